@@ -1,0 +1,29 @@
+// Text helpers: locale-independent number parsing, 8-bit text to UTF-8, and the field
+// splitting and form encoding used by the waypoint, airspace, tracking and command readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The decimal number at the start of the text (after white space) in the C locale;
+// 0 when there is none.
+double stringToDouble(const char* text);
+
+// Valid UTF-8 comes back unchanged; anything else is read as Latin-1.
+std::string toUtf8(const std::string& text);
+
+namespace Btk {
+
+// First index at or after `from` whose byte is one of the delimiters, or -1.
+int64_t findFirstOf(const std::string& text, const std::string& delimiters, int64_t from);
+
+// Appends the pieces between delimiters to tokens (empty pieces too unless skip is set,
+// which makes a run of delimiters count as one) and returns the vector's size.
+int split(const std::string& text, const std::string& delimiters, std::vector<std::string>& tokens,
+          bool skip);
+
+// Query-parameter encoding: space to "+", letters, digits, "." and "/" kept, the rest %xx.
+void formEncode(const std::string& text, std::string& out);
+
+} // namespace Btk
