@@ -327,7 +327,11 @@ bool BtkCfgFile::getArray(char* line, const char* key, ArrayKind kind, void* val
 
 bool BtkCfgFile::isBlock(char* line, const char* key)
 {
-    if (!matchKey(line, key))
+    // A block key may also stand alone on its line, with "{" on the next.
+    const char* start = skipBlanks(line);
+    size_t keyLength = strlen(key);
+    bool alone = strncmp(start, key, keyLength) == 0 && !*skipBlanks(start + keyLength);
+    if (!alone && !matchKey(line, key))
         return false;
     if (strchr(line, '{'))
         return true;

@@ -1,0 +1,82 @@
+#include "base/BtkApplicationPaths.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Resolved { std::string program, data, user; };
+
+// Runs the probe copied into <root>/<installBin> with HOME pointing into the fixture.
+Resolved runProbe(const TempDir& dir, const std::string& binFolder, const std::string& args)
+{
+    fs::create_directories(dir.file(binFolder));
+    std::string probe = dir.file(binFolder + "/probe");
+    fs::copy_file(PROBE_PATH, probe, fs::copy_options::overwrite_existing);
+    std::string command = "HOME=" + dir.file("home") + " XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen " + probe + " " +
+                          args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    pclose(pipe);
+    std::istringstream in(out);
+    Resolved r;
+    std::getline(in, r.program);
+    std::getline(in, r.data);
+    std::getline(in, r.user);
+    return r;
+}
+
+} // namespace
+
+TEST(ApplicationPaths, DataFolderIsFoundUpwardFromTheProgram)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("install/data"));
+    fs::create_directories(dir.file("install/bin/data")); // the program's own folder is not searched
+    Resolved r = runProbe(dir, "install/bin", "");
+    EXPECT_EQ(r.program, dir.file("install/bin"));
+    EXPECT_EQ(r.data, dir.file("install/data"));
+}
+
+TEST(ApplicationPaths, LegacyDataWinsAtTheSameLevel)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("install/data"));
+    fs::create_directories(dir.file("install/VentoraLegacy/Ventora2/data"));
+    Resolved r = runProbe(dir, "install/bin", "");
+    EXPECT_EQ(r.data, dir.file("install/VentoraLegacy/Ventora2/data"));
+}
+
+TEST(ApplicationPaths, NewUserFolderGetsItsSubFolders)
+{
+    TempDir dir;
+    Resolved r = runProbe(dir, "install/bin", "");
+    ASSERT_FALSE(r.user.empty());
+    EXPECT_EQ(r.user.rfind(dir.file("home"), 0), 0u) << r.user;
+    for (const char* sub : {"IGC", "log", "aircraft", "scenery", "situation", "servers"})
+        EXPECT_TRUE(fs::is_directory(r.user + "/" + sub)) << sub;
+}
+
+TEST(ApplicationPaths, CommandLineOverridesAndStopsAtFirstPlainArgument)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("install/data"));
+    std::string given = dir.file("mydata");
+    std::string user = dir.file("myuser");
+    Resolved r = runProbe(dir, "install/bin", "-stn=a.stn -datadir=" + given + " -userdir=" + user);
+    EXPECT_EQ(r.data, given);
+    EXPECT_EQ(r.user, user);
+    EXPECT_FALSE(fs::exists(user)); // a given user folder is used as it is, not created
+
+    Resolved late = runProbe(dir, "install/bin", "-stn=a.stn file.txt -datadir=" + given);
+    EXPECT_EQ(late.data, dir.file("install/data"));
+}

@@ -1,0 +1,96 @@
+#include "base/BtkFileUtils.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+TEST(FileUtils, CopyFileCopiesAndRefusesTheSamePath)
+{
+    TempDir dir;
+    std::string src = dir.write("a.stn", std::string("bytes\0with zero", 15));
+    EXPECT_TRUE(Btk::copyFile(src, dir.file("b.stn")));
+    EXPECT_EQ(TempDir::read(dir.file("b.stn")), TempDir::read(src));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Btk::copyFile(src, src));
+    EXPECT_FALSE(Btk::copyFile(dir.file("missing"), dir.file("c")));
+    EXPECT_FALSE(Btk::copyFile(src, dir.file("no/such/dir/c")));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("src file and dest file are the same"), std::string::npos);
+    EXPECT_NE(err.find("couldn't open source file"), std::string::npos);
+    EXPECT_NE(err.find("couldn't open destination file"), std::string::npos);
+    EXPECT_EQ(TempDir::read(src).size(), 15u);
+}
+
+TEST(FileUtils, ListDirectoryAppendsMatchesCaseInsensitive)
+{
+    TempDir dir;
+    dir.write("shot001.jpg", "");
+    dir.write("myShot.png", "");
+    dir.write("other.txt", "");
+    std::vector<std::string> names = {"kept"};
+    EXPECT_EQ(Btk::listDirectory(dir.path(), "shot", names), 3);
+    EXPECT_EQ(names[0], "kept");
+    std::sort(names.begin() + 1, names.end());
+    EXPECT_EQ(names[1], "myShot.png");
+    EXPECT_EQ(names[2], "shot001.jpg");
+
+    std::vector<std::string> all;
+    EXPECT_EQ(Btk::listDirectory(dir.path(), "", all), 5); // "." and ".." too
+    std::vector<std::string> none;
+    EXPECT_EQ(Btk::listDirectory(dir.path(), "zzz", none), -1);
+    EXPECT_EQ(Btk::listDirectory(dir.file("missing"), "", none), -1);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(FileUtils, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
+{
+    TempDir dir;
+    std::string path = dir.write("logbook.dat", "old contents");
+    ASSERT_TRUE(Btk::writeFileAtomic(path, "new"));
+    EXPECT_EQ(TempDir::read(path), "new");
+    std::vector<std::string> names;
+    EXPECT_EQ(Btk::listDirectory(dir.path(), "logbook", names), 1);
+    // A folder that cannot be written keeps the old file and reports failure.
+    EXPECT_FALSE(Btk::writeFileAtomic(dir.file("missing/x.dat"), "data"));
+}
+
+TEST(FileUtils, OutsideNamesAreReducedAndConfined)
+{
+    struct NameCase { const char* in; const char* out; };
+    const NameCase names[] = {{"D-1234", "D-1234"}, {"../../etc/passwd", "_._.._etc_passwd"},
+                              {"a b/c", "a_b_c"},     {"", "_"}, {".hidden", "_hidden"}};
+    for (const NameCase& c : names)
+        EXPECT_EQ(Btk::safeFileName(c.in), c.out) << c.in;
+
+    struct PathCase { const char* name; bool ok; const char* path; };
+    const PathCase paths[] = {{"models/hangar.gng", true, "/data/models/hangar.gng"},
+                              {"tex\\a.dds", true, "/data/tex/a.dds"},
+                              {"../secret", false, ""},
+                              {"a/../../b", false, ""},
+                              {"/etc/passwd", false, ""},
+                              {"C:\\x", false, ""},
+                              {"a/...b", true, "/data/a/...b"},
+                              {"", false, ""}};
+    for (const PathCase& c : paths) {
+        std::string out;
+        EXPECT_EQ(Btk::confinedPath("/data", c.name, out), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(out, c.path);
+        }
+    }
+}
+
+TEST(FileUtils, ReadBytesCountsWholeItems)
+{
+    TempDir dir;
+    std::string path = dir.write("b.bin", "0123456789");
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[16];
+    EXPECT_EQ(Btk::readBytes(buffer, 4, 3, file), 2u); // 8 of 10 bytes make two whole items
+    fclose(file);
+}

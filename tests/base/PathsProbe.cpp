@@ -1,0 +1,16 @@
+// Prints the resolved application paths, one per line, for the paths test.
+#include "base/BtkApplicationPaths.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Ventora");
+    QCoreApplication::setApplicationName("Ventora Probe");
+    initApplicationPaths(argc, argv);
+    printf("%s\n%s\n%s\n", Btk::programDir.c_str(), Btk::dataDir.c_str(), Btk::userDir.c_str());
+    return 0;
+}
