@@ -1,0 +1,92 @@
+// The airspace of the current scenery, read from OpenAir text files in the scenery's
+// "airspace" folder, with a draw style per airspace class. A short example of a file:
+//
+//   * comment
+//   AC CTR
+//   AN Valley CTR
+//   AL GND
+//   AH 3500ft
+//   V X=47:30:00 N 008:30:00 E
+//   DC 5.0                          # radius in nautical miles
+//   AC R
+//   AN Range R12
+//   AL FL65
+//   AH FL95
+//   SP 0,2,255,0,0                  # style, width, red, green, blue (pending style)
+//   DP 47:40:00 N 008:20:00 E
+//   DP 47:40.5N 008:25:00E          # decimal minutes and letters in the token
+//   DP 47:35:00 N 008:25:00 E
+#pragma once
+
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+#include "navdata/VntAirspaceItem.h"
+
+#include <string>
+#include <vector>
+
+class VntAirspacePainter;
+
+struct VntAirspaceClass
+{
+    float lineColor[4];
+    float fillColor[4];
+    int lineWidth; // pixels
+    bool fill;
+    bool visible;
+};
+
+class VntAirspace : public BtkObject
+{
+public:
+    static constexpr int classCount = 14;
+    // Class indices: 0 any other word, then A B C D E G P Q R W CTR TIA TIZ.
+    enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ };
+
+    VntAirspace();
+    ~VntAirspace() override;
+
+    // Adds the items of one OpenAir file; false only when it cannot be opened.
+    bool readOpenAir(const std::string& path);
+    // Reads every file of `sceneryFolder`/airspace/ whose name holds ".txt", in listing
+    // order; true when at least one was read.
+    bool loadScenery(const std::string& sceneryFolder);
+
+    // The item containing the point with the highest class index; among equal classes
+    // the first read. Visibility does not matter.
+    bool findAt(double latitude, double longitude, BtkRefPtr<VntAirspaceItem>& item) const;
+    bool contains(double latitude, double longitude) const;
+
+    // Draws every item whose class is visible.
+    void draw(VntAirspacePainter& painter);
+
+    const VntAirspaceClass& classStyle(int index) const { return classes_[index]; }
+    VntAirspaceClass& classStyle(int index) { return classes_[index]; }
+    const std::vector<BtkRefPtr<VntAirspaceItem>>& items() const { return items_; }
+
+    // The class of an "AC" word; false (and class 0) for a word not in the table.
+    static bool classOf(const std::string& word, int& classIndex);
+
+private:
+    struct ReadState;
+    void readLine(const std::string& line, ReadState& state);
+    VntAirspaceItem* itemFor(ReadState& state);
+    void applyPendingStyle(VntAirspaceGeometry& geometry) const;
+    void readStyle(const std::string& record, const std::string& rest, ReadState& state);
+    void readPoint(const std::vector<std::string>& tokens, const std::string& line, ReadState& state);
+    void readCircle(const std::vector<std::string>& tokens, const std::string& line, ReadState& state);
+    void readVariable(const std::vector<std::string>& tokens, const std::string& line);
+
+    VntAirspaceClass classes_[classCount];
+    std::vector<BtkRefPtr<VntAirspaceItem>> items_;
+    double centerLat_ = 0; // degrees, set by "V X="
+    double centerLon_ = 0;
+    float pendingColor_[4] = {-1, -1, -1, 1};
+    int pendingWidth_ = -1;
+};
+
+// An OpenAir coordinate, "52:30:00", "52:30:00S", "52:30.5" or "52:30.5S" (degrees,
+// minutes, optional seconds; the last part may have decimals). A letter S or W negates.
+bool parseOpenAirCoordinate(const std::string& token, double& degrees);
+// An altitude token: "FL65" (6500), "3500ft", "1000agl", "2000MSL", "GND", "UNL".
+void parseOpenAirAltitude(const std::string& token, float& value, int& reference);

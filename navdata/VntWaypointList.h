@@ -1,0 +1,58 @@
+// The waypoints of a scenery, read from "waypoints.cup" or "waypoints.dat". Readers
+// append and never remove. Two examples of the lines they take:
+//
+//   waypoints.cup  (name, code, country, lat DDMM.mmmH, lon DDDMM.mmmH, elevation, style,
+//                   runway direction, runway length, frequency, description)
+//     "Home, North",HOME,CH,4730.500N,00830.250E,450.0m,2,250,800,122.500,"Club field"
+//
+//   waypoints.dat  (index, latitude, longitude, elevation, flags, name [, description])
+//     1,47:30:15N,008:15:00E,1500F,T,Ridge Top,summit cross
+#pragma once
+
+#include "navdata/VntWaypoint.h"
+
+#include <string>
+#include <vector>
+
+class VntWaypointList
+{
+public:
+    // Lines longer than this are refused with a log line; reading goes on after them.
+    static constexpr size_t maxLineLength = 4096;
+
+    // Number of waypoints in the list after reading (earlier ones included); 0 when the
+    // file cannot be opened.
+    int readCup(const std::string& path);
+    // As readCup; -1 when a line breaks the format (what came before it stays).
+    int readDat(const std::string& path);
+
+    void sortByDistance(double latitude, double longitude);
+    void sortByName();
+
+    size_t size() const { return waypoints_.size(); }
+    bool empty() const { return waypoints_.empty(); }
+    VntWaypoint& operator[](size_t i) { return waypoints_[i]; }
+    const VntWaypoint& operator[](size_t i) const { return waypoints_[i]; }
+    std::vector<VntWaypoint>::iterator begin() { return waypoints_.begin(); }
+    std::vector<VntWaypoint>::iterator end() { return waypoints_.end(); }
+    std::vector<VntWaypoint>::const_iterator begin() const { return waypoints_.begin(); }
+    std::vector<VntWaypoint>::const_iterator end() const { return waypoints_.end(); }
+    void push_back(const VntWaypoint& waypoint) { waypoints_.push_back(waypoint); }
+    void clear() { waypoints_.clear(); }
+    std::vector<VntWaypoint>& waypoints() { return waypoints_; }
+    const std::vector<VntWaypoint>& waypoints() const { return waypoints_; }
+
+private:
+    std::vector<VntWaypoint> waypoints_;
+};
+
+// Parses one ".cup" waypoint line; false when the line is not a usable waypoint line
+// (header, too few fields, coordinates too short).
+bool parseCupLine(const std::string& line, VntWaypoint& waypoint);
+
+// Splits a ".cup" line at commas outside double quotes (quotes stay in the fields).
+void splitCupFields(const std::string& line, std::vector<std::string>& fields);
+
+// A ".dat" coordinate, "47:30:15N" or "47:30.05N"; `negative` is the hemisphere letter
+// that negates (upper or lower case). False when neither form matches.
+bool parseDatCoordinate(const std::string& token, char negative, double& value);
