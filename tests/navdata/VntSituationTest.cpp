@@ -1,0 +1,349 @@
+#include "navdata/VntSituation.h"
+
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkLogger.h"
+#include "navdata/VntPasswordProtector.h"
+#include "navdata/VntSituationWriter.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const fullSituation = R"(# every block
+aircraftId = glider-x
+terrainId  = demo
+towplaneId = tug-x
+pilot_name = Ada
+latitude = 47.25
+longitude = 8.75
+altitude = 650
+altitudeRef = msl
+speed = 25
+yaw = 270
+aerotow = TRUE
+date = 01072005
+time = 1430
+start_gate_open_time = 10:30:00
+start_gate_altitude_ref = QNH
+mp_allow_thermal_cheat = false
+mp_daylight_effects = false
+ai_glider_types = [ vt-trainer "Open Class" ]
+flight {
+   type = AI
+   traffic_level = 1
+   comp_id = A1
+}
+traffic = 2
+flight
+{
+   type = AI
+   igc_file = replay.igc
+   traffic_level = 2
+   reg_color = [ 0.1 0.2 0.3 0.9 ]
+   comp_color = [ 0.5 ]
+   task {
+      turnpoint {
+         name = Flight TP
+         lat = 47.1
+         scan {
+            scan_lines = 4
+         }
+      }
+   }
+}
+flight {
+   traffic_level = 3
+}
+airport {
+   name = Valley Field
+   lat = 47.5
+   lon = 8.5
+   runway = 27
+}
+weather {
+   thermal_strength = 3.5
+   simple {
+      wind_str = 50
+      wind_dir = 240
+      gen_layers = false
+   }
+   wind_layer {
+      altitude = 1000
+      direction = 270
+      strength = 5
+   }
+   wind_layer {
+      altitude = 2000
+      direction = 280
+   }
+}
+task_id = 7
+task {
+   turnpoint {
+      name = Start Line
+      lat = 47.5
+      lon = 8.5
+      oz = 2
+      radius = 1000
+      angle1 = 90
+      scan {
+         scan_lines = 4
+      }
+      scan {
+         scan_width = 80
+         scan_length = 2000
+         scan_direction = 45
+         scan_altitude = 300
+         scan_speed = 30
+         scan_lines = 6
+      }
+   }
+   turnpoint {
+      name = Ridge North
+      lat = 47.7
+      lon = 8.6
+      elev = 1200
+   }
+}
+research {
+   fixed_altitude = 1500
+   thermal_radius = 800
+}
+flight {
+   aircraft_id = never-finished
+)";
+
+} // namespace
+
+TEST(Situation, FixtureWithEveryBlockParses)
+{
+    TempDir dir;
+    VntSituation s;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(s.read(dir.write("full.stn", fullSituation)));
+    std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(s.aircraftId, "glider-x");
+    EXPECT_EQ(s.towplaneId, "tug-x");
+    EXPECT_EQ(s.pilot_name, "Ada");
+    EXPECT_DOUBLE_EQ(s.latitude, 47.25);
+    EXPECT_EQ(s.altitudeRef, VntSituation::AGL); // only upper-case QNH or MSL mean sea level
+    EXPECT_TRUE(s.aerotow);
+    EXPECT_EQ(s.day, 1);
+    EXPECT_EQ(s.month, 7);
+    EXPECT_EQ(s.year, 2005);
+    EXPECT_EQ(s.hour, 14);
+    EXPECT_EQ(s.minute, 30);
+    EXPECT_EQ(s.second, 0);
+    EXPECT_EQ(s.start_gate_open_time, 37800);
+    EXPECT_EQ(s.start_gate_altitude_ref, VntSituation::MSL);
+    EXPECT_EQ(s.mp_server_flags, 255 & ~1 & ~32);
+    ASSERT_EQ(s.ai_glider_types.size(), 2u);
+    EXPECT_EQ(s.ai_glider_types[1], "Open Class");
+
+    // The first block comes before "traffic = 2" and is dropped; the third has level 3.
+    ASSERT_EQ(s.flights.size(), 1u);
+    const VntFlightEntry& f = s.flights[0];
+    EXPECT_EQ(f.type, VntFlightEntry::IGC); // AI, then igc_file
+    EXPECT_EQ(f.igc_file, "replay.igc");
+    EXPECT_FLOAT_EQ(f.reg_color[2], 0.3f);
+    EXPECT_FLOAT_EQ(f.reg_color[3], 1.0f);
+    EXPECT_FLOAT_EQ(f.comp_color[0], 0.3f); // too short: default kept
+    ASSERT_EQ(f.task.size(), 1u);
+    EXPECT_EQ(f.task[0].name, "Flight TP");
+    EXPECT_TRUE(f.task[0].actions.empty()); // no scans in a flight's task
+    EXPECT_DOUBLE_EQ(f.task[0].lon, -999);
+
+    EXPECT_EQ(s.airport.name, "Valley Field");
+    EXPECT_DOUBLE_EQ(s.airport.lat, 47.5);
+    EXPECT_EQ(s.airport.runway, "27");
+    EXPECT_NE(err.find("airport block without elev"), std::string::npos);
+
+    EXPECT_DOUBLE_EQ(s.thermal_strength, 3.5);
+    EXPECT_EQ(s.wind_str, 50);
+    EXPECT_EQ(s.wind_dir, 240);
+    EXPECT_FALSE(s.gen_layers);
+    ASSERT_EQ(s.windLayers.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.windLayers[0].direction, 270);
+    EXPECT_DOUBLE_EQ(s.windLayers[1].altitude, 2000);
+    EXPECT_DOUBLE_EQ(s.windLayers[1].strength, 0);
+    EXPECT_NE(err.find("wind layer 0: \n"), std::string::npos);
+    EXPECT_NE(err.find("wind layer 1: \n"), std::string::npos);
+    EXPECT_NE(err.find("wind layer without strength"), std::string::npos);
+
+    EXPECT_EQ(s.task_id, 7);
+    ASSERT_EQ(s.task.size(), 2u);
+    const VntTaskPoint& start = s.task[0];
+    EXPECT_EQ(start.name, "Start Line");
+    EXPECT_EQ(start.oz, 2);
+    EXPECT_DOUBLE_EQ(start.radius, 1000);
+    EXPECT_DOUBLE_EQ(start.angle2, 180);
+    EXPECT_DOUBLE_EQ(start.maxAltitude, 99999);
+    ASSERT_EQ(start.actions.size(), 2u);
+    auto* scan = dynamic_cast<VntWaypointActionScanArea*>(start.actions[0].get());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_DOUBLE_EQ(scan->width, 50);
+    EXPECT_DOUBLE_EQ(scan->length, 1000);
+    EXPECT_DOUBLE_EQ(scan->direction, 0);
+    EXPECT_DOUBLE_EQ(scan->altitude, 200);
+    EXPECT_NEAR(scan->speed, 27.7777778, 1e-6);
+    EXPECT_EQ(scan->lines, 4);
+    scan = dynamic_cast<VntWaypointActionScanArea*>(start.actions[1].get());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_DOUBLE_EQ(scan->width, 80);
+    EXPECT_EQ(scan->lines, 6);
+    EXPECT_DOUBLE_EQ(s.task[1].elevation, 1200);
+
+    EXPECT_TRUE(s.research);
+    EXPECT_TRUE(s.fixedAltitude);
+    EXPECT_DOUBLE_EQ(s.researchSettings.thermal_radius, 800);
+    EXPECT_DOUBLE_EQ(s.thermal_radius, 300); // the weather's own is apart
+}
+
+TEST(Situation, TimeAndDateForms)
+{
+    struct Case
+    {
+        const char* lines;
+        int hour, minute, second, mode, offset;
+    };
+    // Each case starts from 12:00:00, mode 0, offset 5.
+    const Case cases[] = {
+        {"time = 1430\n", 14, 30, 0, 0, 5},
+        {"time = 14:30\n", 14, 30, 0, 0, 5},
+        {"time = 091505\n", 9, 15, 5, 0, 5},
+        {"time = local\n", 12, 0, 0, 1, 5},
+        {"time = UTC+2\n", 12, 0, 0, 2, 2},
+        {"time = GMT-3\n", 12, 0, 0, 2, -3},
+        {"time = UTC\n", 12, 0, 0, 2, 5},
+        {"time = utc+1\n", 12, 0, 0, 2, 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        VntSituation s;
+        s.utcOffset = 5;
+        ASSERT_TRUE(s.read(dir.write("t.stn", c.lines)));
+        EXPECT_EQ(s.hour, c.hour);
+        EXPECT_EQ(s.minute, c.minute);
+        EXPECT_EQ(s.second, c.second);
+        EXPECT_EQ(s.timeMode, c.mode);
+        EXPECT_EQ(s.utcOffset, c.offset);
+    }
+    VntSituation s;
+    ASSERT_TRUE(s.read(dir.write("d.stn", "date_str = 20050701\nstart_gate_open_time = 37800\n")));
+    EXPECT_EQ(s.day, 1);
+    EXPECT_EQ(s.month, 7);
+    EXPECT_EQ(s.year, 2005);
+    EXPECT_EQ(s.start_gate_open_time, 37800);
+}
+
+TEST(Situation, TrafficLevelFilter)
+{
+    struct Case
+    {
+        int traffic;
+        bool kept;
+    };
+    const Case cases[] = {{1, false}, {2, true}, {3, true}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        VntSituation s;
+        std::string text = "traffic = " + std::to_string(c.traffic) + "\nflight {\n traffic_level = 2\n}\n";
+        ASSERT_TRUE(s.read(dir.write("f.stn", text)));
+        EXPECT_EQ(s.flights.size(), c.kept ? 1u : 0u) << c.traffic;
+    }
+}
+
+TEST(Situation, EmptyAndMissingFiles)
+{
+    TempDir dir;
+    VntSituation s;
+    ASSERT_TRUE(s.read(dir.write("empty.stn", "")));
+    EXPECT_EQ(s.aircraftId, "vt-trainer");
+    EXPECT_EQ(s.towplaneId, "vt-tug");
+    EXPECT_TRUE(s.flights.empty());
+    EXPECT_TRUE(s.airport.name.empty());
+    EXPECT_FALSE(s.read(dir.file("missing.stn")));
+}
+
+class SituationPassword : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedUserDir_ = Btk::userDir;
+        Btk::userDir = dir_.path();
+        logPath_ = dir_.file("test.log");
+        ASSERT_TRUE(BtkLogger::instance().open(logPath_.c_str(), LOG_DEBUG, false));
+    }
+    void TearDown() override
+    {
+        BtkLogger::instance().open("", LOG_DEBUG, false);
+        Btk::userDir = savedUserDir_;
+    }
+    TempDir dir_;
+    std::string savedUserDir_;
+    std::string logPath_;
+};
+
+TEST_F(SituationPassword, WrittenProtectedReadBackAndNeverLogged)
+{
+    const std::string password = "Glide#Ratio-42 secret";
+    VntSituation s;
+    s.terrainId = "demo";
+    s.vpos_user = "ada";
+    s.vpos_pass = password;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(VntSituationWriter::writeFlightFile(s, dir_.file("flight.stn")));
+    std::string file = TempDir::read(dir_.file("flight.stn"));
+    EXPECT_EQ(file.find("Glide"), std::string::npos);
+    EXPECT_NE(file.find(std::string("vpos_pass   = ") + VntPasswordProtector::prefix), std::string::npos);
+
+    struct stat info {};
+    ASSERT_EQ(stat(dir_.file(VntPasswordProtector::keyFileName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    VntSituation back;
+    ASSERT_TRUE(back.read(dir_.file("flight.stn")));
+    EXPECT_EQ(back.vpos_pass, password);
+    EXPECT_EQ(back.vpos_user, "ada");
+
+    // Another user's key cannot open it: the password is dropped with a message.
+    ASSERT_EQ(::remove(dir_.file(VntPasswordProtector::keyFileName).c_str()), 0);
+    VntPasswordProtector other(dir_.file(VntPasswordProtector::keyFileName));
+    std::string ignored;
+    ASSERT_TRUE(other.protect("something else", ignored));
+    VntSituation foreign;
+    ASSERT_TRUE(foreign.read(dir_.file("flight.stn")));
+    EXPECT_TRUE(foreign.vpos_pass.empty());
+
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string log = TempDir::read(logPath_);
+    EXPECT_NE(log.find("not usable"), std::string::npos);
+    for (const std::string& text : {err, log}) {
+        EXPECT_EQ(text.find(password), std::string::npos);
+        EXPECT_EQ(text.find("Glide"), std::string::npos);
+    }
+}
+
+TEST_F(SituationPassword, LegacyPlainValueReadsAsItStands)
+{
+    VntSituation s;
+    ASSERT_TRUE(s.read(dir_.write("old.stn", "vpos_pass = plain-old-pw\n")));
+    EXPECT_EQ(s.vpos_pass, "plain-old-pw");
+    EXPECT_EQ(TempDir::read(logPath_).find("plain-old-pw"), std::string::npos);
+}
+
+TEST_F(SituationPassword, DamagedProtectedValueIsRefused)
+{
+    VntPasswordProtector protector;
+    std::string out = "x";
+    EXPECT_FALSE(protector.unprotect(std::string(VntPasswordProtector::prefix) + "!!notbase64", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(protector.unprotect(std::string(VntPasswordProtector::prefix) + "AAAA", out));
+}
