@@ -82,6 +82,8 @@ bool GngImageDdsIO::close()
 bool GngImageDdsIO::readBytes(void* buffer, uint64_t size)
 {
     auto* out = static_cast<uint8_t*>(buffer);
+    if (size == 0)
+        return file_ || gzFile_;
     if (file_)
         return fread(out, 1, size, file_) == size;
     if (!gzFile_)
@@ -100,6 +102,8 @@ bool GngImageDdsIO::readBytes(void* buffer, uint64_t size)
 bool GngImageDdsIO::writeBytes(const void* buffer, uint64_t size)
 {
     const auto* in = static_cast<const uint8_t*>(buffer);
+    if (size == 0)
+        return file_ || gzFile_;
     if (file_)
         return fwrite(in, 1, size, file_) == size;
     if (!gzFile_)
