@@ -1,0 +1,28 @@
+#include "flight/VntForceGen.h"
+
+#include "flight/VntAircraftState.h"
+
+#include <cmath>
+
+double VntForceGen::calcAirflow(const VntAircraftState& state)
+{
+    calcLocalVelocity(state.bodyVelocity, state.bodyRates);
+    return updateSpeed();
+}
+
+void VntForceGen::calcLocalVelocity(const BtkVec3d& v, const BtkVec3d& omega)
+{
+    localVelocity = v + omega.cross(position);
+}
+
+double VntForceGen::updateSpeed()
+{
+    localSpeedSquared = localVelocity.length2();
+    localSpeed = std::sqrt(localSpeedSquared);
+    return localSpeed;
+}
+
+void VntForceGen::calcMoment()
+{
+    moment = position.cross(force);
+}
