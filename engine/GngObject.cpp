@@ -1,0 +1,11 @@
+#include "engine/GngObject.h"
+
+bool GngObject::read(GngObjectIO&)
+{
+    return false;
+}
+
+bool GngObject::write(GngObjectIO&)
+{
+    return false;
+}
