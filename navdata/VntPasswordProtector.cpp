@@ -144,7 +144,7 @@ bool VntPasswordProtector::unprotect(const std::string& stored, std::string& pas
     }
     password.clear();
     const std::string encoded = stored.substr(strlen(prefix));
-    std::vector<unsigned char> box(encoded.size());
+    std::vector<unsigned char> box(encoded.size() + 1);
     size_t boxSize = 0;
     if (!sodiumReady() ||
         sodium_base642bin(box.data(), box.size(), encoded.data(), encoded.size(), nullptr, &boxSize, nullptr,

@@ -346,4 +346,5 @@ TEST_F(SituationPassword, DamagedProtectedValueIsRefused)
     EXPECT_FALSE(protector.unprotect(std::string(VntPasswordProtector::prefix) + "!!notbase64", out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(protector.unprotect(std::string(VntPasswordProtector::prefix) + "AAAA", out));
+    EXPECT_FALSE(protector.unprotect(VntPasswordProtector::prefix, out));
 }
