@@ -18,7 +18,7 @@ bool VntAircraftConfig::open(const std::string& path, VntAircraftBase* aircraft)
 {
     BtkCfgFile file(path);
     if (file.fail()) {
-        logPrintf(LOG_ERROR, "VntAircraftConfig: couldn't open config file!");
+        logPrintf(LOG_ERROR, "VntAircraftConfig: couldn't open config file! (%s)", path.c_str());
         return false;
     }
     return readConfig(file, aircraft);

@@ -95,7 +95,7 @@ void VntAircraftMassElementFuel::update(double dt, VntAircraftBase* aircraft, Vn
     else if (valve != tankNumber)
         flow = 0.0;
     if (mass > 0.0)
-        mass -= flow * dt;
+        mass = std::max(0.0, mass - flow * dt); // the last drop empties the tank, no further
     else
         mass = 0.0;
     inertia.x = inertia.z = Vnt::tubeInertia(mass, tankInnerY, tankOuterY);

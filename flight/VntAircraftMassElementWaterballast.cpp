@@ -107,7 +107,7 @@ void VntAircraftMassElementWaterballast::update(double dt, VntAircraftBase* airc
     const double n = -aircraft->getLoadFactor().z;
     if (mass > 0.0) {
         flow = std::sqrt(std::max(0.0, n) * mass) * valveSize;
-        mass -= flow * dt;
+        mass = std::max(0.0, mass - flow * dt); // the last drop empties the tank, no further
     } else {
         mass = 0.0;
     }

@@ -191,8 +191,9 @@ TEST(AircraftMass, DrainingFollowsTheLoadFactorAndKeepsTheTubeInertia)
     f.step(0.001);
     EXPECT_EQ(tank->flow, 0.0);
     f.aircraft.loadFactor = {0, 0, -1};
-    f.step(2.0, 1000); // runs dry
+    f.step(2000.0); // one step longer than the water lasts: empty, not negative
     EXPECT_EQ(tank->mass, 0.0);
+    EXPECT_EQ(f.mass.waterMass, 0.0);
     EXPECT_NEAR(tank->inertia.x, 0.0, 1e-12);
 }
 
@@ -305,6 +306,19 @@ TEST(AircraftMass, EnginesThatBurnNoTankFuelLeaveTheTanksAlone)
     f.aircraft.fuelFlow = 1.0; // but not a fuel burner
     f.step(1.0);
     EXPECT_EQ(f.element<VntAircraftMassElementFuel>(2)->mass, 50.0);
+}
+
+TEST(AircraftMass, FuelTankRunsEmptyWithoutGoingNegative)
+{
+    MassFixture f(std::string(airframeAndPilot) + "fuel {\n capacity = 50\n}\n");
+    ASSERT_TRUE(f.initialize());
+    f.aircraft.burnsFuel = true;
+    f.aircraft.fuelFlow = 1.0; // kg/s
+    f.step(100.0);
+    EXPECT_EQ(f.element<VntAircraftMassElementFuel>(2)->mass, 0.0);
+    EXPECT_EQ(f.mass.fuelMass, 0.0);
+    f.step(0.02);
+    EXPECT_EQ(f.mass.emptyFuelTanks, 1);
 }
 
 TEST(AircraftMass, SprayRestartsAtTheCurrentOutletAfterTheValveCloses)
