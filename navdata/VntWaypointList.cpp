@@ -188,6 +188,15 @@ int VntWaypointList::readDat(const std::string& path)
     return static_cast<int>(waypoints_.size());
 }
 
+int VntWaypointList::readScenery(const std::string& sceneryFolder)
+{
+    logDebug() << "Read turnpoint list";
+    std::string cup = sceneryFolder + "/waypoints.cup";
+    if (std::ifstream(cup).is_open())
+        return readCup(cup);
+    return readDat(sceneryFolder + "/waypoints.dat");
+}
+
 void VntWaypointList::sortByDistance(double latitude, double longitude)
 {
     std::sort(waypoints_.begin(), waypoints_.end(), [latitude, longitude](const VntWaypoint& a, const VntWaypoint& b) {

@@ -26,6 +26,9 @@ public:
     // As readCup; -1 when a line breaks the format (what came before it stays).
     int readDat(const std::string& path);
 
+    // A scenery's list: "waypoints.cup" in the folder when it exists, else "waypoints.dat".
+    int readScenery(const std::string& sceneryFolder);
+
     void sortByDistance(double latitude, double longitude);
     void sortByName();
 

@@ -195,3 +195,17 @@ TEST(WaypointList, ReadersAppendToTheList)
     EXPECT_EQ(list.readDat(dir.write("a.dat", "1,47:00:00N,008:00:00E,1,T,Third\n")), 3);
     EXPECT_EQ(list[0].name, "old");
 }
+
+TEST(WaypointList, SceneryPrefersTheCupFile)
+{
+    TempDir dir;
+    dir.write("both/waypoints.cup", "\"Cup\",C,XX,4700.000N,00800.000E,10m,1\n");
+    dir.write("both/waypoints.dat", "1,47:00:00N,008:00:00E,1,T,Dat\n");
+    dir.write("dat/waypoints.dat", "1,47:00:00N,008:00:00E,1,T,Dat\n");
+    VntWaypointList both, dat, none;
+    ASSERT_EQ(both.readScenery(dir.file("both")), 1);
+    EXPECT_EQ(both[0].name, "Cup");
+    ASSERT_EQ(dat.readScenery(dir.file("dat")), 1);
+    EXPECT_EQ(dat[0].name, "Dat");
+    EXPECT_EQ(none.readScenery(dir.file("none")), 0);
+}

@@ -1,0 +1,109 @@
+// Reading a scenery's waypoint file and evaluating task progress, as the simulator does at
+// start-up and after every recorded fix of every aircraft.
+#include "base/BtkGeodesy.h"
+#include "navdata/VntTask.h"
+#include "navdata/VntWaypointList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A ".cup" file of `count` waypoints spread over a few degrees, written once.
+std::string cupFile(int count)
+{
+    std::string path = (std::filesystem::temp_directory_path() / ("vt-bench-" + std::to_string(count) + ".cup")).string();
+    std::ofstream out(path);
+    out << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n";
+    for (int i = 0; i < count; ++i) {
+        char line[256];
+        snprintf(line, sizeof line, "\"Point %05d, hill\",P%05d,CH,%02d%06.3fN,%03d%06.3fE,%dm,%d,,,,\"Description %d\"\n",
+                 i, i, 45 + i % 4, (i * 7 % 600) / 10.0, 6 + i % 5, (i * 13 % 600) / 10.0, 200 + i % 3000, 1 + i % 7,
+                 i);
+        out << line;
+    }
+    return path;
+}
+
+void BM_ReadCupFile(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = cupFile(count);
+    for (auto _ : state) {
+        VntWaypointList list;
+        int read = list.readCup(path);
+        if (read != count)
+            state.SkipWithError("wrong number of waypoints read");
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadCupFile)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Start line, three 500 m cylinders and a 1 km finish on a 200 km pentagon; the track flies
+// it at 40 m/s with a fix every 4 s.
+void BM_UpdateProgressPerFix(benchmark::State& state)
+{
+    VntTask task;
+    double lat = 47.0, lon = 8.0;
+    const double legBearing[] = {90, 18, 306, 234, 162};
+    std::vector<VntTaskPoint> points;
+    for (int i = 0; i < 5; ++i) {
+        VntTaskPoint p;
+        p.lat = lat;
+        p.lon = lon;
+        p.radius = i == 0 || i == 4 ? 1000 : 500;
+        p.oz = i == 0 ? VntTaskPoint::LINE : VntTaskPoint::CYLINDER;
+        p.angle1 = 90;
+        task.addTurnPoint(p);
+        destinationPoint(lat, lon, legBearing[i], 40000, lat, lon);
+    }
+    std::vector<VntTrackFix> track;
+    float time = 36000;
+    double fixLat = 0, fixLon = 0;
+    destinationPoint(task.points[0].lat, task.points[0].lon, 270, 500, fixLat, fixLon);
+    for (int leg = 0; leg < 4; ++leg) {
+        const VntTaskPoint& to = task.points[static_cast<size_t>(leg) + 1];
+        for (;;) {
+            VntTrackFix fix;
+            fix.time = time;
+            fix.lat = fixLat;
+            fix.lon = fixLon;
+            fix.alt = 1200;
+            track.push_back(fix);
+            time += 4;
+            double distance = 0, bearing = 0;
+            to.bearingFrom(fixLat, fixLon, distance, bearing);
+            if (distance < 100)
+                break;
+            destinationPoint(fixLat, fixLon, bearing, std::min(160.0, distance), fixLat, fixLon);
+        }
+    }
+    const size_t fixCount = track.size();
+    for (auto _ : state) {
+        VntTask run = task;
+        std::vector<VntTrackFix> fixes;
+        fixes.reserve(fixCount);
+        for (const VntTrackFix& fix : track) {
+            fixes.push_back(fix);
+            run.updateProgress(fix.time, fixes, -1);
+        }
+        if (!run.finished)
+            state.SkipWithError("task not finished");
+        benchmark::DoNotOptimize(run);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * fixCount));
+    state.counters["fixes"] = static_cast<double>(fixCount);
+    state.counters["time_per_fix"] = benchmark::Counter(static_cast<double>(fixCount),
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateProgressPerFix)->Unit(benchmark::kMicrosecond);
+
+} // namespace
