@@ -28,4 +28,9 @@ double airTemperatureAt(VntAtmosphere*, double altitudeM)
     return standardAtmosphere().temperature.lookup(altitudeM);
 }
 
+double airDensityRatioSqrtAt(VntAtmosphere*, double altitudeM)
+{
+    return standardAtmosphere().densityRatioSqrt.lookup(altitudeM);
+}
+
 } // namespace Vnt

@@ -10,6 +10,8 @@
 
 #include <string>
 
+class VntAeroModel;
+class VntAircraftConfig;
 class VntAircraftControls;
 class VntAircraftMass;
 class VntAtmosphere;
@@ -44,5 +46,7 @@ public:
     VntAircraftControls* controls = nullptr; // none when the aircraft has no controls file
     VntAircraftMass* massModel = nullptr;
     VntEngineModel* engine = nullptr;        // none for an aircraft without engine
+    VntAircraftConfig* config = nullptr;     // structural limits and speed polar
+    VntAeroModel* aeroModel = nullptr;
     MD5 digest;                              // over the aircraft's definition values
 };

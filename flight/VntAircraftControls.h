@@ -3,14 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class VntAircraftControls
 {
 public:
+    bool gearDown = true;   // landing gear extended
     int32_t waterValve = 0; // water ballast valve index, 0 = closed
     double aileron = 0.0;   // -1..1
     double elevator = 0.0;  // -1..1; the effective elevator is elevator + trim, limited
     double rudder = 0.0;    // -1..1
+    double pedals = 0.0;    // -1..1, the pilot's pedal input
+    bool hasFlapNotches = false;
+    int32_t flapNotch = 0;      // 0..flapNotchCount - 1
+    int32_t flapNotchCount = 0;
+    std::vector<std::vector<double>> flapDeflections; // per flap group, one deflection per notch
     double wheelbrakes = 0.0; // 0..1
     bool parkBrake = false;   // gear parts brake fully while set
     double trim = 0.0;        // -1..1

@@ -1,13 +1,29 @@
-// Stand-in for the aircraft's rigid-body state until the integrator lands: only the fields
-// the force generators, mass model and gear read, with their names, units and frames.
-// Frames: body x forward, y right wing, z down; local north-east-down; earth-centred x to
-// (0N, 0E), y to (0N, 90E), z to the north pole on a sphere of radius 6378000 m.
+// The rigid-body state of one aircraft on a spherical earth and its time integrator: the
+// geodetic position, the attitude as a unit quaternion with the rotation matrices between
+// body, local and earth-centred axes, the velocities, rates and accelerations, the air data
+// the aerodynamic models need and the values the pilot sees (heading, turn rate,
+// total-energy vario, glide ratio). Forces are computed elsewhere: per physics sub-step
+// the aircraft calls step(), computes its parts' forces at the new state and hands the
+// totals to applyForces(), whose accelerations the next step() integrates.
+//
+// Frames: body x forward, y right wing, z down; local north-east-down at the aircraft;
+// earth-centred x to (0N, 0E), y to (0N, 90E), z to the north pole on a sphere of radius
+// 6378000 m. The body-to-local rotation is heading about down, pitch about the new y,
+// then roll about body x. All physics in SI units; degrees only where a field says so.
 #pragma once
 
 #include "base/BtkVec3d.h"
+#include "base/VntLowPass.h"
+#include "flight/VntQuaternion.h"
 #include "flight/VntTerrainSurface.h"
 
-// A rotation between two frames, row-major (stand-in for the 4x4 engine matrix).
+#include <cmath>
+
+class VntAircraftMass;
+class VntAtmosphere;
+
+// A rotation between two frames, row-major: every frame matrix of the state is one, so a
+// 3x3 keeps the sub-step cheap (no translation, no projective row).
 struct VntFrameMatrix
 {
     double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -28,6 +44,8 @@ struct VntFrameMatrix
                 p.m[r][c] = m[r][0] * o.m[0][c] + m[r][1] * o.m[1][c] + m[r][2] * o.m[2][c];
         return p;
     }
+    // Rotation of a unit quaternion.
+    static VntFrameMatrix fromQuaternion(const VntQuaternion& q);
 };
 
 // The frame matrices are rotations, so points and vectors transform alike.
@@ -42,68 +60,91 @@ inline BtkVec3d transformPoint(const VntFrameMatrix& a, const BtkVec3d& p) { ret
 class VntAircraftState
 {
 public:
-    VntAircraftState() { setFrames(0.0, 0.0, 0.0, 0.0, 0.0, 0.0); }
+    static constexpr double earthRadius = 6378000.0; // m
+    static constexpr double gravity = 9.80665;       // m/s^2
+    static constexpr double maximumVelocity = 300.0; // m/s per local component
+    static constexpr double maximumRate = 31.4;      // rad/s per body component
 
-    // Places the state at a latitude and longitude (degrees) and altitude (m) with a
-    // heading, pitch and roll (radians) and rebuilds the six frame matrices.
+    VntAircraftState();
+
+    void reset();
+    // Degrees, degrees, metres. Zeroes the position rates; the body-earth matrices follow
+    // with the next setAttitude() or step().
+    void setPosition(double latitudeDeg, double longitudeDeg, double altitudeM);
+    // Radians. Rebuilds the attitude and the four matrices that depend on it.
+    void setAttitude(double headingRad, double pitchRad, double rollRad);
+    // Flying straight along the body x axis at this speed (m/s), all histories cleared.
+    void setAirspeed(double speedMs);
+    void setBodyVelocity(const BtkVec3d& velocity);
+    void setAirVelocity(const BtkVec3d& velocity);
+    void setIndicatedAirspeed(double speedMs) { indicatedAirspeed = speedMs; }
+    // Queries the terrain under the aircraft into terrainQuery; metres.
+    double getTerrainElevation(VntTerrainSurface* terrain);
+    // Degrees. Rebuilds earthToLocal, localToEarth and earthPosition at the stored altitude.
+    void setGeoFrame(double latitudeDeg, double longitudeDeg);
+    // Placement in one call: setPosition, setAttitude, then the local velocity and nose
+    // heading from the body velocity.
     void setFrames(double latitudeDeg, double longitudeDeg, double altitudeM, double headingRad,
                    double pitchRad, double rollRad);
 
-    double latitude = 0.0;  // deg
-    double longitude = 0.0; // deg
+    // Force (N) and moment (N m about the centre of gravity), body axes.
+    void applyForces(const BtkVec3d& force, const BtkVec3d& moment, const VntAircraftMass& mass);
+    // Advances the state by dt seconds; terrain may be null (no terrain query).
+    void step(double dt, VntAtmosphere* atmosphere, VntTerrainSurface* terrain);
+
+    double latitude = 0.0;  // deg, north positive
+    double longitude = 0.0; // deg, east positive
     double altitude = 0.0;  // m above the sphere
-    BtkVec3d earthPosition{6378000.0, 0.0, 0.0}; // m, earth-centred
+    BtkVec3d earthPosition{earthRadius, 0.0, 0.0}; // m, earth-centred
     BtkVec3d bodyVelocity;  // m/s over ground, body axes
+    BtkVec3d airVelocity;   // m/s through the air, body axes
     BtkVec3d localVelocity; // m/s over ground, north-east-down
     BtkVec3d bodyRates;     // rad/s, body axes (p, q, r)
-    BtkVec3d airVelocity;   // m/s relative to the air, body axes
-    double trueAirspeed = 0.0; // m/s, length of airVelocity
-    double alpha = 0.0;     // rad, angle of attack
-    double beta = 0.0;      // rad, sideslip
-    double noseHeading = 0.0; // deg, clockwise from north
+    double speed = 0.0;        // m/s
+    double speedSquared = 0.0; // m^2/s^2
+    double trueAirspeed = 0.0; // m/s
+    double alpha = 0.0;        // rad
+    double beta = 0.0;         // rad
+    double latitudeRate = 0.0, longitudeRate = 0.0; // rad/s
+    double altitudeRate = 0.0;                      // m/s, up positive
+    double previousLatitudeRate = 0.0, previousLongitudeRate = 0.0, previousAltitudeRate = 0.0;
+    double indicatedAirspeed = 0.0;      // m/s
+    double noseHeading = 0.0;            // deg, 0..360 clockwise from north
+    double previousNoseHeading = -999.0; // deg, -999 while there is none
+    double turnRate = 0.0;               // deg/s
+    BtkVec3d bodyAcceleration;           // m/s^2, body axes
+    BtkVec3d localAcceleration;          // m/s^2 over ground, gravity included
+    BtkVec3d previousLocalAcceleration;  // m/s^2, Adams-Bashforth history
+    BtkVec3d angularAcceleration;        // rad/s^2, body axes
+    BtkVec3d previousAngularAcceleration;
+    double roll = 0.0, pitch = 0.0, heading = 0.0; // rad; heading 0..2pi
 
     VntFrameMatrix bodyToLocal, localToBody;
     VntFrameMatrix earthToLocal, localToEarth;
     VntFrameMatrix earthToBody, bodyToEarth;
 
     VntSurfaceQuery terrainQuery; // the terrain point under the aircraft
-};
+    VntQuaternion attitude;       // body -> local
+    VntQuaternion attitudeRate{0.0, 0.0, 0.0, 0.0};
+    VntQuaternion previousAttitudeRate{0.0, 0.0, 0.0, 0.0};
+    double previousAirspeed = -9999.0; // m/s, -9999 while there is none
+    double airspeedRate = 0.0;         // m/s^2
+    double vario = 0.0;                // m/s, total energy, up positive
+    double varioAverage = 0.0;         // m/s
+    double glideRatio = 0.0;           // 0 while not sinking
+    VntLowPass varioFilter;            // 1 s
+    VntLowPass varioAverageFilter;     // 30 s
+    VntLowPass glideRatioFilter;       // 0.5 s
+    double airmassVerticalSpeed = 0.0; // m/s, up positive
 
-inline void VntAircraftState::setFrames(double latitudeDeg, double longitudeDeg, double altitudeM,
-                                        double headingRad, double pitchRad, double rollRad)
-{
-    const double lat = latitudeDeg * M_PI / 180.0, lon = longitudeDeg * M_PI / 180.0;
-    latitude = latitudeDeg;
-    longitude = longitudeDeg;
-    altitude = altitudeM;
-    const double r = altitudeM + 6378000.0;
-    earthPosition = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
-    earthToLocal.m[0][0] = -std::sin(lat) * std::cos(lon);
-    earthToLocal.m[0][1] = -std::sin(lat) * std::sin(lon);
-    earthToLocal.m[0][2] = std::cos(lat);
-    earthToLocal.m[1][0] = -std::sin(lon);
-    earthToLocal.m[1][1] = std::cos(lon);
-    earthToLocal.m[1][2] = 0.0;
-    earthToLocal.m[2][0] = -std::cos(lat) * std::cos(lon);
-    earthToLocal.m[2][1] = -std::cos(lat) * std::sin(lon);
-    earthToLocal.m[2][2] = -std::sin(lat);
-    localToEarth = earthToLocal.transposed();
-    // body -> local: heading about down, then pitch about y, then roll about x
-    const double cp = std::cos(headingRad), sp = std::sin(headingRad);
-    const double ct = std::cos(pitchRad), st = std::sin(pitchRad);
-    const double cf = std::cos(rollRad), sf = std::sin(rollRad);
-    bodyToLocal.m[0][0] = ct * cp;
-    bodyToLocal.m[0][1] = sf * st * cp - cf * sp;
-    bodyToLocal.m[0][2] = cf * st * cp + sf * sp;
-    bodyToLocal.m[1][0] = ct * sp;
-    bodyToLocal.m[1][1] = sf * st * sp + cf * cp;
-    bodyToLocal.m[1][2] = cf * st * sp - sf * cp;
-    bodyToLocal.m[2][0] = -st;
-    bodyToLocal.m[2][1] = sf * ct;
-    bodyToLocal.m[2][2] = cf * ct;
-    localToBody = bodyToLocal.transposed();
-    earthToBody = localToBody * earthToLocal;
-    bodyToEarth = earthToBody.transposed();
-    noseHeading = std::fmod(headingRad * 180.0 / M_PI + 360.0, 360.0);
-    localVelocity = transformVector(bodyToLocal, bodyVelocity);
-}
+private:
+    void updateBodyFrames();
+    void integrateVelocity(double h);
+    void integrateRates(double h);
+    void integratePosition(double h);
+    void integrateAttitude(double h);
+    void updateEulerAngles();
+    void updateAirData(VntAtmosphere* atmosphere);
+    void updateHeading(double dt);
+    void updateEnergy(double dt, VntAtmosphere* atmosphere);
+};

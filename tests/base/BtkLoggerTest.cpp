@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <ctime>
 #include <sstream>
 #include <thread>
 
@@ -20,8 +20,23 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-// "Wed Dec 16 20:09:41 2026 [info]: text"
-const std::regex lineFormat(R"(^\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} \[(\w+)\]: (.*)$)");
+// Splits "Wed Dec 16 20:09:41 2026 [info]: text" into level word and text; false when the
+// time is not in ctime's form or the frame is missing.
+bool parseLine(const std::string& line, std::string& word, std::string& text)
+{
+    size_t open = line.find(" [");
+    size_t close = line.find("]: ", open);
+    if (open == std::string::npos || close == std::string::npos)
+        return false;
+    struct tm parsed{};
+    std::string stamp = line.substr(0, open);
+    const char* end = strptime(stamp.c_str(), "%a %b %d %H:%M:%S %Y", &parsed);
+    if (!end || *end || stamp.size() != 24)
+        return false;
+    word = line.substr(open + 2, close - open - 2);
+    text = line.substr(close + 3);
+    return true;
+}
 
 } // namespace
 
@@ -40,10 +55,10 @@ TEST(BtkLogger, LinesCarryCtimeLevelWordAndText)
         auto written = lines(TempDir::read(path));
         ASSERT_EQ(written.size(), std::size(cases));
         for (size_t i = 0; i < written.size(); ++i) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(written[i], m, lineFormat)) << written[i];
-            EXPECT_EQ(m[1], cases[i].word);
-            EXPECT_EQ(m[2], "text");
+            std::string word, text;
+            ASSERT_TRUE(parseLine(written[i], word, text)) << written[i];
+            EXPECT_EQ(word, cases[i].word);
+            EXPECT_EQ(text, "text");
         }
     }
     auto closed = lines(TempDir::read(path));
@@ -62,8 +77,10 @@ TEST(BtkLogger, BeforeOpenInfoGoesToStderrAndDebugIsDropped)
     EXPECT_EQ(err.find("hidden"), std::string::npos);
     auto written = lines(err);
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_TRUE(std::regex_match(written[0], lineFormat)) << written[0];
-    EXPECT_NE(written[0].find("[info]: shown 42"), std::string::npos);
+    std::string word, text;
+    ASSERT_TRUE(parseLine(written[0], word, text)) << written[0];
+    EXPECT_EQ(word, "info");
+    EXPECT_EQ(text, "shown 42");
 }
 
 TEST(BtkLogger, FailedOpenKeepsLoggingOnStderrFromAnyThread)

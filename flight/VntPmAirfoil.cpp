@@ -1,0 +1,312 @@
+#include "flight/VntPmAirfoil.h"
+
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkCfgFile.h"
+#include "base/BtkFileUtils.h"
+#include "base/BtkLogger.h"
+#include "flight/VntDigest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr double degree = M_PI / 180.0;
+// Extension angles are compared with this slack so that a step landing on a limit in
+// degrees counts as on it, whatever the rounding of the radian sums.
+constexpr double angleSlack = 1e-9;
+
+// The three 1-D curves of one polar set while it is built.
+struct PolarSet
+{
+    VntInterpTable lift, drag, moment;
+
+    void add(double alpha, double cl, double cd, double cm)
+    {
+        lift.addPoint(alpha, cl);
+        drag.addPoint(alpha, cd);
+        moment.addPoint(alpha, cm);
+    }
+    void sort()
+    {
+        lift.sort();
+        drag.sort();
+        moment.sort();
+    }
+};
+
+// Flat-plate deep stall joined to the polar at one stall angle (one side of the polar).
+struct FlatPlate
+{
+    double cdMax, kLift, kDrag;
+
+    FlatPlate(double maximumDrag, double stallAlpha, double stallCl, double stallCd) : cdMax(maximumDrag)
+    {
+        const double s = std::sin(stallAlpha), c = std::cos(stallAlpha);
+        kDrag = (stallCd - cdMax * s * s) / c;
+        kLift = (stallCl - cdMax * s * c) * s / (c * c);
+    }
+    double lift(double a) const
+    {
+        const double c = std::cos(a);
+        return cdMax / 2.0 * std::sin(2.0 * a) + kLift * c * c / std::sin(a);
+    }
+    double drag(double a) const
+    {
+        const double s = std::sin(a);
+        return cdMax * s * s + kDrag * std::cos(a);
+    }
+};
+
+// Appends the extension point at a and its mirror at mirrorBase - a.
+void addExtension(PolarSet& set, const FlatPlate& plate, double a, double mirrorBase)
+{
+    const double cl = plate.lift(a), cd = plate.drag(a);
+    set.add(a, cl, cd, 0.0);
+    set.add(mirrorBase - a, 0.7 * cl, cd, 0.0);
+}
+
+void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, double stallAlphaNeg)
+{
+    const double first = set.lift.x.front(), last = set.lift.x.back();
+    const double aPos = (stallAlpha == 0.0 || stallAlpha > last) ? last : stallAlpha;
+    const double aNeg = (stallAlphaNeg == 0.0 || stallAlphaNeg < first) ? first : stallAlphaNeg;
+    const double cdMax = VntPmAirfoil::maximumDrag(aspectRatio);
+    const FlatPlate positive(cdMax, aPos, set.lift.lookup(aPos), set.drag.lookup(aPos));
+    const FlatPlate negative(cdMax, aNeg, set.lift.lookup(aNeg), set.drag.lookup(aNeg));
+
+    if (aNeg > -89.0 * degree) {
+        int step = 0;
+        double a = -89.0 * degree;
+        do {
+            addExtension(set, negative, a, -M_PI);
+            a = (-89.0 + 5.0 * ++step) * degree;
+        } while (a < aNeg - angleSlack);
+        set.add(-M_PI, 0.0, 0.0, 0.0);
+    }
+    if (last < 89.0 * degree) {
+        for (int step = 0;; ++step) {
+            const double a = last + 5.0 * step * degree;
+            if (!(a < 89.0 * degree - angleSlack))
+                break;
+            addExtension(set, positive, a, M_PI);
+        }
+        set.add(M_PI, 0.0, 0.0, 0.0);
+    }
+}
+
+// Feeds a whole file to the digest; false when it cannot be read.
+bool digestFile(const std::string& path, MD5* digest)
+{
+    std::string contents;
+    if (!Btk::readFile(path, contents))
+        return false;
+    Vnt::digestText(digest, contents);
+    return true;
+}
+
+bool fileExists(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+bool VntPmAirfoil::dataPath(const char* extension, std::string& path) const
+{
+    return Btk::confinedPath(Btk::dataDir + "/airfoils", profile + extension, path);
+}
+
+bool VntPmAirfoil::read(BtkCfgFile& file, MD5* digest)
+{
+    char line[512];
+    bool ended = false, hasK = false, hasAspectRatio = false;
+    while (file.getLine(line, sizeof line)) {
+        if (BtkCfgFile::isBlockEnd(line)) {
+            ended = true;
+            break;
+        }
+        double value = 0.0;
+        if (BtkCfgFile::getString(line, "name", name)) {
+        } else if (BtkCfgFile::getString(line, "profile", profile)) {
+            Vnt::digestText(digest, profile);
+        } else if (BtkCfgFile::getDouble(line, "k", value)) {
+            k = value;
+            hasK = true;
+            Vnt::digestDouble(digest, value);
+        } else if (BtkCfgFile::getDouble(line, "aspectratio", value)) {
+            aspectRatio = value;
+            hasAspectRatio = true;
+            Vnt::digestDouble(digest, value);
+        } else if (BtkCfgFile::getDouble(line, "meanchord", value)) {
+            meanChord = value;
+            Vnt::digestDouble(digest, value);
+        } else if (BtkCfgFile::getDouble(line, "cd_adjust", value)) {
+            cdAdjust = value;
+            Vnt::digestDouble(digest, value);
+        } else if (BtkCfgFile::getDouble(line, "cl_adjust", value)) {
+            Vnt::digestDouble(digest, value);
+            clAdjust = value < 0.0 ? 1.0 : (value > 2.0 ? 2.0 : value);
+        }
+    }
+    if (!ended) {
+        logPrintf(LOG_ERROR, "PM: Missing end bracket for airfoil. ");
+        return false;
+    }
+    // Both scale every coefficient of the correction to three dimensions.
+    if (!hasK || !hasAspectRatio || !(aspectRatio > 0.0)) {
+        logPrintf(LOG_ERROR, "PM: airfoil '%s' needs k and a positive aspectratio", name.c_str());
+        return false;
+    }
+
+    std::string polarPath;
+    if (!dataPath(".polar", polarPath))
+        return false;
+    BtkCfgFile polar(polarPath);
+    if (polar.is_open() && polar.good()) {
+        if (!readPolar(polar, polarPath, digest))
+            return false;
+    } else if (!readTables(digest)) {
+        return false;
+    }
+    correctTo3D();
+    logPrintf(LOG_DEBUG, "PM: Airfoil done. ");
+    return true;
+}
+
+bool VntPmAirfoil::readPolar(BtkCfgFile& polar, const std::string& path, MD5* digest)
+{
+    char line[512];
+    while (polar.getLine(line, sizeof line)) {
+        if (polar.isBlock(line, "set") && !readPolarSet(polar, path, digest))
+            return false;
+    }
+    return true;
+}
+
+bool VntPmAirfoil::readPolarSet(BtkCfgFile& polar, const std::string& path, MD5* digest)
+{
+    PolarSet set;
+    double deflection = 0.0, stallAlpha = 0.0, stallAlphaNeg = 0.0, reynolds = 0.0;
+    std::vector<double> point;
+    char line[512];
+    // A file that ends inside the set closes the set there.
+    while (polar.getLine(line, sizeof line) && !BtkCfgFile::isBlockEnd(line)) {
+        if (polar.getDoubleArray(line, "p", point)) {
+            for (double value : point)
+                Vnt::digestDouble(digest, value);
+            if (point.size() != 4) {
+                logPrintf(LOG_ERROR, "PM: Airfoil polar file error: polar point has wrong number of elements");
+                return false;
+            }
+            set.add(point[0] * degree, point[1], point[2], point[3]);
+        } else if (BtkCfgFile::getDouble(line, "deflection", deflection)) {
+        } else if (BtkCfgFile::getDouble(line, "alpha_stall", stallAlpha)) {
+        } else if (BtkCfgFile::getDouble(line, "alpha_stall_neg", stallAlphaNeg)) {
+        } else if (BtkCfgFile::getDouble(line, "re", reynolds)) {
+        }
+    }
+    if (set.lift.size() == 0) {
+        std::fprintf(stderr, "Error: No airfoil points read\n");
+        logPrintf(LOG_ERROR, "PM: %s: polar set without points", path.c_str());
+        return false;
+    }
+    set.sort();
+    extendPostStall(set, aspectRatio, stallAlpha, stallAlphaNeg);
+    set.sort();
+    clTable.keys.push_back(deflection);
+    clTable.tables.push_back(std::move(set.lift));
+    cdTable.keys.push_back(deflection);
+    cdTable.tables.push_back(std::move(set.drag));
+    cmTable.keys.push_back(deflection);
+    cmTable.tables.push_back(std::move(set.moment));
+    return true;
+}
+
+bool VntPmAirfoil::readTables(MD5* digest)
+{
+    struct Coefficient
+    {
+        VntInterpTable2D* table;
+        const char *binary, *text, *binaryFailure, *textFailure, *success;
+        bool failureNamesPath;
+    };
+    const Coefficient coefficients[] = {
+        {&clTable, ".clb", ".cl", "PM: Error reading CL table (binary)", "PM: Error reading CL table (",
+         "PM: CL table initialized. ", true},
+        {&cdTable, ".cdb", ".cd", "PM: Error reading CD table (binary)", "PM: Error reading CD table ",
+         "PM: CD table initialized. ", false},
+        {&cmTable, ".cmb", ".cm", "PM: Error reading CM table (binary)", "PM: Error reading CM table ",
+         "PM: CM table initialized. ", false},
+    };
+    for (const Coefficient& c : coefficients) {
+        std::string binaryPath, textPath;
+        if (!dataPath(c.binary, binaryPath) || !dataPath(c.text, textPath))
+            return false;
+        if (fileExists(binaryPath)) {
+            FILE* file = std::fopen(binaryPath.c_str(), "rb");
+            const bool ok = file && digestFile(binaryPath, digest) && c.table->readBinary(file, binaryPath);
+            if (file)
+                std::fclose(file);
+            if (!ok) {
+                logPrintf(LOG_ERROR, "%s", c.binaryFailure);
+                return false;
+            }
+        } else {
+            std::string contents;
+            if (!fileExists(textPath) || !Btk::readFile(textPath, contents)) {
+                if (c.failureNamesPath)
+                    logPrintf(LOG_ERROR, "%s%s)", c.textFailure, textPath.c_str());
+                else
+                    logPrintf(LOG_ERROR, "%s", c.textFailure);
+                return false;
+            }
+            Vnt::digestText(digest, contents);
+            // A table that opens but holds bad numbers is used as far as it goes.
+            std::istringstream in(contents);
+            c.table->read(in, textPath);
+        }
+        logPrintf(LOG_DEBUG, "%s", c.success);
+    }
+    return true;
+}
+
+void VntPmAirfoil::correctTo3D()
+{
+    const double induced = M_PI * aspectRatio;
+    for (size_t i = 0; i < cdTable.tables.size(); ++i) {
+        VntInterpTable& curve = cdTable.tables[i];
+        for (size_t j = 0; j < curve.size(); ++j) {
+            const double c = clAdjust * clTable.lookup(cdTable.keys[i], curve.x[j]);
+            curve.y[j] = std::max(0.0, curve.y[j] + k * c * c / induced + cdAdjust);
+            curve.x[j] += c / induced;
+        }
+    }
+    for (size_t i = 0; i < cmTable.tables.size(); ++i) {
+        VntInterpTable& curve = cmTable.tables[i];
+        for (size_t j = 0; j < curve.size(); ++j)
+            curve.x[j] += clTable.lookup(cmTable.keys[i], curve.x[j]) / induced;
+    }
+    for (VntInterpTable& curve : clTable.tables) {
+        for (size_t j = 0; j < curve.size(); ++j) {
+            curve.x[j] += curve.y[j] / induced;
+            if (clAdjust != 1.0)
+                curve.y[j] *= clAdjust;
+        }
+    }
+}
+
+void VntPmAirfoil::lookup(double alpha, double deflection)
+{
+    while (alpha < -M_PI)
+        alpha += 2.0 * M_PI;
+    cl = clTable.lookup(deflection, alpha);
+    cd = cdTable.lookup(deflection, alpha);
+    cm = cmTable.lookup(deflection, alpha);
+}
