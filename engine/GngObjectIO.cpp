@@ -1,5 +1,117 @@
 #include "engine/GngObjectIO.h"
 
+#include <cstring>
+
+GngObjectIO::~GngObjectIO()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+namespace {
+// The whole file, or false when it cannot be read or is larger than the limit.
+bool readWhole(std::FILE* file, std::vector<uint8_t>& out)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    long size = std::ftell(file);
+    if (size < 0 || size > GngObjectIO::maxFileSize || std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    out.resize(size_t(size));
+    return out.empty() || std::fread(out.data(), 1, out.size(), file) == out.size();
+}
+} // namespace
+
+bool GngObjectIO::open(const std::string& path, int mode)
+{
+    close();
+    const char* how = mode == ModeRead ? "rb" : mode == ModeWrite ? "wb" : "ab+";
+    std::FILE* file = std::fopen(path.c_str(), how);
+    std::vector<uint8_t> bytes;
+    if (file && mode == ModeRead && !readWhole(file, bytes)) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!file) {
+        std::fprintf(stderr, "GngObjectIO: Couldn't open file: %s\n", path.c_str());
+        return false;
+    }
+    file_ = file;
+    mode_ = mode;
+    path_ = path;
+    setBytes(std::move(bytes));
+    resetTables();
+    depth = 0;
+    return true;
+}
+
+bool GngObjectIO::close()
+{
+    if (!file_)
+        return true;
+    bool ok = true;
+    if (mode_ != ModeRead && !bytes().empty())
+        ok = std::fwrite(bytes().data(), 1, bytes().size(), file_) == bytes().size();
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    return ok;
+}
+
+bool GngObjectIO::readHeader()
+{
+    uint8_t magic[4];
+    if (!readBytes(magic, 4))
+        return false;
+    if (std::memcmp(magic, "GNG2", 4) != 0) {
+        // Each byte as the C library prints a sign-extended char.
+        std::fprintf(stderr, "GngObjectIO: Bad magic! (0x%x%x%x%x)\n", unsigned(int(int8_t(magic[0]))),
+                     unsigned(int(int8_t(magic[1]))), unsigned(int(int8_t(magic[2]))),
+                     unsigned(int(int8_t(magic[3]))));
+        return false;
+    }
+    std::memcpy(header.magic, magic, 4);
+    if (!readU8(header.versionMajor)) {
+        std::fprintf(stderr, "v_maj\n");
+        return false;
+    }
+    if (!readU8(header.versionMinor)) {
+        std::fprintf(stderr, "v_min\n");
+        return false;
+    }
+    if (hasShortHeader()) {
+        uint8_t ignored[2];
+        return readBytes(ignored, 2);
+    }
+    if (!readU32(header.productId)) {
+        std::fprintf(stderr, "prod_id\n");
+        return false;
+    }
+    readString(header.productName);
+    readString(header.vendorName);
+    for (uint32_t& word : header.checksum)
+        if (!readU32(word)) {
+            std::fprintf(stderr, "checksum\n");
+            return false;
+        }
+    return true;
+}
+
+void GngObjectIO::writeHeader()
+{
+    writeBytes(header.magic, 4);
+    writeU8(header.versionMajor);
+    writeU8(header.versionMinor);
+    if (hasShortHeader()) {
+        writeU16(0);
+        return;
+    }
+    writeU32(header.productId);
+    writeString(header.productName);
+    writeString(header.vendorName);
+    for (uint32_t word : header.checksum)
+        writeU32(word);
+}
+
 void GngObjectIO::resetTables()
 {
     readTable_.clear();

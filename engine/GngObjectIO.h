@@ -1,7 +1,8 @@
-// GNG2 record context: the byte stream plus the object tables that turn object
-// references into shared objects, the file version that gates record fields, and what
-// node and state records need to build their objects (scene, texture manager and
-// directory). The file frame (open, header) builds on it.
+// GNG2 file frame and record context: the byte stream plus the object tables that turn
+// object references into shared objects, the file (opened, read whole into memory or
+// collected and written at close), the header whose version gates record fields, and
+// what node and state records need to build their objects (scene, texture manager and
+// directory).
 #pragma once
 
 #include "base/BtkRefPtr.h"
@@ -9,6 +10,7 @@
 #include "engine/GngObject.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -41,15 +43,40 @@ struct GngObjectRef
 class GngObjectIO : public GngByteStream
 {
 public:
+    enum OpenMode { ModeRead = 0, ModeWrite = 1, ModeAppend = 2 };
+    // Files larger than this (bytes) are refused: no model comes near it.
+    static constexpr long maxFileSize = 256L << 20;
+
     GngObjectIO() = default;
     explicit GngObjectIO(std::vector<uint8_t> bytes) : GngByteStream(std::move(bytes)) {}
+    ~GngObjectIO();
     GngObjectIO(const GngObjectIO&) = delete;
     GngObjectIO& operator=(const GngObjectIO&) = delete;
+
+    // Closes a file still open, then opens path: for reading its bytes become the stream;
+    // for writing (or appending) the stream collects what is written until close. Empties
+    // both tables. False with a line on standard error when the file cannot be opened.
+    bool open(const std::string& path, int mode);
+    // True when no file is open; otherwise writes what was collected, closes the file and
+    // answers whether both worked.
+    bool close();
+    bool isOpen() const { return file_ != nullptr; }
+    // The file of the last successful open.
+    const std::string& path() const { return path_; }
+
+    // The header at the start of the stream; false (with a line for a bad magic or a
+    // missing version byte) when it is short or not GNG2.
+    bool readHeader();
+    // The header record at the end of the stream: the long form, or for a version the
+    // reader takes as short (major below 2 or minor 0) the short form.
+    void writeHeader();
 
     GngFileHeader header;
 
     // A field added in minor version N exists when major >= 2 and minor >= N (both).
     bool hasMinor(int minor) const { return header.versionMajor >= 2 && header.versionMinor >= minor; }
+    // Versions below 2, and every minor version 0, have the short header.
+    bool hasShortHeader() const { return header.versionMajor < 2 || header.versionMinor == 0; }
     void setVersion(uint8_t major, uint8_t minor)
     {
         header.versionMajor = major;
@@ -80,6 +107,9 @@ public:
     int depth = 0;
 
 private:
+    std::FILE* file_ = nullptr;
+    int mode_ = ModeRead;
+    std::string path_;
     std::map<uint32_t, BtkRefPtr<GngObject>> readTable_;
     std::map<const GngObject*, int32_t> writeTable_;
     int32_t nextId_ = 1;

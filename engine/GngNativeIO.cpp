@@ -1,0 +1,90 @@
+#include "engine/GngNativeIO.h"
+
+#include "base/BtkLogger.h"
+#include "engine/GngTransform.h"
+
+#include <cstdio>
+
+bool GngNativeIO::isRootType(uint32_t type)
+{
+    switch (type) {
+    case GngTypeId::Group:
+    case GngTypeId::LODGroup:
+    case GngTypeId::Transform:
+    case GngTypeId::LinearControl:
+    case GngTypeId::VertexArrayGroup:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BtkRefPtr<GngGroup> GngNativeIO::refuse(const std::string& path, const char* why)
+{
+    close();
+    logError() << "GngNativeIO: model file " << path << " refused: " << why;
+    return nullptr;
+}
+
+BtkRefPtr<GngGroup> GngNativeIO::read(GngScene* scene, const std::string& path, const std::string& textureDirectory,
+                                      GngTextureManager* textureManager)
+{
+    if (!open(path, ModeRead)) {
+        std::fprintf(stderr, "GngNativeIO: couldn't open input file!\n");
+        return nullptr;
+    }
+    if (!readHeader()) {
+        std::fprintf(stderr, "GngNativeIO: read header failed!\n");
+        return refuse(path, "no GNG2 header");
+    }
+    if (!textureDirectory.empty())
+        this->textureDirectory = textureDirectory;
+    this->textureManager = textureManager;
+    this->scene = scene;
+
+    GngObjectRef ref;
+    if (!readRef(ref))
+        return refuse(path, "it ends before its root");
+    BtkRefPtr<GngNode> made = isRootType(ref.type) ? GngGroup::createNode(ref.type, scene) : nullptr;
+    if (!made) {
+        logPrintf(LOG_ERROR, "GngNativeIO: illegal root node type: 0x%08x\n", ref.type);
+        return refuse(path, "illegal root node type");
+    }
+    BtkRefPtr<GngGroup> root = static_cast<GngGroup*>(made.get());
+    // Records carry no length, so a short file shows as a failed read somewhere inside;
+    // any such read refuses the whole file.
+    bool ok = root->read(*this) && !failed();
+    if (!ok) {
+        std::fprintf(stderr, "GngNativeIO: load failed!\n");
+        return refuse(path, failed() ? "it is truncated or a count in it is too large" : "a record in it is bad");
+    }
+    // Entered only now that its record is complete: a reference to the root from inside
+    // it would make the tree a cycle.
+    registerObject(root.get(), ref.id);
+    close();
+    return root;
+}
+
+BtkRefPtr<GngGroup> GngNativeIO::load(GngScene* scene, const std::string& path, const GngMatrix& matrix,
+                                      const std::string& textureDirectory, GngTextureManager* textureManager,
+                                      bool wrap)
+{
+    BtkRefPtr<GngGroup> root = read(scene, path, textureDirectory, textureManager);
+    if (!wrap || !root)
+        return root;
+    BtkRefPtr<GngGroup> holder = new GngTransform(scene, matrix);
+    holder->addChild(root.get());
+    return holder;
+}
+
+bool GngNativeIO::write(GngObject* object, const std::string& path)
+{
+    if (!open(path, ModeWrite)) {
+        std::fprintf(stderr, "GngNativeIO: couldn't open output file!\n");
+        return false;
+    }
+    writeHeader();
+    if (writeObject(object) < 0)
+        return false;
+    return close();
+}

@@ -1,0 +1,431 @@
+#include "engine/GngLODGroup.h"
+#include "engine/GngLinearControl.h"
+#include "engine/GngNativeIO.h"
+#include "engine/GngQuaternionAnim.h"
+#include "engine/GngSimpleAttributes.h"
+#include "engine/GngState.h"
+#include "engine/GngTextureManager.h"
+#include "engine/GngTransform.h"
+#include "engine/GngTranslateAnim.h"
+#include "support/ModelDump.h"
+#include "support/TempDir.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::string text = TempDir::read(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A model that uses every kind of sharing the format has: one state on two nodes, one
+// texture in two states, a level-of-detail group and keyframe and linear animations.
+BtkRefPtr<GngGroup> makeModel(GngTextureManager& textures)
+{
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    root->setName("model");
+
+    BtkRefPtr<GngState> painted = new GngState();
+    painted->enable(GL_LIGHTING);
+    painted->disable(GL_BLEND);
+    painted->setDiffuse(1, GngVec4f(0.2f, 0.4f, 0.6f, 1.0f));
+    GngTexture2D* skin = textures.getTexture("tex/skin.png", 0);
+    painted->setTexture(skin, 0);
+    painted->setTextureModeOn(GL_TEXTURE_2D, 0);
+
+    BtkRefPtr<GngState> glass = new GngState();
+    glass->enable(GL_BLEND);
+    glass->setAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    glass->setTexture(skin, 1);
+
+    GngMatrix m;
+    m.makeRotation(0.1, 0.2, 0.3);
+    m.at(0, 3) = 4.0f;
+    m.kind |= 4;
+    BtkRefPtr<GngTransform> wing = new GngTransform(nullptr, m);
+    wing->setName("wing");
+    wing->setState(painted.get());
+    root->addChild(wing.get());
+
+    BtkRefPtr<GngLODGroup> lod = new GngLODGroup(nullptr);
+    lod->setName("detail");
+    BtkRefPtr<GngGroup> fine = new GngGroup(nullptr);
+    fine->setName("fine");
+    fine->setState(painted.get());
+    BtkRefPtr<GngGroup> coarse = new GngGroup(nullptr);
+    coarse->setName("coarse");
+    coarse->setState(glass.get());
+    lod->addChild(coarse.get());
+    lod->addChild(fine.get());
+    lod->setMinimum(coarse.get(), 0.5);
+    root->addChild(lod.get());
+
+    BtkRefPtr<GngQuaternionAnim> canopy = new GngQuaternionAnim(nullptr);
+    canopy->setName("canopy");
+    canopy->offset[1] = 0.25;
+    canopy->addKey(0, {0, 0, 0, 1});
+    canopy->addKey(2, {0, 0, 0.70710678, 0.70710678});
+    canopy->reverse = true;
+    canopy->setPhase(0);
+    root->addChild(canopy.get());
+    // The same node twice: the second is a back-reference.
+    canopy->addChild(fine.get());
+
+    BtkRefPtr<GngLinearControl> aileron = new GngLinearControl(nullptr, GngLinearControl::Rotation);
+    aileron->setName("aileron");
+    aileron->axis[1] = 1;
+    aileron->pivot[0] = 2;
+    aileron->rangeStart = -0.3;
+    aileron->rangeEnd = 0.4;
+    aileron->setPhase(0); // as the reader leaves it
+    root->addChild(aileron.get());
+
+    BtkRefPtr<GngTranslateAnim> gear = new GngTranslateAnim(nullptr);
+    gear->setName("gear");
+    gear->addKey(0, {0, 0, 0});
+    gear->addKey(1, {0, 0, -0.5});
+    gear->setPhase(0);
+    aileron->addChild(gear.get());
+    return root;
+}
+
+class GngNativeIOTest : public testing::Test
+{
+protected:
+    std::string writeModel(const std::string& name, GngObject* root)
+    {
+        std::string path = dir.file(name);
+        GngNativeIO writer;
+        EXPECT_TRUE(writer.write(root, path));
+        return path;
+    }
+    BtkRefPtr<GngGroup> readModel(const std::string& path)
+    {
+        GngNativeIO reader;
+        return reader.read(nullptr, path, dir.path(), &readTextures);
+    }
+
+    TempDir dir;
+    GngTextureManager writeTextures;
+    GngTextureManager readTextures;
+};
+
+} // namespace
+
+TEST_F(GngNativeIOTest, ModelRoundTripKeepsStructureValuesAndSharing)
+{
+    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    std::string path = writeModel("model.gng", model.get());
+    BtkRefPtr<GngGroup> back = readModel(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ModelDump::dump(back.get()), ModelDump::dump(model.get()));
+
+    // The dump numbers shared objects; check the sharing once more by hand.
+    GngNode* wing = back->findByName("wing");
+    GngNode* fine = back->findByName("fine");
+    ASSERT_TRUE(wing && fine);
+    EXPECT_EQ(wing->state(), fine->state());
+    GngNodeList fines;
+    EXPECT_EQ(back->findAllByName("fine", fines), 2);
+    EXPECT_EQ(fines[0].get(), fines[1].get());
+    auto* lod = dynamic_cast<GngLODGroup*>(back->findByName("detail"));
+    ASSERT_TRUE(lod);
+    EXPECT_EQ(lod->entries()[1].minimum, 0.5);
+    GngState* glass = back->findByName("coarse")->state();
+    EXPECT_EQ(glass->units[1].texture.get(), wing->state()->units[0].texture.get());
+    EXPECT_NE(glass->units[1].texture.get(), nullptr);
+}
+
+TEST_F(GngNativeIOTest, DefaultHeaderIsFortyTwoBytesAndTheRootFollowsIt)
+{
+    GngObjectIO out;
+    out.writeHeader();
+    EXPECT_EQ(out.bytes().size(), 42u);
+    const uint8_t start[] = {'G', 'N', 'G', '2', 2, 6, 0, 0, 0, 0, 'U', 'n', 'k', 'n', 'o', 'w', 'n', 0};
+    EXPECT_TRUE(std::equal(std::begin(start), std::end(start), out.bytes().begin()));
+
+    BtkRefPtr<GngGroup> group = new GngGroup(nullptr);
+    std::vector<uint8_t> file = readFile(writeModel("g.gng", group.get()));
+    ASSERT_GE(file.size(), 50u);
+    EXPECT_EQ(file[42], 0x03); // root type 0x10003, little-endian
+    EXPECT_EQ(file[44], 0x01);
+    EXPECT_EQ(file[46], 1);    // id 1
+}
+
+TEST_F(GngNativeIOTest, OlderHeaderVersionsAreReadAsTheirLayoutSays)
+{
+    // A group named "g" with one child group "c": the record sizes tell which header and
+    // which version-gated bytes were there.
+    struct Case { uint8_t major, minor; size_t headerBytes; bool displayListByte; bool reverseByte; };
+    const Case cases[] = {
+        {1, 9, 8, false, false}, {2, 0, 8, false, false}, {3, 0, 8, false, false},
+        {2, 1, 42, false, false}, {2, 2, 42, false, true}, {2, 3, 42, true, true}, {2, 6, 42, true, true},
+    };
+    for (const Case& c : cases) {
+        BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+        root->setName("g");
+        root->useDisplayList = true;
+        BtkRefPtr<GngQuaternionAnim> child = new GngQuaternionAnim(nullptr);
+        child->setName("c");
+        child->reverse = true;
+        root->addChild(child.get());
+
+        GngNativeIO writer;
+        writer.setVersion(c.major, c.minor);
+        std::string path = dir.file("v.gng");
+        ASSERT_TRUE(writer.write(root.get(), path));
+        std::vector<uint8_t> bytes = readFile(path);
+        // node record 2 + 2 + 8, count 4, (display byte); child: ref 8, node record 12,
+        // offset 24, key count 4, (reverse byte), (display byte), count 4.
+        size_t body = 8 + 12 + 4 + (c.displayListByte ? 1 : 0);
+        size_t childBytes = 8 + 12 + 24 + 4 + (c.reverseByte ? 1 : 0) + (c.displayListByte ? 1 : 0) + 4;
+        EXPECT_EQ(bytes.size(), c.headerBytes + body + childBytes) << int(c.major) << "." << int(c.minor);
+        if (c.headerBytes == 8) {
+            bytes[6] = 0xab; // the two bytes after the version are ignored
+            bytes[7] = 0xcd;
+            writeFile(path, bytes);
+        }
+        BtkRefPtr<GngGroup> back = readModel(path);
+        ASSERT_TRUE(back) << int(c.major) << "." << int(c.minor);
+        EXPECT_EQ(back->name(), "g");
+        EXPECT_EQ(back->useDisplayList, c.displayListByte);
+        auto* anim = dynamic_cast<GngQuaternionAnim*>(back->child(0));
+        ASSERT_TRUE(anim);
+        EXPECT_EQ(anim->reverse, c.reverseByte);
+    }
+}
+
+TEST_F(GngNativeIOTest, OnlyGroupTypesAreAcceptedAtTheRoot)
+{
+    struct Case { uint32_t type; bool accepted; };
+    const Case cases[] = {
+        {GngTypeId::Group, true},          {GngTypeId::Transform, true},       {GngTypeId::LODGroup, true},
+        {GngTypeId::LinearControl, true},  {GngTypeId::LinearControlOld, false},
+        {GngTypeId::QuaternionAnim, false}, {GngTypeId::State, false},        {GngTypeId::IndexRender, false},
+    };
+    for (const Case& c : cases) {
+        // A root reference of the type followed by a record that suits a linear control
+        // (the longest of them); only its type matters here.
+        GngObjectIO out;
+        out.writeHeader();
+        out.writeU32(c.type);
+        out.writeU32(1);
+        BtkRefPtr<GngLinearControl> body = new GngLinearControl(nullptr, 0);
+        body->write(out);
+        std::string path = dir.file("root.gng");
+        writeFile(path, out.bytes());
+        testing::internal::CaptureStderr();
+        BtkRefPtr<GngGroup> back = readModel(path);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (!c.accepted) {
+            EXPECT_FALSE(back) << std::hex << c.type;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "illegal root node type: 0x%08x", c.type);
+            EXPECT_NE(err.find(expected), std::string::npos) << err;
+            EXPECT_NE(err.find(path), std::string::npos) << err;
+        }
+    }
+}
+
+TEST_F(GngNativeIOTest, OldLinearControlTypeIsReadAsAChild)
+{
+    GngObjectIO out;
+    out.writeHeader();
+    out.writeU32(GngTypeId::Group);
+    out.writeU32(1);
+    BtkRefPtr<GngGroup> shell = new GngGroup(nullptr);
+    GngNode* written = shell.get();
+    written->GngNode::write(out);
+    out.writeU8(0);
+    out.writeU32(1);
+    out.writeU32(GngTypeId::LinearControlOld);
+    out.writeU32(2);
+    BtkRefPtr<GngLinearControl> control = new GngLinearControl(nullptr, 1);
+    control->setName("flap");
+    control->write(out);
+    std::string path = dir.file("old.gng");
+    writeFile(path, out.bytes());
+    BtkRefPtr<GngGroup> back = readModel(path);
+    ASSERT_TRUE(back);
+    auto* flap = dynamic_cast<GngLinearControl*>(back->findByName("flap"));
+    ASSERT_TRUE(flap);
+    EXPECT_EQ(flap->controlType, 1);
+}
+
+TEST_F(GngNativeIOTest, BadMagicAndShortFilesFailWithTheirMessages)
+{
+    struct Case { std::vector<uint8_t> bytes; std::string message; };
+    const Case cases[] = {
+        {{'G', 'N', 'G', '3', 2, 6}, "GngObjectIO: Bad magic! (0x474e4733)\n"},
+        {{0x80, 0x01, 'a', 0xff, 2, 6}, "GngObjectIO: Bad magic! (0xffffff801" "61ffffffff)\n"},
+        {{'G', 'N', 'G'}, ""},
+        {{'G', 'N', 'G', '2'}, "v_maj\n"},
+        {{'G', 'N', 'G', '2', 2}, "v_min\n"},
+        {{'G', 'N', 'G', '2', 2, 6, 0}, "prod_id\n"},
+        {{'G', 'N', 'G', '2', 2, 6, 0, 0, 0, 0, 'a', 0, 'b', 0, 1, 2, 3}, "checksum\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file("bad.gng");
+        writeFile(path, c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(readModel(path));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.substr(0, c.message.size()), c.message);
+        EXPECT_NE(err.find("GngNativeIO: read header failed!\n"), std::string::npos);
+        EXPECT_NE(err.find(path), std::string::npos);
+    }
+}
+
+TEST_F(GngNativeIOTest, MissingFileAndUnwritablePathFail)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readModel(dir.file("none.gng")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GngObjectIO: Couldn't open file: " + dir.file("none.gng") + "\nGngNativeIO: couldn't open input file!\n");
+
+    BtkRefPtr<GngGroup> group = new GngGroup(nullptr);
+    GngNativeIO writer;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.write(group.get(), dir.file("no/such/folder.gng")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GngNativeIO: couldn't open output file!\n"),
+              std::string::npos);
+}
+
+TEST_F(GngNativeIOTest, FileTruncatedAtAnyByteIsRefusedNamingIt)
+{
+    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    std::vector<uint8_t> whole = readFile(writeModel("whole.gng", model.get()));
+    ASSERT_TRUE(readModel(dir.file("whole.gng")));
+    std::string path = dir.file("cut.gng");
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut)));
+        testing::internal::CaptureStderr();
+        BtkRefPtr<GngGroup> back = readModel(path);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(back) << "cut at " << cut;
+        EXPECT_NE(err.find(path), std::string::npos) << "cut at " << cut << ": " << err;
+    }
+}
+
+TEST_F(GngNativeIOTest, CountsIdsAndStringsThatLieAreRefused)
+{
+    // Offsets into the file of a root group "r" holding a state and one child group "c":
+    // header 42; root ref 8 (50); name 2 (52); flags 2 (54); state ref 8 (62); state:
+    // enables count 4 (66), disables 4 (70), attributes 4 (74), units 4 (78), reflection
+    // 4 (82); display byte (83); child count (87); child ref type (91) id (95); child name
+    // (97), flags (99), state ref (107), display byte (108), count (112).
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    root->setName("r");
+    root->setState(new GngState());
+    BtkRefPtr<GngGroup> child = new GngGroup(nullptr);
+    child->setName("c");
+    root->addChild(child.get());
+    std::vector<uint8_t> good = readFile(writeModel("good.gng", root.get()));
+    ASSERT_EQ(good.size(), 112u);
+    ASSERT_TRUE(readModel(dir.file("good.gng")));
+
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    struct Case { const char* what; size_t at; uint32_t value; };
+    const Case cases[] = {
+        {"child count larger than the file", 83, 0xffffffffu},
+        {"child count one too many", 83, 2},
+        {"enable count larger than the file", 62, 0x40000000u},
+        {"attribute count larger than the file", 70, 1000},
+        {"unit count larger than the file", 74, 0x10000000u},
+        {"child back-reference to an id never read", 87, 0x10000000u},
+        {"child back-reference to the state", 87, 0x10000000u},
+        {"child back-reference to the root itself", 87, 0x10000000u},
+    };
+    const uint32_t childIds[] = {0, 0, 0, 0, 0, 77, 2, 1};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::vector<uint8_t> bad = good;
+        put32(bad, c.at, c.value);
+        if (childIds[i] != 0)
+            put32(bad, 91, childIds[i]);
+        std::string path = dir.file("lie.gng");
+        writeFile(path, bad);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(readModel(path)) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(path), std::string::npos) << c.what;
+    }
+
+    // A name whose terminator is missing runs to the end of the file.
+    std::vector<uint8_t> unterminated(good.begin(), good.begin() + 50);
+    unterminated.insert(unterminated.end(), 40, 'x');
+    writeFile(dir.file("name.gng"), unterminated);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readModel(dir.file("name.gng")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("name.gng"), std::string::npos);
+}
+
+TEST_F(GngNativeIOTest, NestingDeeperThanTheLimitIsRefused)
+{
+    auto chain = [](int depth) {
+        BtkRefPtr<GngGroup> top = new GngGroup(nullptr);
+        GngGroup* at = top.get();
+        for (int i = 0; i < depth; ++i) {
+            BtkRefPtr<GngGroup> next = new GngGroup(nullptr);
+            at->addChild(next.get());
+            at = next.get();
+        }
+        return top;
+    };
+    EXPECT_TRUE(readModel(writeModel("ok.gng", chain(GngObjectIO::maxDepth - 1).get())));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readModel(writeModel("deep.gng", chain(GngObjectIO::maxDepth + 5).get())));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GngNativeIOTest, LoadWithWrapPutsTheModelUnderATransform)
+{
+    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    std::string path = writeModel("wrap.gng", model.get());
+    GngMatrix m;
+    m.at(2, 3) = 7.0f;
+    m.kind = 4;
+    GngNativeIO reader;
+    BtkRefPtr<GngGroup> plain = reader.load(nullptr, path, m, "", &readTextures, false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->name(), "model");
+    GngNativeIO wrapper;
+    BtkRefPtr<GngGroup> wrapped = wrapper.load(nullptr, path, m, "", &readTextures, true);
+    ASSERT_TRUE(wrapped);
+    auto* holder = dynamic_cast<GngTransform*>(wrapped.get());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->matrix.at(2, 3), 7.0f);
+    ASSERT_EQ(holder->childCount(), 1u);
+    EXPECT_EQ(holder->child(0)->name(), "model");
+    GngNativeIO failing;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(failing.load(nullptr, dir.file("none.gng"), m, "", &readTextures, true));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GngNativeIOTest, OneReaderReadsTwoFilesWithFreshTables)
+{
+    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    std::string path = writeModel("twice.gng", model.get());
+    GngNativeIO reader;
+    BtkRefPtr<GngGroup> first = reader.read(nullptr, path, "", &readTextures);
+    BtkRefPtr<GngGroup> second = reader.read(nullptr, path, "", &readTextures);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    // A state shared inside one file is not shared across two reads.
+    EXPECT_NE(first->findByName("wing")->state(), second->findByName("wing")->state());
+    EXPECT_EQ(ModelDump::dump(first.get()), ModelDump::dump(second.get()));
+}
