@@ -211,10 +211,11 @@ TEST(CombustionEngine, PropellerStopHoldsOnlyBelowTwentyRpm)
         rig.controls().propStop = c.propStop;
         rig.engine.engineSpeed = radPerS(c.rpmBefore);
         rig.engine.compute(EngineTestRig::dt, &rig.aircraft, nullptr);
-        if (c.stopped)
+        if (c.stopped) {
             EXPECT_EQ(rig.engine.engineSpeed, 0.0) << c.rpmBefore;
-        else
+        } else {
             EXPECT_GT(rpm(rig.engine.engineSpeed), 0.8 * c.rpmBefore) << c.rpmBefore;
+        }
     }
 }
 
