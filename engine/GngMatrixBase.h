@@ -166,6 +166,20 @@ public:
         return true;
     }
 
+    // this = source inverted by the kind bits (false as invertAffine()).
+    bool invertAffine(const GngMatrixBase& source)
+    {
+        *this = source;
+        return invertAffine();
+    }
+
+    // this = general inverse of a source that is left as it is.
+    bool invert(const GngMatrixBase& source)
+    {
+        GngMatrixBase work = source;
+        return invert(work);
+    }
+
     // The usual in-place inverse: by the kind bits, else the general one on a copy.
     bool invertInPlace()
     {

@@ -70,6 +70,9 @@ TEST(GngMatrix, RigidInverseTimesOriginalIsIdentity)
     ASSERT_TRUE(inverse.invertAffine());
     expectIdentity(GngMatrixd::product(inverse, m), 1e-12);
     expectIdentity(GngMatrixd::product(m, inverse), 1e-12);
+    GngMatrixd fromSource;
+    ASSERT_TRUE(fromSource.invertAffine(m)); // the source form leaves m as it is
+    expectIdentity(GngMatrixd::product(fromSource, m), 1e-12);
 
     GngMatrix single;
     single.setFrom(m);
@@ -137,6 +140,11 @@ TEST(GngMatrix, GeneralKindGoesThroughTheGeneralInverse)
 
     GngMatrixd source = m, inverse;
     ASSERT_TRUE(inverse.invert(source));
+    GngMatrixd fromConst;
+    ASSERT_TRUE(fromConst.invert(static_cast<const GngMatrixd&>(m)));
+    EXPECT_EQ(m[4], untouched[4]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(fromConst[i], inverse[i], 1e-12);
     EXPECT_EQ(inverse.kind, GngKind::general);
     GngMatrixd p = GngMatrixd::product(m, inverse);
     expectIdentity(p, 1e-9);
