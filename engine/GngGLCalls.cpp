@@ -366,4 +366,22 @@ void finish()
         glFinish();
 }
 
+const char* getString(GLenum name)
+{
+    const GLubyte* text = pass("glGetString", name) ? glGetString(name) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+void getIntegerv(GLenum name, GLint* values)
+{
+    if (pass("glGetIntegerv", name))
+        glGetIntegerv(name, values);
+}
+
+void getFloatv(GLenum name, GLfloat* values)
+{
+    if (pass("glGetFloatv", name))
+        glGetFloatv(name, values);
+}
+
 } // namespace GngGLCalls

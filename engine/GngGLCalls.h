@@ -111,5 +111,9 @@ void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void clear(GLbitfield mask);
 void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
 void finish();
+// Queries (recorded too, so a test sees every road to GL).
+const char* getString(GLenum name);
+void getIntegerv(GLenum name, GLint* values);
+void getFloatv(GLenum name, GLfloat* values);
 
 } // namespace GngGLCalls

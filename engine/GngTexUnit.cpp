@@ -3,6 +3,7 @@
 #include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "engine/GngObjectIO.h"
+#include "engine/GngStateManager.h"
 #include "engine/GngTexture2D.h"
 #include "engine/GngTextureManager.h"
 
@@ -123,4 +124,14 @@ bool GngTexUnit::write(GngObjectIO& io) const
     io.writeObject(environment.get());
     io.writeObject(generation.get());
     return true;
+}
+
+void GngTexUnit::apply(GngStateManager& manager, int index) const
+{
+    manager.applyTexUnit(*this, index);
+}
+
+void GngTexUnit::applyExclusive(GngStateManager& manager, int index) const
+{
+    manager.applyTexUnitExclusive(*this, index);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 class GngObjectIO;
+class GngStateManager;
 class GngTextureManager;
 
 class GngTexUnit
@@ -23,6 +24,11 @@ public:
 
     bool read(GngObjectIO& io, GngTextureManager* textureManager, const std::string& textureDirectory);
     bool write(GngObjectIO& io) const;
+
+    // This unit through the cache as texture unit index: additively, or exactly (what
+    // the unit lacks is dropped from the cache's record).
+    void apply(GngStateManager& manager, int index) const;
+    void applyExclusive(GngStateManager& manager, int index) const;
 
     std::set<uint32_t> enables;
     std::set<uint32_t> disables;

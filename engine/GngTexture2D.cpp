@@ -1,5 +1,6 @@
 #include "engine/GngTexture2D.h"
 
+#include "engine/GngGLCalls.h"
 #include "engine/GngObjectIO.h"
 #include "engine/GngTexUnit.h"
 
@@ -11,7 +12,16 @@ GngTexture2D::GngTexture2D(GngTextureManager* textureManager, int32_t format) : 
 
 void GngTexture2D::apply(GngTexUnit& unit)
 {
+    // Binds when the unit holds another texture. (Uploading the image comes with the
+    // image upload; until then the GL name stays 0.)
+    if (unit.texture.get() != this)
+        GngGLCalls::bindTexture(target, glName);
     unit.texture = this;
+}
+
+bool GngTexture2D::needsApply(const GngTexUnit& unit) const
+{
+    return unit.texture.get() != this;
 }
 
 std::string GngTexture2D::fileName() const

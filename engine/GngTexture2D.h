@@ -14,6 +14,7 @@ public:
     GngTexture2D(GngTextureManager* textureManager, int32_t format);
 
     void apply(GngTexUnit& unit) override;
+    bool needsApply(const GngTexUnit& unit) const override;
     bool read(GngObjectIO& io) override;
     bool write(GngObjectIO& io) override;
 

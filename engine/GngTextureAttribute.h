@@ -14,4 +14,7 @@ public:
     GngTextureAttribute() { setType(GngTypeId::TextureAttribute); }
 
     virtual void apply(GngTexUnit& unit) = 0;
+    // False when apply on this unit record would issue no GL call, so the cache need not
+    // even select the unit.
+    virtual bool needsApply(const GngTexUnit&) const { return true; }
 };

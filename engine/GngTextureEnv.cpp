@@ -22,6 +22,11 @@ void GngTextureEnv::apply(GngTexUnit& unit)
     unit.environment = this;
 }
 
+bool GngTextureEnv::needsApply(const GngTexUnit& unit) const
+{
+    return changed || unit.environment.get() != this;
+}
+
 bool GngTextureEnv::read(GngObjectIO& io)
 {
     if (!io.readU32(mode))

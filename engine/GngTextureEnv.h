@@ -17,6 +17,7 @@ public:
     explicit GngTextureEnv(uint32_t envMode);
 
     void apply(GngTexUnit& unit) override;
+    bool needsApply(const GngTexUnit& unit) const override;
     bool read(GngObjectIO& io) override;
     bool write(GngObjectIO& io) override;
 

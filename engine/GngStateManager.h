@@ -1,0 +1,109 @@
+// The cache of one GL context's state: it knows which capabilities, attributes, texture
+// units, client arrays and lights are in effect and issues only the GL calls that change
+// something. A stack of saved states lets a subtree change state and have it restored
+// exactly. One manager is current; drawing code uses GngStateManager::current().
+#pragma once
+
+#include "base/BtkRefPtr.h"
+#include "engine/GngColorArray.h"
+#include "engine/GngLight.h"
+#include "engine/GngMaterialAttribute.h"
+#include "engine/GngNormalArray.h"
+#include "engine/GngSimpleAttributes.h"
+#include "engine/GngState.h"
+#include "engine/GngTexCoordArray.h"
+#include "engine/GngVertexArray.h"
+
+#include <vector>
+
+using GngTexCoordArrayList = std::vector<BtkRefPtr<GngTexCoordArray>>;
+
+class GngStateManager
+{
+public:
+    GngStateManager();
+    ~GngStateManager();
+    GngStateManager(const GngStateManager&) = delete;
+    GngStateManager& operator=(const GngStateManager&) = delete;
+
+    static GngStateManager* current();
+    static void makeCurrent(GngStateManager* manager);
+
+    // Brings GL to the state additively: modes it names, attributes it holds, its units.
+    void apply(const GngState& state);
+    void pushState();
+    // Restores the most recently pushed state exactly, then drops it. Must match a push.
+    void popState();
+    // Brings GL exactly to the state; completes the state with default attributes.
+    void restore(GngState& state);
+
+    void applyAttribute(GngStateAttribute* attribute);
+    void setColor(const GngVec4f& colour);
+    void enable(uint32_t mode);
+    void disable(uint32_t mode);
+    void enableTexMode(uint32_t mode, int unit);
+    void disableTexMode(uint32_t mode, int unit);
+    void applyTexture(GngTexture* texture, int unit);
+    void disableTexUnit(int unit);
+    void resetTextureUnits();
+
+    // glActiveTexture only when the unit differs from the one selected.
+    void selectUnit(int unit);
+    // The cache's record of a unit, extending the records up to it.
+    GngTexUnit& unitRecord(int unit);
+    // Forgets the texture recorded for unit 0 (after a display list that may bind one).
+    void forgetUnit0Texture();
+
+    void setVertexArray(GngVertexArray* array);
+    void setNormalArray(GngNormalArray* array);
+    void setColorArray(GngColorArray* array);
+    void setTexCoordArrays(const GngTexCoordArrayList& arrays);
+    void resetTexCoordArrays();
+    void pushArrays();
+    void popArrays();
+
+    // One texture unit of a state, additively or exactly (GngTexUnit::apply and
+    // applyExclusive).
+    void applyTexUnit(const GngTexUnit& unit, int index) { applyUnit(unit, index); }
+    void applyTexUnitExclusive(const GngTexUnit& unit, int index) { applyUnitExclusive(unit, index); }
+
+    // Applies a light under its fixed GL light number when it is new or marked changed.
+    void applyLight(GngLight* light);
+
+    const GngState& state() const { return *current_; }
+    int serial() const { return serial_; }
+    size_t stackDepth() const { return stack_.size(); }
+    // GL offers at least this many lights; lights beyond it are not applied.
+    static constexpr size_t maxLights = 8;
+
+private:
+    void applyUnit(const GngTexUnit& unit, int index);
+    // True when applying the unit additively would issue any GL call.
+    bool unitNeedsWork(const GngTexUnit& unit, int index);
+    void applyUnitExclusive(const GngTexUnit& unit, int index);
+    void applyUnitAttributes(const GngTexUnit& unit, GngTexUnit& record, bool forgetMissing);
+    void switchOffUnit(int unit, const GngTexUnit& record);
+    void disableTexCoordArray(int unit);
+    void enableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode);
+    void disableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode);
+
+    int serial_;
+    std::vector<BtkRefPtr<GngState>> stack_;
+    BtkRefPtr<GngState> current_;
+    std::vector<BtkRefPtr<GngLight>> lights_;
+    BtkRefPtr<GngVertexArray> vertexArray_;
+    BtkRefPtr<GngNormalArray> normalArray_;
+    BtkRefPtr<GngColorArray> colorArray_;
+    GngTexCoordArrayList texCoordArrays_{1};
+    std::vector<BtkRefPtr<GngVertexArray>> vertexStack_;
+    std::vector<BtkRefPtr<GngNormalArray>> normalStack_;
+    std::vector<BtkRefPtr<GngColorArray>> colorStack_;
+    std::vector<GngTexCoordArrayList> texCoordStack_;
+    BtkRefPtr<GngColorAttribute> colour_;
+    BtkRefPtr<GngAmbient> defaultAmbient_;
+    BtkRefPtr<GngDiffuse> defaultDiffuse_;
+    BtkRefPtr<GngSpecular> defaultSpecular_;
+    BtkRefPtr<GngEmission> defaultEmission_;
+    BtkRefPtr<GngShininess> defaultShininess_;
+    GngTexUnit scratchUnit_;
+};

@@ -1,0 +1,338 @@
+// The GL state cache against a recorder that takes the calls without a GL context.
+#include "engine/GngGL.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngStateManager.h"
+#include "engine/GngTextureManager.h"
+
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StateManagerTest : public testing::Test
+{
+protected:
+    StateManagerTest() : recorder(false) { recorder.start(); }
+
+    int enablesAndDisables() const { return recorder.count("glEnable") + recorder.count("glDisable"); }
+
+    GngGLRecorder recorder;
+    GngStateManager manager;
+};
+
+BtkRefPtr<GngState> terrainLikeState(GngTextureManager& textures)
+{
+    BtkRefPtr<GngState> state = new GngState();
+    state->enable(GL_LIGHTING);
+    state->enable(GL_DEPTH_TEST);
+    state->disable(GL_BLEND);
+    state->setDiffuse(GngFaces::both, {0.8f, 0.8f, 0.8f, 1});
+    state->setAmbient(GngFaces::both, {0.3f, 0.3f, 0.3f, 1});
+    state->setTextureModeOn(GL_TEXTURE_2D, 0);
+    state->setTexture(textures.getTexture("tiles/a.dds", 0), 0);
+    state->getTexUnit(0).environment = new GngTextureEnv(GL_MODULATE);
+    return state;
+}
+
+} // namespace
+
+TEST_F(StateManagerTest, UnchangedStateWithTwoUnitsSelectsNoUnit)
+{
+    GngTextureManager textures;
+    GngState state;
+    state.setTextureModeOn(GL_TEXTURE_2D, 0);
+    state.setTexture(textures.getTexture("a.png", 0), 0);
+    state.setTextureModeOn(GL_TEXTURE_2D, 1);
+    state.setTexture(textures.getTexture("b.png", 0), 1);
+    manager.apply(state);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE1), 1);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE0), 1);
+    recorder.clear();
+    manager.apply(state);
+    EXPECT_EQ(recorder.total(), 0) << recorder.listing();
+    // A generator is sent on every apply of its unit, which is selected for it.
+    BtkRefPtr<GngTextureGen> sphere = new GngTextureGen();
+    sphere->mode = GL_SPHERE_MAP;
+    state.getTexUnit(1).generation = sphere;
+    manager.apply(state);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE1), 1);
+    EXPECT_EQ(recorder.count("glTexGeni"), 2);
+}
+
+TEST_F(StateManagerTest, SameStateTwiceIssuesNothingTheSecondTime)
+{
+    GngTextureManager textures;
+    BtkRefPtr<GngState> state = terrainLikeState(textures);
+    manager.apply(*state);
+    EXPECT_EQ(recorder.count("glEnable"), 3); // lighting, depth test, 2D texturing
+    EXPECT_EQ(recorder.count("glMaterialfv"), 2);
+    EXPECT_EQ(recorder.count("glBindTexture"), 1);
+    EXPECT_EQ(recorder.count("glTexEnvi"), 1);
+    recorder.clear();
+    manager.apply(*state);
+    EXPECT_EQ(recorder.total(), 0) << recorder.listing();
+}
+
+TEST_F(StateManagerTest, DisablingAModeNeverSeenOnIssuesNothing)
+{
+    GngState state;
+    state.disable(GL_LIGHTING);
+    manager.apply(state);
+    EXPECT_EQ(recorder.total(), 0);
+    manager.enable(GL_FOG);
+    manager.enable(GL_FOG);
+    manager.disable(GL_FOG);
+    manager.disable(GL_FOG);
+    EXPECT_EQ(recorder.count("glEnable", GL_FOG), 1);
+    EXPECT_EQ(recorder.count("glDisable", GL_FOG), 1);
+}
+
+TEST_F(StateManagerTest, AttributesAreKnownByIdentity)
+{
+    BtkRefPtr<GngState> red = new GngState(), alsoRed = new GngState();
+    red->setColor({1, 0, 0, 1});
+    alsoRed->setColor({1, 0, 0, 1});
+    manager.apply(*red);
+    manager.apply(*alsoRed);
+    manager.apply(*red);
+    EXPECT_EQ(recorder.count("glColor4fv"), 3);
+    recorder.clear();
+    static_cast<GngColorAttribute*>(red->attribute(GngTypeId::ColorAttribute))->colour = GngVec4f(0, 1, 0, 1);
+    manager.apply(*red);
+    EXPECT_EQ(recorder.count("glColor4fv"), 0); // changed in place: not applied again
+}
+
+TEST_F(StateManagerTest, PushBlendPopRestoresTheDefaultBlendFunction)
+{
+    manager.pushState();
+    GngState blended;
+    blended.enable(GL_BLEND);
+    blended.setAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    manager.apply(blended);
+    recorder.clear();
+    manager.popState();
+    EXPECT_EQ(recorder.count("glDisable", GL_BLEND), 1);
+    ASSERT_EQ(recorder.count("glBlendFunc"), 1);
+    for (const GngGLCall& call : recorder.calls()) {
+        if (call.name == "glBlendFunc") {
+            EXPECT_EQ(call.args[0], GL_ONE);
+            EXPECT_EQ(call.args[1], GL_ZERO);
+        }
+    }
+    auto* held = static_cast<GngBlendFunc*>(manager.state().attribute(GngTypeId::BlendFunc));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->source, uint32_t(GL_ONE));
+    EXPECT_EQ(manager.stackDepth(), 0u);
+}
+
+TEST_F(StateManagerTest, PushTextureUnitOnePopDisablesItAndForgetsTheUnits)
+{
+    GngTextureManager textures;
+    manager.pushState();
+    GngState state;
+    state.setTextureModeOn(GL_TEXTURE_2D, 1);
+    state.setTexture(textures.getTexture("x.png", 0), 1);
+    manager.apply(state);
+    EXPECT_EQ(manager.state().units.size(), 2u);
+    recorder.clear();
+    manager.popState();
+    EXPECT_EQ(recorder.count("glDisable", GL_TEXTURE_2D), 1);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE1), 1);
+    EXPECT_TRUE(manager.state().units.empty());
+    EXPECT_EQ(recorder.calls().back().name, "glActiveTexture"); // back to unit 0
+}
+
+TEST_F(StateManagerTest, UnitIsSelectedOnlyWhereItDiffers)
+{
+    GngState two, zero;
+    two.setTextureModeOn(GL_TEXTURE_2D, 2);
+    two.activeUnit = 2;
+    manager.apply(two);
+    // units 0 and 1 ask for nothing and are not selected; unit 2 is, once
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE0), 0);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE1), 0);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE2), 1);
+    recorder.clear();
+    manager.enableTexMode(GL_TEXTURE_2D, 2); // already selected and on: nothing
+    EXPECT_EQ(recorder.total(), 0);
+    manager.apply(zero);
+    ASSERT_EQ(recorder.total(), 1);
+    EXPECT_EQ(recorder.calls()[0].name, "glActiveTexture");
+    EXPECT_EQ(recorder.calls()[0].args[0], GL_TEXTURE0);
+}
+
+TEST_F(StateManagerTest, ResetTextureUnitsSwitchesOffAndForgets)
+{
+    GngState state;
+    state.setTextureModeOn(GL_TEXTURE_2D, 0);
+    state.getTexUnit(0).environment = new GngTextureEnv(GL_DECAL);
+    manager.apply(state);
+    recorder.clear();
+    manager.resetTextureUnits();
+    EXPECT_EQ(recorder.count("glDisable", GL_TEXTURE_2D), 1);
+    EXPECT_EQ(recorder.count("glTexEnvi"), 1); // back to modulate
+    EXPECT_EQ(recorder.count("glDisableClientState", GL_TEXTURE_COORD_ARRAY), 1);
+    EXPECT_TRUE(manager.state().units.empty());
+    recorder.clear();
+    manager.apply(state); // the cache knows nothing now: everything is sent again
+    EXPECT_EQ(recorder.count("glEnable", GL_TEXTURE_2D), 1);
+}
+
+TEST_F(StateManagerTest, ClientArraysAreKnownByData)
+{
+    BtkRefPtr<GngVertexArray3f> a = new GngVertexArray3f(3), b = new GngVertexArray3f(3);
+    manager.setVertexArray(a.get());
+    EXPECT_EQ(recorder.count("glEnableClientState", GL_VERTEX_ARRAY), 1);
+    EXPECT_EQ(recorder.count("glVertexPointer"), 1);
+    recorder.clear();
+    manager.setVertexArray(a.get());
+    EXPECT_EQ(recorder.total(), 0);
+    manager.setVertexArray(b.get());
+    EXPECT_EQ(recorder.count("glVertexPointer"), 1);
+    EXPECT_EQ(recorder.count("glEnableClientState"), 0);
+    recorder.clear();
+    manager.setVertexArray(nullptr);
+    manager.setVertexArray(nullptr);
+    EXPECT_EQ(recorder.count("glDisableClientState", GL_VERTEX_ARRAY), 2);
+}
+
+TEST_F(StateManagerTest, TexCoordArraysPerUnit)
+{
+    BtkRefPtr<GngTexCoordArray2f> t0 = new GngTexCoordArray2f(4), t1 = new GngTexCoordArray2f(4);
+    manager.setTexCoordArrays({t0});
+    recorder.clear();
+    manager.setTexCoordArrays({t0, t1});
+    EXPECT_EQ(recorder.count("glEnableClientState", GL_TEXTURE_COORD_ARRAY), 1);
+    EXPECT_EQ(recorder.count("glClientActiveTexture", GL_TEXTURE1), 1);
+    recorder.clear();
+    manager.setTexCoordArrays({t0});
+    EXPECT_EQ(recorder.count("glClientActiveTexture", GL_TEXTURE1), 1);
+    EXPECT_EQ(recorder.count("glDisableClientState", GL_TEXTURE_COORD_ARRAY), 1);
+
+    manager.pushArrays();
+    manager.setTexCoordArrays({nullptr});
+    recorder.clear();
+    manager.popArrays(); // unit 0 gets its array back
+    EXPECT_EQ(recorder.count("glEnableClientState", GL_TEXTURE_COORD_ARRAY), 1);
+}
+
+TEST_F(StateManagerTest, LightsKeepTheirNumberAndAreResentOnlyWhenChanged)
+{
+    BtkRefPtr<GngLight> sun = new GngLight(), lamp = new GngLight();
+    manager.applyLight(sun.get());
+    manager.applyLight(lamp.get());
+    manager.applyLight(sun.get());
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT0), 1);
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT1), 1);
+    sun->changed = true;
+    manager.applyLight(sun.get());
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT0), 2);
+}
+
+TEST(GngStateManagerCurrent, FirstManagerIsCurrentUntilDestroyed)
+{
+    ASSERT_EQ(GngStateManager::current(), nullptr);
+    {
+        GngStateManager first;
+        GngStateManager second;
+        EXPECT_EQ(GngStateManager::current(), &first);
+        EXPECT_EQ(second.serial(), first.serial() + 1);
+    }
+    EXPECT_EQ(GngStateManager::current(), nullptr);
+}
+
+TEST(GngTextureEnv, SentOnceUntilMarkedChangedAndColourOnlyForBlendAndCombine)
+{
+    GngGLRecorder recorder(false);
+    recorder.start();
+    GngTexUnit record;
+    BtkRefPtr<GngTextureEnv> modulate = new GngTextureEnv(GL_MODULATE);
+    modulate->colour = GngVec4f(1, 1, 1, 1);
+    modulate->apply(record);
+    modulate->apply(record);
+    EXPECT_EQ(recorder.count("glTexEnvi"), 1);
+    EXPECT_EQ(recorder.count("glTexEnvfv"), 0);
+    modulate->changed = true;
+    modulate->apply(record);
+    EXPECT_EQ(recorder.count("glTexEnvi"), 2);
+    BtkRefPtr<GngTextureEnv> combine = new GngTextureEnv(GL_COMBINE);
+    combine->apply(record);
+    EXPECT_EQ(recorder.count("glTexEnvfv"), 1);
+}
+
+TEST(GngTextureGen, ModesSendTheirCoordinates)
+{
+    struct Case { uint32_t mode; int modes; int planes; };
+    const Case cases[] = {{GL_SPHERE_MAP, 2, 0}, {GL_REFLECTION_MAP, 3, 0}, {GL_NORMAL_MAP, 3, 0},
+                          {GL_EYE_LINEAR, 4, 4}, {GL_OBJECT_LINEAR, 4, 4}};
+    for (const Case& c : cases) {
+        GngGLRecorder recorder(false);
+        recorder.start();
+        GngTexUnit record;
+        BtkRefPtr<GngTextureGen> generation = new GngTextureGen();
+        generation->mode = c.mode;
+        generation->apply(record);
+        EXPECT_EQ(recorder.count("glTexGeni"), c.modes) << std::hex << c.mode;
+        EXPECT_EQ(recorder.count("glTexGenfv"), c.planes) << std::hex << c.mode;
+        EXPECT_EQ(record.generation.get(), generation.get());
+    }
+}
+
+TEST(GngMaterial, FaceFlagsChooseTheGLFaces)
+{
+    struct Case { uint16_t faces; std::vector<int64_t> glFaces; };
+    const Case cases[] = {{5, {GL_FRONT_AND_BACK}}, {1, {GL_FRONT}}, {2, {GL_BACK}}, {3, {GL_FRONT, GL_BACK}}, {0, {}}};
+    for (const Case& c : cases) {
+        GngGLRecorder recorder(false);
+        recorder.start();
+        BtkRefPtr<GngDiffuse> diffuse = new GngDiffuse();
+        diffuse->faces = c.faces;
+        diffuse->apply();
+        ASSERT_EQ(recorder.total(), int(c.glFaces.size())) << c.faces;
+        for (size_t i = 0; i < c.glFaces.size(); ++i)
+            EXPECT_EQ(recorder.calls()[i].args[0], c.glFaces[i]);
+    }
+    GngGLRecorder recorder(false);
+    recorder.start();
+    BtkRefPtr<GngShininess> shininess = new GngShininess();
+    shininess->apply();
+    EXPECT_EQ(recorder.total(), 0); // the default holds no face flag
+    shininess->faces = GngFaces::both;
+    shininess->front = 20;
+    shininess->apply();
+    ASSERT_EQ(recorder.count("glMaterialf"), 1);
+    EXPECT_EQ(recorder.calls()[0].args[0], GL_FRONT_AND_BACK);
+    EXPECT_EQ(recorder.calls()[0].args[2], 20000); // thousandths
+}
+
+TEST(GngLight, AppliedUnderAnIdentityModelviewThatIsPoppedAgain)
+{
+    GngGLRecorder recorder(false);
+    recorder.start();
+    BtkRefPtr<GngLight> light = new GngLight();
+    light->apply(2);
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT2), 1);
+    EXPECT_EQ(recorder.count("glLightfv", GL_LIGHT2), 4);
+    EXPECT_EQ(recorder.count("glPushMatrix"), 1);
+    EXPECT_EQ(recorder.calls().back().name, "glPopMatrix");
+    EXPECT_FALSE(light->changed);
+}
+
+TEST(GngGL, ExtensionTestMatchesWholeWordsOnly)
+{
+    const char* extensions = "GL_ARB_multitexture_extra GL_EXT_texture GL_ARB_sync GL_EXT_texture_filter_anisotropic";
+    struct Case { const char* name; bool expected; };
+    const Case cases[] = {
+        {"GL_ARB_multitexture", false},          // only the start of a longer word
+        {"GL_EXT_texture", true},                // also a prefix of a later word, but here whole
+        {"GL_EXT_texture_filter_anisotropic", true}, // at the very end
+        {"GL_ARB_multitexture_extra", true},     // at the very start
+        {"GL_ARB", false},
+        {"", false},
+        {"GL_ARB_sync GL_EXT_texture", false},   // a space in the name
+        {"texture", false},                      // inside a word
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GngGL::isExtensionInString(extensions, c.name), c.expected) << c.name;
+    EXPECT_FALSE(GngGL::isWglExtensionSupported("WGL_ARB_pbuffer"));
+}
