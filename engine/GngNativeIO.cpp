@@ -21,7 +21,6 @@ bool GngNativeIO::isRootType(uint32_t type)
 
 BtkRefPtr<GngGroup> GngNativeIO::refuse(const std::string& path, const char* why)
 {
-    close();
     logError() << "GngNativeIO: model file " << path << " refused: " << why;
     return nullptr;
 }
@@ -33,35 +32,39 @@ BtkRefPtr<GngGroup> GngNativeIO::read(GngScene* scene, const std::string& path, 
         std::fprintf(stderr, "GngNativeIO: couldn't open input file!\n");
         return nullptr;
     }
-    if (!readHeader()) {
-        std::fprintf(stderr, "GngNativeIO: read header failed!\n");
-        return refuse(path, "no GNG2 header");
-    }
     if (!textureDirectory.empty())
         this->textureDirectory = textureDirectory;
     this->textureManager = textureManager;
     this->scene = scene;
+    BtkRefPtr<GngGroup> root = readModel(path);
+    close();
+    return root;
+}
 
+BtkRefPtr<GngGroup> GngNativeIO::readModel(const std::string& name)
+{
+    if (!readHeader()) {
+        std::fprintf(stderr, "GngNativeIO: read header failed!\n");
+        return refuse(name, "no GNG2 header");
+    }
     GngObjectRef ref;
     if (!readRef(ref))
-        return refuse(path, "it ends before its root");
+        return refuse(name, "it ends before its root");
     BtkRefPtr<GngNode> made = isRootType(ref.type) ? GngGroup::createNode(ref.type, scene) : nullptr;
     if (!made) {
         logPrintf(LOG_ERROR, "GngNativeIO: illegal root node type: 0x%08x\n", ref.type);
-        return refuse(path, "illegal root node type");
+        return refuse(name, "illegal root node type");
     }
     BtkRefPtr<GngGroup> root = static_cast<GngGroup*>(made.get());
     // Records carry no length, so a short file shows as a failed read somewhere inside;
     // any such read refuses the whole file.
-    bool ok = root->read(*this) && !failed();
-    if (!ok) {
+    if (!root->read(*this) || failed()) {
         std::fprintf(stderr, "GngNativeIO: load failed!\n");
-        return refuse(path, failed() ? "it is truncated or a count in it is too large" : "a record in it is bad");
+        return refuse(name, failed() ? "it is truncated or a count in it is too large" : "a record in it is bad");
     }
     // Entered only now that its record is complete: a reference to the root from inside
     // it would make the tree a cycle.
     registerObject(root.get(), ref.id);
-    close();
     return root;
 }
 

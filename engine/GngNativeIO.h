@@ -24,6 +24,10 @@ public:
     // A file whose root is object, with the header record (2.6 unless changed).
     bool write(GngObject* object, const std::string& path) override;
 
+    // The model in the bytes of the stream (header first), for the file or buffer called
+    // name in messages. Scene, texture manager and directory are the reader's fields.
+    BtkRefPtr<GngGroup> readModel(const std::string& name);
+
     // The types a file may have at its root.
     static bool isRootType(uint32_t type);
 

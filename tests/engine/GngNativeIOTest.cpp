@@ -8,6 +8,7 @@
 #include "engine/GngTransform.h"
 #include "engine/GngTranslateAnim.h"
 #include "support/ModelDump.h"
+#include "support/SampleModel.h"
 #include "support/TempDir.h"
 
 #include <GL/gl.h>
@@ -27,77 +28,6 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A model that uses every kind of sharing the format has: one state on two nodes, one
-// texture in two states, a level-of-detail group and keyframe and linear animations.
-BtkRefPtr<GngGroup> makeModel(GngTextureManager& textures)
-{
-    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
-    root->setName("model");
-
-    BtkRefPtr<GngState> painted = new GngState();
-    painted->enable(GL_LIGHTING);
-    painted->disable(GL_BLEND);
-    painted->setDiffuse(1, GngVec4f(0.2f, 0.4f, 0.6f, 1.0f));
-    GngTexture2D* skin = textures.getTexture("tex/skin.png", 0);
-    painted->setTexture(skin, 0);
-    painted->setTextureModeOn(GL_TEXTURE_2D, 0);
-
-    BtkRefPtr<GngState> glass = new GngState();
-    glass->enable(GL_BLEND);
-    glass->setAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    glass->setTexture(skin, 1);
-
-    GngMatrix m;
-    m.makeRotation(0.1, 0.2, 0.3);
-    m.at(0, 3) = 4.0f;
-    m.kind |= 4;
-    BtkRefPtr<GngTransform> wing = new GngTransform(nullptr, m);
-    wing->setName("wing");
-    wing->setState(painted.get());
-    root->addChild(wing.get());
-
-    BtkRefPtr<GngLODGroup> lod = new GngLODGroup(nullptr);
-    lod->setName("detail");
-    BtkRefPtr<GngGroup> fine = new GngGroup(nullptr);
-    fine->setName("fine");
-    fine->setState(painted.get());
-    BtkRefPtr<GngGroup> coarse = new GngGroup(nullptr);
-    coarse->setName("coarse");
-    coarse->setState(glass.get());
-    lod->addChild(coarse.get());
-    lod->addChild(fine.get());
-    lod->setMinimum(coarse.get(), 0.5);
-    root->addChild(lod.get());
-
-    BtkRefPtr<GngQuaternionAnim> canopy = new GngQuaternionAnim(nullptr);
-    canopy->setName("canopy");
-    canopy->offset[1] = 0.25;
-    canopy->addKey(0, {0, 0, 0, 1});
-    canopy->addKey(2, {0, 0, 0.70710678, 0.70710678});
-    canopy->reverse = true;
-    canopy->setPhase(0);
-    root->addChild(canopy.get());
-    // The same node twice: the second is a back-reference.
-    canopy->addChild(fine.get());
-
-    BtkRefPtr<GngLinearControl> aileron = new GngLinearControl(nullptr, GngLinearControl::Rotation);
-    aileron->setName("aileron");
-    aileron->axis[1] = 1;
-    aileron->pivot[0] = 2;
-    aileron->rangeStart = -0.3;
-    aileron->rangeEnd = 0.4;
-    aileron->setPhase(0); // as the reader leaves it
-    root->addChild(aileron.get());
-
-    BtkRefPtr<GngTranslateAnim> gear = new GngTranslateAnim(nullptr);
-    gear->setName("gear");
-    gear->addKey(0, {0, 0, 0});
-    gear->addKey(1, {0, 0, -0.5});
-    gear->setPhase(0);
-    aileron->addChild(gear.get());
-    return root;
 }
 
 class GngNativeIOTest : public testing::Test
@@ -125,7 +55,7 @@ protected:
 
 TEST_F(GngNativeIOTest, ModelRoundTripKeepsStructureValuesAndSharing)
 {
-    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    BtkRefPtr<GngGroup> model = SampleModel::make(writeTextures);
     std::string path = writeModel("model.gng", model.get());
     BtkRefPtr<GngGroup> back = readModel(path);
     ASSERT_TRUE(back);
@@ -304,7 +234,7 @@ TEST_F(GngNativeIOTest, MissingFileAndUnwritablePathFail)
 
 TEST_F(GngNativeIOTest, FileTruncatedAtAnyByteIsRefusedNamingIt)
 {
-    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    BtkRefPtr<GngGroup> model = SampleModel::make(writeTextures);
     std::vector<uint8_t> whole = readFile(writeModel("whole.gng", model.get()));
     ASSERT_TRUE(readModel(dir.file("whole.gng")));
     std::string path = dir.file("cut.gng");
@@ -393,7 +323,7 @@ TEST_F(GngNativeIOTest, NestingDeeperThanTheLimitIsRefused)
 
 TEST_F(GngNativeIOTest, LoadWithWrapPutsTheModelUnderATransform)
 {
-    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    BtkRefPtr<GngGroup> model = SampleModel::make(writeTextures);
     std::string path = writeModel("wrap.gng", model.get());
     GngMatrix m;
     m.at(2, 3) = 7.0f;
@@ -418,7 +348,7 @@ TEST_F(GngNativeIOTest, LoadWithWrapPutsTheModelUnderATransform)
 
 TEST_F(GngNativeIOTest, OneReaderReadsTwoFilesWithFreshTables)
 {
-    BtkRefPtr<GngGroup> model = makeModel(writeTextures);
+    BtkRefPtr<GngGroup> model = SampleModel::make(writeTextures);
     std::string path = writeModel("twice.gng", model.get());
     GngNativeIO reader;
     BtkRefPtr<GngGroup> first = reader.read(nullptr, path, "", &readTextures);
