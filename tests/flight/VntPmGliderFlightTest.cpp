@@ -1,0 +1,157 @@
+// The demo glider flown by its panel model and the aircraft state: steady straight glides
+// with fixed controls over flat terrain in calm air must match the speed polar that the
+// glider's own configuration declares.
+#include "GliderRig.h"
+#include "flight/VntPmWingPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kmh = 0.2777778; // m/s per km/h, as the configuration uses it
+
+// Sink (m/s, positive down) of the configuration's polar parabola at v km/h.
+double declaredSink(const VntAircraftConfig& config, double speedKmh)
+{
+    return -(config.polarA * speedKmh * speedKmh + config.polarB * speedKmh + config.polarC);
+}
+
+struct Flight
+{
+    double airspeed = 0.0; // m/s, mean over the measured part
+    double sink = 0.0;     // m/s, mean altitude loss rate over the measured part
+    double maxAirspeedError = 0.0;
+    double maxRoll = 0.0, maxHeadingChange = 0.0; // rad
+};
+
+// Trims the glider at the airspeed, then flies it with that elevator for the given time
+// and measures the second half.
+Flight flyTrimmed(GliderRig& rig, double airspeed, double seconds = 30.0)
+{
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    EXPECT_TRUE(trim.converged) << "no trim at " << airspeed << " m/s";
+    rig.aircraft.ownControls.elevator = trim.elevator;
+    rig.place(airspeed, trim.alpha, trim.gamma);
+    const int steps = static_cast<int>(seconds / 0.02);
+    Flight flight;
+    double startAltitude = 0.0, airspeedSum = 0.0;
+    int measured = 0;
+    for (int i = 0; i < steps; ++i) {
+        rig.step(0.02);
+        const VntAircraftState& s = rig.aircraft;
+        flight.maxAirspeedError = std::max(flight.maxAirspeedError, std::fabs(s.trueAirspeed - airspeed));
+        flight.maxRoll = std::max(flight.maxRoll, std::fabs(s.roll));
+        flight.maxHeadingChange = std::max(flight.maxHeadingChange, std::fabs(std::remainder(s.heading, 2 * M_PI)));
+        if (i == steps / 2)
+            startAltitude = s.altitude;
+        if (i > steps / 2) {
+            airspeedSum += s.trueAirspeed;
+            ++measured;
+        }
+    }
+    flight.airspeed = airspeedSum / measured;
+    flight.sink = (startAltitude - rig.aircraft.altitude) / (measured * 0.02);
+    return flight;
+}
+
+class DemoGlider : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(rig.load()); }
+    GliderRig rig;
+};
+
+} // namespace
+
+TEST_F(DemoGlider, LoadsItsAeroMassGearAndConfigFiles)
+{
+    // wing: 7 panels a side (stations, control zones, spoiler); tail 2; fin; fuselage
+    EXPECT_EQ(rig.aero.panels.size(), 18u);
+    EXPECT_EQ(rig.aero.airfoils.size(), 3u);
+    rig.place(30.0, 0.0, 0.0);
+    EXPECT_NEAR(rig.mass.totalMass, 570.0, 1e-9);
+    double wingArea = 0.0, span = 0.0;
+    for (const auto& panel : rig.aero.panels) {
+        const auto* wing = dynamic_cast<const VntPmWingPanel*>(panel.get());
+        if (wing && wing->airfoil == rig.aero.findAirfoil("wing")) {
+            wingArea += wing->area;
+            span = std::max(span, std::fabs(wing->position.y));
+        }
+    }
+    EXPECT_NEAR(wingArea, rig.config.wingArea, 0.05);
+    // reference point of the outermost panel of a 17 m wing, in from the tip
+    EXPECT_GT(span, 7.0);
+    EXPECT_LT(span, 8.5);
+}
+
+TEST_F(DemoGlider, SteadyGlidesSinkAsItsConfigPolarDeclares)
+{
+    const double speedsKmh[] = {85.0, 105.0, 150.0};
+    for (double speedKmh : speedsKmh) {
+        SCOPED_TRACE(speedKmh);
+        const Flight flight = flyTrimmed(rig, speedKmh * kmh);
+        // the glide stays steady with the controls fixed
+        EXPECT_LT(flight.maxAirspeedError, 0.02 * speedKmh * kmh);
+        const double declared = declaredSink(rig.config, flight.airspeed / kmh);
+        EXPECT_NEAR(flight.sink, declared, 0.05 * declared);
+        std::printf("%.0f km/h: sink %.3f m/s, declared %.3f\n", speedKmh, flight.sink, declared);
+    }
+}
+
+TEST_F(DemoGlider, BestGlideRatioIsTheDeclaredOne)
+{
+    double best = 0.0;
+    for (double speedKmh = 75.0; speedKmh <= 160.0; speedKmh += 2.5) {
+        const GliderRig::Trim trim = rig.trim(speedKmh * kmh);
+        if (trim.converged)
+            best = std::max(best, trim.glideRatio());
+    }
+    const VntAircraftConfig& c = rig.config;
+    const double bestSpeedKmh = std::sqrt(c.polarC / c.polarA);
+    const double declared = bestSpeedKmh * kmh / declaredSink(c, bestSpeedKmh);
+    EXPECT_NEAR(best, declared, 0.05 * declared);
+    EXPECT_NEAR(best, 35.0, 2.0); // the trainer class
+}
+
+TEST_F(DemoGlider, LevelGlideHasNoSideForceRollOrYawMoment)
+{
+    const double airspeed = 105.0 * kmh;
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    ASSERT_TRUE(trim.converged);
+    rig.glideResidual(airspeed, trim.alpha, trim.gamma, trim.elevator);
+    const double weight = rig.mass.totalMass * VntAircraftState::gravity;
+    EXPECT_NEAR(rig.force.y, 0.0, 1e-9 * weight);
+    EXPECT_NEAR(rig.moment.x, 0.0, 1e-9 * weight);
+    EXPECT_NEAR(rig.moment.z, 0.0, 1e-9 * weight);
+
+    const Flight flight = flyTrimmed(rig, airspeed, 20.0);
+    EXPECT_LT(flight.maxRoll, 1e-9);
+    EXPECT_LT(flight.maxHeadingChange, 1e-9);
+}
+
+TEST_F(DemoGlider, AileronRollsAndRudderYawsTheRightWay)
+{
+    struct Case
+    {
+        double aileron, rudder;
+        int rollSign, yawSign; // of the moment about body x and z
+    };
+    const Case cases[] = {{1.0, 0.0, 1, 0}, {-1.0, 0.0, -1, 0}, {0.0, 1.0, 0, 1}, {0.0, -1.0, 0, -1}};
+    const double airspeed = 100.0 * kmh;
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    for (const Case& c : cases) {
+        rig.aircraft.ownControls.aileron = c.aileron;
+        rig.aircraft.ownControls.rudder = c.rudder;
+        rig.place(airspeed, trim.alpha, trim.gamma);
+        rig.computeForces(0.0);
+        if (c.rollSign) {
+            EXPECT_GT(rig.moment.x * c.rollSign, 100.0) << c.aileron;
+        }
+        if (c.yawSign) {
+            EXPECT_GT(rig.moment.z * c.yawSign, 20.0) << c.rudder;
+        }
+    }
+}
