@@ -10,7 +10,7 @@ bool VntHumanPilot::initialize()
     return true;
 }
 
-void VntHumanPilot::update(double dt, VntAircraftBase* aircraft, VntFlightContext*)
+void VntHumanPilot::update(double dt, VntAircraftBase* aircraft, BtkSimContext*)
 {
     const double n = aircraft ? -aircraft->getLoadFactor().z : 1.0;
     const double e = n - 1.0;

@@ -4,7 +4,7 @@
 #pragma once
 
 class VntAircraftBase;
-class VntFlightContext;
+class BtkSimContext;
 
 class VntHumanPilot
 {
@@ -13,7 +13,7 @@ public:
 
     bool initialize();
     // Once per physics sub-step, also while the aircraft is inactive.
-    void update(double dt, VntAircraftBase* aircraft, VntFlightContext* flightModule);
+    void update(double dt, VntAircraftBase* aircraft, BtkSimContext* context);
 
     double blackoutLevel = 0.0;  // -1.5..1.5
     double strain = 0.0;         // -2..2, negative after high positive g
