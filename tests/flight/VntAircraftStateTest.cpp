@@ -1,0 +1,211 @@
+// The aircraft state's frames, setters, force application and integrator.
+#include "FlightTestSupport.h"
+#include "flight/VntAircraftMass.h"
+#include "flight/VntAircraftState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// A mass model with the given totals, without reading a file.
+struct MassOf : VntAircraftMass
+{
+    MassOf(double kg, double ixxValue, double iyyValue, double izzValue)
+    {
+        totalMass = kg;
+        ixx = ixxValue;
+        iyy = iyyValue;
+        izz = izzValue;
+    }
+};
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(AircraftState, FramesAreTransposesAndAttitudeIsUnit)
+{
+    VntAircraftState state;
+    state.setPosition(47.3, 8.5, 900.0);
+    state.setAttitude(2.0, 0.3, -0.7);
+    const VntFrameMatrix identity = state.bodyToLocal * state.localToBody;
+    const VntFrameMatrix earth = state.earthToLocal * state.localToEarth;
+    const VntFrameMatrix body = state.earthToBody * state.bodyToEarth;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(identity.m[r][c], r == c, 1e-12);
+            EXPECT_NEAR(earth.m[r][c], r == c, 1e-12);
+            EXPECT_NEAR(body.m[r][c], r == c, 1e-12);
+        }
+    EXPECT_NEAR(state.attitude.length(), 1.0, 1e-12);
+    // the local down axis points to the centre of the sphere
+    const BtkVec3d down = transformVector(state.localToEarth, {0.0, 0.0, 1.0});
+    const BtkVec3d toCentre = state.earthPosition * (-1.0 / state.earthPosition.length());
+    EXPECT_NEAR((down - toCentre).length(), 0.0, 1e-12);
+    EXPECT_NEAR(state.earthPosition.length(), 6378000.0 + 900.0, 1e-6);
+}
+
+TEST(AircraftState, EastwardFlightAtTheEquatorChangesOnlyLongitude)
+{
+    VntAircraftState state;
+    state.localVelocity = {0.0, 20.0, 0.0};
+    state.previousLongitudeRate = 20.0 / 6378000.0;
+    for (int i = 0; i < 50; ++i)
+        state.step(0.02, nullptr, nullptr);
+    EXPECT_NEAR(state.longitude, 20.0 / 6378000.0 * 180.0 / M_PI, 1e-15);
+    EXPECT_EQ(state.latitude, 0.0);
+    EXPECT_EQ(state.altitude, 0.0);
+}
+
+TEST(AircraftState, AttitudeSettersGiveEulerAnglesAndNoseHeading)
+{
+    struct Case
+    {
+        double heading, pitch, roll;
+        double noseHeading;
+    };
+    const Case cases[] = {{M_PI / 2, 0.0, 0.0, 90.0}, {0.0, 0.0, -0.1, 0.0}, {4.0, 0.4, 1.2, 4.0 * 180.0 / M_PI},
+                          {0.5, -0.3, -2.5, 0.5 * 180.0 / M_PI}};
+    for (const Case& c : cases) {
+        VntAircraftState state;
+        state.setAttitude(c.heading, c.pitch, c.roll);
+        state.step(0.02, nullptr, nullptr);
+        EXPECT_NEAR(state.heading, c.heading, 1e-12);
+        EXPECT_NEAR(state.pitch, c.pitch, 1e-12);
+        EXPECT_NEAR(state.roll, c.roll, 1e-12);
+        EXPECT_NEAR(state.noseHeading, c.noseHeading, 1e-9);
+    }
+}
+
+TEST(AircraftState, VelocityBeyondLimitIsClampedWithOneMessage)
+{
+    for (double north : {350.0, -350.0}) {
+        VntAircraftState state;
+        state.localVelocity = {north, 0.0, 0.0};
+        testing::internal::CaptureStderr();
+        state.step(0.02, nullptr, nullptr);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state.localVelocity.x, north > 0 ? 300.0 : -300.0);
+        EXPECT_EQ(countOf(messages, "Maximum linear velocity limit reached (x component)\n"), 1);
+        EXPECT_EQ(countOf(messages, "limit reached"), 1);
+    }
+    VntAircraftState spinning;
+    spinning.bodyRates = {0.0, 0.0, -40.0};
+    testing::internal::CaptureStderr();
+    spinning.step(0.02, nullptr, nullptr);
+    EXPECT_EQ(countOf(testing::internal::GetCapturedStderr(), "Maximum rotational velocity limit reached (z component)\n"), 1);
+    EXPECT_EQ(spinning.bodyRates.z, -31.4);
+}
+
+TEST(AircraftState, ApplyingNoForceLeavesGravityAlone)
+{
+    VntAircraftState state;
+    state.setAttitude(1.0, 0.2, 0.3);
+    state.bodyRates = {0.1, 0.2, 0.3};
+    state.applyForces(BtkVec3d(), BtkVec3d(), MassOf(500.0, 2000.0, 2000.0, 2000.0));
+    EXPECT_EQ(state.localAcceleration.x, 0.0);
+    EXPECT_EQ(state.localAcceleration.y, 0.0);
+    EXPECT_EQ(state.localAcceleration.z, 9.80665);
+    // equal inertias: no gyroscopic coupling
+    EXPECT_NEAR(state.angularAcceleration.length(), 0.0, 1e-15);
+}
+
+TEST(AircraftState, FreeFallMatchesTheAnalyticFall)
+{
+    const MassOf mass(400.0, 1000.0, 1000.0, 1000.0);
+    VntAircraftState state;
+    state.setPosition(10.0, 20.0, 1000.0);
+    state.setAttitude(0.0, 0.0, 0.0);
+    const double dt = 0.02;
+    const int steps = 250; // 5 s
+    for (int i = 0; i < steps; ++i) {
+        state.step(dt, nullptr, nullptr);
+        state.applyForces(BtkVec3d(), BtkVec3d(), mass);
+    }
+    // The first step integrates the placement's zero acceleration and the second starts
+    // Adams-Bashforth without history (1.5 a dt); the rules are exact for a constant
+    // acceleration after that, so the fall runs half a step behind the analytic one.
+    const double t = (steps - 0.5) * dt;
+    EXPECT_NEAR(state.localVelocity.z, 9.80665 * t, 1e-9);
+    EXPECT_NEAR(1000.0 - state.altitude, 0.5 * 9.80665 * t * t, 9.80665 * dt * dt * steps);
+    EXPECT_NEAR(state.latitude, 10.0, 1e-12);
+    // no drag: what is lost in height is gained in speed, so the total energy stays
+    EXPECT_NEAR(state.vario, 0.0, 0.05);
+}
+
+TEST(AircraftState, ConstantRollRateTurnsTheAttitudeAnalytically)
+{
+    VntAircraftState state;
+    state.setAttitude(0.3, 0.0, 0.0);
+    state.bodyRates = {0.5, 0.0, 0.0};
+    const int steps = 100; // 2 s
+    for (int i = 0; i < steps; ++i)
+        state.step(0.02, nullptr, nullptr);
+    // the first step's trapezoid has no previous rate: half an Euler step; the linear
+    // quaternion update with renormalisation is second order
+    const double expectedRoll = 0.5 * (steps - 0.5) * 0.02;
+    EXPECT_NEAR(state.roll, expectedRoll, 1e-4);
+    EXPECT_NEAR(state.heading, 0.3, 1e-9);
+    EXPECT_NEAR(state.pitch, 0.0, 1e-9);
+    EXPECT_NEAR(state.attitude.length(), 1.0, 1e-12);
+}
+
+TEST(AircraftState, AirDataFromTheWind)
+{
+    {
+        VntAircraftState state;
+        state.setAirspeed(30.0);
+        state.step(0.02, nullptr, nullptr);
+        EXPECT_EQ(state.alpha, 0.0);
+        EXPECT_EQ(state.beta, 0.0);
+        EXPECT_NEAR(state.trueAirspeed, 30.0, 1e-12);
+        EXPECT_EQ(state.turnRate, 0.0);
+        EXPECT_EQ(state.airspeedRate, 0.0);
+        EXPECT_NEAR(state.indicatedAirspeed, 30.0, 1e-9); // sea level
+    }
+    {
+        // rising air of 2 m/s and a 5 m/s wind from the east on a northbound aircraft
+        UniformWind wind({0.0, -5.0, -2.0});
+        VntAircraftState state;
+        state.setAirspeed(30.0);
+        state.step(0.02, nullptr, nullptr);
+        EXPECT_NEAR(state.airmassVerticalSpeed, 2.0, 1e-12);
+        EXPECT_NEAR(state.airVelocity.y, 5.0, 1e-12);
+        EXPECT_NEAR(state.beta, std::asin(5.0 / state.trueAirspeed), 1e-12);
+        EXPECT_NEAR(state.alpha, std::atan2(2.0, 30.0), 1e-12);
+    }
+    {
+        UniformWind wind({0.0, 0.25, 0.0}); // below 0.3 m/s: no angles
+        VntAircraftState state;
+        state.step(0.02, nullptr, nullptr);
+        EXPECT_EQ(state.alpha, 0.0);
+        EXPECT_EQ(state.beta, 0.0);
+    }
+}
+
+TEST(AircraftState, GlideRatioFollowsASteadyGlideAndIsZeroWhileClimbing)
+{
+    VntAircraftState state;
+    state.setPosition(0.0, 0.0, 1000.0);
+    for (int i = 0; i < 500; ++i) {
+        state.localVelocity = {25.0, 0.0, 1.0};
+        state.step(0.02, nullptr, nullptr);
+    }
+    EXPECT_NEAR(state.glideRatio, 25.0, 0.1);
+    EXPECT_NEAR(state.vario, -1.0, 0.01);
+    for (int i = 0; i < 200; ++i) {
+        state.localVelocity = {25.0, 0.0, -1.0};
+        state.step(0.02, nullptr, nullptr);
+    }
+    EXPECT_GT(state.vario, 0.0);
+    EXPECT_EQ(state.glideRatio, 0.0);
+}
