@@ -28,6 +28,7 @@ public:
 
     static GngStateManager* current();
     static void makeCurrent(GngStateManager* manager);
+    void makeCurrent() { makeCurrent(this); }
 
     // Brings GL to the state additively: modes it names, attributes it holds, its units.
     void apply(const GngState& state);

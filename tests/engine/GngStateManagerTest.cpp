@@ -229,6 +229,50 @@ TEST_F(StateManagerTest, LightsKeepTheirNumberAndAreResentOnlyWhenChanged)
     EXPECT_EQ(recorder.count("glEnable", GL_LIGHT0), 2);
 }
 
+TEST_F(StateManagerTest, ApplyTextureBindsOnceAndKeepsItsTargetOn)
+{
+    GngTextureManager textures;
+    GngTexture2D* a = textures.getTexture("a.png", 0);
+    GngTexture2D* b = textures.getTexture("b.png", 0);
+    manager.applyTexture(a, 0);
+    manager.applyTexture(a, 0);
+    EXPECT_EQ(recorder.count("glEnable", GL_TEXTURE_2D), 1);
+    EXPECT_EQ(recorder.count("glBindTexture"), 1);
+    manager.applyTexture(b, 0);
+    EXPECT_EQ(recorder.count("glBindTexture"), 2);
+    EXPECT_EQ(manager.state().units[0].texture.get(), b);
+    manager.forgetUnit0Texture(); // after a display list: bind again
+    manager.applyTexture(b, 0);
+    EXPECT_EQ(recorder.count("glBindTexture"), 3);
+}
+
+TEST_F(StateManagerTest, ChangedEnvironmentIsSentAgainOnItsUnit)
+{
+    GngState state;
+    BtkRefPtr<GngTextureEnv> blend = new GngTextureEnv(GL_BLEND);
+    state.getTexUnit(1).environment = blend;
+    manager.apply(state);
+    manager.apply(state);
+    EXPECT_EQ(recorder.count("glTexEnvi"), 1);
+    blend->colour = GngVec4f(0.5f, 0, 0, 1);
+    blend->changed = true;
+    recorder.clear();
+    manager.apply(state);
+    EXPECT_EQ(recorder.count("glActiveTexture", GL_TEXTURE1), 1);
+    EXPECT_EQ(recorder.count("glTexEnvfv"), 1);
+}
+
+TEST_F(StateManagerTest, LightsBeyondTheGLLimitAreNotApplied)
+{
+    std::vector<BtkRefPtr<GngLight>> lights;
+    for (size_t i = 0; i < GngStateManager::maxLights + 1; ++i) {
+        lights.push_back(new GngLight());
+        manager.applyLight(lights.back().get());
+    }
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT7), 1);
+    EXPECT_EQ(recorder.count("glEnable"), int(GngStateManager::maxLights));
+}
+
 TEST(GngStateManagerCurrent, FirstManagerIsCurrentUntilDestroyed)
 {
     ASSERT_EQ(GngStateManager::current(), nullptr);
@@ -237,6 +281,9 @@ TEST(GngStateManagerCurrent, FirstManagerIsCurrentUntilDestroyed)
         GngStateManager second;
         EXPECT_EQ(GngStateManager::current(), &first);
         EXPECT_EQ(second.serial(), first.serial() + 1);
+        second.makeCurrent();
+        EXPECT_EQ(GngStateManager::current(), &second);
+        GngStateManager::makeCurrent(&first);
     }
     EXPECT_EQ(GngStateManager::current(), nullptr);
 }
