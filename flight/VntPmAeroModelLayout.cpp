@@ -168,6 +168,12 @@ bool VntPmAeroModel::layoutWing(BtkCfgFile& file)
     logDebug() << "---";
     if (!checkWingBlock(wing))
         return false;
+    for (const std::string& airfoilName : wing.airfoil) {
+        if (!findAirfoil(airfoilName)) {
+            logError() << "Error: couldn't find airfoil: '" << airfoilName << "' for wing '" << wing.name << "'";
+            return false;
+        }
+    }
     logControlArrays(wing);
 
     const std::vector<double>& Y = wing.y;
@@ -241,10 +247,6 @@ bool VntPmAeroModel::layoutWing(BtkCfgFile& file)
         logDebug() << "      span = " << span;
         logDebug() << "   airfoil = " << wing.airfoil[i];
         VntPmAirfoil* airfoil = findAirfoil(wing.airfoil[i]);
-        if (!airfoil) {
-            logError() << "Error: couldn't find airfoil: '" << wing.airfoil[i] << "' for wing '" << wing.name << "'";
-            return false;
-        }
 
         double values[ControlCount] = {};
         int flapCtrl = 0;
