@@ -64,7 +64,7 @@ bool GngTexUnit::readTexture(GngObjectIO& io, GngTextureManager* textureManager,
         return false;
     // A name from the file becomes a path only below the texture directory.
     std::string checked;
-    if (!Btk::confinedPath(textureDirectory.empty() ? "." : textureDirectory, name, checked)) {
+    if (!name.empty() && !Btk::confinedPath(textureDirectory.empty() ? "." : textureDirectory, name, checked)) {
         logWarning() << "Texture name refused: " << name;
         return true;
     }

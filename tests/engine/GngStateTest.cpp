@@ -218,6 +218,17 @@ TEST(GngState, UnitsNamingOneFileShareOneTextureLastRecordWins)
     EXPECT_EQ(back->units[0].texture->wrapS, uint32_t(GL_CLAMP_TO_EDGE));
 }
 
+TEST(GngState, TextureWithoutImageSourceReadsBackAsTheDirectoryEntry)
+{
+    GngTextureManager writerManager, readerManager;
+    GngState state;
+    GngTexture2D* bare = writerManager.getTexture("", 0);
+    state.setTexture(bare, 0);
+    BtkRefPtr<GngState> back = roundTrip(&state, 2, 6, &readerManager);
+    ASSERT_TRUE(back->units[0].texture);
+    EXPECT_EQ(static_cast<GngTexture2D*>(back->units[0].texture.get())->imagePath, "models/tex/");
+}
+
 TEST(GngState, UnknownAttributeTypeIsReportedAndSkipped)
 {
     GngObjectIO out;
