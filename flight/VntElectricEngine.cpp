@@ -102,6 +102,11 @@ bool VntElectricEngine::initialize(const std::string& path, VntAircraftBase* air
         if (!readLine(file, line, digest))
             return false;
     }
+    // The motor model divides by these.
+    if (!(nominalPower > 0.0) || !(inertia > 0.0) || !(efficiency > 0.0)) {
+        logError() << "Electric engine: " << path << ": power, engine_inertia and engine_efficiency must be above 0";
+        return false;
+    }
     energy = capacity;
     logPrintf(LOG_DEBUG, "ElectricEngine: Initializing propeller: ");
     propeller.build(elementsPerBlade, propPitch, propDiameter, propChord, propCd, propBlades);

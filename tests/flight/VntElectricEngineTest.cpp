@@ -81,9 +81,22 @@ TEST(ElectricEngine, ReadsItsFileIntoTheDigestAndFillsTheBattery)
 
 TEST(ElectricEngine, BadFilesAreRefused)
 {
-    ElectricRig rig("position = [ 1 0 ]\n");
-    EXPECT_FALSE(rig.loaded);
-    EXPECT_NE(rig.log.find("Electric engine: syntax error in position value"), std::string::npos) << rig.log;
+    struct Case
+    {
+        const char* contents;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"position = [ 1 0 ]\n", "Electric engine: syntax error in position value"},
+        {"power = 0\n", "must be above 0"},
+        {"engine_inertia = -1\n", "must be above 0"},
+        {"engine_efficiency = 0\n", "must be above 0"},
+    };
+    for (const Case& c : cases) {
+        ElectricRig rig(c.contents);
+        EXPECT_FALSE(rig.loaded) << c.contents;
+        EXPECT_NE(rig.log.find(c.message), std::string::npos) << rig.log;
+    }
     VntElectricEngine engine;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(engine.initialize("/nonexistent/engine.dat", nullptr));
