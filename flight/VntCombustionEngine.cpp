@@ -7,6 +7,7 @@
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntDigest.h"
+#include "flight/VntEngineFileKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,85 +33,37 @@ VntCombustionEngine::VntCombustionEngine()
 
 bool VntCombustionEngine::readLine(BtkCfgFile& file, char* line, MD5* digest, bool& haveMaxSpeed)
 {
-    struct DoubleKey
-    {
-        const char* key;
-        double* field;
+    using Key = VntEngineFileKey;
+    const Key keys[] = {
+        Key::of("aero_coordinate_system", &aeroCoordinateSystem, false),
+        Key::of("power", &ratedPower),
+        Key::of("rpm", &ratedSpeed, rpmToRadPerS),
+        Key::of("rpm_max", &maxSpeed, rpmToRadPerS),
+        Key::of("turbo", &turbo),
+        Key::of("max_manifold_pressure", &maxManifoldPressure),
+        Key::of("supercharge", &supercharge),
+        Key::of("prop_diameter", &propDiameter),
+        Key::of("prop_pitch", &propPitch, degreesToRadians),
+        Key::of("prop_chord", &propChord),
+        Key::of("prop_cd", &propCd),
+        Key::of("prop_gear_ratio", &gearRatio),
+        Key::of("prop_blades", &propBlades),
+        Key::of("ref_area", &refArea),
+        Key::of("cd", &cd),
+        Key::of("inertia", &inertia),
+        Key::of("has_turbo", &hasTurbo),
+        Key::of("has_constant_speed", &hasConstantSpeed),
+        Key::of("has_variable_pitch", &hasVariablePitch),
+        Key::of("debug", &debug, false),
     };
-    double value = 0.0;
-    if (BtkCfgFile::getBool(line, "aero_coordinate_system", aeroCoordinateSystem))
-        return true;
-    if (BtkCfgFile::getDouble(line, "power", ratedPower)) {
-        Vnt::digestDouble(digest, ratedPower);
-        return true;
-    }
-    if (BtkCfgFile::getDouble(line, "rpm", value)) {
-        Vnt::digestDouble(digest, value);
-        ratedSpeed = value * rpmToRadPerS;
-        std::cerr << "ENGINE: Read rpm " << ratedSpeed << " omega ref \n";
+    for (const Key& key : keys) {
+        if (!key.take(line, digest))
+            continue;
+        if (key.number == &ratedSpeed)
+            std::cerr << "ENGINE: Read rpm " << ratedSpeed << " omega ref \n";
+        haveMaxSpeed = haveMaxSpeed || key.number == &maxSpeed;
         return true;
     }
-    if (BtkCfgFile::getDouble(line, "rpm_max", value)) {
-        Vnt::digestDouble(digest, value);
-        maxSpeed = value * rpmToRadPerS;
-        haveMaxSpeed = true;
-        return true;
-    }
-    const DoubleKey beforeFlags[] = {{"turbo", &turbo}, {"max_manifold_pressure", &maxManifoldPressure}};
-    for (const DoubleKey& entry : beforeFlags) {
-        if (BtkCfgFile::getDouble(line, entry.key, *entry.field)) {
-            Vnt::digestDouble(digest, *entry.field);
-            return true;
-        }
-    }
-    if (BtkCfgFile::getBool(line, "supercharge", supercharge)) {
-        Vnt::digestFlag(digest, supercharge);
-        return true;
-    }
-    if (BtkCfgFile::getDouble(line, "prop_diameter", propDiameter)) {
-        Vnt::digestDouble(digest, propDiameter);
-        return true;
-    }
-    if (BtkCfgFile::getDouble(line, "prop_pitch", value)) {
-        Vnt::digestDouble(digest, value);
-        propPitch = value * degreesToRadians;
-        return true;
-    }
-    const DoubleKey propellerKeys[] = {{"prop_chord", &propChord}, {"prop_cd", &propCd}, {"prop_gear_ratio", &gearRatio}};
-    for (const DoubleKey& entry : propellerKeys) {
-        if (BtkCfgFile::getDouble(line, entry.key, *entry.field)) {
-            Vnt::digestDouble(digest, *entry.field);
-            return true;
-        }
-    }
-    int blades = 0;
-    if (BtkCfgFile::getInt(line, "prop_blades", blades)) {
-        propBlades = blades;
-        Vnt::digestInt(digest, propBlades);
-        return true;
-    }
-    const DoubleKey installationKeys[] = {{"ref_area", &refArea}, {"cd", &cd}, {"inertia", &inertia}};
-    for (const DoubleKey& entry : installationKeys) {
-        if (BtkCfgFile::getDouble(line, entry.key, *entry.field)) {
-            Vnt::digestDouble(digest, *entry.field);
-            return true;
-        }
-    }
-    struct FlagKey
-    {
-        const char* key;
-        bool* field;
-    };
-    const FlagKey flagKeys[] = {
-        {"has_turbo", &hasTurbo}, {"has_constant_speed", &hasConstantSpeed}, {"has_variable_pitch", &hasVariablePitch}};
-    for (const FlagKey& entry : flagKeys) {
-        if (BtkCfgFile::getBool(line, entry.key, *entry.field)) {
-            Vnt::digestFlag(digest, *entry.field);
-            return true;
-        }
-    }
-    if (BtkCfgFile::getBool(line, "debug", debug))
-        return true;
     if (BtkCfgFile::matchKey(line, "position")) {
         std::vector<double> xyz;
         if (!file.getDoubleArray(line, "position", xyz) || xyz.size() != 3) {

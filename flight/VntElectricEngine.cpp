@@ -7,6 +7,7 @@
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntDigest.h"
+#include "flight/VntEngineFileKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,53 +30,29 @@ VntElectricEngine::VntElectricEngine()
 
 bool VntElectricEngine::readLine(BtkCfgFile& file, char* line, MD5* digest)
 {
-    struct DoubleKey
-    {
-        const char* key;
-        double* field;
+    using Key = VntEngineFileKey;
+    const Key keys[] = {
+        Key::of("aero_coordinate_system", &aeroCoordinateSystem, false),
+        Key::of("power", &nominalPower),
+        Key::of("torque", &maxTorque),
+        Key::of("capacity", &capacity),
+        Key::of("engine_friction", &friction),
+        Key::of("engine_inertia", &inertia),
+        Key::of("engine_efficiency", &efficiency),
+        Key::of("engine_rpm_max", &maxSpeed, rpmToRadPerS),
+        Key::of("num_blades", &propBlades),
+        Key::of("prop_diameter", &propDiameter),
+        Key::of("prop_pitch", &propPitch, degreesToRadians),
+        Key::of("prop_chord", &propChord),
+        Key::of("prop_cd", &propCd),
+        Key::of("ref_area", &refArea),
+        Key::of("cd", &cd),
+        Key::of("pot_extend", &potExtend),
+        Key::of("pot_idle", &potIdle),
     };
-    if (BtkCfgFile::getBool(line, "aero_coordinate_system", aeroCoordinateSystem))
-        return true;
-    const DoubleKey motorKeys[] = {
-        {"power", &nominalPower},       {"torque", &maxTorque},          {"capacity", &capacity},
-        {"engine_friction", &friction}, {"engine_inertia", &inertia}, {"engine_efficiency", &efficiency},
-    };
-    for (const DoubleKey& entry : motorKeys) {
-        if (BtkCfgFile::getDouble(line, entry.key, *entry.field)) {
-            Vnt::digestDouble(digest, *entry.field);
+    for (const Key& key : keys) {
+        if (key.take(line, digest))
             return true;
-        }
-    }
-    double value = 0.0;
-    if (BtkCfgFile::getDouble(line, "engine_rpm_max", value)) {
-        Vnt::digestDouble(digest, value);
-        maxSpeed = value * rpmToRadPerS;
-        return true;
-    }
-    int blades = 0;
-    if (BtkCfgFile::getInt(line, "num_blades", blades)) {
-        propBlades = blades;
-        Vnt::digestInt(digest, propBlades);
-        return true;
-    }
-    if (BtkCfgFile::getDouble(line, "prop_diameter", propDiameter)) {
-        Vnt::digestDouble(digest, propDiameter);
-        return true;
-    }
-    if (BtkCfgFile::getDouble(line, "prop_pitch", value)) {
-        Vnt::digestDouble(digest, value);
-        propPitch = value * degreesToRadians;
-        return true;
-    }
-    const DoubleKey otherKeys[] = {
-        {"prop_chord", &propChord}, {"prop_cd", &propCd},         {"ref_area", &refArea},
-        {"cd", &cd},                {"pot_extend", &potExtend}, {"pot_idle", &potIdle},
-    };
-    for (const DoubleKey& entry : otherKeys) {
-        if (BtkCfgFile::getDouble(line, entry.key, *entry.field)) {
-            Vnt::digestDouble(digest, *entry.field);
-            return true;
-        }
     }
     if (BtkCfgFile::matchKey(line, "position")) {
         std::vector<double> xyz;

@@ -80,17 +80,26 @@ TEST(CombustionEngine, FeedsTheDigestInReadingOrder)
                       "power = 100000\n"
                       "rpm = 2500\n"
                       "rpm_max = 2800\n"
+                      "supercharge = true\n"
                       "prop_pitch = 80\n"
                       "prop_blades = 3\n"
+                      "cd = 0.3\n"
+                      "has_turbo = true\n"
                       "aero_coordinate_system = true\n"
                       "position = [ 1 2 3 ]\n");
     ASSERT_TRUE(rig.loaded);
     EXPECT_EQ(rig.engine.position, BtkVec3d(-1.0, 2.0, -3.0));
     EXPECT_EQ(rig.engine.propeller.blades, 3);
+    EXPECT_TRUE(rig.engine.supercharge);
+    EXPECT_NEAR(rig.engine.propPitch, 80.0 * M_PI / 180.0, 1e-12);
     MD5 expected;
-    for (double value : {100000.0, 2500.0, 2800.0, 80.0})
+    for (double value : {100000.0, 2500.0, 2800.0})
         Vnt::digestDouble(&expected, value);
+    Vnt::digestFlag(&expected, true);
+    Vnt::digestDouble(&expected, 80.0); // degrees as read
     Vnt::digestInt(&expected, 3);
+    Vnt::digestDouble(&expected, 0.3);
+    Vnt::digestFlag(&expected, true);
     Vnt::digestVector(&expected, BtkVec3d(-1.0, 2.0, -3.0));
     expected.finalize();
     rig.aircraft.digest.finalize();
