@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/BtkVec3d.h"
-#include "flight/VntTerrainSurface.h"
+#include "base/VntTerrainSurface.h"
 
 class VntAtmosphere;
 

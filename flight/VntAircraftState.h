@@ -15,7 +15,7 @@
 #include "base/BtkVec3d.h"
 #include "base/VntLowPass.h"
 #include "flight/VntQuaternion.h"
-#include "flight/VntTerrainSurface.h"
+#include "base/VntTerrainSurface.h"
 
 #include <cmath>
 

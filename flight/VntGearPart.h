@@ -7,7 +7,7 @@
 
 #include "base/VntLowPass.h"
 #include "flight/VntForceGen.h"
-#include "flight/VntTerrainSurface.h"
+#include "base/VntTerrainSurface.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "base/BtkLogger.h"
 #include "flight/VntAircraftBase.h"
 #include "flight/VntDigest.h"
-#include "flight/VntTerrainSurface.h"
+#include "base/VntTerrainSurface.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "flight/VntAircraftBase.h"
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAirVelocity.h"
-#include "flight/VntTerrainSurface.h"
+#include "base/VntTerrainSurface.h"
 
 #include <cmath>
 #include <string>

@@ -5,7 +5,7 @@
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntLandingGear.h"
-#include "flight/VntTerrainSurface.h"
+#include "base/VntTerrainSurface.h"
 
 #include "base/BtkLogger.h"
 

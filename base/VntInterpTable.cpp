@@ -1,4 +1,4 @@
-#include "flight/VntInterpTable.h"
+#include "base/VntInterpTable.h"
 
 #include "base/BtkLogger.h"
 

@@ -1,4 +1,4 @@
-#include "flight/VntStdAtmosphere.h"
+#include "base/VntStdAtmosphere.h"
 
 #include <cmath>
 

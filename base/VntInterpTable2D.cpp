@@ -1,4 +1,4 @@
-#include "flight/VntInterpTable2D.h"
+#include "base/VntInterpTable2D.h"
 
 #include "base/BtkLogger.h"
 
