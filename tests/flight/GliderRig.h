@@ -27,13 +27,16 @@ public:
         double glideRatio() const { return 1.0 / std::tan(gamma); }
     };
 
+#ifdef VT_SOURCE_DIR
     static std::string dataFolder() { return std::string(VT_SOURCE_DIR) + "/data"; }
-
     // Loads the aircraft of that id from the source tree's data folder.
-    bool load(const std::string& aircraftId = "vt-trainer")
+    bool load(const std::string& aircraftId = "vt-trainer") { return load(aircraftId, dataFolder()); }
+#endif
+
+    bool load(const std::string& aircraftId, const std::string& dataFolder)
     {
-        Btk::dataDir = dataFolder();
-        const std::string folder = dataFolder() + "/aircraft/" + aircraftId + "/";
+        Btk::dataDir = dataFolder;
+        const std::string folder = dataFolder + "/aircraft/" + aircraftId + "/";
         aircraft.config = &config;
         aircraft.massModel = &mass;
         aircraft.aeroModel = &aero;
