@@ -95,8 +95,10 @@ bool VntCombustionEngine::initialize(const std::string& path, VntAircraftBase* a
         logError() << "Combustion engine: " << path << ": rpm_max is missing; the engine needs its maximum speed";
         return false;
     }
-    if (!(ratedSpeed > 0.0) || !(ratedPower > 0.0) || !(inertia > 0.0) || !(gearRatio > 0.0)) {
-        logError() << "Combustion engine: " << path << ": power, rpm, inertia and prop_gear_ratio must be above 0";
+    // The model divides by these, and the speed limit bounds the shaft from 0 upwards.
+    if (!(ratedSpeed > 0.0) || !(maxSpeed > 0.0) || !(ratedPower > 0.0) || !(inertia > 0.0) || !(gearRatio > 0.0)) {
+        logError() << "Combustion engine: " << path
+                   << ": power, rpm, rpm_max, inertia and prop_gear_ratio must be above 0";
         return false;
     }
     running = false;

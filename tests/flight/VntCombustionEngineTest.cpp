@@ -119,6 +119,7 @@ TEST(CombustionEngine, BadFilesAreRefusedWithAMessage)
         {"rpm_max = 2700\nposition = [ 1 2 3 4 ]\n", "Combustion engine: syntax error in position value"},
         {"rpm_max = 2700\nrpm = 0\n", "must be above 0"},
         {"rpm_max = 2700\ninertia = 0\n", "must be above 0"},
+        {"rpm_max = -100\n", "must be above 0"},
     };
     for (const Case& c : cases) {
         CombustionRig rig(c.contents);
