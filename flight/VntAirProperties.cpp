@@ -1,6 +1,6 @@
 #include "flight/VntAirProperties.h"
 
-#include "flight/VntStdAtmosphere.h"
+#include "base/VntStdAtmosphere.h"
 
 namespace {
 // A lookup moves the table's cached segment, so each thread gets its own tables.
