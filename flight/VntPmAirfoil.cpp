@@ -50,8 +50,10 @@ struct FlatPlate
     }
     double lift(double a) const
     {
-        const double c = std::cos(a);
-        return cdMax / 2.0 * std::sin(2.0 * a) + kLift * c * c / std::sin(a);
+        // A set whose last point lies at 0 deg starts its extension there, where the
+        // second term is 0/0; its limit with kLift 0 is 0.
+        const double c = std::cos(a), s = std::sin(a);
+        return cdMax / 2.0 * std::sin(2.0 * a) + (s == 0.0 ? 0.0 : kLift * c * c / s);
     }
     double drag(double a) const
     {

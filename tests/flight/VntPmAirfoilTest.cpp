@@ -209,3 +209,10 @@ TEST_F(AirfoilFiles, TablesAreReadWhenThereIsNoPolar)
     airfoil = VntPmAirfoil();
     EXPECT_FALSE(read("name = tab\nprofile = tab\nk = 1\naspectratio = 10\n"));
 }
+
+TEST_F(AirfoilFiles, PolarEndingAtZeroDegreesStaysFinite)
+{
+    ASSERT_TRUE(readPolar("set {\n  p = [ -8 -0.6 0.012 0 ]\n  p = [ 0 0.2 0.01 0 ]\n}\n", "k = 1\naspectratio = 20\n"));
+    for (size_t i = 0; i < lift().size(); ++i)
+        EXPECT_TRUE(std::isfinite(lift().x[i]) && std::isfinite(lift().y[i])) << i;
+}
