@@ -1,0 +1,85 @@
+// The request queues of one terrain area: an intake list the render thread posts to
+// (touched only under the global simulation lock), four pending lists (one per kind) that
+// the reader thread serves nearest first, and the done list of finished requests that
+// the render thread applies one per call. Also the area's tile index and TIN file.
+#pragma once
+
+#include "base/BtkMutex.h"
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+#include "base/BtkVec3d.h"
+#include "terrain/GgDataRequest.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+class GgDataReaderThread;
+class GgTerrain;
+class GgTexDataRequest;
+
+class GgDataReader : public BtkObject
+{
+public:
+    using RequestList = std::list<BtkRefPtr<GgDataRequest>>;
+
+    GgDataReader();
+    ~GgDataReader() override;
+
+    // Reads "<base>.idx" and checks "<base>.tin"; false when either is missing (no TIN
+    // tiles then) or broken (see isBroken).
+    bool open(GgTerrain* terrain, const std::string& basePath);
+    // The tile files exist but cannot be used: a short index, or offsets outside the file.
+    bool isBroken() const { return broken_; }
+    // Reads the tile's level table if needed and its levels up to `level`; the bytes added,
+    // or -1 when the TIN file cannot be opened or the tile's data is broken.
+    int loadTile(GgTinTile* tile, int level);
+
+    void postTileRequest(GgTinTile* tile, int level);
+    void postTextureRequest(GgTile* tile);
+    void postRequest(GgDataRequest* request); // any kind, to the intake list
+
+    // Render thread: moves the intake list to the pending lists unless the reader thread
+    // holds the pending lock; then nothing changes until the next call.
+    void handOver(const BtkVec3d& eye);
+    // The first finished request, or null when there is none or the done lock is busy.
+    BtkRefPtr<GgDataRequest> takeFinished();
+    int numPendingRequests();
+    int numFinishedRequests();
+    int numIntakeRequests() const { return int(intake_.size()); }
+
+    // Takes a request back (synchronous loads, cancelling).
+    BtkRefPtr<GgTexDataRequest> takeTextureRequest(GgTile* tile);
+    bool takeTileRequest(GgTinTile* tile, int& level);
+
+    // Holds the serving thread's lock so that no request of any area runs meanwhile.
+    void lockSync();
+    void unlockSync();
+
+    // Reader thread, under the thread lock: one request of each kind, nearest first.
+    void serve();
+    // Releases every request still queued (the area is going).
+    void clear();
+
+    GgTerrain* terrain() const { return terrain_; }
+    GgDataReaderThread* thread = nullptr;
+    void* forestGenerator = nullptr;
+    const std::string& tinPath() const { return tinPath_; }
+    const std::vector<int32_t>& index() const { return index_; }
+
+private:
+    static int pendingSlot(int kind) { return kind - 1; }
+    BtkRefPtr<GgDataRequest> takeFrom(RequestList& list, int kind, GgTile* tile);
+
+    GgTerrain* terrain_ = nullptr;
+    std::vector<int32_t> index_;
+    std::string tinPath_;
+    bool broken_ = false;
+    BtkMutex pendingLock_;
+    BtkMutex doneLock_;
+    RequestList intake_;
+    RequestList done_;
+    RequestList pending_[4];
+    BtkVec3d eye_;
+};

@@ -1,0 +1,15 @@
+#include "terrain/GgIndexArray.h"
+
+#include <algorithm>
+
+// Buffer objects are deleted by the drawing code on the GL thread before the levels go.
+GgIndexArray::~GgIndexArray() = default;
+
+void GgIndexArray::computeRange()
+{
+    if (indices.empty())
+        return;
+    auto [lo, hi] = std::minmax_element(indices.begin(), indices.end());
+    minIndex = *lo;
+    maxIndex = *hi;
+}

@@ -1,0 +1,154 @@
+// One terrain area: a latitude/longitude rectangle covered by the regular grid of its
+// grid file ("<name>.grd"), the quadtree of tiles over it, its TIN tiles (when "<name>.idx"
+// and "<name>.tin" exist), its data reader, and the process-wide terrain switches.
+// Texture list file "<name>.tex" (text, "key = value" lines):
+//   path = tiles/tex_%d_%03d_%03d.dds   (level, row, column: exactly three integer fields)
+//   format = DXT1
+//   size = 256
+#pragma once
+
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+#include "base/BtkTimer.h"
+#include "base/BtkVec3d.h"
+#include "terrain/GgTerrainQuery.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GgDataReader;
+class GgDataReaderThread;
+class GgDataRequest;
+class GgQuadTile;
+class GgTerrainGroup;
+class GgTile;
+class GgTinTile;
+class GngCamera;
+class GngMatrix;
+
+class GgTerrain : public BtkObject
+{
+public:
+    // One grid vertex (24 bytes): position relative to the area origin, elevation above
+    // the sphere, and the refinement radius and error of the tile centred on it.
+    struct Vertex
+    {
+        float x = 0, y = 0, z = 0; // m
+        float elevation = 0;       // m
+        float radius = 0;          // m
+        float error = 0;           // m
+    };
+
+    // Process-wide settings, copied from the options before a scenery loads.
+    static int32_t memSize;      // bytes of terrain geometry in memory
+    static int32_t memLimit;     // bytes, "terrain_cache_size"
+    static int32_t cleanupCount; // tiles visited by the last clean-up
+    static bool texturesOn;      // "terrain_textures"; no area changes it
+    static bool useForest;       // "use_forest"
+    static bool drawForest;
+    static bool useNoise;        // "terrain_noise"
+    static bool useFbo;          // "use_fbo"
+    static BtkVec3d eyePoint;    // earth-centred, set every frame
+
+    // The server's mode: no textures, forest, noise or frame buffers, so nothing on its
+    // path uploads a texture or calls GL. Clears the four render switches.
+    static void setGeometryOnly();
+    static bool geometryOnly() { return !texturesOn && !useForest && !useNoise && !useFbo; }
+
+    // Wall clock of the tiles' last use and of the clean-up: seconds since 1970. Tests
+    // replace it to age tiles without waiting.
+    static std::function<uint32_t()> clock;
+    static uint32_t now() { return clock(); }
+
+    GgTerrain();
+    ~GgTerrain() override;
+
+    // Reads "<name>.grd" (and the tile files and texture list beside it); false with a log
+    // line when the grid is missing or broken. Without a thread the area gets its own.
+    bool init(const std::string& name, GgDataReaderThread* readerThread);
+
+    // Per-frame step: hands new requests to the reader thread and applies at most one
+    // finished request.
+    void processFinishedRequest();
+    // Periodic release of tiles not used for a while (checked at most every 20 s).
+    void cleanup();
+    int numPendingRequests() const;
+    int numFinishedRequests() const;
+
+    // The level-of-detail update for a view (eye from the inverse modelview).
+    void prepare(GngCamera* camera, const GngMatrix& modelview);
+
+    // Queries (m above the sphere; DBL_MAX when no tile answers).
+    double getElevation(double lat, double lon, float maxError);
+    bool query(double lat, double lon, GgTerrainQuery& query);
+    bool covers(double lat, double lon) const { return lat >= lat0 && lat <= lat1 && lon >= lon0 && lon <= lon1; }
+
+    // Synchronous loads (under the reader thread's lock).
+    void loadAllLevels(GgTinTile* tile);
+    void loadLevelsForError(GgTinTile* tile, float maxError);
+    GgTinTile* refineToError(double lat, double lon, float maxError, int n);
+    GgTinTile* loadFullDetail(double lat, double lon, int n);
+
+    // Applies a finished or taken-back tile-level request to its tile.
+    void applyTileRequest(GgDataRequest* request);
+
+    // Grid access.
+    const Vertex& vertex(int index) const { return vertices[size_t(index)]; }
+    double rowLatitude(int row) const { return lat0 + row * dlat; }
+    double columnLongitude(int column) const { return lon0 + column * dlon; }
+    int vertexRow(int index) const { return index / vertexCols; }
+    int vertexColumn(int index) const { return index % vertexCols; }
+    BtkVec3d vertexPosition(int index) const;        // earth-centred, absolute
+    bool isActive(int index, float lodScale) const;  // refinement test of one grid vertex
+    bool hasNormals() const { return hasNormals_; }
+    bool hasTextures() const { return texturesValid_; }
+
+    GgQuadTile* rootTile() const { return root_.get(); }
+    GgDataReader* dataReader() const { return reader.get(); }
+    GgTinTile*& tinTileAt(int row, int column) { return tinTiles[size_t(row) * size_t(cols) + size_t(column)]; }
+    GgTinTile* tinTileAtOrNull(int row, int column) const;
+
+    // The view's frame number, which visibility and neighbour tests compare.
+    uint32_t frameNumber = 0;
+
+    GgTerrainGroup* group = nullptr;
+    int32_t keyLat = 0, keyLon = 0, priority = 0;
+    GgTerrainQuery ownQuery{0.0f};
+    BtkRefPtr<GgDataReader> reader;
+    BtkRefPtr<GgDataReaderThread> readerThread;
+    double pixScale = 1.0;
+    double textureHalfSize = 0; // texels
+    double texScale = 1.0;
+    BtkVec3d origin;            // earth-centred area centre at sea level
+    std::string dataDir = "./";
+    std::string texturePath;    // printf pattern of level, row, column
+    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0, dlat = 0, dlon = 0; // degrees
+    int32_t rows = 0, cols = 0, vertexRows = 0, vertexCols = 0;
+    double halfSpacing = 0;     // m
+    uint32_t levels = 0;
+    uint16_t versionMajor = 0, versionMinor = 0;
+    bool lodInDraw = true, shadowsInDraw = true;
+    bool hasTin = false;
+    std::vector<Vertex> vertices;
+    std::vector<GgTinTile*> tinTiles;
+
+    // Reads a texture list; false (with the messages on standard error) when it has no
+    // usable path or size. Public for the tests of the path pattern rule.
+    bool readTextureList(const std::string& path);
+    // Whether a file-name pattern takes exactly three integers and nothing else.
+    static bool isTexturePathPattern(const std::string& pattern);
+
+private:
+    bool readGrid(const std::string& name);
+    void applyFinished(GgDataRequest* request);
+    // Loads a tile's levels up to `level` under the reader thread's lock and applies them.
+    void loadAndApply(GgTinTile* tile, int level);
+
+    BtkTimer cleanupTimer_;
+    BtkRefPtr<GgQuadTile> root_;
+    bool hasNormals_ = false;
+    bool texturesValid_ = false;
+};

@@ -1,0 +1,74 @@
+// Common base of the terrain's quadtree tiles: position in the tree and in the grid, the
+// four corner vertices, bounding radius and mean elevation, last use, the frustum verdict
+// of the last update, and the operations the terrain, its queries and its clean-up use.
+#pragma once
+
+#include "base/BtkMutex.h"
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+#include "base/BtkVec3d.h"
+
+#include <cstdint>
+
+class GngCamera;
+class GngMatrix;
+class GgTerrain;
+class GgTerrainQuery;
+
+class GgTile : public BtkObject
+{
+public:
+    enum Visibility : uint32_t { Outside = 0, Inside = 1, Intersecting = 2 };
+    // Texture states (the texture itself is kept by the tile-texture code).
+    enum TextureState : int32_t { TextureNotLoaded = 0, TextureMissing = 1, TextureRequested = 2, TextureLoaded = 3 };
+
+    GgTile(GgTerrain* terrain, GgTile* parent, int index);
+    ~GgTile() override;
+
+    bool canDelete() override;
+    virtual void updateLod(GngCamera* camera, const GngMatrix& modelview, float lodScale) = 0;
+    virtual bool isVisible(GngCamera* camera, const GngMatrix& modelview, float lodScale) = 0;
+    virtual bool query(double lat, double lon, GgTerrainQuery& query) = 0;
+    virtual GgTile* findLeaf(double lat, double lon) = 0;
+    virtual GgTile* findAtResolution(double lat, double lon, float maxError) = 0;
+    virtual void cancelRequests();
+    virtual void cleanup(uint32_t timeLimit);
+    virtual bool isTin() const { return false; }
+
+    // Degrees, from the rows and columns of corners 0 and 3.
+    double firstLat() const;
+    double lastLat() const;
+    double firstLon() const;
+    double lastLon() const;
+    bool contains(double lat, double lon) const;
+    // Mean of the four corner vertices' elevations (m), fixed at creation.
+    float meanElevation() const { return cornerElevation_; }
+    // Earth-centred point at the tile's middle at radius 6378000 m + its elevation.
+    BtkVec3d centrePoint() const;
+    // The reader's priority: distance (m) from the eye to the tile's sphere, 0 inside.
+    double tileDistance(const BtkVec3d& eye) const;
+
+    GgTile* parentTile() const { return parent_.get(); }
+    GgTerrain* terrain() const { return terrain_; }
+
+    int32_t childIndex;
+    uint16_t row = 0, column = 0; // among the 2^level x 2^level tiles of its level
+    float radius = 0;             // m, bounding radius
+    float elevation = 0;          // m, mean elevation
+    uint32_t visibility = Outside;
+    int32_t corners[4] = {0, 0, 0, 0};
+    int16_t level = 0;
+    uint32_t lastUse = 0;         // s since 1970
+    int32_t textureState = TextureNotLoaded;
+    BtkMutex tileLock;            // guards the TIN data the reader thread writes
+
+protected:
+    // Frustum verdict of a sphere around a point relative to the render origin, after the
+    // modelview transform (0 outside, 1 inside, 2 intersecting).
+    static uint32_t testSphere(GngCamera* camera, const GngMatrix& modelview, const BtkVec3d& centre, float radius);
+    void touch();
+
+    BtkRefPtr<GgTile> parent_;
+    GgTerrain* terrain_;
+    float cornerElevation_ = 0;
+};
