@@ -1,0 +1,65 @@
+// A TrueType font drawn through FTGL in one of six modes (1 bitmap, 2 pixmap, 3 texture,
+// 4 outline, 5 polygon, 6 extruded), with its text measures. Fonts are shared through a
+// process-wide cache keyed by file, size and mode; a font that did not load is handed
+// out but not cached, and draws and measures nothing.
+#pragma once
+
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+
+#include <memory>
+#include <string>
+
+class FTFont;
+
+class GngFont : public BtkObject
+{
+public:
+    enum Mode { Bitmap = 1, Pixmap = 2, Texture = 3, Outline = 4, Polygon = 5, Extrude = 6 };
+
+    // Loads the file in the mode and sets the face size (points at 72 dpi: pixels).
+    GngFont(const std::string& file, int size, int mode);
+    ~GngFont() override;
+    GngFont(const GngFont&) = delete;
+    GngFont& operator=(const GngFont&) = delete;
+
+    // Replaces the FTGL font by one of the mode; false (no font) for a bad mode or file.
+    bool setMode(const std::string& file, int mode);
+
+    // The text with the left end of its baseline at (x, y), in the current GL colour.
+    void drawText(float x, float y, const char* text);
+    // The whole text at the current origin (raster position for modes 1 and 2).
+    void render(const char* text);
+
+    // Width and height of the text's bounding box: truncated (0, 0 without a font), or as
+    // floats (left as they were without a font).
+    void getTextSize(const char* text, int& width, int& height) const;
+    void getTextSize(const char* text, float& width, float& height) const;
+    // The bounding box's corners (x, y); false without a font.
+    bool getBoundingBox(const char* text, float& lowerX, float& lowerY, float& upperX, float& upperY) const;
+    // Above and below (negative) the baseline, pixels; 0 without a font.
+    float ascender() const;
+    float descender() const;
+    // How far the pen moves over the text, pixels; 0 without a font.
+    float advance(const char* text) const;
+
+    bool loaded() const { return loaded_; }
+    int mode() const { return mode_; }
+    int size() const { return size_; }
+    const std::string& fileName() const { return fileName_; }
+    FTFont* ftFont() const { return font_.get(); }
+
+    // The shared font of the cache for (file, size, mode), made on first request.
+    static BtkRefPtr<GngFont> getFont(const std::string& file, int size, int mode);
+    // Releases every cached font; once, at application shutdown.
+    static void clearCache();
+    // Fonts in the cache now.
+    static size_t cacheSize();
+
+private:
+    std::unique_ptr<FTFont> font_;
+    int mode_ = 0;
+    std::string fileName_;
+    int size_ = 0;
+    bool loaded_ = false;
+};

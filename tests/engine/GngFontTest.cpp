@@ -1,0 +1,267 @@
+// Fonts, the font cache, the 2D overlay and the 2D shapes: the shapes through the call
+// recorder, fonts on a real context (Mesa under Xvfb) with the fonts the build copied.
+#include "engine/GngDraw2D.h"
+#include "engine/GngFont.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngOverlay.h"
+#include "engine/GngStateManager.h"
+#include "support/GlTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const std::string fontFile = std::string(VT_BINARY_DIR) + "/data/fonts/arial.ttf";
+
+struct Point { double x, y; };
+
+// The vertices of each begin/end pair the recorder saw, with the primitive mode.
+struct Primitive { int64_t mode; std::vector<Point> points; };
+
+std::vector<Primitive> primitives(const GngGLRecorder& recorder)
+{
+    std::vector<Primitive> out;
+    for (const GngGLCall& call : recorder.calls()) {
+        if (call.name == "glBegin")
+            out.push_back({call.args[0], {}});
+        else if (call.name == "glVertex2f" && !out.empty())
+            out.back().points.push_back({call.args[0] / 1000.0, call.args[1] / 1000.0});
+    }
+    return out;
+}
+
+class GngFontTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.valid());
+        manager.makeCurrent();
+    }
+    void TearDown() override
+    {
+        GngStateManager::makeCurrent(nullptr);
+        GngFont::clearCache();
+    }
+    // Draws into the test's frame buffer with a pixel projection, cleared to black.
+    void pixelView()
+    {
+        glViewport(0, 0, gl.width(), gl.height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, gl.width(), 0, gl.height(), -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    int litPixels()
+    {
+        int lit = 0;
+        for (int y = 0; y < gl.height(); ++y)
+            for (int x = 0; x < gl.width(); ++x)
+                lit += gl.pixel(x, y)[0] > 128;
+        return lit;
+    }
+
+    GlTestContext gl{96, 48};
+    GngStateManager manager;
+};
+
+} // namespace
+
+TEST_F(GngFontTest, CacheGivesOneFontPerFileSizeAndMode)
+{
+    BtkRefPtr<GngFont> a = GngFont::getFont(fontFile, 14, GngFont::Texture);
+    ASSERT_TRUE(a->loaded()) << fontFile;
+    EXPECT_EQ(GngFont::getFont(fontFile, 14, GngFont::Texture).get(), a.get());
+    EXPECT_NE(GngFont::getFont(fontFile, 15, GngFont::Texture).get(), a.get());
+    EXPECT_NE(GngFont::getFont(fontFile, 14, GngFont::Polygon).get(), a.get());
+    EXPECT_EQ(GngFont::cacheSize(), 3u);
+    GngFont::clearCache();
+    EXPECT_EQ(GngFont::cacheSize(), 0u);
+    EXPECT_TRUE(a->loaded()); // still held here
+}
+
+TEST_F(GngFontTest, MissingFontIsHandedOutButNotCachedAndMeasuresNothing)
+{
+    const std::string missing = std::string(VT_BINARY_DIR) + "/data/fonts/none.ttf";
+    BtkRefPtr<GngFont> first = GngFont::getFont(missing, 12, GngFont::Texture);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->loaded());
+    EXPECT_EQ(GngFont::cacheSize(), 0u);
+    EXPECT_NE(GngFont::getFont(missing, 12, GngFont::Texture).get(), first.get()); // tried again
+    int w = 5, h = 5;
+    first->getTextSize("Text", w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    float fw = 7, fh = 8;
+    first->getTextSize("Text", fw, fh);
+    EXPECT_EQ(fw, 7);
+    EXPECT_EQ(fh, 8);
+    pixelView();
+    first->drawText(10, 10, "Text");
+    EXPECT_EQ(litPixels(), 0);
+}
+
+TEST_F(GngFontTest, InvalidModeIsReported)
+{
+    testing::internal::CaptureStderr();
+    GngFont font(fontFile, 12, 7);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GngFont: Invalid font mode requested!\n");
+    EXPECT_FALSE(font.loaded());
+    EXPECT_EQ(font.ftFont(), nullptr);
+}
+
+TEST_F(GngFontTest, MeasuresGrowWithTextAndSize)
+{
+    BtkRefPtr<GngFont> small = GngFont::getFont(fontFile, 12, GngFont::Texture);
+    BtkRefPtr<GngFont> large = GngFont::getFont(fontFile, 24, GngFont::Texture);
+    float w1 = 0, h1 = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;
+    small->getTextSize("Glide", w1, h1);
+    small->getTextSize("Glide ratio", w2, h2);
+    large->getTextSize("Glide", w3, h3);
+    EXPECT_GT(w1, 10);
+    EXPECT_GT(h1, 5);
+    EXPECT_GT(w2, w1);
+    EXPECT_NEAR(w3, 2 * w1, 0.25 * w1);
+    EXPECT_GT(large->ascender(), 0);
+    EXPECT_LT(large->descender(), 0);
+    EXPECT_GT(large->advance("W"), large->advance("i"));
+}
+
+TEST_F(GngFontTest, EveryModeDrawsText)
+{
+    for (int mode = GngFont::Bitmap; mode <= GngFont::Extrude; ++mode) {
+        BtkRefPtr<GngFont> font = GngFont::getFont(fontFile, 28, mode);
+        ASSERT_TRUE(font->loaded()) << mode;
+        pixelView();
+        manager.enableTexMode(GL_TEXTURE_2D, 0);
+        glColor4f(1, 1, 1, 1);
+        font->drawText(4, 12, "Hm");
+        manager.disableTexMode(GL_TEXTURE_2D, 0);
+        EXPECT_GT(litPixels(), 20) << "mode " << mode;
+    }
+}
+
+TEST_F(GngFontTest, OverlayWithoutFontDrawsBitmapsButNoTextAndRestoresState)
+{
+    GngOverlay overlay;
+    testing::internal::CaptureStderr();
+    overlay.setup(0, 0, gl.width(), gl.height(), std::string(VT_BINARY_DIR) + "/data/fonts/none.ttf", 12);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(overlay.hasFont);
+    BtkRefPtr<GngImage> image = new GngImage();
+    image->setFormat(GngImage::RGBA_32);
+    image->setWidth(4);
+    image->setHeight(4);
+    image->recalc();
+    ASSERT_TRUE(image->allocate());
+    std::fill(image->getData(), image->getData() + image->getBytes(), uint8_t(255));
+    overlay.bitmaps.push_back({image, 10, 10});
+    pixelView();
+    overlay.begin();
+    overlay.printf(30, 10, "%d m", 120);
+    overlay.end();
+    EXPECT_EQ(litPixels(), 16);
+    EXPECT_EQ(manager.stackDepth(), 0u);
+
+    ASSERT_TRUE(overlay.setFont(fontFile, 20));
+    pixelView();
+    overlay.begin();
+    overlay.printf(2, 10, "%d m", 120);
+    overlay.end();
+    EXPECT_GT(litPixels(), 16 + 20);
+}
+
+TEST(GngDraw2D, RoundedRectWithNoSidesIsThePlainRectangle)
+{
+    GngGLRecorder recorder(false);
+    recorder.start();
+    drawRoundedRect(10, 20, 40, 30, 5, 0);
+    recorder.stop();
+    std::vector<Primitive> shapes = primitives(recorder);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].mode, GL_QUADS);
+    const Point expected[] = {{-10, 5}, {30, 5}, {30, 35}, {-10, 35}};
+    ASSERT_EQ(shapes[0].points.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(shapes[0].points[i].x, expected[i].x, 1e-3);
+        EXPECT_NEAR(shapes[0].points[i].y, expected[i].y, 1e-3);
+    }
+}
+
+TEST(GngDraw2D, RoundedRectWithAllSidesGrowsByTheRadiusWithRoundCorners)
+{
+    GngGLRecorder recorder(false);
+    recorder.start();
+    drawRoundedRect(10, 20, 40, 30, 5, 15);
+    recorder.stop();
+    std::vector<Primitive> shapes = primitives(recorder);
+    ASSERT_EQ(shapes.size(), 5u);
+    EXPECT_EQ(shapes[0].mode, GL_QUADS);
+    EXPECT_EQ(shapes[0].points.size(), 20u); // the rectangle and four side strips
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const Primitive& shape : shapes)
+        for (const Point& p : shape.points) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    EXPECT_NEAR(minX, -15, 1e-3);
+    EXPECT_NEAR(maxX, 35, 1e-3);
+    EXPECT_NEAR(minY, 0, 1e-3);
+    EXPECT_NEAR(maxY, 40, 1e-3);
+    // Corners: (right, top) from 0, (left, top) from pi/2, (left, bottom) from pi,
+    // (right, bottom) from 3 pi/2; each a fan of the corner and 11 points on radius 5.
+    const Point corners[] = {{30, 35}, {-10, 35}, {-10, 5}, {30, 5}};
+    for (size_t c = 0; c < 4; ++c) {
+        const Primitive& fan = shapes[c + 1];
+        EXPECT_EQ(fan.mode, GL_TRIANGLE_FAN);
+        ASSERT_EQ(fan.points.size(), 12u);
+        EXPECT_NEAR(fan.points[0].x, corners[c].x, 1e-3);
+        EXPECT_NEAR(fan.points[0].y, corners[c].y, 1e-3);
+        double start = c * M_PI / 2;
+        for (size_t i = 1; i < 12; ++i) {
+            double angle = start + double(i - 1) * M_PI / 20;
+            EXPECT_NEAR(fan.points[i].x, corners[c].x + 5 * std::cos(angle), 2e-3);
+            EXPECT_NEAR(fan.points[i].y, corners[c].y + 5 * std::sin(angle), 2e-3);
+        }
+    }
+}
+
+TEST(GngDraw2D, ShapesHaveTheirPointCounts)
+{
+    struct Case { const char* what; void (*draw)(); int64_t mode; size_t points; Point first; };
+    const Case cases[] = {
+        {"filled ellipse", [] { drawFilledEllipse(0, 0, 2, 1, 9); }, GL_TRIANGLE_FAN, 10, {0, 0}},
+        {"ellipse", [] { drawEllipse(0, 0, 2, 1, 8); }, GL_LINE_LOOP, 8, {2 * std::cos(M_PI / 4), std::sin(M_PI / 4)}},
+        {"circle", [] { drawCircle(1, 1, 3, 4); }, GL_LINE_LOOP, 4, {1, 4}},
+        {"ring", [] { drawRing(0, 0, 10, 2, 6); }, GL_TRIANGLE_STRIP, 14, {8, 0}},
+        {"sector of 0 width", [] { drawSector(5, 5, 3, 2, 0, 0); }, GL_TRIANGLE_FAN, 2, {5, 5}},
+        {"sector of 90 degrees", [] { drawSector(0, 0, 1, 1, 90, 45); }, GL_TRIANGLE_FAN, 92, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        GngGLRecorder recorder(false);
+        recorder.start();
+        c.draw();
+        recorder.stop();
+        std::vector<Primitive> shapes = primitives(recorder);
+        ASSERT_EQ(shapes.size(), 1u) << c.what;
+        EXPECT_EQ(shapes[0].mode, c.mode) << c.what;
+        ASSERT_EQ(shapes[0].points.size(), c.points) << c.what;
+        EXPECT_NEAR(shapes[0].points[0].x, c.first.x, 1e-3) << c.what;
+        EXPECT_NEAR(shapes[0].points[0].y, c.first.y, 1e-3) << c.what;
+    }
+    // The zero-width sector's one point lies straight below the centre.
+    GngGLRecorder recorder(false);
+    recorder.start();
+    drawSector(5, 5, 3, 2, 0, 0);
+    recorder.stop();
+    Point below = primitives(recorder)[0].points[1];
+    EXPECT_NEAR(below.x, 5, 1e-3);
+    EXPECT_NEAR(below.y, 3, 1e-3);
+}
