@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/GngLight.h"
+#include "engine/GngMatrix.h"
 #include "engine/GngNode.h"
 
 class GngLightSource : public GngNode
@@ -15,6 +16,10 @@ public:
 
     void accept(GngNodeVisitor& visitor) override;
     void computeBound() override { boundDirty = false; }
+
+    // Sets the light's GL position from position under the modelview (a point divided by
+    // w for w > 0, else a direction through the rotation part only) and marks it changed.
+    void place(const GngMatrix& modelview);
 
     BtkRefPtr<GngLight> light;
     // w > 0 places the light at (x, y, z); otherwise (x, y, z) points towards it.

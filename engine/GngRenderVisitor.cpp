@@ -1,0 +1,301 @@
+#include "engine/GngRenderVisitor.h"
+
+#include "engine/GngDistSortedGroup.h"
+#include "engine/GngIndexRender.h"
+#include "engine/GngLODGroup.h"
+#include "engine/GngLightSource.h"
+#include "engine/GngLinearControl.h"
+#include "engine/GngQuaternionAnim.h"
+#include "engine/GngRenderNode.h"
+#include "engine/GngScene.h"
+#include "engine/GngTranslateAnim.h"
+#include "engine/GngVertexArrayGroup.h"
+
+#include <cmath>
+
+GngRenderVisitor::GngRenderVisitor(GngCamera* camera) : camera_(camera)
+{
+    if (camera)
+        modelview_ = camera->view;
+}
+
+GngRenderVisitor::GngRenderVisitor(GngCamera* camera, const GngMatrix& modelview)
+    : modelview_(modelview), camera_(camera)
+{
+}
+
+GngRenderVisitor::~GngRenderVisitor() = default;
+
+void GngRenderVisitor::popMatrix()
+{
+    if (matrixStack_.empty())
+        return;
+    modelview_ = matrixStack_.back();
+    matrixStack_.pop_back();
+}
+
+void GngRenderVisitor::applyNodeState(GngNode& node)
+{
+    GngStateManager* manager = GngStateManager::current();
+    if (!node.state() || !manager)
+        return;
+    if (node.pushState)
+        manager->pushState();
+    manager->apply(*node.state());
+}
+
+void GngRenderVisitor::undoNodeState(GngNode& node)
+{
+    GngStateManager* manager = GngStateManager::current();
+    if (node.state() && node.pushState && manager)
+        manager->popState();
+}
+
+GngBoundingSphere GngRenderVisitor::eyeSphere(GngNode& node, bool scaleRadius)
+{
+    GngBoundingSphere sphere = node.getBound();
+    const float radius = sphere.radius;
+    sphere.transform(modelview_);
+    if (!scaleRadius)
+        sphere.radius = radius;
+    return sphere;
+}
+
+int GngRenderVisitor::isVisible(GngNode& node, GngCamera* camera)
+{
+    if (node.hidden)
+        return 0;
+    // Nodes outside any scene have no frame to key a verdict on: never cached.
+    GngScene* scene = node.scene();
+    const bool cached = scene != nullptr;
+    const int32_t frame = cached ? scene->frameNumber : 0;
+    if (cached && useCullCache && node.cullFrame == frame)
+        return node.cullResult;
+    int verdict = 1;
+    if (visibility_.empty() || visibility_.back() != 1) {
+        GngBoundingSphere sphere = eyeSphere(node, true);
+        verdict = camera ? camera->testSphere(sphere.centre[0], sphere.centre[1], sphere.centre[2], sphere.radius)
+                         : 1;
+    }
+    if (cached) {
+        node.cullResult = verdict;
+        node.cullFrame = frame;
+    }
+    return verdict;
+}
+
+int GngRenderVisitor::enter(GngNode& node)
+{
+    if (!node.cullTest(camera_.get(), modelview_))
+        return 0;
+    return isVisible(node, camera_.get());
+}
+
+void GngRenderVisitor::visitNode(GngNode& node)
+{
+    node.cullTest(camera_.get(), modelview_);
+}
+
+void GngRenderVisitor::drawDisplayList(GngGroup& group)
+{
+    GngScene* scene = group.scene();
+    const int32_t staleBefore = scene ? scene->displayListFrame : 0;
+    if (group.displayList == 0 || staleBefore > group.displayListFrame) {
+        group.dropDisplayList();
+        group.displayList = GngGLCalls::genLists(1);
+        GngGLCalls::newList(group.displayList, GL_COMPILE);
+        group.traverse(*this);
+        group.displayListFrame = scene ? scene->frameNumber : 0;
+        GngGLCalls::endList();
+    }
+    GngGLCalls::callList(group.displayList);
+    // The list may have bound another texture on unit 0.
+    if (GngStateManager* manager = GngStateManager::current())
+        manager->forgetUnit0Texture();
+}
+
+void GngRenderVisitor::visitGroup(GngGroup& group)
+{
+    const int v = enter(group);
+    if (v == 0)
+        return;
+    applyNodeState(group);
+    if (group.useDisplayList) {
+        // The list holds every child: none of them is culled.
+        visibility_.push_back(1);
+        drawDisplayList(group);
+    } else {
+        visibility_.push_back(v);
+        group.traverse(*this);
+    }
+    visibility_.pop_back();
+    undoNodeState(group);
+}
+
+void GngRenderVisitor::pushTransform(const GngTransform& node)
+{
+    pushMatrix();
+    modelview_.multiply(modelview_, node.matrix);
+    GngGLCalls::loadMatrixf(modelview_.data());
+}
+
+void GngRenderVisitor::popTransform()
+{
+    popMatrix();
+    GngGLCalls::loadMatrixf(modelview_.data());
+}
+
+void GngRenderVisitor::transformVisit(GngTransform& node, bool skipRule)
+{
+    const int v = enter(node);
+    if (v == 0)
+        return;
+    if (skipRule)
+        applyNodeState(node);
+    visibility_.push_back(skipRule && node.skipChildCulling ? 1 : v);
+    pushTransform(node);
+    node.traverse(*this);
+    popTransform();
+    visibility_.pop_back();
+    if (skipRule)
+        undoNodeState(node);
+}
+
+void GngRenderVisitor::visitTransform(GngTransform& node)
+{
+    transformVisit(node, true);
+}
+
+void GngRenderVisitor::visitLinearControl(GngLinearControl& node)
+{
+    visitTransform(node);
+}
+
+void GngRenderVisitor::visitQuaternionAnim(GngQuaternionAnim& node)
+{
+    visitTransform(node);
+}
+
+void GngRenderVisitor::visitTranslateAnim(GngTranslateAnim& node)
+{
+    visitTransform(node);
+}
+
+void GngRenderVisitor::visitLODGroup(GngLODGroup& group)
+{
+    const int v = enter(group);
+    if (v == 0)
+        return;
+    applyNodeState(group);
+    visibility_.push_back(v);
+    const double distance = std::sqrt(double(modelview_[12]) * modelview_[12] + double(modelview_[13]) * modelview_[13] +
+                                      double(modelview_[14]) * modelview_[14]);
+    const float metric = camera_ ? camera_->pixelSize(distance) : 0.0f;
+    const GngBoundingSphere& sphere = group.getBound();
+    // A group that covers less than about a pixel draws nothing.
+    if (!(metric > 2 * sphere.radius))
+        if (GngNode* child = group.selectChild(metric))
+            child->accept(*this);
+    visibility_.pop_back();
+    undoNodeState(group);
+}
+
+void GngRenderVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
+{
+    const int v = enter(group);
+    if (v == 0)
+        return;
+    applyNodeState(group);
+    visibility_.push_back(v);
+    GngStateManager* manager = GngStateManager::current();
+    if (manager) {
+        GngArrayBinding::push(*manager);
+        GngArrayBinding::setNormalArray(*manager, group.normals.get());
+        GngArrayBinding::setColorArray(*manager, group.colours.get());
+        GngArrayBinding::setTexCoordArrays(*manager, group.texCoords);
+        GngArrayBinding::setVertexArray(*manager, group.vertices.get());
+    }
+    group.traverse(*this);
+    if (manager)
+        GngArrayBinding::pop(*manager);
+    visibility_.pop_back();
+    undoNodeState(group);
+}
+
+void GngRenderVisitor::visitDistSortedGroup(GngDistSortedGroup& group)
+{
+    const int v = enter(group);
+    if (v == 0)
+        return;
+    applyNodeState(group);
+    visibility_.push_back(v);
+    group.sortChildren(camera_.get(), modelview_);
+    group.traverse(*this);
+    visibility_.pop_back();
+    undoNodeState(group);
+}
+
+void GngRenderVisitor::record(GngRenderNode& node, std::vector<GngRenderItem>& into)
+{
+    GngRenderItem item;
+    item.node = &node;
+    item.modelview = modelview_;
+    item.manager = GngStateManager::current();
+    if (item.manager) {
+        // Copies the maps and sets; the attributes themselves are shared.
+        const GngState& current = item.manager->state();
+        item.state.enables = current.enables;
+        item.state.disables = current.disables;
+        item.state.attributes = current.attributes;
+        item.state.units = current.units;
+        item.state.activeUnit = current.activeUnit;
+        item.arrays = GngArrayBinding::bound(item.manager);
+    }
+    into.push_back(std::move(item));
+}
+
+void GngRenderVisitor::visitRenderNode(GngRenderNode& node)
+{
+    if (enter(node) == 0)
+        return;
+    if (node.transparent) {
+        record(node, deferred);
+        return;
+    }
+    if (node.binMask != 0) {
+        for (size_t i = 0; i < bins.size() && i < 32; ++i)
+            if (node.binMask & (1u << i))
+                record(node, bins[i]);
+        return;
+    }
+    applyNodeState(node);
+    node.draw(camera_.get(), modelview_);
+    undoNodeState(node);
+}
+
+void GngRenderVisitor::visitIndexRender(GngIndexRender& node)
+{
+    visitRenderNode(node);
+}
+
+void GngRenderVisitor::visitLightSource(GngLightSource& node)
+{
+    // No visibility test: a light acts from outside the view volume too.
+    if (!node.cullTest(camera_.get(), modelview_) || !node.light)
+        return;
+    node.place(modelview_);
+    if (GngStateManager* manager = GngStateManager::current())
+        manager->applyLight(node.light.get());
+}
+
+void GngRenderVisitor::renderBins()
+{
+    for (std::vector<GngRenderItem>& bin : bins)
+        for (GngRenderItem& item : bin)
+            item.draw(camera_.get());
+    for (GngRenderItem& item : deferred)
+        item.draw(camera_.get());
+    for (std::vector<GngRenderItem>& bin : bins)
+        bin.clear();
+    deferred.clear();
+}
