@@ -1,0 +1,201 @@
+#include "WeatherTestSupport.h"
+
+#include "base/BtkTimer.h"
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmosphere.h"
+#include "weather/VntLiftProfiles.h"
+#include "weather/VntSink.h"
+#include "weather/VntThermal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double lat0 = 47.0, lon0 = 10.0;
+
+// Latitude of the point `metres` north of lat0 at `altitude`, so that the item's own
+// distance formula gives exactly that many metres.
+double northBy(double metres, double altitude)
+{
+    return lat0 + std::asin(metres / (altitude + Vnt::earthRadius)) / Vnt::degToRad;
+}
+
+struct ThermalItems : ::testing::Test
+{
+    // 2 m/s, 2000 m high, radius 500 m, a life of 1000 s born at 0 s of the day.
+    BtkRefPtr<VntThermal> makeThermal(VntAtmosphere* atmosphere = nullptr)
+    {
+        return new VntThermal(atmosphere, lat0, lon0, 1000.0, 2000.0f, 500.0f, 2.0f, 0.0f, 1000.0f, 0.0f);
+    }
+    void at(double seconds) { clock.clockMs = seconds * 1000.0; }
+
+    TestSimContext clock;
+};
+
+TEST_F(ThermalItems, Thermal_CoreGivesStrengthAtThirtyPercentOfLife)
+{
+    BtkRefPtr<VntThermal> thermal = makeThermal();
+    at(300.0);
+    EXPECT_NEAR(thermal->verticalSpeed(lat0, lon0, 1500.0), 2.0, 1e-9);
+    EXPECT_EQ(thermal->kind, 3);
+}
+
+TEST_F(ThermalItems, Thermal_LiftFollowsProfileAcrossRadiusAndLife)
+{
+    BtkRefPtr<VntThermal> thermal = makeThermal();
+    // At 500 m above the base the column is a tenth wider than at its base.
+    const double widened = 500.0 * 1.1;
+    struct Case
+    {
+        double lifeFraction, radiusFraction, expectedFactor;
+    } cases[] = {
+        {0.3, 0.7, 0.5}, {0.3, 0.85, -0.9}, {0.1, 0.0, 0.9}, {0.2, 0.0, 0.95}, {0.3, 1.2, 0.0},
+    };
+    for (const Case& c : cases) {
+        at(1000.0 * c.lifeFraction);
+        EXPECT_NEAR(thermal->verticalSpeed(northBy(c.radiusFraction * widened, 1500.0), lon0, 1500.0),
+                    2.0 * c.expectedFactor, 1e-6)
+            << "life " << c.lifeFraction << " radius " << c.radiusFraction;
+    }
+}
+
+TEST_F(ThermalItems, Thermal_FadesAtBaseTopAndEndsOfLife)
+{
+    BtkRefPtr<VntThermal> thermal = makeThermal();
+    at(300.0);
+    EXPECT_NEAR(thermal->fade(1050.0), 0.5, 1e-9);
+    EXPECT_NEAR(thermal->fade(3000.0), 0.0, 1e-9);
+    EXPECT_EQ(thermal->fade(999.0), 0.0);
+    at(30.0);
+    EXPECT_NEAR(thermal->fade(1500.0), 0.5, 1e-9); // half of the first minute
+    at(1000.0);
+    EXPECT_EQ(thermal->verticalSpeed(lat0, lon0, 1500.0), 0.0);
+    EXPECT_EQ(thermal->cloudFade(), 0.0);
+}
+
+TEST_F(ThermalItems, Thermal_BornInTheFutureHasNoFadeIn)
+{
+    BtkRefPtr<VntThermal> thermal = new VntThermal(nullptr, lat0, lon0, 1000.0, 2000.0f, 500.0f, 2.0f, 0.0f,
+                                                   1000.0f, 100.0f);
+    at(50.0); // a server clock ahead of ours
+    EXPECT_EQ(thermal->fade(1500.0), 1.0);
+}
+
+TEST_F(ThermalItems, Thermal_CoreLeansDownwindByClimbTime)
+{
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 270.0, 10.0}); // towards the east at every height
+    PlaneTerrain terrain(46.5, 9.5, 47.5, 10.5);
+    VntAtmosphere atmosphere(&terrain);
+    atmosphere.initialize(situation, &terrain);
+    BtkRefPtr<VntThermal> thermal = makeThermal(&atmosphere);
+    ASSERT_EQ(thermal->core.size(), 6u);
+    const BtkVec3d top = thermal->core.back();
+    EXPECT_NEAR(top.z, 3000.0, 1e-9);
+    EXPECT_NEAR((top.y - lon0) * std::cos(lat0 * Vnt::degToRad) / Vnt::degPerM, 7500.0, 1e-6);
+    EXPECT_NEAR(top.x, lat0, 1e-9);
+    // Halfway up the core lies halfway downwind.
+    const BtkVec3d middle = thermal->getCorePosition(2000.0);
+    EXPECT_NEAR((middle.y - lon0) * std::cos(lat0 * Vnt::degToRad) / Vnt::degPerM, 3750.0, 1e-6);
+    // The box holds the whole drifted core with twice the radius around it.
+    EXPECT_TRUE(thermal->boxContains(top.x, top.y + 900.0 * Vnt::degPerM / std::cos(lat0 * Vnt::degToRad)));
+}
+
+TEST_F(ThermalItems, Thermal_PlaceholderGivesNothing)
+{
+    BtkRefPtr<VntThermal> thermal = new VntThermal(nullptr, lat0, lon0, 0.0, 0.0f, 0.0f, 0.0f, 0.0f, 600.0f, -1.0f);
+    at(100.0);
+    EXPECT_EQ(thermal->verticalSpeed(lat0, lon0, 0.0), 0.0);
+    EXPECT_EQ(thermal->turbulence(lat0, lon0, 0.0), 0.0);
+}
+
+TEST_F(ThermalItems, Thermal_TurbulenceIsProfileSlope)
+{
+    BtkRefPtr<VntThermal> thermal = makeThermal();
+    at(300.0);
+    // Near the core the profile is flat-ish; at the sink ring it changes fast.
+    const double core = thermal->turbulence(lat0, lon0, 1500.0);
+    const double ring = thermal->turbulence(northBy(0.775 * 550.0, 1500.0), lon0, 1500.0);
+    EXPECT_GT(ring, core);
+    // The profile's slope across r = 0.775 +- 0.1, times the strength.
+    VntInterpTable2D& profile = Vnt::thermalProfile();
+    const double expected = std::fabs(profile.lookup(0.3, 0.875) - profile.lookup(0.3, 0.675)) / 0.2 * 2.0;
+    EXPECT_NEAR(ring, expected, 1e-6);
+}
+
+TEST_F(ThermalItems, Thermal_CoreShapeIsDrawnThroughPainter)
+{
+    struct Recorder : VntAtmospherePainter
+    {
+        void setFog(float) override {}
+        void drawLocalShape(const BtkVec3d& origin, double, double, const float* rgba,
+                            const VntLocalShape& shape) override
+        {
+            ++calls;
+            strips = shape.strips.size();
+            triangles = shape.triangles.size();
+            lastOrigin = origin;
+            alpha = rgba[3];
+        }
+        int calls = 0;
+        size_t strips = 0, triangles = 0;
+        BtkVec3d lastOrigin;
+        float alpha = 0;
+    } painter;
+    BtkRefPtr<VntThermal> thermal = makeThermal();
+    thermal->drawCore(thermal->basePoint, painter);
+    EXPECT_EQ(painter.calls, 1);
+    EXPECT_EQ(painter.strips, 5u); // segments start at 0, 400, .., 1600 m above the base
+    EXPECT_EQ(painter.triangles, 15u);
+    EXPECT_EQ(painter.lastOrigin, BtkVec3d());
+    EXPECT_FLOAT_EQ(painter.alpha, 0.4f);
+    BtkRefPtr<VntThermal> weak = new VntThermal(nullptr, lat0, lon0, 1000.0, 2000.0f, 500.0f, 0.5f, 0.0f, 1000.0f, 0.0f);
+    weak->drawCore(BtkVec3d(), painter);
+    EXPECT_EQ(painter.calls, 1);
+}
+
+// A sink born `ageS` seconds ago by the wall clock, of the given life.
+BtkRefPtr<VntSink> sinkOfAge(double ageS, float lifeS)
+{
+    BtkRefPtr<VntSink> sink = new VntSink(lat0, lon0, 500.0, 4500.0, 800.0f, 2.5f, lifeS);
+    sink->birth = std::fmod(Btk::timeOfDay().ms - ageS * 1000.0 + 86400000.0, 86400000.0);
+    return sink;
+}
+
+TEST_F(ThermalItems, Sink_SinksAtCentreAndFadesAboveBase)
+{
+    BtkRefPtr<VntSink> sink = sinkOfAge(500.0, 1000.0f);
+    EXPECT_EQ(sink->kind, 5);
+    EXPECT_NEAR(sink->verticalSpeed(lat0, lon0, 2000.0), -2.5, 1e-6);
+    EXPECT_NEAR(sink->verticalSpeed(lat0, lon0, 520.0), -1.25, 1e-6);
+    EXPECT_EQ(sink->verticalSpeed(lat0, lon0, 499.0), 0.0);
+    EXPECT_EQ(sink->verticalSpeed(northBy(810.0, 2000.0), lon0, 2000.0), 0.0);
+}
+
+TEST_F(ThermalItems, Sink_TimeScaleAgesFaster)
+{
+    BtkRefPtr<VntSink> sink = sinkOfAge(250.0, 1000.0f);
+    clock.scale = 4.0; // 250 s of wall clock are 1000 s of flight: the end of its life
+    EXPECT_NEAR(sink->verticalSpeed(lat0, lon0, 2000.0), 0.0, 1e-6);
+}
+
+TEST(SinkAge, CountsTheDayRestartingAtMidnight)
+{
+    VntSink sink(lat0, lon0, 0.0, 4000.0, 500.0f, 2.5f, 600.0f);
+    struct Case
+    {
+        double birthMs, nowMs, expectedMs;
+    } cases[] = {
+        {1000.0, 61000.0, 60000.0},
+        {86399000.0, 1000.0, 2000.0}, // born at 23:59:59, asked at 00:00:01
+        {5000.0, 5000.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        sink.birth = c.birthMs;
+        EXPECT_DOUBLE_EQ(sink.ageMs(c.nowMs), c.expectedMs) << c.birthMs << " -> " << c.nowMs;
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "WeatherTestSupport.h"
+
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmosphere.h"
+#include "weather/VntAtmospherePainter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// A 32 km square scenery near 47 N, like the demo's.
+PlaneTerrain demoLikeTerrain()
+{
+    return PlaneTerrain(47.0, 10.0, 47.288, 10.4224);
+}
+
+TEST(Atmosphere, StandardAtmosphereTables)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    EXPECT_DOUBLE_EQ(atmosphere.getDensity(0.0), 1.2255);
+    EXPECT_DOUBLE_EQ(atmosphere.getDensity(-1000.0), 1.2854);
+    EXPECT_DOUBLE_EQ(atmosphere.getTemperature(5500.0), -20.75);
+    EXPECT_DOUBLE_EQ(atmosphere.getPressure(3000.0), 70107.0);
+    EXPECT_DOUBLE_EQ(atmosphere.getDensityRatioSqrt(0.0), 1.0);
+    EXPECT_NEAR(atmosphere.getViscosity(0.0), 1.79e-5, 0.01e-5);
+}
+
+TEST(Atmosphere, ResearchFixedAltitudeReplacesEveryArgument)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.research = true;
+    situation.fixedAltitude = true;
+    situation.researchSettings.fixed_altitude = 3000.0;
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    for (double altitude : {0.0, 500.0, 12000.0})
+        EXPECT_DOUBLE_EQ(atmosphere.getPressure(altitude), 70107.0) << altitude;
+}
+
+TEST(Atmosphere, InitializeCopiesWeatherAndBuildsTree)
+{
+    PlaneTerrain terrain(47.0, 10.0, 47.0 + 25000.0 * Vnt::degPerM, 10.3);
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.thermal_area = 20.0;
+    situation.visibility = 40000.0;
+    situation.max_num_thermals = 321;
+    EXPECT_EQ(atmosphere.airmassTree(), nullptr);
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    ASSERT_NE(atmosphere.airmassTree(), nullptr);
+    EXPECT_EQ(atmosphere.airmassTree()->deepestLevel, 2);
+    EXPECT_EQ(atmosphere.maxThermals, 321);
+    EXPECT_NEAR(atmosphere.thermalAreaLatitude, 20000.0 * Vnt::degPerM, 1e-12);
+    EXPECT_NEAR(atmosphere.thermalAreaLongitude,
+                atmosphere.thermalAreaLatitude / std::cos(terrain.area.meanLatitude() * Vnt::degToRad), 1e-12);
+    EXPECT_NEAR(atmosphere.fogDensity, 2.146 / 40000.0, 1e-7);
+}
+
+TEST(Atmosphere, SmallTerrainGivesOneLevelTree)
+{
+    PlaneTerrain terrain(47.0, 10.0, 47.05, 10.05);
+    VntAtmosphere atmosphere(&terrain);
+    ASSERT_TRUE(atmosphere.initialize(VntSituation(), &terrain));
+    EXPECT_EQ(atmosphere.airmassTree()->deepestLevel, 0);
+}
+
+TEST(Atmosphere, NoVisibilityGivesNoFog)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.visibility = 0.0;
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    EXPECT_EQ(atmosphere.fogDensity, 0.0);
+    struct FogPainter : VntAtmospherePainter
+    {
+        void setFog(float density) override { fog = density; }
+        void drawLocalShape(const BtkVec3d&, double, double, const float*, const VntLocalShape&) override {}
+        float fog = -1.0f;
+    } painter;
+    atmosphere.applyFog(painter);
+    EXPECT_EQ(painter.fog, 0.0f);
+}
+
+TEST(Atmosphere, LayerWindInterpolatesBetweenLayersAndHoldsAboveTop)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 0.0, 5.0});     // from the north
+    situation.windLayers.push_back({1000.0, 90.0, 15.0}); // from the east
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    struct Case
+    {
+        double altitude, strength;
+        BtkVec3d direction;
+    } cases[] = {
+        {500.0, 10.0, {-0.5, -0.5, 0.0}}, {0.0, 5.0, {-1.0, 0.0, 0.0}}, {5000.0, 15.0, {0.0, -1.0, 0.0}},
+        {-500.0, 0.0, {-1.5, 0.5, 0.0}}, // the line through the two lowest layers continues
+    };
+    for (const Case& c : cases) {
+        BtkVec3d direction;
+        double strength = -1.0;
+        atmosphere.getLayerWind(c.altitude, direction, strength);
+        EXPECT_NEAR(strength, c.strength, 1e-9) << c.altitude;
+        EXPECT_NEAR(direction.x, c.direction.x, 1e-9) << c.altitude;
+        EXPECT_NEAR(direction.y, c.direction.y, 1e-9) << c.altitude;
+    }
+}
+
+TEST(Atmosphere, NoLayersIsCalm)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    BtkVec3d direction(7.0, 7.0, 7.0);
+    double strength = -1.0;
+    atmosphere.getLayerWind(100.0, direction, strength); // before initialize: no layer at all
+    EXPECT_EQ(strength, 0.0);
+    EXPECT_EQ(direction, BtkVec3d(7.0, 7.0, 7.0));
+    ASSERT_TRUE(atmosphere.initialize(VntSituation(), &terrain));
+    atmosphere.getLayerWind(3000.0, direction, strength);
+    EXPECT_EQ(strength, 0.0);
+}
+
+TEST(Atmosphere, SingleLayerHoldsAboveThroughSentinel)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.windLayers.push_back({500.0, 270.0, 10.0});
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    for (double altitude : {500.0, 5000.0}) {
+        BtkVec3d direction;
+        double strength = 0.0;
+        atmosphere.getLayerWind(altitude, direction, strength);
+        EXPECT_NEAR(strength, 10.0, 1e-9) << altitude;
+        EXPECT_NEAR(direction.y, 1.0, 1e-9) << altitude;
+    }
+}
+
+class CountingAtmosphere : public VntAtmosphere
+{
+public:
+    using VntAtmosphere::VntAtmosphere;
+    void refreshThermals(double, double) override { thermalSteps.push_back(step); }
+    void refreshSinks(double, double) override { sinkSteps.push_back(step); }
+    void refreshWaves(double, double) override { waveSteps.push_back(step); }
+    int step = 0;
+    std::vector<int> thermalSteps, sinkSteps, waveSteps;
+};
+
+TEST(Atmosphere, UpdateRunsRefreshesOnTheirPeriods)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    CountingAtmosphere atmosphere(&terrain);
+    for (atmosphere.step = 1; atmosphere.step <= 12; ++atmosphere.step)
+        atmosphere.update(1.0, 47.1, 10.2);
+    // The accumulator restarts from zero: each refresh runs at most once per step.
+    EXPECT_EQ(atmosphere.waveSteps, (std::vector<int>{1, 3, 5, 7, 9, 11}));
+    EXPECT_EQ(atmosphere.thermalSteps, (std::vector<int>{3, 6, 9, 12}));
+    EXPECT_EQ(atmosphere.sinkSteps, (std::vector<int>{6, 12}));
+}
+
+TEST(Atmosphere, TimeOfDayFactorIsOneAtNoonAndNegativeAtNight)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    testing::internal::CaptureStderr();
+    atmosphere.setTimeOfDay(12.0, 6 * 30 + 21 - 30);
+    const double noon = atmosphere.timeOfDayFactor;
+    atmosphere.setTimeOfDay(0.0, 6 * 30 + 21 - 30);
+    const double midnight = atmosphere.timeOfDayFactor;
+    atmosphere.setTimeOfDay(9.0, 6 * 30 + 21 - 30);
+    const double morning = atmosphere.timeOfDayFactor;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_DOUBLE_EQ(noon, 1.0);
+    EXPECT_LT(midnight, 0.0);
+    EXPECT_GT(morning, 0.3);
+    EXPECT_LT(morning, 1.0);
+    EXPECT_NE(log.find("tod_scale = "), std::string::npos);
+    EXPECT_NE(log.find("solar_elev = "), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "WeatherTestSupport.h"
+
+#include "base/BtkRandom.h"
+#include "base/BtkTimer.h"
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmosphere.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double south = 47.0, west = 10.0, north = 47.288, east = 10.4224;
+constexpr double midLat = (south + north) / 2, midLon = (west + east) / 2;
+
+// Destination (degrees) from the middle of the area, bearing clockwise from north.
+void offset(double bearingDeg, double metres, double& latitude, double& longitude)
+{
+    const double b = bearingDeg * Vnt::degToRad;
+    latitude = midLat + metres * std::cos(b) * Vnt::degPerM;
+    longitude = midLon + metres * std::sin(b) * Vnt::degPerM / std::cos(midLat * Vnt::degToRad);
+}
+
+struct ThermalField : ::testing::Test
+{
+    void build(double riseNorth = 0.0, double riseEast = 0.0)
+    {
+        terrain = std::make_unique<PlaneTerrain>(south, west, north, east, 500.0, riseNorth, riseEast);
+        atmosphere = new VntAtmosphere(terrain.get());
+        VntSituation situation;
+        situation.max_num_thermals = 100;
+        situation.max_num_sink = 50;
+        situation.thermal_area = 10.0;
+        ASSERT_TRUE(atmosphere->initialize(situation, terrain.get()));
+    }
+    VntThermal* thermalAt(double bearing, double metres)
+    {
+        double latitude, longitude;
+        offset(bearing, metres, latitude, longitude);
+        return atmosphere->addThermal(latitude, longitude, 500.0, 1500.0, 300.0, 3.0, 0.0, 1000.0, -1.0);
+    }
+    size_t itemsAt(double latitude, double longitude)
+    {
+        std::vector<VntSpatialItem*> items;
+        atmosphere->getAirmassItems(latitude, longitude, items);
+        return items.size();
+    }
+
+    TestSimContext clock;
+    std::unique_ptr<PlaneTerrain> terrain;
+    BtkRefPtr<VntAtmosphere> atmosphere;
+};
+
+TEST_F(ThermalField, AddThermalNeedsTreeAndSetsCloudBase)
+{
+    terrain = std::make_unique<PlaneTerrain>(south, west, north, east);
+    atmosphere = new VntAtmosphere(terrain.get());
+    EXPECT_EQ(atmosphere->addThermal(midLat, midLon, 500, 1500, 300, 3, 0, 1000, -1), nullptr);
+    EXPECT_EQ(atmosphere->createSink(midLat, midLon), nullptr);
+    ASSERT_TRUE(atmosphere->initialize(VntSituation(), terrain.get()));
+    VntThermal* thermal = atmosphere->addThermal(midLat, midLon, 500, 1500, 300, 3, 0, 1000, -1);
+    ASSERT_NE(thermal, nullptr);
+    // 1500 - (2100 - 1800) above the base.
+    EXPECT_DOUBLE_EQ(thermal->cloudBase, 1700.0);
+    EXPECT_EQ(itemsAt(midLat, midLon), 1u);
+}
+
+TEST_F(ThermalField, InitThermalsOnTiltedTerrainFillsTheArea)
+{
+    build(0.0, std::tan(20.0 * Vnt::degToRad));
+    atmosphere->thermalMap.swLatitude = south;
+    atmosphere->thermalMap.swLongitude = west;
+    atmosphere->thermalMap.neLatitude = north;
+    atmosphere->thermalMap.neLongitude = east;
+    atmosphere->thermalMap.columns = atmosphere->thermalMap.rows = 1;
+    atmosphere->thermalMap.cellHeight = north - south;
+    atmosphere->thermalMap.cellWidth = east - west;
+    atmosphere->thermalMap.data = {255};
+    Btk::srand(1234);
+    testing::internal::CaptureStderr();
+    atmosphere->initThermals(midLat, midLon);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("initializing thermals (100):"), std::string::npos);
+
+    // 200 tries, each taken with p = cos 20 deg: about 188 thermals.
+    const double expected = 200.0 * std::cos(20.0 * Vnt::degToRad);
+    EXPECT_NEAR(double(atmosphere->thermals.size()), expected, 4.0 * std::sqrt(expected * 0.06));
+    const uint32_t now = VntThermal::now();
+    bool agesSpread = false;
+    for (const BtkRefPtr<VntThermal>& thermal : atmosphere->thermals) {
+        const BtkVec3d base = thermal->core.front();
+        EXPECT_TRUE(terrain->area.contains(base.x, base.y));
+        // The slope walk moved the trigger uphill (east) from the start of the area.
+        EXPECT_GE(thermal->radius, 150.0f);
+        EXPECT_GE(thermal->strength, 1.0f);
+        EXPECT_LE(int64_t(thermal->birth), int64_t(now));
+        agesSpread |= int64_t(now) - thermal->birth > 60000;
+    }
+    EXPECT_TRUE(agesSpread);
+    // The map is 1 and the ground faces the sun at 20 deg: sinks only where u > 1 - cos 20.
+    EXPECT_LE(atmosphere->sinks.size(), 50u);
+    EXPECT_GT(atmosphere->sinks.size(), 0u);
+    EXPECT_EQ(atmosphere->thermalLifeMin, 600);
+}
+
+TEST_F(ThermalField, ClimbSlopeWalksUphillAndStopsAtEdge)
+{
+    build(0.0, 0.1); // rising east, 5.7 deg
+    double latitude = midLat, longitude = midLon, base = 0.0;
+    VntSurfaceQuery query;
+    atmosphere->climbSlope(latitude, longitude, base, query, 90.0);
+    EXPECT_GT(longitude, midLon);
+    EXPECT_NEAR(latitude, midLat, 1e-6);
+    EXPECT_GT(base, 500.0);
+    // 50 steps of 5.7 x 2.5 m after the first 50 m, on the sphere of 1852 m per arc minute.
+    const double walked = (longitude - midLon) * std::cos(midLat * Vnt::degToRad) * 60.0 * 1852.0;
+    EXPECT_NEAR(walked, 50.0 + 49 * std::atan(0.1) / Vnt::degToRad * 2.5, 1.0);
+    // Downhill nothing moves.
+    double downLat = midLat, downLon = midLon, downBase = 10000.0;
+    atmosphere->climbSlope(downLat, downLon, downBase, query, 270.0);
+    EXPECT_EQ(downLon, midLon);
+}
+
+TEST_F(ThermalField, ExpiredItemsLeaveListsAndTree)
+{
+    build();
+    atmosphere->maxThermals = 0;
+    clock.clockMs = 3600000.0;
+    VntThermal* thermal = thermalAt(0.0, 0.0);
+    ASSERT_NE(thermal, nullptr);
+    VntSink* sink = atmosphere->createSink(midLat + 0.05, midLon);
+    ASSERT_NE(sink, nullptr);
+    atmosphere->maxSinks = 0;
+    EXPECT_EQ(itemsAt(midLat, midLon), 1u);
+    clock.clockMs += 999000.0;
+    atmosphere->refreshThermals(midLat, midLon);
+    EXPECT_EQ(atmosphere->thermals.size(), 1u);
+    clock.clockMs += 2000.0; // past birth + life
+    atmosphere->refreshThermals(midLat, midLon);
+    EXPECT_TRUE(atmosphere->thermals.empty());
+    EXPECT_EQ(itemsAt(midLat, midLon), 0u);
+
+    atmosphere->refreshSinks(midLat, midLon);
+    ASSERT_EQ(atmosphere->sinks.size(), 1u);
+    sink->birth = std::fmod(Btk::timeOfDay().ms - (sink->life + 5.0) * 1000.0 + 86400000.0, 86400000.0);
+    atmosphere->refreshSinks(midLat, midLon);
+    EXPECT_TRUE(atmosphere->sinks.empty());
+    EXPECT_EQ(itemsAt(midLat + 0.05, midLon), 0u);
+}
+
+TEST_F(ThermalField, ThermalBornInFutureIsRemoved)
+{
+    build();
+    atmosphere->maxThermals = 0;
+    clock.clockMs = 100000.0;
+    atmosphere->addThermal(midLat, midLon, 500, 1500, 300, 3, 0, 1000, 200.0);
+    atmosphere->refreshThermals(midLat, midLon);
+    EXPECT_TRUE(atmosphere->thermals.empty());
+}
+
+TEST_F(ThermalField, SinkBornBeforeMidnightExpiresAfterIt)
+{
+    build();
+    atmosphere->maxSinks = 0;
+    VntSink* sink = atmosphere->createSink(midLat, midLon);
+    ASSERT_NE(sink, nullptr);
+    // Born a minute "later" in the day: that is, almost a day ago across midnight.
+    sink->birth = std::fmod(Btk::timeOfDay().ms + 60000.0, 86400000.0);
+    atmosphere->refreshSinks(midLat, midLon);
+    EXPECT_TRUE(atmosphere->sinks.empty());
+}
+
+TEST_F(ThermalField, MultiplayerCreatesNothingButAcceptsServerThermals)
+{
+    build();
+    clock.multiplayer = true;
+    atmosphere->refreshThermals(midLat, midLon);
+    atmosphere->refreshSinks(midLat, midLon);
+    EXPECT_TRUE(atmosphere->thermals.empty());
+    EXPECT_TRUE(atmosphere->sinks.empty());
+    ASSERT_NE(thermalAt(0.0, 0.0), nullptr);
+    EXPECT_EQ(atmosphere->thermals.size(), 1u);
+}
+
+TEST_F(ThermalField, RefreshFillsToTargetAndNightCreatesNone)
+{
+    build();
+    Btk::srand(7);
+    atmosphere->refreshThermals(midLat, midLon);
+    EXPECT_GT(atmosphere->thermals.size(), 30u);
+    EXPECT_LE(atmosphere->thermals.size(), 100u);
+
+    build();
+    atmosphere->timeOfDayFactor = -0.2;
+    atmosphere->refreshThermals(midLat, midLon);
+    EXPECT_TRUE(atmosphere->thermals.empty());
+}
+
+TEST_F(ThermalField, OutsideTerrainOnlyPlaceholders)
+{
+    build();
+    Btk::srand(5);
+    atmosphere->refreshThermals(south - 1.0, west - 1.0);
+    EXPECT_EQ(atmosphere->thermals.size(), 100u);
+    for (const BtkRefPtr<VntThermal>& thermal : atmosphere->thermals)
+        EXPECT_EQ(thermal->strength, 0.0f);
+}
+
+TEST_F(ThermalField, FindThermalInSectorTakesNearestBeyond500mWithCloudBonus)
+{
+    build();
+    thermalAt(0.0, 300.0);                    // too near
+    VntThermal* east2k = thermalAt(90.0, 2000.0);
+    VntThermal* west5k = thermalAt(270.0, 5000.0);
+    VntThermal* north1k = thermalAt(5.0, 1000.0);
+    double distance = 0.0;
+    EXPECT_EQ(atmosphere->findThermalInSector(midLat, midLon, 800.0, distance, nullptr, -9999, 9999), north1k);
+    EXPECT_NEAR(distance, 1000.0, 5.0);
+    west5k->cloud = new BtkObject; // counts at a tenth of its distance
+    EXPECT_EQ(atmosphere->findThermalInSector(midLat, midLon, 800.0, distance, nullptr, -9999, 9999), west5k);
+    EXPECT_NEAR(distance, 5000.0, 10.0);
+    EXPECT_EQ(atmosphere->findThermalInSector(midLat, midLon, 800.0, distance, west5k, -9999, 9999), north1k);
+    west5k->searchExcluded = true;
+    EXPECT_EQ(atmosphere->findThermalInSector(midLat, midLon, 800.0, distance, nullptr, 45, 135), east2k);
+
+    struct Case
+    {
+        double from, to;
+        VntThermal* expected;
+    } sectors[] = {
+        {350.0, 20.0, north1k}, {-10.0, 20.0, north1k}, {60.0, 120.0, east2k}, {100.0, 350.0, nullptr},
+    };
+    for (const Case& c : sectors)
+        EXPECT_EQ(atmosphere->findThermalInSector(midLat, midLon, 800.0, distance, nullptr, c.from, c.to), c.expected)
+            << c.from << ".." << c.to;
+}
+
+TEST_F(ThermalField, FindThermalAheadComparesHeadingsTheShortWay)
+{
+    build();
+    VntThermal* slightlyRight = thermalAt(10.0, 3000.0);
+    VntThermal* farLeft = thermalAt(300.0, 3000.0);
+    double distance = 0.0;
+    // Heading 350: 20 deg to the first, 50 deg to the second.
+    EXPECT_EQ(atmosphere->findThermalAhead(midLat, midLon, 1500.0, distance, 350.0, 30.0, nullptr, -9999, 9999),
+              slightlyRight);
+    EXPECT_NEAR(distance, 3000.0, 10.0);
+    EXPECT_EQ(atmosphere->findThermalAhead(midLat, midLon, 1500.0, distance, 320.0, 30.0, nullptr, -9999, 9999),
+              farLeft);
+    // Out of glide reach (1000 m above the bases x 2): the nearest in any direction.
+    EXPECT_EQ(atmosphere->findThermalAhead(midLat, midLon, 1500.0, distance, 320.0, 2.0, nullptr, -9999, 9999),
+              atmosphere->findThermalInSector(midLat, midLon, 1500.0, distance, nullptr, -9999, 9999));
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "weather/VntAtmosphere.h"
+
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkFileUtils.h"
+#include "base/BtkLogger.h"
+#include "base/BtkRandom.h"
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmospherePainter.h"
+#include "weather/VntLiftProfiles.h"
+#include "weather/VntLogForm.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Stands in for a missing terrain: nothing is found anywhere.
+class NoTerrain : public VntTerrainSurface
+{
+public:
+    bool querySurface(double, double, VntSurfaceQuery&) override { return false; }
+    void calcNormal(VntSurfaceQuery& query) override
+    {
+        query.localNormal = {0.0, 0.0, -1.0};
+        query.normalStale = false;
+    }
+};
+
+NoTerrain noTerrain;
+
+} // namespace
+
+VntAtmosphere::VntAtmosphere(VntTerrainSurface* terrain, VntCloudGroup* cloudGroup)
+    : terrain_(terrain ? terrain : &noTerrain), cloudGroup_(cloudGroup), bounds_(terrain_->bounds())
+{
+    thermalAreaLatitude = 50000.0 * Vnt::degPerM;
+    thermalAreaLongitude = thermalAreaLatitude / std::cos(bounds_.meanLatitude() * Vnt::degToRad);
+    Btk::srand(uint32_t(std::time(nullptr)));
+    Vnt::thermalProfile();
+    Vnt::sinkProfile();
+    logTable_.addPoint(0.0, -99999.9);
+    for (double x = 1.0; x < 1001.0; x += 1.0)
+        logTable_.addPoint(x, std::log(x));
+}
+
+VntAtmosphere::~VntAtmosphere()
+{
+    // Items leave the tree before their lists release them.
+    airmassTree_.reset();
+}
+
+double VntAtmosphere::getTemperature(double altitude) { return standard_.temperature.lookup(tableAltitude(altitude)); }
+double VntAtmosphere::getPressure(double altitude) { return standard_.pressure.lookup(tableAltitude(altitude)); }
+double VntAtmosphere::getDensity(double altitude) { return standard_.density.lookup(tableAltitude(altitude)); }
+double VntAtmosphere::getViscosity(double altitude) { return standard_.viscosity.lookup(tableAltitude(altitude)); }
+double VntAtmosphere::getDensityRatioSqrt(double altitude)
+{
+    return standard_.densityRatioSqrt.lookup(tableAltitude(altitude));
+}
+
+void VntAtmosphere::readWeather(const VntSituation& situation)
+{
+    thermalStrength = situation.thermal_strength;
+    thermalRadius = situation.thermal_radius;
+    thermalCeiling = situation.thermal_ceiling;
+    maxThermals = situation.max_num_thermals;
+    thermalAreaLatitude = situation.thermal_area * 1000.0 * Vnt::degPerM;
+    thermalAreaLongitude = thermalAreaLatitude / std::cos(bounds_.meanLatitude() * Vnt::degToRad);
+    cumulusBase = situation.cumulus_base;
+    cumulusProbability = situation.cumulus_prob;
+    maxSinks = situation.max_num_sink;
+    minSinkRadius = situation.min_sink_radius;
+    maxSinkRadius = situation.max_sink_radius;
+    sinkStrength = situation.sink_strength;
+    turbulenceStrength = situation.turbulence_strength;
+    visibility = situation.visibility;
+}
+
+void VntAtmosphere::setUpWindLayers(const VntSituation& situation)
+{
+    windLayers.clear();
+    for (const VntSituationWindLayer& layer : situation.windLayers) {
+        // A wind from d blows towards d + 180 degrees.
+        const double towards = layer.direction * Vnt::degToRad + M_PI;
+        VntWindLayer wind;
+        wind.direction = {std::cos(towards), std::sin(towards), 0.0};
+        wind.altitude = float(layer.altitude);
+        wind.strength = float(layer.strength);
+        windLayers.push_back(wind);
+        logDebug() << "wind layer " << windLayers.size() << ": " << "  alt = " << wind.altitude
+                   << "  dir = " << Vnt::vectorLogForm(wind.direction) << "  str = " << wind.strength;
+    }
+    if (windLayers.empty())
+        windLayers.push_back({BtkVec3d(1.0, 0.0, 0.0), 0.0f, 0.0f});
+    VntWindLayer sentinel = windLayers.back();
+    sentinel.altitude = FLT_MAX;
+    windLayers.push_back(sentinel);
+}
+
+bool VntAtmosphere::initialize(const VntSituation& situation, VntTerrainSurface* terrain)
+{
+    if (terrain) {
+        terrain_ = terrain;
+        bounds_ = terrain->bounds();
+    }
+    readWeather(situation);
+
+    // The terrain name comes from a situation file: only a plain name becomes a path.
+    const std::string path = Btk::dataDir + "/scenery/" + Btk::safeFileName(situation.terrainId) + "/terrain.thm";
+    thermalMap.read(path);
+    logDebug() << "thermal area: " << thermalAreaLatitude << "N, " << thermalAreaLongitude << "E";
+
+    double cellHeightM = 0.0;
+    const int16_t levels = VntAirmassTree::levelsForSpan(bounds_.north - bounds_.south, &cellHeightM);
+    logDebug() << "Thermal quadtree levels = " << levels + 1 << ", sz = " << cellHeightM;
+    // Items of an earlier set-up move into the new tree.
+    airmassTree_ = std::make_unique<VntAirmassTree>(bounds_.south, bounds_.west, bounds_.north, bounds_.east, levels);
+    for (const BtkRefPtr<VntThermal>& thermal : thermals)
+        airmassTree_->root->insert(thermal.get());
+    for (const BtkRefPtr<VntSink>& sink : sinks)
+        airmassTree_->root->insert(sink.get());
+
+    setUpWindLayers(situation);
+
+    // Exponential-squared fog falls to 1 % at the visibility; no fog without a visibility.
+    fogDensity = visibility > 0.0 ? std::sqrt(-std::log(0.01)) / visibility : 0.0;
+
+    if (situation.research) {
+        logDebug() << "Atmosphere research mode **";
+        researchFixedAltitude = situation.fixedAltitude;
+        researchAltitude = situation.researchSettings.fixed_altitude;
+        // The research thermal joins with the research-thermal model.
+    }
+    return true;
+}
+
+void VntAtmosphere::update(double dt, double latitude, double longitude)
+{
+    thermalAccumulator_ += float(dt);
+    if (thermalAccumulator_ >= thermalPeriod) {
+        thermalAccumulator_ = 0.0f;
+        refreshThermals(latitude, longitude);
+    }
+    sinkAccumulator_ += dt;
+    if (sinkAccumulator_ >= sinkPeriod) {
+        sinkAccumulator_ = 0.0;
+        refreshSinks(latitude, longitude);
+    }
+    waveAccumulator_ += float(dt);
+    if (waveAccumulator_ >= wavePeriod) {
+        waveAccumulator_ = 0.0f;
+        refreshWaves(latitude, longitude);
+    }
+}
+
+// Lee waves join with the wave generator; until then no cell is created.
+void VntAtmosphere::refreshWaves(double, double) {}
+
+void VntAtmosphere::setTimeOfDay(double hours, int day)
+{
+    const double equationOfTime = 0.17 * std::sin(4.0 * M_PI * (day - 80) / 373.0) -
+                                  0.129 * std::sin(2.0 * M_PI * (day - 8) / 355.0); // h
+    const double declination = 0.4093 * std::sin(2.0 * M_PI * (day - 81) / 368.0);
+    const double latitude = bounds_.meanLatitude() * Vnt::degToRad;
+    auto elevationAt = [&](double t) {
+        return std::asin(std::sin(latitude) * std::sin(declination) -
+                         std::cos(latitude) * std::cos(declination) * std::cos(M_PI * (t + equationOfTime) / 12.0));
+    };
+    const double elevation = elevationAt(hours), noon = elevationAt(12.0);
+    std::fprintf(stderr, "solar_elev = %g, noon elev = %g\n", elevation, noon);
+    timeOfDayFactor = elevation / noon;
+    std::fprintf(stderr, "tod_scale = %g\n", timeOfDayFactor);
+}
+
+void VntAtmosphere::draw(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude,
+                         double playerLongitude, double drawDistanceM)
+{
+    const double scale = Vnt::earthRadius * Vnt::degToRad;
+    const double now = double(VntThermal::now());
+    for (const BtkRefPtr<VntThermal>& thermal : thermals) {
+        const BtkVec3d first = thermal->core.empty() ? BtkVec3d(-9999.0, -9999.0, 0.0) : thermal->core.front();
+        const double north = (first.x - playerLatitude) * scale;
+        const double east = std::cos(playerLatitude * Vnt::degToRad) * (first.y - playerLongitude) * scale;
+        const double distance = std::sqrt(north * north + east * east);
+        const double remainingMs = double(thermal->birth) + thermal->life - now;
+        if (distance < drawDistanceM && distance < 50.0 * remainingMs)
+            thermal->drawCore(eye, painter);
+    }
+}
+
+void VntAtmosphere::applyFog(VntAtmospherePainter& painter) const
+{
+    painter.setFog(float(fogDensity));
+}

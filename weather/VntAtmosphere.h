@@ -1,0 +1,167 @@
+// The weather of one flight: layered wind, thermals and sink areas kept alive around the
+// aircraft, the standard-atmosphere tables, and the air's velocity and turbulence at any
+// point. The flight screen creates one, initialises it from the situation's weather block,
+// steps it every simulation step and asks it wherever an aircraft or instrument needs air.
+// Main thread only (under the global simulation lock), except getLayerWind.
+//
+// Keys of the situation's "weather" block it reads, with their defaults:
+//   thermal_strength = 5     thermal_radius = 500   thermal_ceiling = 2100
+//   max_num_thermals = 1000  thermal_area = 50 (km) cumulus_base = 1800  cumulus_prob = 0.5
+//   max_num_sink = 1000      min_sink_radius = 200  max_sink_radius = 1000
+//   sink_strength = 2.5      turbulence_strength = 1  visibility = 30000
+//   wind_layer { altitude = 0  direction = 270  strength = 10 }
+#pragma once
+
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+#include "base/BtkVec3d.h"
+#include "base/VntInterpTable.h"
+#include "base/VntStdAtmosphere.h"
+#include "base/VntTerrainSurface.h"
+#include "weather/VntAirmassTree.h"
+#include "weather/VntSink.h"
+#include "weather/VntThermal.h"
+#include "weather/VntThermalMap.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class VntAtmospherePainter;
+class VntCloudGroup;
+class VntSituation;
+
+// One wind layer: the unit vector the air moves along (north, east, down; down 0), its
+// altitude and its strength.
+struct VntWindLayer
+{
+    BtkVec3d direction;
+    float altitude = 0; // m
+    float strength = 0; // m/s
+};
+
+class VntAtmosphere : public BtkObject
+{
+public:
+    // The terrain (not owned) gives the thermal area's longitude width and the ground; the
+    // cloud group (not owned) may be null, and is until the clouds exist.
+    explicit VntAtmosphere(VntTerrainSurface* terrain, VntCloudGroup* cloudGroup = nullptr);
+    ~VntAtmosphere() override;
+    VntAtmosphere(const VntAtmosphere&) = delete;
+    VntAtmosphere& operator=(const VntAtmosphere&) = delete;
+
+    // Applies the situation's terrain name, weather and research settings; builds the
+    // quadtree over the terrain, reads the thermal map and sets up the wind layers.
+    bool initialize(const VntSituation& situation, VntTerrainSurface* terrain);
+    // The initial fill of thermals and sinks around the start (degrees).
+    void initThermals(double latitude, double longitude);
+    // Once per flight-screen step: dt simulated seconds, around the player (degrees).
+    void update(double dt, double latitude, double longitude);
+    // Time-of-day factor from the local time (hours) and the day number (month x 30 + day - 30).
+    void setTimeOfDay(double hours, int day);
+
+    // Standard atmosphere at an altitude (m), or at the research fixed altitude while set.
+    double getTemperature(double altitude); // degC
+    double getPressure(double altitude);    // Pa
+    double getDensity(double altitude);     // kg/m^3
+    double getViscosity(double altitude);   // Pa s
+    double getDensityRatioSqrt(double altitude);
+
+    // Air velocity (m/s, local north-east-down, rising air negative z) at the point, with the
+    // terrain query the caller filled below it.
+    BtkVec3d getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query);
+    // Turbulence intensity (m/s scale) at the point.
+    double getTurbulence(double latitude, double longitude, double altitude, const VntSurfaceQuery& query);
+    // Interpolated layer wind at an altitude (m): direction (not normalised again; left as
+    // the caller set it where no layer answers) and strength (m/s). Safe from any thread.
+    void getLayerWind(double altitude, BtkVec3d& direction, double& strength) const;
+
+    // Thermal and sink field.
+    double thermalProbability(double latitude, double longitude, VntSurfaceQuery& query);
+    VntThermal* creatThermal(double latitude, double longitude, VntSurfaceQuery& query);
+    void climbSlope(double& latitude, double& longitude, double& base, VntSurfaceQuery& query, double azimuth);
+    // base, height, radius (m), strength (m/s), extra, life (s), birth (s of the day, negative
+    // for now). Null before initialize.
+    VntThermal* addThermal(double latitude, double longitude, double base, double height, double radius,
+                           double strength, double extra, double life, double birth);
+    VntSink* createSink(double latitude, double longitude);
+    virtual void refreshThermals(double latitude, double longitude);
+    virtual void refreshSinks(double latitude, double longitude);
+    virtual void refreshWaves(double latitude, double longitude);
+    // Appends the airmass items at the point.
+    void getAirmassItems(double latitude, double longitude, std::vector<VntSpatialItem*>& out) const;
+    // Nearest thermal core farther than 500 m whose true bearing lies in from..to (degrees,
+    // clockwise; a sector may run across north; -9999..9999 is every bearing); a thermal with
+    // a cloud counts at a tenth of its distance. distance out in m.
+    VntThermal* findThermalInSector(double latitude, double longitude, double altitude, double& distance,
+                                    const VntThermal* excluded, double from, double to);
+    // Best reachable thermal ahead at the glide ratio, else the nearest in any direction.
+    VntThermal* findThermalAhead(double latitude, double longitude, double altitude, double& distance,
+                                 double heading, double glideRatio, const VntThermal* excluded, double from,
+                                 double to);
+
+    // Debug drawing of the thermal cores near the player, with the earth-centred eye point.
+    void draw(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude, double playerLongitude,
+              double drawDistanceM);
+    // Gives the renderer the fog of the visibility.
+    void applyFog(VntAtmospherePainter& painter) const;
+
+    const VntAirmassTree* airmassTree() const { return airmassTree_.get(); }
+    VntTerrainSurface* terrain() const { return terrain_; }
+    VntCloudGroup* cloudGroup() const { return cloudGroup_; }
+
+    // Weather parameters
+    double thermalStrength = 5.0;     // m/s
+    double thermalRadius = 500.0;     // m
+    double thermalCeiling = 2100.0;   // m
+    int32_t maxThermals = 1000;
+    double thermalAreaLatitude;       // degrees, half-width
+    double thermalAreaLongitude;      // degrees, half-width
+    double cumulusBase = 1800.0;      // m
+    double cumulusProbability = 0.5;
+    int32_t maxSinks = 1000;
+    double minSinkRadius = 200.0;     // m
+    double maxSinkRadius = 1000.0;    // m
+    double sinkStrength = 2.5;        // m/s
+    double turbulenceStrength = 1.0;
+    double visibility = 30000.0;      // m
+    double fogDensity = 0.0;          // 1/m
+    int32_t thermalLifeMin = 600;     // s
+    int32_t thermalLifeMax = 1800;    // s
+    double ridgeHeightScale = 1000.0; // m
+    double timeOfDayFactor = 1.0;
+    BtkVec3d sunDirection{0.0, 0.0, -1.0}; // unit, towards the sun, local north-east-down
+
+    std::vector<BtkRefPtr<VntThermal>> thermals;
+    std::vector<BtkRefPtr<VntSink>> sinks;
+    std::vector<VntWindLayer> windLayers; // ascending altitude, ending with a sentinel
+    VntThermalMap thermalMap;
+
+    bool researchFixedAltitude = false;
+    double researchAltitude = 0.0; // m
+
+private:
+    double tableAltitude(double altitude) const { return researchFixedAltitude ? researchAltitude : altitude; }
+    void randomPoint(double latitude, double longitude, double& pointLatitude, double& pointLongitude) const;
+    void removeThermal(VntThermal* thermal);
+    bool checkWind(BtkVec3d& v, const char* tag) const;
+    void collectItems(double latitude, double longitude);
+    void readWeather(const VntSituation& situation);
+    void setUpWindLayers(const VntSituation& situation);
+
+    VntTerrainSurface* terrain_;
+    VntCloudGroup* cloudGroup_;
+    std::unique_ptr<VntAirmassTree> airmassTree_;
+    VntTerrainBounds bounds_;
+
+    float thermalAccumulator_ = 0.0f;   // s
+    double sinkAccumulator_ = 0.0;      // s
+    float waveAccumulator_ = 3.0f;      // s: the first step refreshes the waves
+    static constexpr float thermalPeriod = 2.1234f; // s
+    static constexpr double sinkPeriod = 5.05;      // s
+    static constexpr float wavePeriod = 1.698f;     // s
+
+    VntStdAtmosphere standard_;
+    VntInterpTable logTable_; // ln(x) for x = 0..1000
+    std::vector<VntSpatialItem*> items_; // scratch list of one query, kept to avoid allocation
+};

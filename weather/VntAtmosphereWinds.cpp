@@ -1,0 +1,149 @@
+// The air's velocity and turbulence at a point, and the layer wind.
+#include "weather/VntAtmosphere.h"
+
+#include "base/BtkLogger.h"
+#include "weather/VntLogForm.h"
+
+#include <algorithm>
+#include <cmath>
+
+void VntAtmosphere::getLayerWind(double altitude, BtkVec3d& direction, double& strength) const
+{
+    size_t upper = 0;
+    for (size_t i = 1; i < windLayers.size(); ++i) {
+        if (windLayers[i].altitude >= altitude) {
+            upper = i;
+            break;
+        }
+    }
+    if (upper == 0) {
+        strength = 0.0;
+        return;
+    }
+    const VntWindLayer& below = windLayers[upper - 1];
+    const VntWindLayer& above = windLayers[upper];
+    const double span = double(above.altitude) - double(below.altitude);
+    if (span < 1e-4) {
+        strength = 0.0;
+        return;
+    }
+    // Below the lowest layer t is negative: the line through the two lowest continues.
+    const double t = (altitude - below.altitude) / span;
+    direction = below.direction * (1.0 - t) + above.direction * t;
+    strength = (1.0 - t) * below.strength + t * above.strength;
+}
+
+void VntAtmosphere::collectItems(double latitude, double longitude)
+{
+    items_.clear();
+    if (airmassTree_)
+        airmassTree_->root->query(latitude, longitude, VntSpatialItem::AIRMASS, items_);
+}
+
+// An invalid stage result (not a number, or faster than 200 m/s) is logged and zeroed; the
+// following stages go on from zero.
+bool VntAtmosphere::checkWind(BtkVec3d& v, const char* tag) const
+{
+    if (!std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && v.length2() <= 40000.0)
+        return true;
+    logWarning() << "VntAtmosphere::getWinds() (" << tag << ") Invalid wind vector: " << Vnt::vectorLogForm(v);
+    v = BtkVec3d();
+    return false;
+}
+
+BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
+{
+    // The strongest vertical air of the thermals and sinks at the point wins.
+    collectItems(latitude, longitude);
+    double lift = 0.0;
+    if (!items_.empty()) {
+        lift = -9999.0;
+        for (VntSpatialItem* item : items_) {
+            if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+                lift = std::max(lift, static_cast<VntAirmass*>(item)->verticalSpeed(latitude, longitude, altitude));
+        }
+        if (lift == -9999.0)
+            lift = 0.0;
+    }
+
+    BtkVec3d direction;
+    double strength = 0.0;
+    getLayerWind(altitude, direction, strength);
+    BtkVec3d v = direction * strength;
+    checkWind(v, "waves");
+
+    // Ridge deflection: near the ground the wind follows the slope at unchanged speed,
+    // fading out quadratically up to the ridge height scale.
+    const double height = altitude - query.elevation;
+    const double speed = v.length();
+    const BtkVec3d normal = terrain_->getNormal(query);
+    const double weight = 1.0 - (height / ridgeHeightScale) * (height / ridgeHeightScale);
+    if (strength > 1e-5 && direction.length2() > 1e-5 && weight > 0.0 && normal.length2() > 0.0) {
+        const BtkVec3d along = normal.cross(v.cross(normal));
+        if (along.length2() > 1e-5)
+            v = v * (1.0 - weight) + along * (weight * speed / along.length());
+    }
+    checkWind(v, "hang");
+
+    // Logarithmic ground profile, roughness 0.1 m, full strength from about 93 m up.
+    const double gradient = logTable_.lookup(std::max(1.0, height) / 0.1) / logTable_.lookup(1000.0);
+    if (speed * 0.99 > gradient * speed)
+        v *= gradient;
+
+    v.z -= lift;
+    checkWind(v, "total");
+    return v;
+}
+
+double VntAtmosphere::getTurbulence(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
+{
+    collectItems(latitude, longitude);
+    double largest = 0.0;
+    for (VntSpatialItem* item : items_) {
+        if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+            largest = std::max(largest, static_cast<VntAirmass*>(item)->turbulence(latitude, longitude, altitude));
+    }
+    double total = 0.01 * largest;
+
+    // Lee turbulence: air descending along a lee slope.
+    const double height = altitude - query.elevation;
+    BtkVec3d direction;
+    double strength = 0.0;
+    getLayerWind(height, direction, strength);
+    if (strength > 1e-5 && direction.length2() > 1e-5) {
+        const BtkVec3d normal = terrain_->getNormal(query);
+        const double weight = 1.0 - (height / ridgeHeightScale) * (height / ridgeHeightScale);
+        double used = direction.z;
+        if (weight >= 0.0) {
+            const double m = normal.dot(direction) * weight;
+            BtkVec3d c((1.0 - m) * direction.x, (1.0 - m) * direction.y, m);
+            c = c / c.length();
+            if (c.length2() > 100000.0) {
+                logWarning() << "VntAtmosphere::calcGndWind() Invalid wind vector: " << Vnt::vectorLogForm(c);
+                used = 0.0;
+            } else {
+                used = c.z;
+            }
+        }
+        if (used > 0.0)
+            total += used;
+    }
+
+    // Wind shear over 20 m (near the ground the lower sample stays at 0.1 m).
+    double lower = height - 10.0, halfSpacing = 10.0;
+    if (lower < 0.1) {
+        lower = 0.1;
+        halfSpacing = height + 10.0 - 0.1;
+    }
+    BtkVec3d ignored;
+    double upperStrength = 0.0, lowerStrength = 0.0;
+    getLayerWind(height + 10.0, ignored, upperStrength);
+    getLayerWind(lower, ignored, lowerStrength);
+    total += std::fabs(upperStrength - lowerStrength) / (2.0 * halfSpacing);
+
+    if (std::isnan(total) || std::isnan(turbulenceStrength)) {
+        logWarning() << "VntAtmosphere::getTurbulence() (waves) Invalid value: " << total;
+        return 0.0;
+    }
+    return total * turbulenceStrength;
+}

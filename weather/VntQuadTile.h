@@ -1,0 +1,51 @@
+// One cell of the airmass quadtree: a latitude/longitude cell that either has up to four
+// children (created lazily by insertions) or, at the deepest level, lists the items whose
+// boxes overlap it. A parent owns its children; items are not owned (their lists are).
+#pragma once
+
+#include "base/BtkObject.h"
+
+#include <cstdint>
+#include <vector>
+
+class VntAirmassTree;
+class VntSpatialItem;
+
+class VntQuadTile : public BtkObject
+{
+public:
+    // The root over the tree's area.
+    explicit VntQuadTile(VntAirmassTree* tree);
+    // A child in quadrant q (bit 0 east half, bit 1 north half); enters its parent's slot.
+    VntQuadTile(VntQuadTile* parent, int q);
+    ~VntQuadTile() override;
+    VntQuadTile(const VntQuadTile&) = delete;
+    VntQuadTile& operator=(const VntQuadTile&) = delete;
+
+    // Adds the item to every leaf its box overlaps, creating the missing children of every
+    // tile on the way.
+    void insert(VntSpatialItem* item);
+    // Removes the item from every leaf its box overlaps; a leaf below the root that ends up
+    // empty is deleted (a later insertion recreates it). The root always stays.
+    void remove(VntSpatialItem* item);
+    // Appends the items at the point (edges included) whose kind shares a bit with the mask.
+    void query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
+
+    bool isLeaf() const;
+    bool contains(double latitude, double longitude) const
+    {
+        return latitude >= south && latitude <= north && longitude >= west && longitude <= east;
+    }
+
+    int32_t quadrant = 0;
+    double south = 0, west = 0, north = 0, east = 0; // degrees
+    VntQuadTile* parent = nullptr; // not owned
+    VntQuadTile* children[4] = {nullptr, nullptr, nullptr, nullptr}; // owned
+    VntAirmassTree* tree = nullptr;
+    int32_t level = 0;
+    std::vector<VntSpatialItem*> items; // leaves only
+
+private:
+    // True when this leaf is now empty and its parent should delete it.
+    bool removeFromLeaf(VntSpatialItem* item);
+};

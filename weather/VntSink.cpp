@@ -1,0 +1,75 @@
+#include "weather/VntSink.h"
+
+#include "base/BtkSimContext.h"
+#include "base/BtkTimer.h"
+#include "weather/VntLiftProfiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double msPerDay = 86400000.0;
+}
+
+VntSink::VntSink(double latitudeDeg, double longitudeDeg, double baseM, double topM, float radiusM, float strengthMs,
+                 float lifeS)
+    : strength(strengthMs), birth(Btk::timeOfDay().ms), life(lifeS), radius(radiusM), latitude(latitudeDeg),
+      longitude(longitudeDeg), base(baseM), top(topM)
+{
+    kind = SINK | AIRMASS;
+    const double halfLatitude = radius * Vnt::degPerM;
+    const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
+    extendBox(latitude - halfLatitude, longitude - halfLongitude);
+    extendBox(latitude + halfLatitude, longitude + halfLongitude);
+}
+
+double VntSink::ageMs(double nowMs) const
+{
+    const double age = nowMs - birth;
+    return age < 0.0 ? age + msPerDay : age;
+}
+
+double VntSink::ageFraction() const
+{
+    if (life <= 0.0f)
+        return 1.0;
+    return ageMs(Btk::timeOfDay().ms) / 1000.0 * BtkSimContext::current().timeScale() / life;
+}
+
+bool VntSink::relativeRadius(double pointLatitude, double pointLongitude, double altitude, double& r,
+                             double& fades) const
+{
+    if (!boxContains(pointLatitude, pointLongitude) || radius <= 0.0f)
+        return false;
+    const double rad = altitude + Vnt::earthRadius;
+    const double east = std::sin(std::fabs(pointLongitude - longitude) * Vnt::degToRad) * rad *
+                        std::cos((latitude + pointLatitude) * 0.5 * Vnt::degToRad);
+    const double north = std::sin(std::fabs(pointLatitude - latitude) * Vnt::degToRad) * rad;
+    r = std::sqrt(east * east + north * north) / radius;
+    if (r > 1.0)
+        return false;
+    // Fades in over 40 m above the base and out over 40 m below the top.
+    const double lower = (altitude - base) / 40.0, upper = (top - altitude) / 40.0;
+    if (lower < 0.0 || upper < 0.0)
+        return false;
+    fades = std::min(1.0, upper) * std::min(1.0, lower);
+    return true;
+}
+
+double VntSink::verticalSpeed(double pointLatitude, double pointLongitude, double altitude)
+{
+    double r = 0.0, fades = 0.0;
+    if (!relativeRadius(pointLatitude, pointLongitude, altitude, r, fades))
+        return 0.0;
+    return fades * Vnt::sinkProfile().lookup(std::min(1.0, ageFraction()), r) * strength;
+}
+
+double VntSink::turbulence(double pointLatitude, double pointLongitude, double altitude)
+{
+    double r = 0.0, fades = 0.0;
+    if (!relativeRadius(pointLatitude, pointLongitude, altitude, r, fades))
+        return 0.0;
+    VntInterpTable2D& profile = Vnt::sinkProfile();
+    const double a = std::min(1.0, ageFraction());
+    return std::fabs(profile.lookup(a, r + 0.1) - profile.lookup(a, std::fabs(r - 0.1))) / 0.2 * fades * strength;
+}

@@ -1,0 +1,32 @@
+// A sink area: a cylinder of descending air between a base and a top altitude whose strength
+// across its radius follows the shared sink profile through its life. Sinks age by the
+// wall-clock time of day scaled by the simulation's time speed-up.
+#pragma once
+
+#include "weather/VntAirmass.h"
+
+class VntSink : public VntAirmass
+{
+public:
+    // Degrees, m above sea level, radius (m), strength (m/s, positive sinks), life (s).
+    VntSink(double latitude, double longitude, double base, double top, float radius, float strength, float life);
+
+    double verticalSpeed(double latitude, double longitude, double altitude) override;
+    double turbulence(double latitude, double longitude, double altitude) override;
+
+    // Wall-clock ms since birth at the time of day nowMs; a day that restarted at local
+    // midnight since the birth is counted in.
+    double ageMs(double nowMs) const;
+    // Age as a fraction of the life at the current time of day, speed-up included.
+    double ageFraction() const;
+
+    float strength;   // m/s
+    double birth;     // ms since local midnight (wall clock) at creation
+    float life;       // s
+    float radius;     // m
+    double latitude, longitude; // degrees, centre
+    double base, top; // m
+
+private:
+    bool relativeRadius(double pointLatitude, double pointLongitude, double altitude, double& r, double& fades) const;
+};

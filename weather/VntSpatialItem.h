@@ -1,0 +1,43 @@
+// The part every item of the airmass quadtree has: a latitude/longitude bounding box and a
+// kind bit set. Thermals, sinks and lee waves derive from it.
+#pragma once
+
+#include "base/BtkObject.h"
+
+#include <cstdint>
+
+namespace Vnt {
+// Degrees of arc per metre on the sphere of radius 6378000 m.
+constexpr double degPerM = 360.0 / 40074155.889191404;
+constexpr double earthRadius = 6378000.0; // m
+constexpr double degToRad = 3.14159265358979323846 / 180.0;
+} // namespace Vnt
+
+class VntSpatialItem : public BtkObject
+{
+public:
+    enum Kind : int32_t { AIRMASS = 1, THERMAL = 2, SINK = 4, WAVE = 8 };
+
+    // Widens the box to hold the point (degrees).
+    void extendBox(double latitude, double longitude)
+    {
+        if (latitude < minLatitude) minLatitude = latitude;
+        if (latitude > maxLatitude) maxLatitude = latitude;
+        if (longitude < minLongitude) minLongitude = longitude;
+        if (longitude > maxLongitude) maxLongitude = longitude;
+    }
+    // Edges included.
+    bool boxContains(double latitude, double longitude) const
+    {
+        return latitude >= minLatitude && latitude <= maxLatitude && longitude >= minLongitude &&
+               longitude <= maxLongitude;
+    }
+    bool boxOverlaps(double south, double west, double north, double east) const
+    {
+        return !(minLatitude > north || minLongitude > east || south > maxLatitude || west > maxLongitude);
+    }
+
+    double minLatitude = 9999.0, minLongitude = 9999.0;   // degrees, south-west corner
+    double maxLatitude = -9999.0, maxLongitude = -9999.0; // degrees, north-east corner
+    int32_t kind = 0; // bit set of Kind
+};

@@ -1,0 +1,211 @@
+#include "weather/VntThermal.h"
+
+#include "base/BtkRandom.h"
+#include "base/BtkSimContext.h"
+#include "weather/VntAtmosphere.h"
+#include "weather/VntLiftProfiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+BtkVec3d earthCentred(double latitude, double longitude, double altitude)
+{
+    const double r = Vnt::earthRadius + altitude;
+    const double lat = latitude * Vnt::degToRad, lon = longitude * Vnt::degToRad;
+    return {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+}
+
+} // namespace
+
+uint32_t VntThermal::now()
+{
+    return uint32_t(int64_t(BtkSimContext::current().simulationTimeMs()));
+}
+
+VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longitude, double base, float height,
+                       float radiusM, float strengthMs, float extraValue, float lifeS, float birthS)
+    : radius(radiusM), strength(strengthMs), extra(extraValue)
+{
+    kind = THERMAL | AIRMASS;
+    birth = birthS < 0 ? int32_t(now()) : int32_t(birthS * 1000.0f);
+    life = int32_t(lifeS * 1000.0f);
+    turningSense = (Btk::rand() & 1) ? -1 : 1;
+    basePoint = earthCentred(latitude, longitude, base);
+
+    // Five segments; each point rises by a segment and drifts for the time the air takes to
+    // climb it at three quarters of the layer wind.
+    const double segment = height / 5.0;
+    const double cosLatitude = std::cos(latitude * Vnt::degToRad);
+    BtkVec3d point(latitude, longitude, base);
+    core.push_back(point);
+    for (int i = 0; i < 5; ++i) {
+        const double mid = i * segment + segment / 2.0;
+        BtkVec3d direction;
+        double wind = 0.0;
+        if (atmosphere)
+            atmosphere->getLayerWind(mid, direction, wind);
+        wind *= 0.75;
+        double climbFraction = 1.0;
+        if (mid < 100.0)
+            climbFraction = mid / 100.0;
+        else if (mid > height - 100.0)
+            climbFraction = std::max(0.0, (height - mid) / 100.0);
+        const double climb = strength * climbFraction;
+        if (climb > 1e-6) {
+            const double t = segment / climb;
+            point.z += segment;
+            point.x += direction.x * wind * t * Vnt::degPerM;
+            point.y += direction.y * wind * t * Vnt::degPerM / cosLatitude;
+        }
+        extendBox(point.x, point.y);
+        core.push_back(point);
+    }
+    const double margin = 2.0 * radius * Vnt::degPerM;
+    minLatitude -= margin;
+    maxLatitude += margin;
+    minLongitude -= margin / cosLatitude;
+    maxLongitude += margin / cosLatitude;
+}
+
+VntThermal::~VntThermal() = default;
+
+BtkVec3d VntThermal::getCorePosition(double altitude) const
+{
+    if (core.empty())
+        return {};
+    for (size_t i = 1; i < core.size(); ++i) {
+        if (altitude <= core[i].z) {
+            const BtkVec3d& lower = core[i - 1];
+            if (altitude < lower.z)
+                return core.front();
+            const double span = core[i].z - lower.z;
+            if (span <= 0.0)
+                return lower;
+            const double t = (altitude - lower.z) / span;
+            return lower + (core[i] - lower) * t;
+        }
+    }
+    return core.back();
+}
+
+double VntThermal::fade(double altitude) const
+{
+    if (core.empty())
+        return 0.0;
+    const double h = altitude - base();
+    const double height = top() - base();
+    if (h < 0.0 || h > height)
+        return 0.0;
+    double f = h < 100.0 ? h / 100.0 : 1.0;
+    if (h > height - 100.0)
+        f *= (height - h) / 100.0;
+    return f * cloudFade();
+}
+
+double VntThermal::cloudFade() const
+{
+    const uint32_t time = now();
+    const double remaining = double(int64_t(birth) + life - int64_t(time)) / 1000.0; // s
+    if (remaining < 0.0)
+        return 0.0;
+    // A birth in the future counts as a very great age (unsigned difference).
+    const double age = double(uint32_t(time - uint32_t(birth))) / 1000.0; // s
+    double f = age < 60.0 ? age / 60.0 : 1.0;
+    if (remaining < 60.0)
+        f *= remaining / 60.0;
+    return f;
+}
+
+void VntThermal::update()
+{
+    if (!cloudTransform)
+        return;
+    cloudOpacity = float(cloudFade());
+}
+
+double VntThermal::ageFraction() const
+{
+    if (life <= 0)
+        return 1.0;
+    const uint32_t age = now() - uint32_t(birth);
+    return std::min(1.0, double(age) / double(uint32_t(life)));
+}
+
+// The cheap tests first (box, then altitude range), then the distance to the core as a
+// fraction of the radius, which widens by a fifth per 1000 m. False outside the column.
+bool VntThermal::relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const
+{
+    if (!boxContains(latitude, longitude) || core.empty() || altitude < core.front().z || altitude > core.back().z ||
+        radius <= 0.0f)
+        return false;
+    const BtkVec3d c = getCorePosition(altitude);
+    const double rad = altitude + Vnt::earthRadius;
+    const double east = std::sin(std::fabs(longitude - c.y) * Vnt::degToRad) * rad *
+                        std::cos((c.x + latitude) * 0.5 * Vnt::degToRad);
+    const double north = std::sin(std::fabs(latitude - c.x) * Vnt::degToRad) * rad;
+    const double d = std::sqrt(east * east + north * north);
+    r = d / (radius * (1.0 + (altitude - base()) / 5000.0));
+    if (r > 1.0)
+        return false;
+    f = fade(altitude);
+    return f != 0.0;
+}
+
+double VntThermal::verticalSpeed(double latitude, double longitude, double altitude)
+{
+    double r = 0.0, f = 0.0;
+    if (!relativeRadius(latitude, longitude, altitude, r, f))
+        return 0.0;
+    return strength * f * Vnt::thermalProfile().lookup(ageFraction(), r);
+}
+
+double VntThermal::turbulence(double latitude, double longitude, double altitude)
+{
+    double r = 0.0, f = 0.0;
+    if (!relativeRadius(latitude, longitude, altitude, r, f))
+        return 0.0;
+    VntInterpTable2D& profile = Vnt::thermalProfile();
+    const double a = ageFraction();
+    return std::fabs(profile.lookup(a, r + 0.1) - profile.lookup(a, std::fabs(r - 0.1))) / 0.2 * strength * f;
+}
+
+void VntThermal::buildCoreShape()
+{
+    coreShapeBuilt_ = true;
+    const BtkVec3d& origin = core.front();
+    const double scale = Vnt::earthRadius * Vnt::degToRad;
+    const double cosLatitude = std::cos(origin.x * Vnt::degToRad);
+    auto local = [&](double altitude) {
+        const BtkVec3d c = getCorePosition(altitude);
+        return BtkVec3d((c.x - origin.x) * scale, cosLatitude * (c.y - origin.y) * scale, -(altitude - origin.z));
+    };
+    auto twist = [&](double altitude, double width) {
+        const double phi = (altitude - origin.z) * M_PI / 700.0;
+        return BtkVec3d(width * std::sin(phi), width * std::cos(phi), 0.0);
+    };
+    for (double l = base(); l < top() - 200.0; l += 400.0) {
+        std::vector<BtkVec3d> strip;
+        for (int k = 0; k <= 10; ++k) {
+            const double m = l + 20.0 * k;
+            strip.push_back(local(m) + twist(m, 25.0));
+            strip.push_back(local(m) - twist(m, 25.0));
+        }
+        coreShape_.strips.push_back(strip);
+        const double head = l + 200.0;
+        coreShape_.triangles.push_back(local(head) + twist(head, 50.0));
+        coreShape_.triangles.push_back(local(head) - twist(head, 50.0));
+        coreShape_.triangles.push_back(local(l + 250.0));
+    }
+}
+
+void VntThermal::drawCore(const BtkVec3d& eye, VntAtmospherePainter& painter)
+{
+    if (strength < 1.0f || core.empty())
+        return;
+    if (!coreShapeBuilt_)
+        buildCoreShape();
+    static const float colour[4] = {1.0f, 0.0f, 0.0f, 0.4f};
+    painter.drawLocalShape(basePoint - eye, core.front().x, core.front().y, colour, coreShape_);
+}

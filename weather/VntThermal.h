@@ -1,0 +1,70 @@
+// A thermal: a rising column of air from its base to its top whose centre line drifts with
+// the layer wind, that fades in over its first minute and out over its last, and whose lift
+// across its radius follows the shared thermal profile through its life. It may carry a
+// cumulus cloud. Times are the simulation clock (ms of the simulated day).
+#pragma once
+
+#include "base/BtkRefPtr.h"
+#include "base/BtkVec3d.h"
+#include "weather/VntAirmass.h"
+#include "weather/VntAtmospherePainter.h"
+
+#include <cstdint>
+#include <vector>
+
+class VntAtmosphere;
+
+class VntThermal : public VntAirmass
+{
+public:
+    // base (m above sea level); height, radius (m), strength (m/s), extra, life (s) and birth
+    // (s of the simulated day, negative for now). The atmosphere gives the layer wind the
+    // core drifts in; without one the core stands vertical.
+    VntThermal(VntAtmosphere* atmosphere, double latitude, double longitude, double base, float height, float radius,
+               float strength, float extra, float life, float birth);
+    ~VntThermal() override;
+
+    double verticalSpeed(double latitude, double longitude, double altitude) override;
+    double turbulence(double latitude, double longitude, double altitude) override;
+
+    // (latitude, longitude, altitude) of the centre line at the altitude.
+    BtkVec3d getCorePosition(double altitude) const;
+    // 0..1 at the altitude and the current time: 100 m fades at the base and the top, one
+    // minute at the start and the end of the life.
+    double fade(double altitude) const;
+    // Opacity the thermal's cloud should have now: the one-minute fades of the life.
+    double cloudFade() const;
+    // Fades the cloud in and out; every thermal refresh calls it.
+    void update();
+    // Debug drawing of the core: a twisted ribbon with arrow heads, built once.
+    void drawCore(const BtkVec3d& eye, VntAtmospherePainter& painter);
+
+    bool hasCloud() const { return cloud.valid(); }
+    double base() const { return core.empty() ? -9999.0 : core.front().z; }
+    double top() const { return core.empty() ? -9999.0 : core.back().z; }
+    // ms of the simulation clock, as the thermal reads it.
+    static uint32_t now();
+
+    std::vector<BtkVec3d> core; // (latitude, longitude, altitude) from base to top
+    BtkVec3d basePoint;         // earth-centred position of the first core point (m)
+    float radius = 0;           // m at the base
+    float strength = 0;         // m/s
+    float extra = 0;            // second strength value of the multiplayer messages
+    int32_t birth = 0;          // ms of the simulation clock
+    int32_t life = 0;           // ms
+    // The cloud and the node that holds it in the cloud group; none until the clouds exist.
+    BtkRefPtr<BtkObject> cloud;
+    BtkRefPtr<BtkObject> cloudTransform;
+    float cloudOpacity = 0;     // last opacity given to the cloud
+    int32_t turningSense = 1;   // +1 or -1: the circling direction a pilot takes
+    double cloudBase = 0;       // m, cloud-base altitude
+    bool searchExcluded = false; // given up by a pilot; the searches skip it
+
+private:
+    double ageFraction() const;
+    bool relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const;
+    void buildCoreShape();
+
+    VntLocalShape coreShape_;
+    bool coreShapeBuilt_ = false;
+};
