@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngIndexRender.h"
 #include "engine/GngLODGroup.h"
 #include "engine/GngLinearControl.h"
 #include "engine/GngNodeVisitor.h"
@@ -9,6 +10,7 @@
 #include "engine/GngQuaternionAnim.h"
 #include "engine/GngTransform.h"
 #include "engine/GngTranslateAnim.h"
+#include "engine/GngVertexArrayGroup.h"
 
 #include <algorithm>
 
@@ -142,6 +144,10 @@ GngNode* GngGroup::createNode(uint32_t type, GngScene* scene)
         return new GngQuaternionAnim(scene);
     case GngTypeId::TranslateAnim:
         return new GngTranslateAnim(scene);
+    case GngTypeId::VertexArrayGroup:
+        return new GngVertexArrayGroup(scene);
+    case GngTypeId::IndexRender:
+        return new GngIndexRender(scene);
     default:
         return nullptr;
     }

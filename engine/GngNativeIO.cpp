@@ -1,6 +1,7 @@
 #include "engine/GngNativeIO.h"
 
 #include "base/BtkLogger.h"
+#include "engine/GngScene.h"
 #include "engine/GngTransform.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ BtkRefPtr<GngGroup> GngNativeIO::read(GngScene* scene, const std::string& path, 
     }
     if (!textureDirectory.empty())
         this->textureDirectory = textureDirectory;
-    this->textureManager = textureManager;
+    this->textureManager = textureManager ? textureManager : scene ? scene->textureManager() : nullptr;
     this->scene = scene;
     BtkRefPtr<GngGroup> root = readModel(path);
     close();

@@ -1,3 +1,4 @@
+#include "engine/GngIndexRender.h"
 #include "engine/GngLODGroup.h"
 #include "engine/GngLinearControl.h"
 #include "engine/GngNativeIO.h"
@@ -7,6 +8,7 @@
 #include "engine/GngTextureManager.h"
 #include "engine/GngTransform.h"
 #include "engine/GngTranslateAnim.h"
+#include "engine/GngVertexArrayGroup.h"
 #include "support/ModelDump.h"
 #include "support/SampleModel.h"
 #include "support/TempDir.h"
@@ -75,6 +77,20 @@ TEST_F(GngNativeIOTest, ModelRoundTripKeepsStructureValuesAndSharing)
     GngState* glass = back->findByName("coarse")->state();
     EXPECT_EQ(glass->units[1].texture.get(), wing->state()->units[0].texture.get());
     EXPECT_NE(glass->units[1].texture.get(), nullptr);
+
+    auto* hull = dynamic_cast<GngVertexArrayGroup*>(back->findByName("hull"));
+    auto* mirror = dynamic_cast<GngVertexArrayGroup*>(back->findByName("mirror"));
+    auto* glazing = dynamic_cast<GngIndexRender*>(back->findByName("glazing"));
+    auto* skin = dynamic_cast<GngIndexRender*>(back->findByName("skin"));
+    ASSERT_TRUE(hull && mirror && glazing && skin);
+    EXPECT_EQ(hull->vertices.get(), mirror->vertices.get());
+    EXPECT_EQ(hull->vertices->size(), 4u);
+    EXPECT_EQ(mirror->child(0), skin);
+    EXPECT_EQ(glazing->indexArrays[0].get(), skin->indexArrays[0].get());
+    EXPECT_TRUE(glazing->transparent);
+    EXPECT_FALSE(skin->transparent);
+    ASSERT_EQ(hull->texCoords.size(), 2u);
+    EXPECT_EQ(hull->texCoords[0].get(), nullptr);
 }
 
 TEST_F(GngNativeIOTest, DefaultHeaderIsFortyTwoBytesAndTheRootFollowsIt)

@@ -1,12 +1,18 @@
 #include "Mesh.h"
 #include "ModelDescription.h"
 
+#include "engine/GngAnimationNode.h"
 #include "engine/GngLinearControl.h"
+#include "engine/GngMatrixd.h"
+#include "engine/GngNativeIO.h"
+#include "support/ModelDump.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -44,6 +50,15 @@ Mesh loft(const std::vector<double>& profile, const std::vector<LoftSection>& se
     std::string error;
     EXPECT_TRUE(makeLoft(profile, sections, axis, true, true, 1, mesh, error)) << error;
     return mesh;
+}
+
+GngMatrixd toDouble(const GngMatrix& m)
+{
+    GngMatrixd out;
+    for (int i = 0; i < 16; ++i)
+        out[i] = m[i];
+    out.kind = m.kind;
+    return out;
 }
 
 double polygonArea(int n, double r)
@@ -163,4 +178,80 @@ TEST(VtModelGen, StatesAreSharedAndNodesNamedAsWritten)
     auto* planks = dynamic_cast<GngTexture2D*>(wood->units[0].texture.get());
     ASSERT_TRUE(planks);
     EXPECT_EQ(planks->fileName(), "planks.png");
+}
+
+namespace {
+
+std::vector<std::string> descriptions()
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VT_SOURCE_DIR) +
+                                                                 "/tools/vt_model_gen/models"))
+        if (entry.path().extension() == ".txt")
+            out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(VtModelGen, EveryCommittedModelWritesAndLoadsBackTheSame)
+{
+    std::vector<std::string> files = descriptions();
+    ASSERT_GE(files.size(), 2u);
+    TempDir dir;
+    for (const std::string& file : files) {
+        ModelDescription description;
+        ASSERT_TRUE(description.read(file)) << description.error();
+        std::string stem = std::filesystem::path(file).stem().string();
+        std::string written = dir.file(stem + ".gng");
+        GngNativeIO writer;
+        ASSERT_TRUE(writer.write(description.root(), written)) << file;
+        GngTextureManager textures;
+        for (const std::string& path : {written, std::string(VT_BINARY_DIR) + "/data/models/" + stem + ".gng"}) {
+            GngNativeIO reader;
+            BtkRefPtr<GngGroup> back = reader.read(nullptr, path, dir.path(), &textures);
+            ASSERT_TRUE(back) << path;
+            EXPECT_EQ(ModelDump::dump(back.get()), ModelDump::dump(description.root())) << path;
+        }
+    }
+}
+
+TEST(VtModelGen, WindsockPointsDownwindAndRisesWithTheWind)
+{
+    ModelDescription description;
+    ASSERT_TRUE(description.read(std::string(VT_SOURCE_DIR) + "/tools/vt_model_gen/models/windsock.txt"))
+        << description.error();
+    GngNode* root = description.root();
+    std::vector<BtkRefPtr<GngAnimationNode>> direction, strength;
+    testing::internal::CaptureStderr(); // the finder reports what it found
+    findAnimationNodes(root, "wind_dir", direction);
+    findAnimationNodes(root, "wind_str", strength);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(direction.size(), 1u);
+    ASSERT_EQ(strength.size(), 1u);
+    // The sock's tip (3 m out at the mast top) through both controls.
+    auto tip = [&](double directionPhase, double strengthPhase) {
+        direction[0]->setPhase(directionPhase);
+        strength[0]->setPhase(strengthPhase);
+        GngMatrixd m;
+        m.multiply(toDouble(direction[0]->matrix), toDouble(strength[0]->matrix));
+        double p[4] = {3, 0, -6, 1}, out[3];
+        for (int r = 0; r < 3; ++r)
+            out[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3);
+        return BtkVec3d(out[0], out[1], out[2]);
+    };
+    struct Case { double direction, strength; BtkVec3d expected; double tolerance; };
+    const Case cases[] = {
+        {0, 1, {3, 0, -6}, 1e-3},      // full wind to the north: straight out north
+        {0.25, 1, {0, 3, -6}, 1e-3},   // to the east
+        {0.5, 1, {-3, 0, -6}, 1e-3},   // to the south
+        {0, 0, {0.51, 0, -3.04}, 0.02}, // no wind: hangs down the mast
+    };
+    for (const Case& c : cases) {
+        BtkVec3d at = tip(c.direction, c.strength);
+        EXPECT_NEAR(at.x, c.expected.x, c.tolerance) << c.direction << " " << c.strength;
+        EXPECT_NEAR(at.y, c.expected.y, c.tolerance) << c.direction << " " << c.strength;
+        EXPECT_NEAR(at.z, c.expected.z, c.tolerance) << c.direction << " " << c.strength;
+    }
 }

@@ -9,3 +9,5 @@ vt_add_test(engine engine_model_gen_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VtModelGenTest.cpp
   DEPS vt_model_gen_lib)
+# The committed models are also read back from the build's data folder.
+add_dependencies(engine_model_gen_test vt_demo_models)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/GngGroup.h"
+#include "engine/GngIndexRender.h"
 #include "engine/GngLODGroup.h"
 #include "engine/GngLinearControl.h"
 #include "engine/GngObjectIO.h"
@@ -12,6 +13,7 @@
 #include "engine/GngTexture2D.h"
 #include "engine/GngTransform.h"
 #include "engine/GngTranslateAnim.h"
+#include "engine/GngVertexArrayGroup.h"
 
 #include <cstdio>
 #include <map>
@@ -26,14 +28,6 @@ public:
         ModelDump d;
         d.node(root, 0);
         return d.out_.str();
-    }
-
-    // Other classes (drawables, arrays) add their own lines through these hooks.
-    using Extra = void (*)(ModelDump& dump, GngNode* node, int depth);
-    static Extra& extra()
-    {
-        static Extra hook = nullptr;
-        return hook;
     }
 
     // "#n" for an object seen before, "n:" the first time (then true).
@@ -91,8 +85,16 @@ private:
         fields(n);
         out_ << "\n";
         state(n->state(), depth + 1);
-        if (extra())
-            extra()(*this, n, depth + 1);
+        if (auto* arrays = dynamic_cast<GngVertexArrayGroup*>(n)) {
+            object(arrays->vertices.get(), depth + 1, "vertices");
+            object(arrays->normals.get(), depth + 1, "normals");
+            object(arrays->colours.get(), depth + 1, "colours");
+            for (const auto& coords : arrays->texCoords)
+                object(coords.get(), depth + 1, "texcoords");
+        }
+        if (auto* render = dynamic_cast<GngIndexRender*>(n))
+            for (const auto& indices : render->indexArrays)
+                object(indices.get(), depth + 1, "indices");
         if (auto* lod = dynamic_cast<GngLODGroup*>(n))
             for (const GngLODEntry& entry : lod->entries()) {
                 size_t index = 0;
@@ -109,6 +111,8 @@ private:
     {
         if (auto* group = dynamic_cast<GngGroup*>(n))
             out_ << " dl " << group->useDisplayList;
+        if (auto* render = dynamic_cast<GngRenderNode*>(n))
+            out_ << " transparent " << render->transparent;
         if (auto* t = dynamic_cast<GngTransform*>(n)) {
             out_ << " kind " << t->matrix.kind << " m";
             for (int r = 0; r < 4; ++r)

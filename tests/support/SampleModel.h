@@ -1,8 +1,10 @@
 // A small model that uses every kind of sharing GNG2 has (one state on two nodes, one
-// texture in two states, a node under two parents) with a level-of-detail group and
-// keyframe and linear animations: for model-file tests and the fuzz corpus.
+// texture in two states, a node under two parents, vertex and index arrays in two
+// drawables) with a level-of-detail group, keyframe and linear animations and meshes:
+// for model-file tests and the fuzz corpus.
 #pragma once
 
+#include "engine/GngIndexRender.h"
 #include "engine/GngLODGroup.h"
 #include "engine/GngMaterialAttribute.h"
 #include "engine/GngLinearControl.h"
@@ -12,6 +14,7 @@
 #include "engine/GngTextureManager.h"
 #include "engine/GngTransform.h"
 #include "engine/GngTranslateAnim.h"
+#include "engine/GngVertexArrayGroup.h"
 
 #include <GL/gl.h>
 
@@ -92,6 +95,52 @@ inline BtkRefPtr<GngGroup> make(GngTextureManager& textures)
     gear->addKey(1, {0, 0, -0.5});
     gear->setPhase(0);
     aileron->addChild(gear.get());
+
+    // Two meshes share their positions; two index renders share one index array, the
+    // second under the blended state.
+    BtkRefPtr<GngVertexArray3f> positions = new GngVertexArray3f(0);
+    BtkRefPtr<GngNormalArray3f> normals = new GngNormalArray3f(0);
+    BtkRefPtr<GngColorArray4ub> colours = new GngColorArray4ub(0);
+    BtkRefPtr<GngTexCoordArray2f> coords = new GngTexCoordArray2f(0);
+    const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, -0.5}};
+    for (const auto& c : corners) {
+        positions->append({c[0], c[1], c[2]});
+        normals->append({0, 0, -1});
+        colours->append(GngVec4f(1.0f, float(c[0]), float(c[1]), 1.0f));
+        coords->append({c[0], c[1], 0});
+    }
+    BtkRefPtr<GngIndexArray16> quad = new GngIndexArray16(GL_TRIANGLES, 0);
+    for (int i : {0, 1, 2, 0, 2, 3})
+        quad->append(i);
+    BtkRefPtr<GngIndexArray32> outline = new GngIndexArray32(GL_LINE_LOOP, 0);
+    for (int i : {0, 1, 2, 3})
+        outline->append(i);
+
+    BtkRefPtr<GngVertexArrayGroup> hull = new GngVertexArrayGroup(nullptr);
+    hull->setName("hull");
+    hull->vertices = positions;
+    hull->normals = normals;
+    hull->colours = colours;
+    hull->texCoords = {nullptr, coords}; // unit 0 off, unit 1 textured
+    BtkRefPtr<GngIndexRender> skinRender = new GngIndexRender(nullptr);
+    skinRender->setName("skin");
+    skinRender->setState(painted.get());
+    skinRender->addIndexArray(quad.get());
+    skinRender->addIndexArray(outline.get());
+    BtkRefPtr<GngIndexRender> glassRender = new GngIndexRender(nullptr);
+    glassRender->setName("glazing");
+    glassRender->setState(glass.get());
+    glassRender->addIndexArray(quad.get());
+    glassRender->transparent = true; // as the reader sets it for a blended state
+    hull->addChild(skinRender.get());
+    hull->addChild(glassRender.get());
+    wing->addChild(hull.get());
+
+    BtkRefPtr<GngVertexArrayGroup> mirror = new GngVertexArrayGroup(nullptr);
+    mirror->setName("mirror");
+    mirror->vertices = positions;
+    mirror->addChild(skinRender.get());
+    fine->addChild(mirror.get());
     return root;
 }
 

@@ -1,6 +1,5 @@
-// The GNG2 records of a mesh: a vertex-array group (positions, normals, texture
-// coordinates of unit 0) holding one index render that draws its triangles under a
-// state. Written in the layout the model reader takes for those two node types.
+// A mesh as scene nodes: a vertex-array group (positions, normals, texture coordinates
+// of unit 0) holding one index render that draws its triangles under a state.
 #pragma once
 
 #include "Mesh.h"
@@ -9,5 +8,5 @@
 #include "engine/GngGroup.h"
 #include "engine/GngState.h"
 
-// A node whose record is a vertex-array group of the mesh with one index render child.
+// The vertex-array group of the mesh, named, with its index render child.
 BtkRefPtr<GngNode> makeMeshNode(const Mesh& mesh, const std::string& name, GngState* state);
