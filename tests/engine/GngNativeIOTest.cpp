@@ -253,15 +253,24 @@ TEST_F(GngNativeIOTest, FileTruncatedAtAnyByteIsRefusedNamingIt)
     BtkRefPtr<GngGroup> model = SampleModel::make(writeTextures);
     std::vector<uint8_t> whole = readFile(writeModel("whole.gng", model.get()));
     ASSERT_TRUE(readModel(dir.file("whole.gng")));
-    std::string path = dir.file("cut.gng");
+    // Every prefix, so every record boundary and every byte inside a record; each refusal
+    // names the file once.
+    const std::string name = "cut-model.gng";
+    testing::internal::CaptureStderr();
+    size_t loaded = 0;
     for (size_t cut = 0; cut < whole.size(); ++cut) {
-        writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut)));
-        testing::internal::CaptureStderr();
-        BtkRefPtr<GngGroup> back = readModel(path);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(back) << "cut at " << cut;
-        EXPECT_NE(err.find(path), std::string::npos) << "cut at " << cut << ": " << err;
+        GngNativeIO reader;
+        reader.textureManager = &readTextures;
+        reader.setBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut)));
+        loaded += reader.readModel(name) ? 1 : 0;
     }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, 0u);
+    size_t named = 0;
+    for (size_t at = err.find("model file " + name + " refused"); at != std::string::npos;
+         at = err.find("model file " + name + " refused", at + 1))
+        ++named;
+    EXPECT_EQ(named, whole.size());
 }
 
 TEST_F(GngNativeIOTest, CountsIdsAndStringsThatLieAreRefused)
