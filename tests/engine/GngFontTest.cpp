@@ -5,6 +5,7 @@
 #include "engine/GngGLCalls.h"
 #include "engine/GngOverlay.h"
 #include "engine/GngStateManager.h"
+#include "engine/GngTextLabel.h"
 #include "support/GlTestContext.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,51 @@ TEST_F(GngFontTest, OverlayWithoutFontDrawsBitmapsButNoTextAndRestoresState)
     overlay.printf(2, 10, "%d m", 120);
     overlay.end();
     EXPECT_GT(litPixels(), 16 + 20);
+}
+
+TEST_F(GngFontTest, LabelBoundCoversItsTextFromTheOrigin)
+{
+    BtkRefPtr<GngFont> font = GngFont::getFont(fontFile, 20, GngFont::Texture);
+    for (const char* text : {"Glider", "|", "D-1234"}) {
+        BtkRefPtr<GngTextLabel> label = new GngTextLabel(nullptr, text, font.get());
+        EXPECT_EQ(label->name(), "(Text Label)");
+        EXPECT_TRUE(label->boundDirty);
+        int w = 0, h = 0;
+        font->getTextSize(text, w, h);
+        ASSERT_GT(w, 0);
+        // A text w x h: radius max(w, h) / 2 about (radius, h / 2, 0), so 40 x 10 gives 20
+        // about (20, 5, 0).
+        float r = float(std::max(w, h)) / 2;
+        const GngBoundingSphere& bound = label->getBound();
+        EXPECT_FALSE(label->boundDirty);
+        EXPECT_FLOAT_EQ(bound.radius, r) << text;
+        EXPECT_FLOAT_EQ(bound.centre[0], r) << text;
+        EXPECT_FLOAT_EQ(bound.centre[1], float(h) / 2) << text;
+        EXPECT_FLOAT_EQ(bound.centre[2], 0) << text;
+    }
+}
+
+TEST_F(GngFontTest, LabelIsAlignedAboutItsOrigin)
+{
+    BtkRefPtr<GngFont> font = GngFont::getFont(fontFile, 24, GngFont::Texture);
+    struct Case { int hAlign; bool left, right; };
+    const Case cases[] = {{GngTextLabel::AlignCentre, true, true}, {0, false, true}, {GngTextLabel::AlignRight, true, false}};
+    for (const Case& c : cases) {
+        BtkRefPtr<GngTextLabel> label = new GngTextLabel(nullptr, "WWW", font.get());
+        label->hAlign = c.hAlign;
+        pixelView();
+        glTranslatef(float(gl.width()) / 2, float(gl.height()) / 2, 0);
+        manager.enableTexMode(GL_TEXTURE_2D, 0);
+        glColor4f(1, 1, 1, 1);
+        label->draw(nullptr, GngMatrix());
+        manager.disableTexMode(GL_TEXTURE_2D, 0);
+        int leftLit = 0, rightLit = 0;
+        for (int y = 0; y < gl.height(); ++y)
+            for (int x = 0; x < gl.width(); ++x)
+                (x < gl.width() / 2 ? leftLit : rightLit) += gl.pixel(x, y)[0] > 128;
+        EXPECT_EQ(leftLit > 10, c.left) << "align " << c.hAlign;
+        EXPECT_EQ(rightLit > 10, c.right) << "align " << c.hAlign;
+    }
 }
 
 TEST(GngDraw2D, RoundedRectWithNoSidesIsThePlainRectangle)
