@@ -1,0 +1,103 @@
+#include "terrain/VntSun.h"
+
+#include "engine/GngGL2DCalls.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngImageIO.h"
+#include "engine/GngScene.h"
+#include "engine/GngSimpleAttributes.h"
+#include "engine/GngState.h"
+#include "engine/GngTexture2D.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+void texCoord2f(float s, float t)
+{
+    GngGLRecorder* recorder = GngGLCalls::recorder();
+    if (recorder)
+        recorder->add("glTexCoord2f", int64_t(s * 1000), int64_t(t * 1000), 0, 0);
+    if (!recorder || recorder->forwards())
+        glTexCoord2f(s, t);
+}
+} // namespace
+
+VntSun::VntSun(GngScene* scene) : GngRenderNode(scene) {}
+
+bool VntSun::init(const std::string& textureFile, float sunDistance, float sunSize)
+{
+    distance = sunDistance;
+    size = sunSize;
+    auto* state = new GngState();
+    state->setTextureModeOn(GL_TEXTURE_2D, 0);
+    state->enable(GL_BLEND);
+    state->setAttribute(new GngBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
+    state->disable(GL_LIGHTING);
+    state->enable(GL_DEPTH_TEST);
+    state->disable(GL_FOG);
+    state->setAttribute(new GngDepthMask(0));
+    state->setColor(GngVec4f(1, 1, 1, 1));
+    setState(state);
+
+    BtkRefPtr<GngImageIO> source = textureFile.empty() ? nullptr : GngImageIO::create(textureFile);
+    if (!source) {
+        std::fprintf(stderr, "Failed to load sun texture: %s\n", textureFile.c_str());
+        return false;
+    }
+    GngTextureManager* manager = scene_ ? scene_->textureManager() : nullptr;
+    auto* texture = new GngTexture2D(manager, 0);
+    texture->setImageSource(source);
+    state->setTexture(texture, 0);
+    return true;
+}
+
+void VntSun::update(const float direction[3], const GngVec4f& colour)
+{
+    float x = direction[0], y = direction[1], z = direction[2];
+    float half = size / 2.0f;
+    float c[3] = {distance * x, distance * y, distance * z};
+    // Side = direction x up (up = -z), up' = side x direction, both scaled to half the
+    // edge. Near the zenith the horizontal part vanishes: take east as the side.
+    float sx = -y, sy = x;
+    float horizontal = std::sqrt(sx * sx + sy * sy);
+    if (horizontal < 1e-6f) {
+        sx = 0.0f;
+        sy = 1.0f;
+        horizontal = 1.0f;
+    }
+    float s[3] = {sx / horizontal * half, sy / horizontal * half, 0.0f};
+    // s x direction, of length half for a unit direction since s is horizontal and unit.
+    float u[3] = {s[1] * z - s[2] * y, s[2] * x - s[0] * z, s[0] * y - s[1] * x};
+    const float signs[4][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3; ++i)
+            corners[k][i] = c[i] + signs[k][0] * s[i] + signs[k][1] * u[i];
+    if (state())
+        state()->setColor(colour);
+    dirtyBound();
+}
+
+void VntSun::computeBound()
+{
+    double centre[3] = {0, 0, 0};
+    for (const auto& corner : corners)
+        for (int i = 0; i < 3; ++i)
+            centre[i] += corner[i] / 4.0;
+    for (int i = 0; i < 3; ++i)
+        bound.centre[i] = float(centre[i]);
+    bound.radius = size;
+    boundDirty = false;
+}
+
+void VntSun::draw(GngCamera*, const GngMatrix&)
+{
+    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    GngGL2D::begin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+        texCoord2f(texCoords[k][0], texCoords[k][1]);
+        GngGL2D::vertex3f(corners[k][0], corners[k][1], corners[k][2]);
+    }
+    GngGL2D::end();
+}

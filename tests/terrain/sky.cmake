@@ -1,0 +1,4 @@
+# Sky, sun, geo-referenced nodes, forest and shadows.
+vt_add_test(terrain terrain_sky_test SOURCES GgSkyTest.cpp DEPS vt_terrain)
+vt_add_test(terrain terrain_sun_test SOURCES VntSunTest.cpp DEPS vt_terrain)
+vt_add_test(terrain terrain_geo_node_test SOURCES GgGeoGfxNodeTest.cpp DEPS vt_terrain)
