@@ -48,7 +48,7 @@ bool VntSun::init(const std::string& textureFile, float sunDistance, float sunSi
     }
     GngTextureManager* manager = scene_ ? scene_->textureManager() : nullptr;
     auto* texture = new GngTexture2D(manager, 0);
-    texture->setImageSource(source);
+    texture->imagePath = source->getFileName();
     state->setTexture(texture, 0);
     return true;
 }
