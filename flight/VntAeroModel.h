@@ -10,6 +10,7 @@
 class VntAircraftBase;
 class VntAtmosphere;
 class GngNode;
+class GngScene;
 
 class VntAeroModel
 {
@@ -22,8 +23,8 @@ public:
     virtual void compute(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) = 0;
     // Reads the aerodynamic file; false with a log line when it cannot be used.
     virtual bool initialize(const std::string& path, VntAircraftBase* aircraft) = 0;
-    // A scene node that shows the model, or none.
-    virtual GngNode* visual() { return nullptr; }
+    // A scene node of the scene that shows the model, or none.
+    virtual GngNode* visual(GngScene* scene) { return nullptr; }
 
     BtkVec3d force;             // N, body axes
     BtkVec3d moment;            // N m, body axes

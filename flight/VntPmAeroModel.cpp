@@ -2,6 +2,7 @@
 
 #include "base/BtkCfgFile.h"
 #include "base/BtkLogger.h"
+#include "engine/GngState.h"
 #include "flight/VntAircraftBase.h"
 #include "flight/VntDigest.h"
 #include "flight/VntPmFuselagePanel.h"
@@ -99,5 +100,32 @@ void VntPmAeroModel::compute(double dt, VntAircraftBase* aircraft, VntAtmosphere
         panel->compute(dt, aircraft);
         force += panel->force;
         moment += panel->moment;
+    }
+    for (size_t i = 0; i < forceVisuals.size() && i < panels.size(); ++i) {
+        const VntPmAeroPanel& panel = *panels[i];
+        const auto* wing = dynamic_cast<const VntPmWingPanel*>(&panel);
+        // a wing's arrow shows its force per half area, so small panels stay visible
+        forceVisuals[i]->update(panel.position, wing ? panel.force / (wing->area / 2.0) : panel.force);
+    }
+}
+
+GngNode* VntPmAeroModel::visual(GngScene* scene)
+{
+    if (!visualGroup)
+        createVisual(scene);
+    return visualGroup.get();
+}
+
+void VntPmAeroModel::createVisual(GngScene* scene)
+{
+    visualGroup = new GngGroup(scene);
+    BtkRefPtr<GngState> state = new GngState;
+    state->disable(GL_LIGHTING);
+    state->setTextureModeOff(GL_TEXTURE_2D, 0);
+    visualGroup->setState(state.get());
+    forceVisuals.resize(panels.size());
+    for (auto& arrow : forceVisuals) {
+        arrow = new VntForceVisual(scene);
+        visualGroup->addChild(arrow.get());
     }
 }

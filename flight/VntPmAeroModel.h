@@ -32,7 +32,10 @@
 //   }
 #pragma once
 
+#include "base/BtkRefPtr.h"
+#include "engine/GngGroup.h"
 #include "flight/VntAeroModel.h"
+#include "flight/VntForceVisual.h"
 #include "flight/VntPmAeroPanel.h"
 #include "flight/VntPmAirfoil.h"
 
@@ -51,6 +54,9 @@ public:
     // Reads the aero file, feeding the aircraft's digest; false after a log line.
     bool initialize(const std::string& path, VntAircraftBase* aircraft) override;
     void compute(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) override;
+    // The group of force arrows, one per panel, made on the first call.
+    GngNode* visual(GngScene* scene) override;
+    void createVisual(GngScene* scene);
 
     // The first airfoil of exactly that name, or null.
     VntPmAirfoil* findAirfoil(const std::string& airfoilName) const;
@@ -62,6 +68,8 @@ public:
 
     std::vector<std::unique_ptr<VntPmAeroPanel>> panels;   // in file order
     std::vector<std::unique_ptr<VntPmAirfoil>> airfoils;   // in file order; panels point into it
+    std::vector<BtkRefPtr<VntForceVisual>> forceVisuals;   // empty until visual(); one per panel
+    BtkRefPtr<GngGroup> visualGroup;
 
 private:
     bool readBlock(BtkCfgFile& file, char* line, MD5* digest, bool& matched);
