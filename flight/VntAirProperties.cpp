@@ -1,6 +1,7 @@
 #include "flight/VntAirProperties.h"
 
 #include "base/VntStdAtmosphere.h"
+#include "weather/VntAtmosphere.h"
 
 namespace {
 // A lookup moves the table's cached segment, so each thread gets its own tables.
@@ -13,24 +14,24 @@ VntStdAtmosphere& standardAtmosphere()
 
 namespace Vnt {
 
-double airDensityAt(VntAtmosphere*, double altitudeM)
+double airDensityAt(VntAtmosphere* atmosphere, double altitudeM)
 {
-    return standardAtmosphere().density.lookup(altitudeM);
+    return atmosphere ? atmosphere->getDensity(altitudeM) : standardAtmosphere().density.lookup(altitudeM);
 }
 
-double airPressureAt(VntAtmosphere*, double altitudeM)
+double airPressureAt(VntAtmosphere* atmosphere, double altitudeM)
 {
-    return standardAtmosphere().pressure.lookup(altitudeM);
+    return atmosphere ? atmosphere->getPressure(altitudeM) : standardAtmosphere().pressure.lookup(altitudeM);
 }
 
-double airTemperatureAt(VntAtmosphere*, double altitudeM)
+double airTemperatureAt(VntAtmosphere* atmosphere, double altitudeM)
 {
-    return standardAtmosphere().temperature.lookup(altitudeM);
+    return atmosphere ? atmosphere->getTemperature(altitudeM) : standardAtmosphere().temperature.lookup(altitudeM);
 }
 
-double airDensityRatioSqrtAt(VntAtmosphere*, double altitudeM)
+double airDensityRatioSqrtAt(VntAtmosphere* atmosphere, double altitudeM)
 {
-    return standardAtmosphere().densityRatioSqrt.lookup(altitudeM);
+    return atmosphere ? atmosphere->getDensityRatioSqrt(altitudeM) : standardAtmosphere().densityRatioSqrt.lookup(altitudeM);
 }
 
 } // namespace Vnt

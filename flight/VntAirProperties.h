@@ -1,7 +1,7 @@
 // How the engines and the linear aero model ask the flight's atmosphere for the air's
-// density, pressure and temperature at an altitude. Stand-in until the atmosphere library
-// lands, when these call VntAtmosphere::getDensity, getPressure, getTemperature and
-// getDensityRatioSqrt; until then they answer the standard atmosphere those tabulate.
+// density, pressure and temperature at an altitude: VntAtmosphere::getDensity, getPressure,
+// getTemperature and getDensityRatioSqrt. Without an atmosphere (parts tested alone) they
+// answer the standard atmosphere those tabulate.
 #pragma once
 
 class VntAtmosphere;

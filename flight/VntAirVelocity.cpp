@@ -1,14 +1,18 @@
 #include "flight/VntAirVelocity.h"
 
+#include "weather/VntAtmosphere.h"
+
 namespace {
 VntWindField* standInField = nullptr;
 }
 
 namespace Vnt {
 
-BtkVec3d airVelocityAt(VntAtmosphere*, double latitude, double longitude, double altitude,
+BtkVec3d airVelocityAt(VntAtmosphere* atmosphere, double latitude, double longitude, double altitude,
                        const VntSurfaceQuery& query)
 {
+    if (atmosphere)
+        return atmosphere->getWinds(latitude, longitude, altitude, query);
     return standInField ? standInField->getWinds(latitude, longitude, altitude, query) : BtkVec3d();
 }
 

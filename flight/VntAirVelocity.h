@@ -1,7 +1,6 @@
 // How the flight parts ask the flight's atmosphere for the air's own velocity (m/s, local
-// north-east-down, rising air negative down) at a point. Stand-in until the atmosphere
-// library lands, when airVelocityAt calls VntAtmosphere::getWinds; until then the air is
-// calm unless a test installs a wind field.
+// north-east-down, rising air negative down) at a point: VntAtmosphere::getWinds. Without an
+// atmosphere (parts tested alone) the air is calm unless a test installs a wind field.
 #pragma once
 
 #include "base/BtkVec3d.h"
@@ -22,7 +21,7 @@ namespace Vnt {
 BtkVec3d airVelocityAt(VntAtmosphere* atmosphere, double latitude, double longitude, double altitude,
                        const VntSurfaceQuery& query);
 
-// The stand-in's wind (not owned; null for calm air). For tests only.
+// The wind where no atmosphere is given (not owned; null for calm air). For tests only.
 void setStandInWindField(VntWindField* field);
 
 } // namespace Vnt
