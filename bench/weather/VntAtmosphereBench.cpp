@@ -1,0 +1,133 @@
+// The atmosphere's hot paths over a 32 km square area like the demo scenery's, with 1000
+// thermals and 1000 sinks in the airmass quadtree: getWinds at random points (time and heap
+// allocations per query) and refreshThermals as the flight screen calls it (time per call,
+// the simulation clock advancing by the refresh period each call).
+#include "base/BtkRandom.h"
+#include "base/BtkSimContext.h"
+#include "base/VntTerrainSurface.h"
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmosphere.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+constexpr double south = 47.0, west = 10.0, north = 47.288, east = 10.4224;
+
+class FlatArea : public VntTerrainSurface
+{
+public:
+    bool querySurface(double latitude, double longitude, VntSurfaceQuery& query) override
+    {
+        if (!bounds().contains(latitude, longitude))
+            return false;
+        query.elevation = 600.0;
+        query.level = 0;
+        query.localNormal = {0.0, 0.0, -1.0};
+        query.normalStale = false;
+        return true;
+    }
+    void calcNormal(VntSurfaceQuery& query) override { query.normalStale = false; }
+    VntTerrainBounds bounds() const override { return {south, west, north, east}; }
+};
+
+class BenchClock : public BtkNullSimContext
+{
+public:
+    double simulationTimeMs() const override { return clockMs; }
+    double clockMs = 12.0 * 3600000.0;
+};
+
+struct Field
+{
+    Field()
+    {
+        BtkSimContext::install(&clock);
+        atmosphere = new VntAtmosphere(&terrain);
+        VntSituation situation;
+        situation.windLayers.push_back({0.0, 250.0, 6.0});
+        situation.windLayers.push_back({1500.0, 270.0, 12.0});
+        situation.max_num_thermals = 1000;
+        situation.max_num_sink = 1000;
+        situation.thermal_area = 16.0;
+        std::fflush(stderr);
+        atmosphere->initialize(situation, &terrain);
+        Btk::srand(2024);
+        std::mt19937 generator(77);
+        std::uniform_real_distribution<double> lat(south, north), lon(west, east), u(0.0, 1.0);
+        for (int i = 0; i < 1000; ++i)
+            atmosphere->addThermal(lat(generator), lon(generator), 605.0, 1500.0 + 500.0 * u(generator),
+                                   300.0 + 300.0 * u(generator), 1.0 + 4.0 * u(generator), 0.0,
+                                   600.0 + 1200.0 * u(generator), 12.0 * 3600.0 - 1000.0 * u(generator));
+        for (int i = 0; i < 1000; ++i)
+            atmosphere->createSink(lat(generator), lon(generator));
+    }
+    ~Field() { BtkSimContext::install(nullptr); }
+
+    BenchClock clock;
+    FlatArea terrain;
+    BtkRefPtr<VntAtmosphere> atmosphere;
+};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+static void AtmosphereGetWindsRandomPoints(benchmark::State& state)
+{
+    Field field;
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<double> lat(south, north), lon(west, east), alt(600.0, 2500.0);
+    struct Point
+    {
+        double latitude, longitude, altitude;
+    };
+    std::vector<Point> points(4096);
+    for (Point& p : points)
+        p = {lat(generator), lon(generator), alt(generator)};
+    VntSurfaceQuery query;
+    field.terrain.querySurface(south, west, query);
+    // One warm-up query sizes the scratch list.
+    field.atmosphere->getWinds(points[0].latitude, points[0].longitude, points[0].altitude, query);
+    size_t i = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        const Point& p = points[i];
+        benchmark::DoNotOptimize(field.atmosphere->getWinds(p.latitude, p.longitude, p.altitude, query));
+        i = (i + 1) & (points.size() - 1);
+    }
+    state.counters["allocs/query"] =
+        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AtmosphereGetWindsRandomPoints);
+
+static void AtmosphereRefreshThermals(benchmark::State& state)
+{
+    Field field;
+    std::fflush(stderr);
+    for (auto _ : state) {
+        field.clock.clockMs += 2123.4;
+        field.atmosphere->refreshThermals((south + north) / 2, (west + east) / 2);
+    }
+    state.counters["thermals"] = benchmark::Counter(double(field.atmosphere->thermals.size()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AtmosphereRefreshThermals);
