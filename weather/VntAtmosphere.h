@@ -146,6 +146,7 @@ private:
     void removeThermal(VntThermal* thermal);
     bool checkWind(BtkVec3d& v, const char* tag) const;
     void collectItems(double latitude, double longitude);
+    double tableLog(double x) const;
     void readWeather(const VntSituation& situation);
     void setUpWindLayers(const VntSituation& situation);
 

@@ -214,7 +214,7 @@ void VntAtmosphere::refreshSinks(double latitude, double longitude)
 {
     if (!airmassTree_)
         return;
-    const double now = Btk::timeOfDay().ms;
+    const double now = VntSink::timeOfDayMs();
     const double scale = BtkSimContext::current().timeScale();
     int removed = 0;
     size_t kept = 0;

@@ -33,6 +33,19 @@ void VntAtmosphere::getLayerWind(double altitude, BtkVec3d& direction, double& s
     strength = (1.0 - t) * below.strength + t * above.strength;
 }
 
+// ln(x) from the table at unit spacing, clamped to 0..1000: the table's own interpolation,
+// indexed directly so that alternating arguments do not walk the table.
+double VntAtmosphere::tableLog(double x) const
+{
+    const std::vector<double>& values = logTable_.y;
+    if (!(x > 0.0))
+        return values.front();
+    if (x >= double(values.size() - 1))
+        return values.back();
+    const size_t i = size_t(x);
+    return values[i] + (x - double(i)) * (values[i + 1] - values[i]);
+}
+
 void VntAtmosphere::collectItems(double latitude, double longitude)
 {
     items_.clear();
@@ -86,7 +99,7 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     checkWind(v, "hang");
 
     // Logarithmic ground profile, roughness 0.1 m, full strength from about 93 m up.
-    const double gradient = logTable_.lookup(std::max(1.0, height) / 0.1) / logTable_.lookup(1000.0);
+    const double gradient = tableLog(std::max(1.0, height) / 0.1) / tableLog(1000.0);
     if (speed * 0.99 > gradient * speed)
         v *= gradient;
 

@@ -39,7 +39,8 @@ bool VntQuadTile::isLeaf() const
 void VntQuadTile::insert(VntSpatialItem* item)
 {
     if (isLeaf()) {
-        items.push_back(item);
+        items.push_back({item->minLatitude, item->minLongitude, item->maxLatitude, item->maxLongitude, item->kind,
+                         item});
         return;
     }
     for (int q = 0; q < 4; ++q) {
@@ -53,7 +54,7 @@ void VntQuadTile::insert(VntSpatialItem* item)
 
 bool VntQuadTile::removeFromLeaf(VntSpatialItem* item)
 {
-    auto found = std::find(items.begin(), items.end(), item);
+    auto found = std::find_if(items.begin(), items.end(), [item](const Entry& entry) { return entry.item == item; });
     if (found != items.end())
         items.erase(found);
     if (!items.empty() || !parent)
@@ -98,8 +99,9 @@ void VntQuadTile::query(double latitude, double longitude, int32_t kindMask, std
             return;
         tile = next;
     }
-    for (VntSpatialItem* item : tile->items) {
-        if ((item->kind & kindMask) && item->boxContains(latitude, longitude))
-            out.push_back(item);
+    for (const Entry& entry : tile->items) {
+        if ((entry.kind & kindMask) && latitude >= entry.minLatitude && latitude <= entry.maxLatitude &&
+            longitude >= entry.minLongitude && longitude <= entry.maxLongitude)
+            out.push_back(entry.item);
     }
 }

@@ -43,7 +43,16 @@ public:
     VntQuadTile* children[4] = {nullptr, nullptr, nullptr, nullptr}; // owned
     VntAirmassTree* tree = nullptr;
     int32_t level = 0;
-    std::vector<VntSpatialItem*> items; // leaves only
+
+    // A leaf's entry: the item with a copy of its box and kind, which never change once the
+    // item is built, so that a query scans one contiguous list instead of chasing pointers.
+    struct Entry
+    {
+        double minLatitude, minLongitude, maxLatitude, maxLongitude;
+        int32_t kind;
+        VntSpatialItem* item;
+    };
+    std::vector<Entry> items; // leaves only
 
 private:
     // True when this leaf is now empty and its parent should delete it.

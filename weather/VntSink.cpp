@@ -11,9 +11,23 @@ namespace {
 constexpr double msPerDay = 86400000.0;
 }
 
+// The local time of day costs a time-zone look-up; every sink query needs it, so the offset
+// from the cheap wall clock is renewed once a second.
+double VntSink::timeOfDayMs()
+{
+    thread_local double offsetMs = 0.0, renewAtMs = -1.0;
+    const double now = Btk::currentTimeMs();
+    if (now >= renewAtMs || now < renewAtMs - 2000.0) {
+        offsetMs = Btk::timeOfDay().ms - now;
+        renewAtMs = now + 1000.0;
+    }
+    const double timeOfDay = std::fmod(now + offsetMs, msPerDay);
+    return timeOfDay < 0.0 ? timeOfDay + msPerDay : timeOfDay;
+}
+
 VntSink::VntSink(double latitudeDeg, double longitudeDeg, double baseM, double topM, float radiusM, float strengthMs,
                  float lifeS)
-    : strength(strengthMs), birth(Btk::timeOfDay().ms), life(lifeS), radius(radiusM), latitude(latitudeDeg),
+    : strength(strengthMs), birth(timeOfDayMs()), life(lifeS), radius(radiusM), latitude(latitudeDeg),
       longitude(longitudeDeg), base(baseM), top(topM)
 {
     kind = SINK | AIRMASS;
@@ -33,7 +47,7 @@ double VntSink::ageFraction() const
 {
     if (life <= 0.0f)
         return 1.0;
-    return ageMs(Btk::timeOfDay().ms) / 1000.0 * BtkSimContext::current().timeScale() / life;
+    return ageMs(timeOfDayMs()) / 1000.0 * BtkSimContext::current().timeScale() / life;
 }
 
 bool VntSink::relativeRadius(double pointLatitude, double pointLongitude, double altitude, double& r,

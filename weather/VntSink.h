@@ -17,6 +17,8 @@ public:
     // Wall-clock ms since birth at the time of day nowMs; a day that restarted at local
     // midnight since the birth is counted in.
     double ageMs(double nowMs) const;
+    // Wall-clock ms since local midnight (Btk::timeOfDay, cheaply).
+    static double timeOfDayMs();
     // Age as a fraction of the life at the current time of day, speed-up included.
     double ageFraction() const;
 
