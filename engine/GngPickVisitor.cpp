@@ -8,6 +8,7 @@
 #include "engine/GngRenderItem.h"
 #include "engine/GngRenderNode.h"
 #include "engine/GngSceneGL.h"
+#include "engine/GngTextLabel.h"
 #include "engine/GngTranslateAnim.h"
 #include "engine/GngVertexArrayGroup.h"
 
@@ -204,6 +205,11 @@ void GngPickVisitor::visitRenderNode(GngRenderNode& node)
     const float scale = 1.0f / 2147483648.0f;
     const float nearest = std::min(float(buffer[1]) * scale, float(buffer[2]) * scale);
     addHit(node, path_, nearest);
+}
+
+void GngPickVisitor::visitTextLabel(GngTextLabel& label)
+{
+    visitRenderNode(label);
 }
 
 void GngPickVisitor::visitIndexRender(GngIndexRender& node)

@@ -28,6 +28,7 @@ public:
 
     void visitGroup(GngGroup& group) override;
     void visitRenderNode(GngRenderNode& node) override;
+    void visitTextLabel(GngTextLabel& label) override;
     void visitIndexRender(GngIndexRender& node) override;
     void visitTransform(GngTransform& node) override;
     void visitLinearControl(GngLinearControl& node) override;

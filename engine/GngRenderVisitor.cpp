@@ -8,6 +8,7 @@
 #include "engine/GngQuaternionAnim.h"
 #include "engine/GngRenderNode.h"
 #include "engine/GngScene.h"
+#include "engine/GngTextLabel.h"
 #include "engine/GngTranslateAnim.h"
 #include "engine/GngVertexArrayGroup.h"
 
@@ -188,9 +189,7 @@ void GngRenderVisitor::visitLODGroup(GngLODGroup& group)
         return;
     applyNodeState(group);
     visibility_.push_back(v);
-    const double distance = std::sqrt(double(modelview_[12]) * modelview_[12] + double(modelview_[13]) * modelview_[13] +
-                                      double(modelview_[14]) * modelview_[14]);
-    const float metric = camera_ ? camera_->pixelSize(distance) : 0.0f;
+    const float metric = camera_ ? camera_->pixelSize(eyeDistance()) : 0.0f;
     const GngBoundingSphere& sphere = group.getBound();
     // A group that covers less than about a pixel draws nothing.
     if (!(metric > 2 * sphere.radius))
@@ -271,6 +270,19 @@ void GngRenderVisitor::visitRenderNode(GngRenderNode& node)
     applyNodeState(node);
     node.draw(camera_.get(), modelview_);
     undoNodeState(node);
+}
+
+double GngRenderVisitor::eyeDistance() const
+{
+    return std::sqrt(double(modelview_[12]) * modelview_[12] + double(modelview_[13]) * modelview_[13] +
+                     double(modelview_[14]) * modelview_[14]);
+}
+
+void GngRenderVisitor::visitTextLabel(GngTextLabel& label)
+{
+    if (!label.cullTest(camera_.get(), modelview_) || eyeDistance() > label.maxDistance)
+        return;
+    visitRenderNode(label);
 }
 
 void GngRenderVisitor::visitIndexRender(GngIndexRender& node)

@@ -24,6 +24,8 @@ public:
     void visitNode(GngNode& node) override;
     void visitGroup(GngGroup& group) override;
     void visitRenderNode(GngRenderNode& node) override;
+    // A label beyond its maximum distance from the eye is not drawn.
+    void visitTextLabel(GngTextLabel& label) override;
     void visitIndexRender(GngIndexRender& node) override;
     void visitTransform(GngTransform& node) override;
     void visitLinearControl(GngLinearControl& node) override;
@@ -64,6 +66,8 @@ protected:
     // scaled by the modelview unless told otherwise.
     GngBoundingSphere eyeSphere(GngNode& node, bool scaleRadius);
     void transformVisit(GngTransform& node, bool skipRule);
+    // Distance (m) of the current local origin from the eye.
+    double eyeDistance() const;
     void pushTransform(const GngTransform& node);
     void popTransform();
     void drawDisplayList(GngGroup& group);

@@ -9,6 +9,7 @@
 #include "engine/GngLightSource.h"
 #include "engine/GngRenderVisitor.h"
 #include "engine/GngShadowMapVisitor.h"
+#include "engine/GngTextLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,25 @@ TEST_F(RenderVisitorTest, LodGroupSmallerThanAPixelDrawsNothing)
     scene.frameNumber = 1;
     walk(camera.get());
     EXPECT_EQ(log, std::vector<std::string>{"tiny"});
+}
+
+TEST_F(RenderVisitorTest, TextLabelBeyondItsMaximumDistanceIsNotDrawn)
+{
+    struct Case
+    {
+        double maxDistance;
+        size_t recorded;
+    };
+    for (Case c : {Case{1e300, 1}, Case{10.5, 1}, Case{9.5, 0}}) {
+        BtkRefPtr<GngTextLabel> label = new GngTextLabel(&scene, "LS8", nullptr);
+        label->maxDistance = c.maxDistance;
+        label->transparent = true; // recorded rather than drawn, so the test needs no font
+        scene.root->addChild(label.get());
+        GngRenderVisitor visitor(camera.get());
+        scene.root->accept(visitor);
+        EXPECT_EQ(visitor.deferred.size(), c.recorded) << c.maxDistance;
+        scene.root->removeChild(label.get());
+    }
 }
 
 TEST_F(RenderVisitorTest, NodeStatePushedAndPopped)
