@@ -34,19 +34,16 @@ bool VntPmAeroModel::initialize(const std::string& path, VntAircraftBase* aircra
                 return false;
             }
             referencePosition = {values[0], values[1], values[2]};
-        } else {
-            bool matched = false;
-            if (!readBlock(file, line, digest, matched))
-                return false;
+        } else if (!readBlock(file, line, digest)) {
+            return false;
         }
     }
     logPrintf(LOG_DEBUG, "VntPmAeroModel::initialize(%s) - done", path.c_str());
     return true;
 }
 
-bool VntPmAeroModel::readBlock(BtkCfgFile& file, char* line, MD5* digest, bool& matched)
+bool VntPmAeroModel::readBlock(BtkCfgFile& file, char* line, MD5* digest)
 {
-    matched = true;
     if (file.isBlock(line, "airfoil")) {
         auto airfoil = std::make_unique<VntPmAirfoil>();
         if (!airfoil->read(file, digest)) {
@@ -71,8 +68,6 @@ bool VntPmAeroModel::readBlock(BtkCfgFile& file, char* line, MD5* digest, bool& 
         panels.push_back(std::move(panel));
     } else if (file.isBlock(line, "wing")) {
         return layoutWing(file);
-    } else {
-        matched = false;
     }
     return true;
 }

@@ -72,5 +72,7 @@ public:
     BtkRefPtr<GngGroup> visualGroup;
 
 private:
-    bool readBlock(BtkCfgFile& file, char* line, MD5* digest, bool& matched);
+    // An airfoil, wingpanel, fuselage or wing block opening on this line; false when
+    // such a block is refused. Other lines are left alone.
+    bool readBlock(BtkCfgFile& file, char* line, MD5* digest);
 };
