@@ -143,6 +143,31 @@ TEST(Atmosphere, SingleLayerHoldsAboveThroughSentinel)
     }
 }
 
+TEST(Atmosphere, DrawsCoresNearPlayerThatStillLive)
+{
+    struct CountingPainter : VntAtmospherePainter
+    {
+        void setFog(float) override {}
+        void drawLocalShape(const BtkVec3d&, double latitude, double, const float*, const VntLocalShape&) override
+        {
+            drawnLatitudes.push_back(latitude);
+        }
+        std::vector<double> drawnLatitudes;
+    } painter;
+    TestSimContext clock;
+    clock.clockMs = 100000.0;
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    ASSERT_TRUE(atmosphere.initialize(VntSituation(), &terrain));
+    const double lat = 47.1, lon = 10.2, km = 1000.0 * Vnt::degPerM;
+    atmosphere.addThermal(lat + 2 * km, lon, 600, 1500, 300, 3, 0, 600, -1);  // near, drawn
+    atmosphere.addThermal(lat + 9 * km, lon, 600, 1500, 300, 3, 0, 600, -1);  // beyond 8 km
+    atmosphere.addThermal(lat + 3 * km, lon, 600, 1500, 300, 3, 0, 50, 40);   // ended 10 s ago
+    atmosphere.draw(painter, BtkVec3d(), lat, lon, 8000.0);
+    ASSERT_EQ(painter.drawnLatitudes.size(), 1u);
+    EXPECT_NEAR(painter.drawnLatitudes[0], lat + 2 * km, 1e-12);
+}
+
 class CountingAtmosphere : public VntAtmosphere
 {
 public:
