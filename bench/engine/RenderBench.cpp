@@ -94,4 +94,19 @@ void BM_RenderFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
+// What recording alone costs for as many calls as one frame makes, to subtract from the
+// frame time above.
+void BM_RecordFrameOfCalls(benchmark::State& state)
+{
+    GngGLRecorder recorder(false);
+    recorder.start();
+    for (auto _ : state) {
+        recorder.clear();
+        for (int i = 0; i < 100002; ++i)
+            GngGLCalls::enable(GL_LIGHTING);
+    }
+    state.SetLabel("100002 recorded calls per iteration");
+}
+BENCHMARK(BM_RecordFrameOfCalls)->Unit(benchmark::kMillisecond);
+
 } // namespace
