@@ -66,6 +66,25 @@ TEST_F(RenderVisitorTest, TransparentNodesDrawnAfterOpaqueInTheOrderMet)
     EXPECT_EQ(log, (std::vector<std::string>{"wall1", "wall2", "glass1", "glass2"}));
 }
 
+TEST_F(RenderVisitorTest, DeferredItemDrawsWithTheStateItInherited)
+{
+    BtkRefPtr<GngGroup> foggy = new GngGroup(&scene);
+    BtkRefPtr<GngState> fog = new GngState();
+    fog->enable(GL_FOG);
+    foggy->setState(fog.get());
+    scene.root->addChild(foggy.get());
+    probe(foggy.get(), "glass", 0, 0, 0)->transparent = true;
+    GngRenderVisitor visitor(camera.get());
+    scene.root->accept(visitor);
+    EXPECT_EQ(recorder.count("glDisable", GL_FOG), 1); // the group's state undone after it
+    recorder.clear();
+    visitor.renderBins();
+    EXPECT_EQ(log, std::vector<std::string>{"glass"});
+    EXPECT_EQ(recorder.count("glEnable", GL_FOG), 1);
+    EXPECT_EQ(recorder.count("glDisable", GL_FOG), 1);
+    EXPECT_EQ(scene.stateManager()->stackDepth(), 0u);
+}
+
 TEST_F(RenderVisitorTest, RenderBinsTwiceDrawsTheItemsOnce)
 {
     probe(scene.root.get(), "glass", 0, 0, 0)->transparent = true;
