@@ -1,27 +1,118 @@
 #include "engine/GngTexture2D.h"
 
-#include "engine/GngGLCalls.h"
-#include "engine/GngObjectIO.h"
-#include "engine/GngTexUnit.h"
+#include "base/BtkFileUtils.h"
 
-GngTexture2D::GngTexture2D(GngTextureManager* textureManager, int32_t format) : uploadFormat(format)
+#include "engine/GngGL.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngGLTextureCalls.h"
+#include "engine/GngImage.h"
+#include "engine/GngImageTexture.h"
+#include "engine/GngObjectIO.h"
+#include "engine/GngStateManager.h"
+#include "engine/GngTexUnit.h"
+#include "engine/GngTextureManager.h"
+
+GngTexture2D::GngTexture2D(GngTextureManager* textureManager, int32_t format)
+    : GngTexture(textureManager), uploadFormat(format)
 {
     setType(typeId());
-    manager = textureManager;
 }
 
 void GngTexture2D::apply(GngTexUnit& unit)
 {
-    // Binds when the unit holds another texture. (Uploading the image comes with the
-    // image upload; until then the GL name stays 0.)
-    if (unit.texture.get() != this)
+    unloaded = false;
+    if (reload) {
+        releaseGLTexture();
+        reload = false;
+    }
+    if (glName != 0) {
+        if (unit.texture.get() != this)
+            GngGLCalls::bindTexture(target, glName);
+        if (parametersChanged)
+            applyParameters();
+    } else if (GngImageIO* source = imageSource()) {
+        GngImage image;
+        if (source->load(image)) {
+            GngGLCalls::genTextures(1, &glName);
+            GngGLCalls::bindTexture(target, glName);
+            applyParameters();
+            GngImageTexture(this, target, image, uploadFormat);
+        }
         GngGLCalls::bindTexture(target, glName);
+    } else {
+        GngGLCalls::bindTexture(target, 0);
+    }
     unit.texture = this;
+    touch();
 }
 
 bool GngTexture2D::needsApply(const GngTexUnit& unit) const
 {
-    return unit.texture.get() != this;
+    // An unloaded texture uploads again even where the cache records it as bound; one
+    // whose file failed to load is retried only when the unit is given it again.
+    return unit.texture.get() != this || reload || unloaded || (glName != 0 && parametersChanged);
+}
+
+void GngTexture2D::setImage(const GngImage& image, int unit)
+{
+    pinned = false;
+    unload();
+    if (GngStateManager* state = GngStateManager::current())
+        state->selectUnit(unit);
+    GngGLCalls::genTextures(1, &glName);
+    GngGLCalls::bindTexture(target, glName);
+    applyParameters();
+    GngImageTexture(this, target, image, uploadFormat);
+    width = image.getWidth();
+    height = image.getHeight();
+    reload = false;
+    pinned = true;
+}
+
+void GngTexture2D::copyFromFrameBuffer(int x, int y, int copyWidth, int copyHeight, int unit)
+{
+    pinned = false;
+    unload();
+    if (GngStateManager* state = GngStateManager::current())
+        state->selectUnit(unit);
+    GngGLCalls::genTextures(1, &glName);
+    GngGLCalls::bindTexture(target, glName);
+    applyParameters();
+    if (minFilter != GL_NEAREST && minFilter != GL_LINEAR) {
+        if (GngGL::hasGenerateMipmap()) {
+            GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        } else {
+            minFilter = GL_LINEAR;
+            GngGLCalls::texParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
+    }
+    const int format = uploadFormat != 0 ? uploadFormat : GngImage::RGBA_32;
+    GLint internalFormat = GL_RGBA;
+    GLenum pixelFormat, type;
+    gngTextureFormat(format, internalFormat, pixelFormat, type);
+    GngGLCalls::copyTexImage2D(target, 0, GLenum(internalFormat), x, y, copyWidth, copyHeight);
+    width = copyWidth;
+    height = copyHeight;
+    bytes = copyWidth * copyHeight * GngImage::bytesPerPixel(format);
+    if (manager)
+        manager->addUsedBytes(bytes);
+    reload = false;
+    pinned = true;
+}
+
+void GngTexture2D::setImageSource(const BtkRefPtr<GngImageIO>& source)
+{
+    source_ = source;
+    imagePath = source ? source->getFileName() : std::string();
+}
+
+GngImageIO* GngTexture2D::imageSource()
+{
+    if (imagePath.empty() && !source_)
+        return nullptr;
+    if (!source_ || source_->getFileName() != imagePath)
+        source_ = GngImageIO::create(imagePath);
+    return source_.get();
 }
 
 std::string GngTexture2D::fileName() const
@@ -35,11 +126,18 @@ std::string GngTexture2D::fileName() const
 bool GngTexture2D::read(GngObjectIO& io)
 {
     uint32_t format = 0, s = 0, t = 0, mag = 0, min = 0;
+    std::string name;
     io.readU32(format);
-    io.readString(imagePath);
+    io.readString(name);
     if (!io.readU32(s) || !io.readU32(t) || !io.readU32(mag) || !io.readU32(min) || !io.readF32(anisotropy))
         return false;
     uploadFormat = int32_t(format);
+    // A name from a model file is opened only as a relative path without "..".
+    std::string checked;
+    if (name.empty() || Btk::confinedPath(".", name, checked))
+        setImageSource(GngImageIO::create(name));
+    else
+        setImageSource(nullptr);
     setWrapS(s);
     setWrapT(t);
     setMagFilter(mag);

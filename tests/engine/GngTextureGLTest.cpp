@@ -1,0 +1,207 @@
+// Textures on a real context (Mesa under Xvfb): uploads read back with glGetTexImage, lazy
+// loading from files and reloading after the manager unloaded a texture.
+#include "engine/GngCubeMap.h"
+#include "engine/GngGL.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngGLTextureCalls.h"
+#include "engine/GngImage.h"
+#include "engine/GngNoiseTexture2D.h"
+#include "engine/GngStateManager.h"
+#include "engine/GngTexUnit.h"
+#include "engine/GngTextureManager.h"
+#include "support/GlTestContext.h"
+#include "support/TempDir.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class TextureGLTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(context.valid());
+        GngGL::initExtensions();
+        state.makeCurrent();
+    }
+    void TearDown() override { GngStateManager::makeCurrent(nullptr); }
+
+    std::vector<uint8_t> readBack(GLenum target, int width, int height)
+    {
+        std::vector<uint8_t> rgba(size_t(width) * height * 4);
+        GngGLCalls::getTexImage(target, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    GlTestContext context;
+    GngStateManager state;
+};
+
+void rgbaImage(GngImage& image, int width, int height, const std::vector<uint8_t>& pixels)
+{
+    image.setFormat(GngImage::RGBA_32);
+    image.setWidth(width);
+    image.setHeight(height);
+    image.allocate();
+    std::memcpy(image.getData(), pixels.data(), pixels.size());
+}
+
+std::string writePicture(const TempDir& dir, const std::string& name, int side, QRgb colour, QRgb topLeft)
+{
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(colour);
+    picture.setPixel(0, 0, topLeft);
+    const std::string path = dir.file(name);
+    picture.save(QString::fromStdString(path));
+    return path;
+}
+
+} // namespace
+
+TEST_F(TextureGLTest, ImageGivenDirectlyIsUploadedAndPinned)
+{
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
+    GngImage image;
+    rgbaImage(image, 2, 2, pixels);
+    GngTextureManager manager;
+    BtkRefPtr<GngTexture2D> texture = new GngTexture2D(&manager, 0);
+    texture->setMinFilter(GL_NEAREST);
+    texture->setImage(image, 0);
+    EXPECT_TRUE(texture->pinned);
+    EXPECT_NE(texture->glName, 0u);
+    EXPECT_EQ(texture->width, 2);
+    EXPECT_EQ(manager.usedBytes, 16);
+    EXPECT_EQ(readBack(GL_TEXTURE_2D, 2, 2), pixels);
+}
+
+TEST_F(TextureGLTest, ManagedTextureLoadsOnFirstApplyAndAgainAfterCleanup)
+{
+    TempDir dir;
+    const std::string path = writePicture(dir, "wing.png", 4, qRgba(0, 0, 255, 255), qRgba(255, 0, 0, 255));
+    GngTextureManager manager;
+    GngTexture2D* texture = manager.getTexture(path, 0);
+    texture->setMinFilter(GL_LINEAR);
+    GngTexUnit unit;
+    texture->apply(unit);
+    ASSERT_NE(texture->glName, 0u);
+    EXPECT_EQ(manager.usedBytes, 4 * 4 * 4);
+    std::vector<uint8_t> rgba = readBack(GL_TEXTURE_2D, 4, 4);
+    // The picture's top row is the texture's last row.
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + 48, rgba.begin() + 52), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    manager.budget = 32;
+    manager.fraction = 0.5f;
+    EXPECT_EQ(manager.cleanup(), 64);
+    EXPECT_EQ(texture->glName, 0u);
+    EXPECT_EQ(manager.usedBytes, 0);
+    ASSERT_TRUE(texture->needsApply(unit));
+    texture->apply(unit);
+    EXPECT_NE(texture->glName, 0u);
+    EXPECT_EQ(manager.usedBytes, 64);
+}
+
+TEST_F(TextureGLTest, MissingFileBindsNoTexture)
+{
+    TempDir dir;
+    GngTextureManager manager;
+    GngTexture2D* texture = manager.getTexture(dir.file("none.png"), 0);
+    GngTexUnit unit;
+    testing::internal::CaptureStderr();
+    texture->apply(unit);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(texture->glName, 0u);
+    EXPECT_EQ(manager.usedBytes, 0);
+    EXPECT_EQ(unit.texture.get(), texture);
+}
+
+TEST_F(TextureGLTest, DxtImageIsDecodedByTheDriverAsByTheCodec)
+{
+    if (!GngGL::hasTextureCompressionS3TC())
+        GTEST_SKIP() << "no S3TC in this GL";
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i) {
+        const bool red = (i % 4) < 2;
+        pixels.insert(pixels.end(), {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255), 255});
+    }
+    GngImage image, dxt;
+    rgbaImage(image, 4, 4, pixels);
+    ASSERT_TRUE(image.compressDxt(dxt, GngImage::RGBA_DXT1));
+    BtkRefPtr<GngTexture2D> texture = new GngTexture2D(nullptr, 0);
+    texture->setMinFilter(GL_NEAREST);
+    texture->setImage(dxt, 0);
+    EXPECT_EQ(texture->bytes, 8);
+    EXPECT_EQ(readBack(GL_TEXTURE_2D, 4, 4), pixels);
+}
+
+TEST_F(TextureGLTest, CubeMapCountsEveryFaceEachTimeItLoads)
+{
+    TempDir dir;
+    GngTextureManager manager;
+    BtkRefPtr<GngCubeMap> cube = new GngCubeMap(&manager, GngImage::RGBA_32);
+    cube->setMinFilter(GL_LINEAR);
+    cube->setMagFilter(GL_LINEAR);
+    for (int face = 0; face < GngCubeMap::faceCount; ++face) {
+        std::string name = "face" + std::to_string(face) + ".png";
+        cube->setImage(GngImageIO::create(writePicture(dir, name, 2, qRgba(face * 40, 0, 0, 255), qRgba(0, 0, 0, 255))),
+                       face);
+    }
+    GngTexUnit unit;
+    testing::internal::CaptureStderr();
+    cube->apply(unit);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("load texture: " + dir.file("face5.png")), std::string::npos) << log;
+    EXPECT_EQ(cube->bytes, 6 * 16);
+    EXPECT_EQ(manager.usedBytes, 6 * 16);
+    EXPECT_TRUE(cube->unload());
+    EXPECT_EQ(manager.usedBytes, 0);
+    testing::internal::CaptureStderr();
+    cube->apply(unit);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager.usedBytes, 6 * 16);
+    std::vector<uint8_t> face3 = readBack(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 3, 2, 2);
+    EXPECT_EQ(face3[0], 120);
+}
+
+TEST_F(TextureGLTest, NoiseFillsOneChannelAndUploads)
+{
+    BtkRefPtr<GngNoiseTexture2D> noiseTexture = new GngNoiseTexture2D(nullptr, 64, GngImage::RGBA_32);
+    GngNoiseTexture2D& noise = *noiseTexture;
+    std::memset(noise.image().getData(), 0, noise.image().getBytes());
+    noise.addNoise(1, 4, 0.5, 0);
+    const uint8_t* data = noise.image().getData();
+    int varied = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        ASSERT_LE(data[4 * i], 127) << "pixel " << i;
+        EXPECT_EQ(data[4 * i + 1], 0);
+        varied += data[4 * i] != data[0];
+    }
+    EXPECT_GT(varied, 100);
+    noise.setMinFilter(GL_LINEAR);
+    GngTexUnit unit;
+    testing::internal::CaptureStderr();
+    noise.apply(unit);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("img: 64 x 64, 16384 bytes"), std::string::npos) << log;
+    EXPECT_EQ(noise.bytes, 16384);
+    EXPECT_FALSE(noise.dirty);
+}
+
+TEST_F(TextureGLTest, FrameBufferCopyFillsAPinnedTexture)
+{
+    GngGLCalls::clearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    GngGLCalls::clear(GL_COLOR_BUFFER_BIT);
+    GngTextureManager manager;
+    BtkRefPtr<GngTexture2D> texture = new GngTexture2D(&manager, 0);
+    texture->copyFromFrameBuffer(0, 0, 8, 8, 0);
+    EXPECT_TRUE(texture->pinned);
+    EXPECT_EQ(texture->bytes, 8 * 8 * 4);
+    EXPECT_EQ(manager.usedBytes, 256);
+    std::vector<uint8_t> rgba = readBack(GL_TEXTURE_2D, 8, 8);
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+}
