@@ -1,6 +1,7 @@
 #include "engine/GngStateAttribute.h"
 
 #include "engine/GngMaterialAttribute.h"
+#include "engine/GngProgram.h"
 #include "engine/GngSimpleAttributes.h"
 
 GngStateAttribute* GngStateAttribute::create(uint32_t type)
@@ -24,8 +25,9 @@ GngStateAttribute* GngStateAttribute::create(uint32_t type)
         return new GngEmission();
     case GngTypeId::Shininess:
         return new GngShininess();
+    case GngTypeId::Program:
+        return new GngProgram();
     default:
-        // Programs join when the shader classes exist.
         return nullptr;
     }
 }

@@ -3,3 +3,5 @@
 vt_add_test(engine engine_texture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/GngTextureTest.cpp DEPS vt_engine)
 vt_add_test(engine engine_texture_gl_test GL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GngTextureGLTest.cpp DEPS vt_engine)
+vt_add_test(engine engine_shader_gl_test GL
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GngShaderTest.cpp DEPS vt_engine)
