@@ -151,6 +151,21 @@ TEST_F(ThermalField, ExpiredItemsLeaveListsAndTree)
     EXPECT_EQ(itemsAt(midLat + 0.05, midLon), 0u);
 }
 
+TEST_F(ThermalField, SmallTerrainTreeSurvivesEmptyingAndRefilling)
+{
+    terrain = std::make_unique<PlaneTerrain>(47.0, 10.0, 47.05, 10.05); // under 10 km: one level
+    atmosphere = new VntAtmosphere(terrain.get());
+    ASSERT_TRUE(atmosphere->initialize(VntSituation(), terrain.get()));
+    atmosphere->maxThermals = 0;
+    ASSERT_EQ(atmosphere->airmassTree()->deepestLevel, 0);
+    atmosphere->addThermal(47.02, 10.02, 500, 1500, 300, 3, 0, 100, -1);
+    clock.clockMs += 200000.0;
+    atmosphere->refreshThermals(47.02, 10.02); // its last item leaves the root
+    EXPECT_TRUE(atmosphere->thermals.empty());
+    atmosphere->addThermal(47.03, 10.03, 500, 1500, 300, 3, 0, 100, -1);
+    EXPECT_EQ(itemsAt(47.03, 10.03), 1u);
+}
+
 TEST_F(ThermalField, ThermalBornInFutureIsRemoved)
 {
     build();
