@@ -9,7 +9,11 @@
 //   max_num_thermals = 1000  thermal_area = 50 (km) cumulus_base = 1800  cumulus_prob = 0.5
 //   max_num_sink = 1000      min_sink_radius = 200  max_sink_radius = 1000
 //   sink_strength = 2.5      turbulence_strength = 1  visibility = 30000
-//   wind_layer { altitude = 0  direction = 270  strength = 10 }
+//   wind_layer {             one per layer, lowest first; direction the wind comes from
+//      altitude = 0
+//      direction = 270
+//      strength = 10
+//   }
 #pragma once
 
 #include "base/BtkObject.h"
