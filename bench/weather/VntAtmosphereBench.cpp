@@ -102,6 +102,25 @@ static void AtmosphereGetWindsRandomPoints(benchmark::State& state)
     std::vector<Point> points(4096);
     for (Point& p : points)
         p = {lat(generator), lon(generator), alt(generator)};
+    // How crowded the field is: items at a point, and entries in the leaf a query scans.
+    double itemsAtPoints = 0.0, leafEntries = 0.0;
+    std::vector<VntSpatialItem*> found;
+    for (const Point& p : points) {
+        found.clear();
+        field.atmosphere->getAirmassItems(p.latitude, p.longitude, found);
+        itemsAtPoints += double(found.size());
+        const VntQuadTile* tile = field.atmosphere->airmassTree()->root.get();
+        while (tile && !tile->isLeaf()) {
+            const VntQuadTile* next = nullptr;
+            for (const VntQuadTile* child : tile->children)
+                if (!next && child && child->contains(p.latitude, p.longitude))
+                    next = child;
+            tile = next;
+        }
+        leafEntries += tile ? double(tile->items.size()) : 0.0;
+    }
+    state.counters["items/point"] = benchmark::Counter(itemsAtPoints / double(points.size()));
+    state.counters["leaf entries"] = benchmark::Counter(leafEntries / double(points.size()));
     VntSurfaceQuery query;
     field.terrain.querySurface(south, west, query);
     // One warm-up query sizes the scratch list.
