@@ -1,0 +1,277 @@
+// The forest pass and object shadows drawn for real (Mesa under Xvfb), read back.
+#include "ForestFixture.h"
+#include "base/BtkMath.h"
+#include "engine/GngCamera.h"
+#include "engine/GngGL.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngScene.h"
+#include "engine/GngStateManager.h"
+#include "support/GlTestContext.h"
+#include "terrain/GgForestGen.h"
+#include "terrain/GgShadowObject.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTreeTile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+constexpr double earthRadius = 6378000.0;
+
+// A horizontal square (x north, y east, z down) of half edge `half` m: seen from above
+// whatever the tree's turn.
+bool writeFlatTree(const std::string& path, float half)
+{
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    BtkRefPtr<GngVertexArrayGroup> group = new GngVertexArrayGroup(nullptr);
+    auto* positions = new GngVertexArray3f();
+    auto* coords = new GngTexCoordArray2f();
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        positions->append(GngVec3d(c[0] * half, c[1] * half, 0));
+        coords->append(GngVec3d((c[0] + 1) / 2, (c[1] + 1) / 2, 0));
+    }
+    group->vertices = positions;
+    group->texCoords[0] = coords;
+    auto* render = new GngIndexRender(nullptr);
+    auto* indices = new GngIndexArray16(GL_TRIANGLES, 0);
+    for (int i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2})
+        indices->append(i);
+    render->addIndexArray(indices);
+    group->addChild(render);
+    root->addChild(group.get());
+    GngNativeIO io;
+    return io.write(root.get(), path);
+}
+
+struct OriginGuard
+{
+    BtkVec3d savedOrigin = Btk::renderOrigin;
+    BtkVec3d savedEye = GgTerrain::eyePoint;
+    std::string savedShaders = GgForestGen::shaderDir;
+    bool savedFbo = GgTerrain::useFbo;
+    ~OriginGuard()
+    {
+        Btk::renderOrigin = savedOrigin;
+        GgTerrain::eyePoint = savedEye;
+        GgForestGen::shaderDir = savedShaders;
+        GgTerrain::useFbo = savedFbo;
+    }
+};
+
+class ForestGLTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gl.valid())
+            GTEST_SKIP() << "no GL context";
+        GngGL::initExtensions();
+        GngStateManager::makeCurrent(scene.stateManager());
+        writeFlatTree(dir.file("flat.gng"), 4.0f);
+        writeFlatTree(dir.file("flat_bb.gng"), 4.0f);
+        forest_fixture::writeTexture(dir.file("trees.ppm"));
+        dir.write("forest.cfg", "texture_file = trees.ppm\n"
+                                "tree_type {\n  id = 0\n  model = flat.gng\n  bb_model = flat_bb.gng\n}\n"
+                                "forest_class {\n  code = -1\n  tree_types = [ 0 ]\n  tree_prob = [ 2 ]\n}\n");
+        GgForestGen::shaderDir = std::string(VT_SOURCE_DIR) + "/data/shaders";
+    }
+
+    // A camera 120 m straight above (lat, lon), north up on the screen; render origin there.
+    BtkRefPtr<GngCamera> cameraAbove(double lat, double lon, double height)
+    {
+        double la = lat * M_PI / 180, lo = lon * M_PI / 180;
+        BtkVec3d ground(earthRadius * std::cos(la) * std::cos(lo), earthRadius * std::cos(la) * std::sin(lo),
+                        earthRadius * std::sin(la));
+        BtkVec3d upward = ground * (1.0 / ground.length());
+        Btk::renderOrigin = ground;
+        GgTerrain::eyePoint = ground + upward * height;
+        BtkRefPtr<GngCamera> camera = new GngCamera();
+        camera->setViewport(0, 0, gl.width(), gl.height());
+        camera->setPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
+        BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
+        camera->lookAt(GngVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
+                       GngVec3f(0, 0, 0), GngVec3f(float(north.x), float(north.y), float(north.z)));
+        return camera;
+    }
+
+    // Green pixels of the frame buffer (the tree texture is green on black).
+    int greenPixels()
+    {
+        int count = 0;
+        for (int y = 0; y < gl.height(); y += 2)
+            for (int x = 0; x < gl.width(); x += 2) {
+                std::array<uint8_t, 4> p = gl.pixel(x, y);
+                count += p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 30;
+            }
+        return count;
+    }
+
+    int drawForest(GgForestGen& forest)
+    {
+        BtkRefPtr<GngCamera> camera = cameraAbove(0.00025, 0.00025, 120.0);
+        BtkRefPtr<GgTreeTile> tile = new GgTreeTile(&forest, nullptr, 0.0, 0.0, 0.0005, 0.0005);
+        tile->polygons.emplace_back(1, BtkPolygonSet());
+        tile->mapRows = tile->mapCols = 1;
+        tile->classMap.reset(new uint8_t[1]{1});
+        BtkRandom random(21);
+        tile->generate(random);
+        GngGLCalls::clearColor(0, 0, 0, 1);
+        GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera->apply();
+        forest.drawList.push_back(tile);
+        GgForestGen::modelsDrawn = GgForestGen::billboardsDrawn = 0;
+        forest.draw(camera.get(), camera->view);
+        EXPECT_TRUE(forest.drawList.empty());
+        EXPECT_EQ(scene.stateManager()->stackDepth(), 0u);
+        return greenPixels();
+    }
+
+    OriginGuard guard;
+    GlTestContext gl{64, 64};
+    GngScene scene;
+    TempDir dir;
+};
+} // namespace
+
+TEST_F(ForestGLTest, ForestDrawsWithTheInstancingProgram)
+{
+    if (!GngGL::hasVertexProgram())
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    GgForestGen forest(nullptr);
+    BtkLogCapture capture;
+    ASSERT_TRUE(forest.initFromDirectory(&scene, dir.path()));
+    ASSERT_TRUE(forest.useVertexProgram) << capture.text();
+    ASSERT_NE(forest.program, nullptr);
+    GngGLRecorder recorder(true);
+    recorder.start();
+    int green = drawForest(forest);
+    recorder.stop();
+    EXPECT_GT(green, 30) << "trees cover much of the view";
+    EXPECT_GT(recorder.count("glMultiTexCoord4fv"), 0);
+    EXPECT_EQ(recorder.count("glMultMatrixf"), 0);
+    EXPECT_GT(GgForestGen::modelsDrawn, 0);
+    EXPECT_EQ(GgForestGen::billboardsDrawn, 0) << "all within the impostor distance";
+}
+
+TEST_F(ForestGLTest, ForestDrawsThroughTheModelviewStackWithoutTheProgram)
+{
+    GngGL::caps().vertexProgram = false;
+    GgForestGen forest(nullptr);
+    bool ready = forest.initFromDirectory(&scene, dir.path());
+    GngGL::caps().vertexProgram = GngGL::isExtensionSupported("GL_ARB_vertex_program");
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(forest.useVertexProgram);
+    EXPECT_EQ(forest.program, nullptr);
+    GngGLRecorder recorder(true);
+    recorder.start();
+    int green = drawForest(forest);
+    recorder.stop();
+    EXPECT_GT(green, 30);
+    EXPECT_EQ(recorder.count("glMultiTexCoord4fv"), 0);
+    EXPECT_GT(recorder.count("glMultMatrixf"), 0);
+}
+
+TEST_F(ForestGLTest, RejectedProgramFallsBackToTheModelviewPath)
+{
+    if (!GngGL::hasVertexProgram())
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    TempDir shaders;
+    shaders.write("vertexProgramInstancing.vp", "!!ARBvp1.0\nthis is no program;\nEND\n");
+    GgForestGen::shaderDir = shaders.path();
+    GgForestGen forest(nullptr);
+    BtkLogCapture capture;
+    ASSERT_TRUE(forest.initFromDirectory(&scene, dir.path()));
+    EXPECT_TRUE(capture.contains("ARBProgram: error at ")) << capture.text();
+    EXPECT_TRUE(capture.contains("trees are drawn without it"));
+    EXPECT_FALSE(forest.useVertexProgram);
+    EXPECT_GT(drawForest(forest), 30) << "the fallback still draws the trees";
+}
+
+TEST_F(ForestGLTest, UnreadableProgramFallsBackToo)
+{
+    if (!GngGL::hasVertexProgram())
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    GgForestGen::shaderDir = dir.path() + "/nowhere";
+    GgForestGen forest(nullptr);
+    BtkLogCapture capture;
+    ASSERT_TRUE(forest.initFromDirectory(&scene, dir.path()));
+    EXPECT_TRUE(capture.contains("ARBProgram: failed to load program: "));
+    EXPECT_FALSE(forest.useVertexProgram);
+}
+
+TEST_F(ForestGLTest, ModelOverFlatGroundCastsADarkPatch)
+{
+    GgTerrain::useFbo = false; // the map goes through the frame buffer and a copy
+    const double lat = 0.0, lon = 0.0;
+    BtkRefPtr<GngCamera> camera = cameraAbove(lat, lon, 120.0);
+    // A 6 m box 10 m above the ground point.
+    BtkRefPtr<GgGeoGfxNode> model = new GgGeoGfxNode(&scene, 2);
+    model->latitude = lat;
+    model->longitude = lon;
+    model->altitude = 10.0;
+    auto* group = new GngVertexArrayGroup(&scene);
+    auto* vertices = new GngVertexArray3f();
+    for (int i = 0; i < 8; ++i)
+        vertices->append(GngVec3d((i & 1) ? 3 : -3, (i & 2) ? 3 : -3, (i & 4) ? 3 : -3));
+    group->vertices = vertices;
+    auto* render = new GngIndexRender(&scene);
+    auto* indices = new GngIndexArray16(GL_TRIANGLES, 0);
+    for (int i : {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1,
+                  7, 5})
+        indices->append(i);
+    render->addIndexArray(indices);
+    group->addChild(render);
+    model->addChild(group);
+
+    BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(model.get(), 64);
+    ASSERT_FALSE(shadow->usesFbo);
+    const float light[3] = {0, 0, -1};
+    const float north[3] = {1, 0, 0};
+    shadow->setLightDirection(light);
+    shadow->setUpVector(north);
+    shadow->updateProjection();
+    shadow->updateTexGen();
+    shadow->renderShadowMap();
+    ASSERT_TRUE(shadow->rendered);
+
+    // The ground: a white square of 80 m at the ground point, drawn a second time with the
+    // shadow state blended over it, as the tiles do.
+    GngGLCalls::clearColor(0, 0, 0, 1);
+    GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->apply();
+    GngStateManager* manager = scene.stateManager();
+    GngMatrix toEarth = model->localFrame;
+    toEarth.invertAffine();
+    auto groundCorner = [&](float n, float e) {
+        GngVec3f v(toEarth.at(0, 0) * n + toEarth.at(0, 1) * e, toEarth.at(1, 0) * n + toEarth.at(1, 1) * e,
+                   toEarth.at(2, 0) * n + toEarth.at(2, 1) * e);
+        glVertex3f(v.x, v.y, v.z);
+    };
+    auto drawGround = [&] {
+        glBegin(GL_QUADS);
+        groundCorner(-40, -40);
+        groundCorner(40, -40);
+        groundCorner(40, 40);
+        groundCorner(-40, 40);
+        glEnd();
+    };
+    manager->pushState();
+    manager->disable(GL_LIGHTING);
+    manager->disable(GL_DEPTH_TEST);
+    manager->disable(GL_TEXTURE_2D);
+    manager->setColor(GngVec4f(1, 1, 1, 1));
+    drawGround();
+    manager->enable(GL_BLEND);
+    manager->applyAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    shadow->applyState();
+    drawGround();
+    manager->popState();
+
+    std::array<uint8_t, 4> centre = gl.pixel(32, 32);
+    std::array<uint8_t, 4> edge = gl.pixel(32, 44);
+    EXPECT_LT(centre[0], 170) << "under the box";
+    EXPECT_GT(centre[0], 80) << "half-transparent, not black";
+    EXPECT_GT(edge[0], 240) << "open ground stays white";
+}
