@@ -57,7 +57,8 @@ int32_t uploadPixels(GngTexture* texture, GLenum target, const GngImage& image, 
         w = w > maxSize ? maxSize : w;
         h = h > maxSize ? maxSize : h;
     }
-    if (w != working.getWidth() || h != working.getHeight()) {
+    const bool resized = w != working.getWidth() || h != working.getHeight();
+    if (resized) {
         GngScaleImage scale(w, h, GngScaleImage::SCALE_BOX);
         if (!working.apply(scale)) {
             fputs("GngImageTexture: error: texture scaling failed!\n", stderr);
@@ -68,7 +69,8 @@ int32_t uploadPixels(GngTexture* texture, GLenum target, const GngImage& image, 
     texture->height = h;
     if (!isMipmapFilter(texture->minFilter)) {
         GngGLCalls::texImage2D(target, 0, internalFormat, w, h, pixelFormat, type, working.getData());
-    } else if (image.getMipLevels() >= 2) {
+    } else if (image.getMipLevels() >= 2 && !resized) {
+        // Resampling computes level 0 only: a resized chain has its mipmaps generated.
         for (int level = 0; level < working.getMipLevels(); ++level) {
             GngGLCalls::texImage2D(target, level, internalFormat, w, h, pixelFormat, type, working.levelData(level));
             w = w >= 2 ? w / 2 : w;

@@ -223,3 +223,35 @@ TEST_F(TextureTest, ClampWrapBecomesClampToEdgeForGood)
     EXPECT_FALSE(texture.parametersChanged);
     EXPECT_EQ(recorder.count("glTexParameteri"), 4); // S, T, mag, min: no R for 2D
 }
+
+TEST_F(TextureTest, MipChainsUploadLevelByLevelUnlessResized)
+{
+    GngGL::caps().textureNonPowerOfTwo = false;
+    GngGL::caps().maxTextureSize = 2048;
+    GngGL::caps().generateMipmap = true;
+    struct Case
+    {
+        int width, height, levels;
+        int levelUploads;
+        int generateMipmap;
+    };
+    const Case cases[] = {
+        {64, 32, 3, 3, 0},  // the image's own levels
+        {60, 32, 3, 1, 1},  // resized: only level 0 is resampled, GL makes the rest
+        {64, 32, 1, 1, 1},  // one level: GL makes the rest
+    };
+    for (const Case& c : cases) {
+        GngImage image;
+        filledImage(image, GngImage::RGBA_32, c.width, c.height, c.levels);
+        GngTexture2D texture(nullptr, 0);
+        recorder.clear();
+        testing::internal::CaptureStderr();
+        GngImageTexture(&texture, GL_TEXTURE_2D, image, 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recorder.count("glTexImage2D"), c.levelUploads) << c.width << " " << c.levels;
+        int generate = 0;
+        for (const GngGLCall& call : recorder.calls())
+            generate += call.name == "glTexParameteri" && call.args[1] == GL_GENERATE_MIPMAP;
+        EXPECT_EQ(generate, c.generateMipmap) << c.width << " " << c.levels;
+    }
+}
