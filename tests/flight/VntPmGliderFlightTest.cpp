@@ -155,3 +155,23 @@ TEST_F(DemoGlider, AileronRollsAndRudderYawsTheRightWay)
         }
     }
 }
+
+TEST_F(DemoGlider, ThermalUnderTheRightWingRollsItLeft)
+{
+    // 2 m/s of rising air east of the glider's meridian: under the right wing when heading north
+    struct RisingEastOf : VntWindField
+    {
+        explicit RisingEastOf(double longitudeDeg) : edge(longitudeDeg) { Vnt::setStandInWindField(this); }
+        ~RisingEastOf() override { Vnt::setStandInWindField(nullptr); }
+        BtkVec3d getWinds(double, double longitude, double, const VntSurfaceQuery&) override
+        {
+            return longitude > edge ? BtkVec3d(0.0, 0.0, -2.0) : BtkVec3d();
+        }
+        double edge;
+    };
+    const double airspeed = 100.0 * kmh;
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    RisingEastOf thermal(rig.longitude);
+    rig.glideResidual(airspeed, trim.alpha, trim.gamma, trim.elevator);
+    EXPECT_LT(rig.moment.x, -200.0); // N m, right wing up
+}
