@@ -5,6 +5,7 @@
 #include "engine/GngGLCalls.h"
 #include "engine/GngGLTextureCalls.h"
 #include "engine/GngImage.h"
+#include "engine/GngImageIO.h"
 #include "engine/GngNoiseTexture2D.h"
 #include "engine/GngStateManager.h"
 #include "engine/GngTexUnit.h"
@@ -204,4 +205,39 @@ TEST_F(TextureGLTest, FrameBufferCopyFillsAPinnedTexture)
     EXPECT_EQ(manager.usedBytes, 256);
     std::vector<uint8_t> rgba = readBack(GL_TEXTURE_2D, 8, 8);
     EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+}
+
+TEST_F(TextureGLTest, DdsFileUploadsEveryCompressedLevel)
+{
+    if (!GngGL::hasTextureCompressionS3TC())
+        GTEST_SKIP() << "no S3TC in this GL";
+    TempDir dir;
+    GngImage image, dxt;
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 256 * 256; ++i)
+        pixels.insert(pixels.end(), {0, 255, 0, 255});
+    rgbaImage(image, 256, 256, pixels);
+    image.setMipLevels(9);
+    image.allocate();
+    for (int level = 0; level < 9; ++level)
+        for (int y = 0; y < image.levelHeight(level); ++y)
+            for (int x = 0; x < image.levelWidth(level); ++x)
+                std::memcpy(image.pixelAddress(x, y, level), pixels.data(), 4);
+    ASSERT_TRUE(image.compressDxt(dxt, GngImage::RGBA_DXT1));
+    const std::string path = dir.file("green.dds.gz");
+    ASSERT_TRUE(GngImageIO::create(path)->save(dxt));
+
+    GngTextureManager manager;
+    GngTexture2D* texture = manager.getTexture(path, 0);
+    GngTexUnit unit;
+    GngGLRecorder recorder(true);
+    recorder.start();
+    texture->apply(unit);
+    recorder.stop();
+    EXPECT_EQ(recorder.count("glCompressedTexImage2D"), 9);
+    EXPECT_EQ(texture->bytes, 43704);
+    EXPECT_EQ(manager.usedBytes, 43704);
+    std::vector<uint8_t> last(4);
+    GngGLCalls::getTexImage(GL_TEXTURE_2D, 8, GL_RGBA, GL_UNSIGNED_BYTE, last.data());
+    EXPECT_EQ(last, (std::vector<uint8_t>{0, 255, 0, 255}));
 }
