@@ -6,3 +6,9 @@ vt_add_test(engine engine_fonts_test GL
 if(TARGET vt_fonts)
   add_dependencies(engine_fonts_test vt_fonts)
 endif()
+vt_add_test(engine engine_fbo_texture_test GL
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GngFBOTextureTest.cpp
+  DEPS vt_engine)
+if(TARGET vt_fonts)
+  add_dependencies(engine_fbo_texture_test vt_fonts)
+endif()
