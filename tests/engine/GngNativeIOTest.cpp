@@ -2,6 +2,7 @@
 #include "engine/GngLODGroup.h"
 #include "engine/GngLinearControl.h"
 #include "engine/GngNativeIO.h"
+#include "engine/GngProgram.h"
 #include "engine/GngQuaternionAnim.h"
 #include "engine/GngSimpleAttributes.h"
 #include "engine/GngState.h"
@@ -91,6 +92,15 @@ TEST_F(GngNativeIOTest, ModelRoundTripKeepsStructureValuesAndSharing)
     EXPECT_FALSE(skin->transparent);
     ASSERT_EQ(hull->texCoords.size(), 2u);
     EXPECT_EQ(hull->texCoords[0].get(), nullptr);
+
+    auto* program = dynamic_cast<GngProgram*>(wing->state()->attribute(GngTypeId::Program));
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(program->embedded);
+    ASSERT_EQ(program->shaders().size(), 2u);
+    EXPECT_EQ(program->shaders()[1]->getFileName(), "glow.frag");
+    ASSERT_EQ(program->uniforms().size(), 1u);
+    EXPECT_EQ(program->uniforms()[0].name, "strength");
+    EXPECT_TRUE(program->needsLink());
 }
 
 TEST_F(GngNativeIOTest, DefaultHeaderIsFortyTwoBytesAndTheRootFollowsIt)

@@ -1,12 +1,15 @@
 // A small model that uses every kind of sharing GNG2 has (one state on two nodes, one
 // texture in two states, a node under two parents, vertex and index arrays in two
-// drawables) with a level-of-detail group, keyframe and linear animations and meshes:
+// drawables) with a level-of-detail group, keyframe and linear animations, a shader
+// program and meshes:
 // for model-file tests and the fuzz corpus.
 #pragma once
 
 #include "engine/GngIndexRender.h"
 #include "engine/GngLODGroup.h"
 #include "engine/GngMaterialAttribute.h"
+#include "engine/GngObjectIO.h"
+#include "engine/GngProgram.h"
 #include "engine/GngLinearControl.h"
 #include "engine/GngQuaternionAnim.h"
 #include "engine/GngSimpleAttributes.h"
@@ -17,8 +20,33 @@
 #include "engine/GngVertexArrayGroup.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 namespace SampleModel {
+
+// A program as a model file holds one, read from its record so that nothing compiles:
+// two embedded shaders and one float uniform.
+inline BtkRefPtr<GngProgram> makeProgram()
+{
+    GngObjectIO record;
+    record.writeU8(1);
+    record.writeU16(2);
+    record.writeU32(GL_VERTEX_SHADER_ARB);
+    record.writeString("glow.vert");
+    record.writeString("void main() { gl_Position = ftransform(); }");
+    record.writeU32(GL_FRAGMENT_SHADER_ARB);
+    record.writeString("glow.frag");
+    record.writeString("uniform float strength; void main() { gl_FragColor = vec4(strength); }");
+    record.writeU16(1);
+    record.writeU32(2);
+    record.writeString("strength");
+    record.writeU16(1);
+    record.writeF32(0.5f);
+    GngObjectIO in(record.bytes());
+    BtkRefPtr<GngProgram> program = new GngProgram();
+    program->read(in);
+    return program;
+}
 
 inline BtkRefPtr<GngGroup> make(GngTextureManager& textures)
 {
@@ -32,6 +60,7 @@ inline BtkRefPtr<GngGroup> make(GngTextureManager& textures)
     GngTexture2D* skin = textures.getTexture("tex/skin.png", 0);
     painted->setTexture(skin, 0);
     painted->setTextureModeOn(GL_TEXTURE_2D, 0);
+    painted->setAttribute(makeProgram().get());
 
     BtkRefPtr<GngState> glass = new GngState();
     glass->enable(GL_BLEND);
