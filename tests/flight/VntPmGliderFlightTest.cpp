@@ -175,3 +175,22 @@ TEST_F(DemoGlider, ThermalUnderTheRightWingRollsItLeft)
     rig.glideResidual(airspeed, trim.alpha, trim.gamma, trim.elevator);
     EXPECT_LT(rig.moment.x, -200.0); // N m, right wing up
 }
+
+TEST_F(DemoGlider, GlidesOntoFlatGroundRollsOutAndRestsOnItsGear)
+{
+    rig.startAltitude = 12.0;
+    const double airspeed = 100.0 * kmh;
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    rig.aircraft.ownControls.elevator = trim.elevator;
+    rig.place(airspeed, trim.alpha, trim.gamma);
+    for (int i = 0; i < 9000; ++i) // 180 s: touch-down after some 15 s, then the roll-out
+        rig.step(0.02);
+    const VntAircraftState& s = rig.aircraft;
+    EXPECT_EQ(rig.aircraft.impacts, 0);
+    EXPECT_LT(s.speed, 0.05);
+    EXPECT_GT(s.altitude, 0.5); // on its wheels, the reference point above the axle
+    EXPECT_LT(s.altitude, 1.0);
+    const double weight = rig.mass.totalMass * VntAircraftState::gravity;
+    EXPECT_NEAR(rig.gear.force.length(), weight, 0.02 * weight);
+    EXPECT_GT(s.latitude, rig.latitude); // it went north, where it was heading
+}
