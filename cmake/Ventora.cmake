@@ -2,8 +2,8 @@
 
 add_library(vt_warnings INTERFACE)
 target_compile_options(vt_warnings INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-  -Wno-unused-parameter>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter>
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 if(VT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -12,6 +12,10 @@ if(VT_SANITIZE)
 elseif(VT_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+# libFuzzer sees coverage of the libraries too, not only of the harnesses.
+if(VT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # vt_add_library(name SOURCES ... DEPS ...): one static library per subsystem folder,
