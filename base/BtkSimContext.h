@@ -6,6 +6,8 @@
 
 #include "base/BtkMutex.h"
 
+class BtkLayerWind;
+
 class BtkSimContext
 {
 public:
@@ -19,6 +21,10 @@ public:
     virtual double physicsTime() const = 0;      // s of physics stepped so far
     virtual double timeScale() const = 0;        // simulated seconds per wall-clock second
     virtual bool isMultiplayer() const = 0;
+    // Whether the simulator's application object exists yet (the windsocks wait for it).
+    virtual bool hasApplication() const { return false; }
+    // The flight's layer wind, or null until the weather is set up.
+    virtual BtkLayerWind* layerWind() const { return nullptr; }
 
     // The installed context, or the null context when none is installed.
     static BtkSimContext& current();

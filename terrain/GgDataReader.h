@@ -18,6 +18,8 @@
 class GgDataReaderThread;
 class GgTerrain;
 class GgTexDataRequest;
+class GgTexture;
+class GngImage;
 
 class GgDataReader : public BtkObject
 {
@@ -61,6 +63,15 @@ public:
     void serve();
     // Releases every request still queued (the area is going).
     void clear();
+
+    // ---- Tile textures (GgTexture.cpp) ----
+    // Reads a picture (any thread); null when it cannot be read.
+    BtkRefPtr<GngImage> loadImage(const std::string& path);
+    // Render thread: creates and fills the texture's GL texture, unchanged from the image.
+    void uploadTexture(GgTexture* texture, GngImage* image);
+    // Render thread: takes the tile's texture request back and loads it at once; false
+    // when the tile had none.
+    bool loadTextureNow(GgTile* tile);
 
     GgTerrain* terrain() const { return terrain_; }
     GgDataReaderThread* thread = nullptr;

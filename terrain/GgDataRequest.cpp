@@ -31,9 +31,3 @@ void GgTileDataRequest::execute(GgDataReader& reader)
     bytesLoaded += bytes;
     status = Succeeded;
 }
-
-void GgTexDataRequest::execute(GgDataReader&)
-{
-    // No texture object on the tile: nothing to read into.
-    status = Failed;
-}

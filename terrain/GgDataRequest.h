@@ -5,7 +5,9 @@
 #pragma once
 
 #include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
 #include "base/BtkVec3d.h"
+#include "engine/GngImage.h"
 
 #include <cstdint>
 
@@ -49,5 +51,7 @@ class GgTexDataRequest : public GgDataRequest
 {
 public:
     explicit GgTexDataRequest(GgTile* target) : GgDataRequest(Texture, target) {}
-    void execute(GgDataReader& reader) override;
+    void execute(GgDataReader& reader) override; // in GgTexture.cpp
+
+    BtkRefPtr<GngImage> image; // read on the reader thread; null when it could not be
 };

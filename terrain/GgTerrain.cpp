@@ -66,6 +66,9 @@ GgTerrain::~GgTerrain()
     // they go; the queued requests go with it, which lets the tiles agree to be deleted.
     if (readerThread && reader)
         readerThread->removeReader(reader.get());
+    // Texture requests taken back leave no tile waiting for one.
+    if (root_ && reader)
+        root_->cancelRequests();
     if (reader)
         reader->clear();
     for (GgTinTile* tile : tinTiles)
@@ -197,6 +200,9 @@ bool GgTerrain::init(const std::string& name, GgDataReaderThread* thread)
     if (slash != std::string::npos)
         dataDir = name.substr(0, slash);
     logDebug() << "data_dir = " << dataDir;
+    // The coarsest texture stays, so a texture budget never leaves the area bare.
+    if (texturesValid_)
+        root_->getTexture()->pinned = true;
     cleanupTimer_.start();
     return true;
 }
@@ -323,10 +329,7 @@ void GgTerrain::applyFinished(GgDataRequest* request)
         applyTileRequest(request);
         break;
     case GgDataRequest::Texture:
-        // Tiles carry no texture objects here, so a finished texture has nowhere to go.
-        if (texturesOn)
-            logDebug() << "Missing texture object for finished data request. Ignoring!";
-        request->tile->textureState = GgTile::TextureMissing;
+        applyTextureRequest(request);
         break;
     default:
         break; // trees belong to the forest code

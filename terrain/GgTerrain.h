@@ -12,9 +12,11 @@
 #include "base/BtkTimer.h"
 #include "base/BtkVec3d.h"
 #include "terrain/GgTerrainQuery.h"
+#include "terrain/GgTileModel.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ class GgTile;
 class GgTinTile;
 class GngCamera;
 class GngMatrix;
+class GngScene;
 
 class GgTerrain : public BtkObject
 {
@@ -140,6 +143,20 @@ public:
     bool readTextureList(const std::string& path);
     // Whether a file-name pattern takes exactly three integers and nothing else.
     static bool isTexturePathPattern(const std::string& pattern);
+
+    // ---- Tile textures and tile models (GgTexture.cpp, GgTileModel.cpp) ----
+    // Uploads a finished texture request's picture, or marks the texture missing.
+    void applyTextureRequest(GgDataRequest* request);
+    // The model of an id, loaded and placed on its first naming (later ones get it as is);
+    // null when its file cannot be read. Angles in degrees, alt in m; coosys 1 earth-
+    // centred axes, 2 the local north-east-down frame.
+    BtkRefPtr<GgTileModel> loadTileModel(int id, const std::string& file, double lat, double lon, double alt,
+                                         double rx, double ry, double rz, bool relGnd, int coosys);
+    // Whether TIN tiles read their tile-model lists (on; nothing clears it).
+    static bool useTileModels;
+    GngScene* scene = nullptr; // models and textures register with its texture manager
+    std::map<int32_t, BtkRefPtr<GgTileModel>> tileModels;
+    BtkRefPtr<GgTileModelFactory> tileModelFactory;
 
 private:
     bool readGrid(const std::string& name);

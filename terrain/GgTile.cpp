@@ -62,6 +62,7 @@ void GgTile::cancelRequests()
     if (textureState == TextureRequested && terrain_->dataReader()) {
         terrain_->dataReader()->takeTextureRequest(this);
         textureState = TextureNotLoaded;
+        texture.reset(); // a new texture object when next needed
     }
 }
 

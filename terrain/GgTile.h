@@ -7,6 +7,7 @@
 #include "base/BtkObject.h"
 #include "base/BtkRefPtr.h"
 #include "base/BtkVec3d.h"
+#include "terrain/GgTexture.h"
 
 #include <cstdint>
 
@@ -62,11 +63,22 @@ public:
     int32_t textureState = TextureNotLoaded;
     BtkMutex tileLock;            // guards the TIN data the reader thread writes
 
+    // ---- Tile textures (GgTexture.cpp) ----
+    // The tile's texture, created and requested on first use.
+    GgTexture* getTexture();
+    // The first tile from start upwards whose texture is loaded, or the root.
+    static GgTile* nearestLoadedTexture(GgTile* start);
+    // The tile whose texture to draw this one with, for a screen pixel of pixelSize (m).
+    GgTile* textureTileFor(double pixelSize);
+    BtkRefPtr<GgTexture> texture;
+
 protected:
     // Frustum verdict of a sphere around a point relative to the render origin, after the
     // modelview transform (0 outside, 1 inside, 2 intersecting).
     static uint32_t testSphere(GngCamera* camera, const GngMatrix& modelview, const BtkVec3d& centre, float radius);
     void touch();
+    void createTexture();
+    void requestTexture();
 
     BtkRefPtr<GgTile> parent_;
     GgTerrain* terrain_;

@@ -6,6 +6,7 @@
 
 #include "terrain/GgLevel.h"
 #include "terrain/GgTile.h"
+#include "terrain/GgTileModel.h"
 
 #include <atomic>
 #include <cstdio>
@@ -91,6 +92,13 @@ public:
     int32_t byteCount = 0;
     int32_t levelsRead = 0;        // level records read with their vertices
     uint32_t displayList = 0;
+
+    // ---- Tile models (GgTileModelList.cpp) ----
+    // Reads the tile's model list into tileModels (always true; see GgTileModelList).
+    bool readTileModelList();
+    // Draws the tile's models (each at most once per frame), then stamps them with frame.
+    void renderTileModels(GngCamera* camera, const GngMatrix& modelview, const BtkVec3d& origin, int32_t frame);
+    std::vector<BtkRefPtr<GgTileModel>> tileModels; // in file order
 
 private:
     bool containsPoint(int i0, int i1, int i2, int u, int v) const;

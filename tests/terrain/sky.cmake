@@ -8,3 +8,5 @@ vt_add_test(terrain terrain_shadow_test SOURCES GgShadowObjectTest.cpp DEPS vt_t
 vt_add_test(terrain terrain_forest_gl_test SOURCES GgForestGLTest.cpp DEPS vt_terrain GL)
 vt_add_test(terrain terrain_demo_forest_test SOURCES GgDemoForestTest.cpp DEPS vt_terrain)
 add_dependencies(terrain_demo_forest_test vt_demo_forest)
+vt_add_test(terrain terrain_demo_scene_gl_test SOURCES GgDemoSceneGLTest.cpp DEPS vt_terrain GL)
+add_dependencies(terrain_demo_scene_gl_test vt_demo_forest vt_data)

@@ -1,0 +1,4 @@
+# Tile textures, tile models and windsocks.
+vt_add_test(terrain terrain_texture_test SOURCES GgTextureTest.cpp DEPS vt_terrain)
+vt_add_test(terrain terrain_tile_model_test SOURCES GgTileModelTest.cpp DEPS vt_terrain)
+vt_add_test(terrain terrain_texture_upload_test SOURCES GgTextureUploadTest.cpp DEPS vt_terrain GL)
