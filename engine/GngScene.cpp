@@ -4,23 +4,6 @@
 #include "engine/GngRenderItem.h"
 #include "engine/GngRenderVisitor.h"
 
-#include <utility>
-
-namespace {
-// The texture manager's trim to its budget, bytes freed; 0 for a manager that does not
-// trim (yet).
-template <class Manager>
-auto trimTextures(Manager& manager, int) -> decltype(int(manager.cleanup()))
-{
-    return int(manager.cleanup());
-}
-template <class Manager>
-int trimTextures(Manager&, long)
-{
-    return 0;
-}
-} // namespace
-
 GngScene::GngScene()
     : stateManager_(std::make_unique<GngStateManager>()), textureManager_(std::make_unique<GngTextureManager>())
 {
@@ -45,7 +28,8 @@ void GngScene::render(GngCamera* camera)
         root->accept(visitor);
         visitor.renderBins();
     }
-    if (trimTextures(*textureManager_, 0) > 0)
+    // Display lists may name textures the trim unloaded.
+    if (textureManager_->cleanup() > 0)
         displayListFrame = frameNumber;
 }
 

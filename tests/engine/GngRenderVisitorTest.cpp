@@ -391,6 +391,25 @@ TEST_F(RenderVisitorTest, SceneFirstRenderRunsWithFrameZero)
     EXPECT_EQ(fresh.displayListFrame, 0); // nothing trimmed
 }
 
+TEST_F(RenderVisitorTest, SceneTextureTrimThatFreesBytesMakesDisplayListsStale)
+{
+    GngScene holder;
+    GngTextureManager& textures = *holder.textureManager();
+    GngTexture2D* texture = textures.getTexture("stale.png", 0);
+    texture->bytes = 1000;
+    textures.addUsedBytes(1000);
+    holder.render(camera.get());
+    holder.render(camera.get());
+    EXPECT_EQ(holder.displayListFrame, 0); // nothing trimmed yet
+
+    textures.budget = 500;
+    holder.render(camera.get());
+    EXPECT_EQ(holder.frameNumber, 2);
+    EXPECT_EQ(holder.displayListFrame, 2);
+    EXPECT_EQ(textures.usedBytes, 0);
+    GngStateManager::makeCurrent(scene.stateManager());
+}
+
 TEST_F(RenderVisitorTest, SceneClearEmptiesRootAndStopsRendering)
 {
     GngScene holder;
