@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "base/BtkMath.h"
+#include "base/BtkTimer.h"
 #include "terrain/GgBinaryIO.h"
 #include "terrain/GgDataReader.h"
 #include "terrain/GgDataReaderThread.h"
@@ -203,7 +204,7 @@ bool GgTerrain::init(const std::string& name, GgDataReaderThread* thread)
     // The coarsest texture stays, so a texture budget never leaves the area bare.
     if (texturesValid_)
         root_->getTexture()->pinned = true;
-    cleanupTimer_.start();
+    lastCleanup_ = now();
     return true;
 }
 
@@ -348,13 +349,14 @@ void GgTerrain::processFinishedRequest()
 
 void GgTerrain::cleanup()
 {
-    if (!root_ || cleanupTimer_.elapsed() <= 20000.0 || memSize <= memLimit * 0.5)
+    // The clean-up clock is the terrain's, so that tests can age tiles without waiting.
+    if (!root_ || now() - lastCleanup_ <= 20 || memSize <= memLimit * 0.5)
         return;
     double t0 = Btk::currentTimeMs();
     cleanupCount = 0;
     uint32_t timeLimit = now() - (memSize > memLimit ? 150 : 300);
     root_->cleanup(timeLimit);
-    cleanupTimer_.start();
+    lastCleanup_ = now();
     logDebug() << "GgTerrain: cleanup, t_limit = " << timeLimit << ", memsize = " << memSize << "("
                << int(int64_t(memSize) * 100 / memLimit) << "%), num = " << cleanupCount
                << ", t = " << (Btk::currentTimeMs() - t0);

@@ -164,7 +164,7 @@ private:
     // Loads a tile's levels up to `level` under the reader thread's lock and applies them.
     void loadAndApply(GgTinTile* tile, int level);
 
-    BtkTimer cleanupTimer_;
+    uint32_t lastCleanup_ = 0; // s since 1970, on the terrain clock
     BtkRefPtr<GgQuadTile> root_;
     bool hasNormals_ = false;
     bool texturesValid_ = false;

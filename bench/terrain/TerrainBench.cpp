@@ -1,0 +1,90 @@
+// Ground queries on the loaded demo terrain (ns per query) and the time to load the
+// terrain around a point at full detail.
+#include "base/BtkRandom.h"
+#include "terrain/GgDataReaderThread.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTinTile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+const std::string demoBase = std::string(VT_BINARY_DIR) + "/data/scenery/demo/terrain";
+
+// The demo terrain with every tile at full detail, loaded once.
+GgTerrainGroup& loadedDemo()
+{
+    static BtkRefPtr<GgTerrainGroup> group = [] {
+        GgTerrain::setGeometryOnly();
+        BtkRefPtr<GgTerrainGroup> g = new GgTerrainGroup();
+        if (!g->addTerrain(demoBase, 0, 0, 0))
+            std::abort();
+        GgTerrain* area = g->areas[0].get();
+        for (int r = 0; r < area->rows; ++r)
+            for (int c = 0; c < area->cols; ++c)
+                area->loadFullDetail(area->rowLatitude(r) + area->dlat / 2, area->columnLongitude(c) + area->dlon / 2, 0);
+        return g;
+    }();
+    return *group;
+}
+
+void elevationAtRandomPoints(benchmark::State& state)
+{
+    GgTerrainGroup& group = loadedDemo();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> lat(group.south, group.north), lon(group.west, group.east);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(group.getElevation(lat(random), lon(random), 0.0f));
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("ns per query: see time");
+}
+BENCHMARK(elevationAtRandomPoints);
+
+// A point moving about 5 m per query, as a wheel or a thermal source does.
+void elevationNearThePreviousPoint(benchmark::State& state)
+{
+    GgTerrainGroup& group = loadedDemo();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> step(-0.00005, 0.00005);
+    double lat = (group.south + group.north) / 2, lon = (group.west + group.east) / 2;
+    GgTerrainQuery query(0.0f);
+    for (auto _ : state) {
+        lat += step(random);
+        lon += step(random);
+        benchmark::DoNotOptimize(group.querySurface(lat, lon, query));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(elevationNearThePreviousPoint);
+
+void surfaceAtRandomPoints(benchmark::State& state)
+{
+    GgTerrainGroup& group = loadedDemo();
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> lat(group.south, group.north), lon(group.west, group.east);
+    GgTerrainQuery query(0.0f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(group.querySurface(lat(random), lon(random), query));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(surfaceAtRandomPoints);
+
+// Opening the area and loading the 5 x 5 tiles around a point at full detail.
+void loadFullDetailAroundAPoint(benchmark::State& state)
+{
+    GgTerrain::setGeometryOnly();
+    for (auto _ : state) {
+        BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+        group->addTerrain(demoBase, 0, 0, 0);
+        GgTinTile* tile = group->loadFullDetail(47.09, 10.16, 2);
+        benchmark::DoNotOptimize(tile);
+    }
+    state.SetLabel("5 x 5 tiles of 1 km, all levels");
+}
+BENCHMARK(loadFullDetailAroundAPoint)->Unit(benchmark::kMillisecond);
+
+} // namespace
