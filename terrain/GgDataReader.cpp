@@ -78,12 +78,7 @@ int GgDataReader::loadTile(GgTinTile* tile, int level)
     }
     if (level < 0 || tile->levels.empty())
         return 0;
-    bool firstLevel = tile->levelsRead == 0;
-    int bytes = tile->loadLevels(file.get(), std::min(level, tile->levelCount() - 1));
-    // The tile's models come with its first level (under the serving thread's lock).
-    if (firstLevel && bytes > 0 && tile->levelsRead > 0 && GgTerrain::useTileModels)
-        tile->readTileModelList();
-    return bytes;
+    return tile->loadLevels(file.get(), std::min(level, tile->levelCount() - 1));
 }
 
 void GgDataReader::postRequest(GgDataRequest* request)

@@ -194,7 +194,12 @@ void GgTinTile::calcVertices(int fromLevel, int toLevel)
     elevation = float((elevation + sum) / (e - a + 2));
     byteCount += 20 * (e - a + 1);
     GgTerrain::memSize += 20 * (e - a + 1);
+    bool firstLevel = loadedLevel < 0;
     loadedLevel = int8_t(toLevel);
+    // The tile's models come with its first usable level: a model set on the ground then
+    // finds the tile's own surface, not the coarse grid's.
+    if (firstLevel && GgTerrain::useTileModels)
+        readTileModelList();
 }
 
 // ---- Level choice and neighbours ----
@@ -221,7 +226,9 @@ int GgTinTile::levelForError(float maxError) const
 
 bool GgTinTile::isVisible(GngCamera* camera, const GngMatrix& modelview, float lodScale)
 {
-    if (levelState == NothingRequested || errors.empty() || (levelState == RequestInFlight && loadedLevel < 0))
+    // The state first: while the table's request is in flight the reader thread may be
+    // writing the errors.
+    if (levelState == NothingRequested || (levelState == RequestInFlight && loadedLevel < 0) || errors.empty())
         return false;
     double d = std::max(0.0, (GgTerrain::eyePoint - centre).length() - radius) / lodScale;
     int wanted = chooseLevel(d);

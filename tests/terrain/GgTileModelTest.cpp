@@ -327,17 +327,22 @@ TEST(TileModel, RandomRangeStaysWithinItsBounds)
     }
 }
 
-TEST(TileModel, ListIsReadWhenTheTilesFirstLevelLoads)
+TEST(TileModel, ListIsReadWhenTheTilesFirstLevelLoadsAndStandsOnTheTilesSurface)
 {
     ModelArea a;
     ASSERT_TRUE(a.ok);
-    a.dir.write("models/tm000001.dat", block("id = 5\nfile = sock.gng\nlat = 47.005\nlon = 10.02\n"));
+    a.dir.write("models/tm000001.dat",
+                block("id = 5\nfile = sock.gng\nlat = 47.004\nlon = 10.021\nalt = 2\nrel_gnd = true\n"));
     GgTinTile* tile = a.tile(1);
     ASSERT_EQ(tile->row, 0);
     ASSERT_EQ(tile->column, 1);
     EXPECT_TRUE(tile->tileModels.empty());
     a.area->loadLevelsForError(tile, 1e9f); // level 0 only
     ASSERT_EQ(tile->tileModels.size(), 1u);
+    // The TIN heights (about 200 m), not the coarser grid's (100 m and more) below it.
+    GgTerrainQuery ground(0.0f);
+    ASSERT_TRUE(tile->query(47.004, 10.021, ground));
+    EXPECT_NEAR(radiusOf(*tile->tileModels[0]) - 6378000.0, ground.elevation + 2.0, 1e-3);
     a.area->loadAllLevels(tile); // later levels read no list again
     EXPECT_EQ(tile->tileModels.size(), 1u);
 }
