@@ -51,7 +51,7 @@ void GngIndexRender::drawWireframe(GngStateManager& manager)
 
 void GngIndexRender::drawNormals(GngStateManager& manager)
 {
-    const GngBoundArrays& bound = GngArrayBinding::bound(&manager);
+    const GngBoundArrays& bound = manager.boundArrays();
     GngVertexArray* vertices = bound.vertices.get();
     GngNormalArray* normals = bound.normals.get();
     if (!vertices || !normals)
@@ -78,7 +78,7 @@ void GngIndexRender::drawNormals(GngStateManager& manager)
 void GngIndexRender::computeBound()
 {
     GngStateManager* manager = GngStateManager::current();
-    GngVertexArray* vertices = manager ? GngArrayBinding::bound(manager).vertices.get() : nullptr;
+    GngVertexArray* vertices = manager ? manager->boundArrays().vertices.get() : nullptr;
     if (!vertices) {
         std::fprintf(stderr, "GngIndexRender: error: couldn't calculate bsphere!\n");
         return;

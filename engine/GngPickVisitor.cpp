@@ -173,17 +173,17 @@ void GngPickVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
     cullStack_.push_back(v);
     GngStateManager* manager = GngStateManager::current();
     if (manager) {
-        GngArrayBinding::push(*manager);
-        GngArrayBinding::setVertexArray(*manager, group.vertices.get());
-        GngArrayBinding::setNormalArray(*manager, group.normals.get());
-        GngArrayBinding::setColorArray(*manager, group.colours.get());
-        GngArrayBinding::setTexCoordArrays(*manager, group.texCoords);
+        manager->pushArrays();
+        manager->setVertexArray(group.vertices.get());
+        manager->setNormalArray(group.normals.get());
+        manager->setColorArray(group.colours.get());
+        manager->setTexCoordArrays(group.texCoords);
     }
     path_.push_back(&group);
     group.traverse(*this);
     path_.pop_back();
     if (manager)
-        GngArrayBinding::pop(*manager);
+        manager->popArrays();
     cullStack_.pop_back();
 }
 

@@ -208,15 +208,15 @@ void GngRenderVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
     visibility_.push_back(v);
     GngStateManager* manager = GngStateManager::current();
     if (manager) {
-        GngArrayBinding::push(*manager);
-        GngArrayBinding::setNormalArray(*manager, group.normals.get());
-        GngArrayBinding::setColorArray(*manager, group.colours.get());
-        GngArrayBinding::setTexCoordArrays(*manager, group.texCoords);
-        GngArrayBinding::setVertexArray(*manager, group.vertices.get());
+        manager->pushArrays();
+        manager->setNormalArray(group.normals.get());
+        manager->setColorArray(group.colours.get());
+        manager->setTexCoordArrays(group.texCoords);
+        manager->setVertexArray(group.vertices.get());
     }
     group.traverse(*this);
     if (manager)
-        GngArrayBinding::pop(*manager);
+        manager->popArrays();
     visibility_.pop_back();
     undoNodeState(group);
 }
@@ -248,7 +248,7 @@ void GngRenderVisitor::record(GngRenderNode& node, std::vector<GngRenderItem>& i
         item.state.attributes = current.attributes;
         item.state.units = current.units;
         item.state.activeUnit = current.activeUnit;
-        item.arrays = GngArrayBinding::bound(item.manager);
+        item.arrays = item.manager->boundArrays();
     }
     into.push_back(std::move(item));
 }

@@ -42,9 +42,6 @@ void GngScene::clear()
                 break;
         }
     textureManager_.reset();
-    if (stateManager_) {
-        GngArrayBinding::forget(stateManager_.get());
-        stateManager_.reset();
-    }
+    stateManager_.reset();
     root = nullptr;
 }

@@ -96,14 +96,14 @@ void GngShadowMapVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
     GngStateManager* manager = GngStateManager::current();
     BtkRefPtr<GngVertexArray> remembered;
     if (manager) {
-        remembered = GngArrayBinding::bound(manager).vertices;
-        GngArrayBinding::setVertexArray(*manager, group.vertices.get());
-        GngArrayBinding::setColorArray(*manager, nullptr);
-        GngArrayBinding::setNormalArray(*manager, nullptr);
-        GngArrayBinding::resetTexCoordArrays(*manager);
+        remembered = manager->boundArrays().vertices;
+        manager->setVertexArray(group.vertices.get());
+        manager->setColorArray(nullptr);
+        manager->setNormalArray(nullptr);
+        manager->resetTexCoordArrays();
     }
     group.traverse(*this);
     if (manager)
-        GngArrayBinding::setVertexArray(*manager, remembered.get());
+        manager->setVertexArray(remembered.get());
     visibility_.pop_back();
 }

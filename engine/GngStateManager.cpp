@@ -385,3 +385,15 @@ void GngStateManager::applyLight(GngLight* light)
     light->apply(int(lights_.size()));
     lights_.push_back(light);
 }
+
+GngBoundArrays GngStateManager::boundArrays() const
+{
+    GngBoundArrays bound;
+    bound.vertices = vertexArray_;
+    bound.normals = normalArray_;
+    bound.colours = colorArray_;
+    bound.texCoords = texCoordArrays_;
+    if (bound.texCoords.empty())
+        bound.texCoords.resize(1);
+    return bound;
+}

@@ -18,6 +18,15 @@
 
 using GngTexCoordArrayList = std::vector<BtkRefPtr<GngTexCoordArray>>;
 
+// The arrays a manager has bound, as render items record them for drawing later.
+struct GngBoundArrays
+{
+    BtkRefPtr<GngVertexArray> vertices;
+    BtkRefPtr<GngNormalArray> normals;
+    BtkRefPtr<GngColorArray> colours;
+    GngTexCoordArrayList texCoords{1};
+};
+
 class GngStateManager
 {
 public:
@@ -62,6 +71,7 @@ public:
     void resetTexCoordArrays();
     void pushArrays();
     void popArrays();
+    GngBoundArrays boundArrays() const;
 
     // One texture unit of a state, additively or exactly (GngTexUnit::apply and
     // applyExclusive).

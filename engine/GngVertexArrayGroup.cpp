@@ -49,10 +49,10 @@ void GngVertexArrayGroup::computeBound()
         GngGroup::computeBound();
         return;
     }
-    BtkRefPtr<GngVertexArray> remembered = GngArrayBinding::bound(manager).vertices;
-    GngArrayBinding::setVertexArray(*manager, vertices.get());
+    BtkRefPtr<GngVertexArray> remembered = manager->boundArrays().vertices;
+    manager->setVertexArray(vertices.get());
     GngGroup::computeBound();
-    GngArrayBinding::setVertexArray(*manager, remembered.get());
+    manager->setVertexArray(remembered.get());
 }
 
 bool GngVertexArrayGroup::read(GngObjectIO& io)

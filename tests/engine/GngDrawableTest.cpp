@@ -66,10 +66,10 @@ TEST_F(DrawableTest, ArrayGroupBoundLeavesTheBoundVertexArray)
 {
     GngStateManager& manager = *scene.stateManager();
     BtkRefPtr<GngVertexArray3f> outer = new GngVertexArray3f(3);
-    GngArrayBinding::setVertexArray(manager, outer.get());
+    manager.setVertexArray(outer.get());
     BtkRefPtr<GngVertexArrayGroup> group = makeQuad(&scene, 1, 0, {1, 0, 0, 1}, false);
     group->computeBound();
-    EXPECT_EQ(GngArrayBinding::bound(&manager).vertices.get(), outer.get());
+    EXPECT_EQ(manager.boundArrays().vertices.get(), outer.get());
 
     // Without vertices of its own the children report and the outer array still returns.
     BtkRefPtr<GngVertexArrayGroup> bare = makeQuad(&scene, 1, 0, {1, 0, 0, 1}, false);
@@ -77,7 +77,7 @@ TEST_F(DrawableTest, ArrayGroupBoundLeavesTheBoundVertexArray)
     testing::internal::CaptureStderr();
     bare->computeBound();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("couldn't calculate bsphere"), std::string::npos);
-    EXPECT_EQ(GngArrayBinding::bound(&manager).vertices.get(), outer.get());
+    EXPECT_EQ(manager.boundArrays().vertices.get(), outer.get());
 }
 
 TEST_F(DrawableTest, WireframeDrawsTwiceAsGreenLinesWithoutLightingOrDepth)
