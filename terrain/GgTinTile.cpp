@@ -194,7 +194,12 @@ void GgTinTile::calcVertices(int fromLevel, int toLevel)
     elevation = float((elevation + sum) / (e - a + 2));
     byteCount += 20 * (e - a + 1);
     GgTerrain::memSize += 20 * (e - a + 1);
+    bool firstLevel = loadedLevel < 0;
     loadedLevel = int8_t(toLevel);
+    // The tile's models come with its first usable level: a model set on the ground then
+    // finds the tile's own surface, not the coarse grid's.
+    if (firstLevel && GgTerrain::useTileModels)
+        readTileModelList();
 }
 
 // ---- Level choice and neighbours ----
