@@ -16,6 +16,7 @@
 //   }
 #pragma once
 
+#include "base/BtkLayerWind.h"
 #include "base/BtkObject.h"
 #include "base/BtkRefPtr.h"
 #include "base/BtkVec3d.h"
@@ -44,7 +45,7 @@ struct VntWindLayer
     float strength = 0; // m/s
 };
 
-class VntAtmosphere : public BtkObject
+class VntAtmosphere : public BtkObject, public BtkLayerWind
 {
 public:
     // The terrain (not owned) gives the thermal area's longitude width and the ground; the
@@ -79,6 +80,8 @@ public:
     // Interpolated layer wind at an altitude (m): direction (not normalised again; left as
     // the caller set it where no layer answers) and strength (m/s). Safe from any thread.
     void getLayerWind(double altitude, BtkVec3d& direction, double& strength) const;
+    // The same for the terrain's windsocks, which hold the strength as a float.
+    void getLayerWind(double altitudeM, BtkVec3d& vector, float& strength) override;
 
     // Thermal and sink field.
     double thermalProbability(double latitude, double longitude, VntSurfaceQuery& query);

@@ -46,6 +46,13 @@ double VntAtmosphere::tableLog(double x) const
     return values[i] + (x - double(i)) * (values[i + 1] - values[i]);
 }
 
+void VntAtmosphere::getLayerWind(double altitudeM, BtkVec3d& vector, float& strength)
+{
+    double value = strength;
+    static_cast<const VntAtmosphere*>(this)->getLayerWind(altitudeM, vector, value);
+    strength = float(value);
+}
+
 void VntAtmosphere::collectItems(double latitude, double longitude)
 {
     items_.clear();

@@ -168,6 +168,21 @@ TEST(Atmosphere, DrawsCoresNearPlayerThatStillLive)
     EXPECT_NEAR(painter.drawnLatitudes[0], lat + 2 * km, 1e-12);
 }
 
+TEST(Atmosphere, AnswersTheWindsocksLayerWind)
+{
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 90.0, 6.0}); // from the east
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    BtkLayerWind& socks = atmosphere;
+    BtkVec3d vector;
+    float strength = 0.0f;
+    socks.getLayerWind(0.0, vector, strength);
+    EXPECT_FLOAT_EQ(strength, 6.0f);
+    EXPECT_NEAR(vector.y, -1.0, 1e-9); // blowing towards the west
+}
+
 class CountingAtmosphere : public VntAtmosphere
 {
 public:
