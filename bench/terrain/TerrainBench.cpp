@@ -40,7 +40,6 @@ void elevationAtRandomPoints(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(group.getElevation(lat(random), lon(random), 0.0f));
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("ns per query: see time");
 }
 BENCHMARK(elevationAtRandomPoints);
 
