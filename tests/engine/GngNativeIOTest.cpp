@@ -1,3 +1,4 @@
+#include "engine/GngDistSortedGroup.h"
 #include "engine/GngIndexRender.h"
 #include "engine/GngLODGroup.h"
 #include "engine/GngLinearControl.h"
@@ -393,4 +394,20 @@ TEST_F(GngNativeIOTest, OneReaderReadsTwoFilesWithFreshTables)
     // A state shared inside one file is not shared across two reads.
     EXPECT_NE(first->findByName("wing")->state(), second->findByName("wing")->state());
     EXPECT_EQ(ModelDump::dump(first.get()), ModelDump::dump(second.get()));
+}
+
+TEST_F(GngNativeIOTest, ClassWithItsBaseTypeIdReadsBackAsTheBase)
+{
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    BtkRefPtr<GngDistSortedGroup> sorted = new GngDistSortedGroup(nullptr);
+    sorted->setName("canopy parts");
+    sorted->addChild(new GngGroup(nullptr));
+    root->addChild(sorted.get());
+    BtkRefPtr<GngGroup> back = readModel(writeModel("sorted.gng", root.get()));
+    ASSERT_TRUE(back);
+    GngNode* read = back->findByName("canopy parts");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->type(), GngTypeId::Group);
+    EXPECT_FALSE(dynamic_cast<GngDistSortedGroup*>(read));
+    EXPECT_EQ(static_cast<GngGroup*>(read)->childCount(), 1u);
 }
