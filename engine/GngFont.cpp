@@ -17,10 +17,12 @@ struct FontCache
     std::vector<BtkRefPtr<GngFont>> fonts;
 };
 
+// Never destroyed: fonts left in it at exit would free GL textures after the context is
+// gone. Applications empty it with clearCache while they still have one.
 FontCache& cache()
 {
-    static FontCache fonts;
-    return fonts;
+    static FontCache* fonts = new FontCache();
+    return *fonts;
 }
 
 FTFont* makeFont(const std::string& file, int mode)
