@@ -11,6 +11,7 @@ BtkVec3d renderOrigin;
 namespace {
 bool gaussCached = false;
 double gaussCache = 0.0;
+uint32_t gaussGeneration = 0; // seed generation the cached value came from
 
 double randomSigned()
 {
@@ -20,7 +21,8 @@ double randomSigned()
 
 double gaussRandom()
 {
-    if (gaussCached) {
+    // A reseed starts the sequence over, also for the value kept from the last pair.
+    if (gaussCached && gaussGeneration == Btk::seedGeneration()) {
         gaussCached = false;
         return gaussCache;
     }
@@ -33,6 +35,7 @@ double gaussRandom()
     double f = std::sqrt(-2.0 * std::log(s) / s);
     gaussCache = u1 * f;
     gaussCached = true;
+    gaussGeneration = Btk::seedGeneration();
     return u2 * f;
 }
 

@@ -4,6 +4,7 @@
 
 namespace {
 std::mutex randomMutex;
+uint32_t generation = 0;
 BtkRandom& processRandom()
 {
     static BtkRandom random(1);
@@ -23,6 +24,13 @@ void srand(uint32_t seed)
 {
     std::lock_guard<std::mutex> lock(randomMutex);
     processRandom().seed(seed);
+    ++generation;
+}
+
+uint32_t seedGeneration()
+{
+    std::lock_guard<std::mutex> lock(randomMutex);
+    return generation;
 }
 
 } // namespace Btk

@@ -27,4 +27,6 @@ private:
 namespace Btk {
 int rand();
 void srand(uint32_t seed);
+// Counts the reseeds, so that values cached from an older sequence can be dropped.
+uint32_t seedGeneration();
 } // namespace Btk

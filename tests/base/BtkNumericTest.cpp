@@ -183,8 +183,7 @@ TEST(Numeric, GaussRandomHasUnitSpreadAndReproducesWithSeed)
     }
     EXPECT_NEAR(sum / n, 0.0, 0.05);
     EXPECT_NEAR(std::sqrt(sum2 / n), 1.0, 0.05);
-    gaussRandom(); // 1 + n draws leave one value cached: take it
-    Btk::srand(1234);
+    Btk::srand(1234); // also drops the value left cached by the odd number of draws
     EXPECT_EQ(gaussRandom(), first);
 }
 
