@@ -16,7 +16,7 @@
 //   }                                    set { deflection = 10 ... }  # ascending deflections
 #pragma once
 
-#include "flight/VntInterpTable2D.h"
+#include "base/VntInterpTable2D.h"
 
 #include <string>
 

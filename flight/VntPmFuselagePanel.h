@@ -22,7 +22,7 @@
 // tuned for that.
 #pragma once
 
-#include "flight/VntInterpTable.h"
+#include "base/VntInterpTable.h"
 #include "flight/VntPmAeroPanel.h"
 
 class BtkCfgFile;

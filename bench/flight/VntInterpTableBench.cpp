@@ -1,7 +1,7 @@
 // VntInterpTable lookups on the 1601-point density-ratio table of the standard
 // atmosphere: with a warm cache (a climbing aircraft, a few metres per lookup) and at
 // random altitudes across the table (the cached segment is no help). Time is per lookup.
-#include "flight/VntStdAtmosphere.h"
+#include "base/VntStdAtmosphere.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "flight/VntHumanPilot.h"
 #include "flight/VntNoise1D.h"
 #include "flight/VntPidController.h"
-#include "flight/VntStdAtmosphere.h"
+#include "base/VntStdAtmosphere.h"
 
 #include "FlightTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The interpolation table readers over hostile input, in both forms and both dimensions;
 // whatever they accept must then look up without reading out of bounds.
-#include "flight/VntInterpTable.h"
-#include "flight/VntInterpTable2D.h"
+#include "base/VntInterpTable.h"
+#include "base/VntInterpTable2D.h"
 
 #include "base/BtkLogger.h"
 

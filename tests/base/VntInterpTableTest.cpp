@@ -1,5 +1,5 @@
-#include "flight/VntInterpTable.h"
-#include "flight/VntInterpTable2D.h"
+#include "base/VntInterpTable.h"
+#include "base/VntInterpTable2D.h"
 
 #include "support/TempDir.h"
 
