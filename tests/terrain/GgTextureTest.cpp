@@ -2,6 +2,8 @@
 #include "engine/GngGLCalls.h"
 #include "engine/GngImage.h"
 #include "engine/GngImageDdsIO.h"
+#include "engine/GngScene.h"
+#include "engine/GngTextureManager.h"
 #include "engine/GngTexUnit.h"
 #include "terrain/GgDataRequest.h"
 #include "terrain/GgDataReader.h"
@@ -285,4 +287,34 @@ TEST(TileTexture, FinishedRequestIsAppliedOnlyWithTexturesOn)
     BtkRefPtr<GgTexDataRequest> orphan = new GgTexDataRequest(a.tileAt(3));
     orphan->execute(*a.area->dataReader());
     EXPECT_EQ(orphan->status, GgDataRequest::Failed);
+}
+
+TEST(TileTexture, TextureManagerUnloadsTheLeastRecentlyUsedAndTheTileAsksAgain)
+{
+    GngScene scene;
+    TexturedArea a;
+    ASSERT_TRUE(a.ok);
+    a.area->scene = &scene;
+    GngTextureManager& manager = *scene.textureManager();
+    GgTile* older = a.tileAt(1);
+    GgTile* newer = static_cast<GgQuadTile*>(a.area->rootTile())->getChild(1);
+    GngGLRecorder recorder(false);
+    recorder.start();
+    for (GgTile* t : {older, newer}) {
+        a.writeTexturePicture(t);
+        ASSERT_EQ(t->getTexture()->state(), GgTexture::Requested);
+        ASSERT_TRUE(a.area->dataReader()->loadTextureNow(t));
+    }
+    EXPECT_EQ(manager.usedBytes, 64);
+    GngTexUnit unit;
+    newer->texture->apply(unit); // the newer one was drawn last
+    unit.texture.reset();
+
+    manager.budget = 40;
+    manager.fraction = 0.8f; // down to 32 bytes: one of the two goes
+    manager.cleanup();
+    EXPECT_EQ(older->texture->state(), GgTexture::NotLoaded);
+    EXPECT_EQ(newer->texture->state(), GgTexture::Loaded);
+    EXPECT_EQ(manager.usedBytes, 32);
+    EXPECT_EQ(older->getTexture()->state(), GgTexture::Requested);
 }

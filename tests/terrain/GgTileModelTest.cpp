@@ -346,3 +346,22 @@ TEST(TileModel, ListIsReadWhenTheTilesFirstLevelLoadsAndStandsOnTheTilesSurface)
     a.area->loadAllLevels(tile); // later levels read no list again
     EXPECT_EQ(tile->tileModels.size(), 1u);
 }
+
+TEST(TileModel, ShadowPassPlacesTheModelOncePerFrameLikeTheDrawing)
+{
+    ModelArea a;
+    ASSERT_TRUE(a.ok);
+    BtkRefPtr<GgTileModel> m = a.load("sock.gng", 0, false);
+    BtkRefPtr<GngCamera> camera = new GngCamera();
+    GngMatrix modelview;
+    modelview.makeIdentity();
+    GngGLRecorder recorder(false);
+    recorder.start();
+    m->renderShadow(camera.get(), modelview, m->position, 1);
+    EXPECT_EQ(recorder.count("glPushMatrix"), 1);
+    EXPECT_EQ(recorder.count("glPopMatrix"), 1);
+    m->lastFrame = 1; // drawn by the tile in this frame already
+    m->renderShadow(camera.get(), modelview, m->position, 1);
+    m->render(camera.get(), modelview, m->position, 1);
+    EXPECT_EQ(recorder.count("glPushMatrix"), 1);
+}
