@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string fontFile = std::string(VT_BINARY_DIR) + "/data/fonts/arial.ttf";
+const std::string fontFile = std::string(VT_BINARY_DIR) + "/data/fonts/LiberationSans-Regular.ttf";
 
 struct Point { double x, y; };
 
