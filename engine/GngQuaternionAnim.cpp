@@ -83,20 +83,9 @@ bool GngQuaternionAnim::read(GngObjectIO& io)
         return false;
     keyTimes.clear();
     keyRotations.clear();
-    for (uint32_t k = 0; k < count; ++k) {
-        double keyTime;
-        Quaternion q;
-        if (!io.readF64(keyTime) || !io.readF64(q[0]) || !io.readF64(q[1]) || !io.readF64(q[2]) ||
-            !io.readF64(q[3]))
-            return false;
-        addKey(keyTime, q);
-    }
-    if (io.hasMinor(2)) {
-        uint8_t flag = 0;
-        if (!io.readU8(flag))
-            return false;
-        reverse = flag != 0;
-    }
+    if (!GngKeyframes::readKeys<4>(io, count, [this](double keyTime, const auto& value) { addKey(keyTime, value); }) ||
+        !GngKeyframes::readReverse(io, reverse))
+        return false;
     setPhase(0);
     return readBody(io);
 }
@@ -106,14 +95,8 @@ bool GngQuaternionAnim::write(GngObjectIO& io)
     GngNode::write(io);
     for (double v : offset)
         io.writeF64(v);
-    io.writeU32(uint32_t(keyTimes.size()));
-    for (size_t k = 0; k < keyTimes.size(); ++k) {
-        io.writeF64(keyTimes[k]);
-        for (double c : keyRotations[k])
-            io.writeF64(c);
-    }
-    if (io.hasMinor(2))
-        io.writeU8(reverse ? 1 : 0);
+    GngKeyframes::writeKeys(io, keyTimes, keyRotations);
+    GngKeyframes::writeReverse(io, reverse);
     writeBody(io);
     return true;
 }

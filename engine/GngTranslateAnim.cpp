@@ -50,19 +50,9 @@ bool GngTranslateAnim::read(GngObjectIO& io)
         return false;
     keyTimes.clear();
     keyPositions.clear();
-    for (uint32_t k = 0; k < count; ++k) {
-        double keyTime;
-        Position p;
-        if (!io.readF64(keyTime) || !io.readF64(p[0]) || !io.readF64(p[1]) || !io.readF64(p[2]))
-            return false;
-        addKey(keyTime, p);
-    }
-    if (io.hasMinor(2)) {
-        uint8_t flag = 0;
-        if (!io.readU8(flag))
-            return false;
-        reverse = flag != 0;
-    }
+    if (!GngKeyframes::readKeys<3>(io, count, [this](double keyTime, const auto& value) { addKey(keyTime, value); }) ||
+        !GngKeyframes::readReverse(io, reverse))
+        return false;
     setPhase(0);
     return readBody(io);
 }
@@ -72,14 +62,8 @@ bool GngTranslateAnim::write(GngObjectIO& io)
     GngNode::write(io);
     for (double v : offset)
         io.writeF64(v);
-    io.writeU32(uint32_t(keyTimes.size()));
-    for (size_t k = 0; k < keyTimes.size(); ++k) {
-        io.writeF64(keyTimes[k]);
-        for (double c : keyPositions[k])
-            io.writeF64(c);
-    }
-    if (io.hasMinor(2))
-        io.writeU8(reverse ? 1 : 0);
+    GngKeyframes::writeKeys(io, keyTimes, keyPositions);
+    GngKeyframes::writeReverse(io, reverse);
     writeBody(io);
     return true;
 }
