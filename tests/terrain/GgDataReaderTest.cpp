@@ -133,7 +133,7 @@ class TerrainQueues : public ::testing::Test
 protected:
     void SetUp() override
     {
-        base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+        base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
         thread = new GgDataReaderThread();
         // Holding the thread lock keeps the background loop out; the test serves itself.
         thread->threadLock().lock();
@@ -209,7 +209,7 @@ TEST_F(TerrainQueues, TakeTileRequestDropsOrAppliesWhereverTheRequestIs)
 TEST(DataReaderThread, DroppedAreaIsWithdrawnWhileTheThreadRuns)
 {
     TempDir dir;
-    std::string base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+    std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
     BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
     ASSERT_TRUE(group->addTerrain(base, 1, 1, 9));
     for (int round = 0; round < 20; ++round) {

@@ -38,7 +38,7 @@ TEST(GridHeader, EveryVariantLoadsWithBoundsOriginAndVertices)
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + " '" + c.name + "'");
         TempDir dir;
-        fixture::GridSpec g;
+        fixture::GridShape g;
         g.major = c.major, g.minor = c.minor, g.productName = c.name, g.productInfo = c.info;
         dir.write("area.grd", fixture::gridFile(g).data);
         BtkRefPtr<GgTerrain> area = new GgTerrain();
@@ -67,7 +67,7 @@ TEST(GridHeader, EveryVariantLoadsWithBoundsOriginAndVertices)
 
 TEST(GridHeader, WrongMagicAndShortHeadersAreRefused)
 {
-    fixture::GridSpec g;
+    fixture::GridShape g;
     g.major = 1, g.minor = 2;
     std::string good = fixture::gridHeader(g).data;
     struct Case
@@ -99,19 +99,19 @@ TEST(GridHeader, BrokenGridsSkipTheAreaWithoutCrashing)
     struct Case
     {
         const char* what;
-        fixture::GridSpec spec;
+        fixture::GridShape shape;
         size_t cut; // bytes removed from the end
     };
-    fixture::GridSpec base;
-    fixture::GridSpec notFitting = base;
+    fixture::GridShape base;
+    fixture::GridShape notFitting = base;
     notFitting.rows = 3;
-    fixture::GridSpec hugeCounts = base;
+    fixture::GridShape hugeCounts = base;
     hugeCounts.rows = hugeCounts.cols = 1 << 15, hugeCounts.levels = 16;
-    fixture::GridSpec noLevels = base;
+    fixture::GridShape noLevels = base;
     noLevels.levels = 0;
-    fixture::GridSpec manyLevels = base;
+    fixture::GridShape manyLevels = base;
     manyLevels.levels = 40;
-    fixture::GridSpec badSpacing = base;
+    fixture::GridShape badSpacing = base;
     badSpacing.dlat = -0.01;
     const Case cases[] = {
         {"short body", base, 5},           {"rows do not fit the levels", notFitting, 0},
@@ -122,7 +122,7 @@ TEST(GridHeader, BrokenGridsSkipTheAreaWithoutCrashing)
         SCOPED_TRACE(c.what);
         TempDir dir;
         // A grid too large to hold gets its header alone.
-        std::string bytes = c.spec.rows > 64 ? fixture::gridHeader(c.spec).data : fixture::gridFile(c.spec).data;
+        std::string bytes = c.shape.rows > 64 ? fixture::gridHeader(c.shape).data : fixture::gridFile(c.shape).data;
         dir.write("area.grd", bytes.substr(0, bytes.size() - c.cut));
         BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
         EXPECT_FALSE(group->addTerrain(dir.file("area"), 0, 0, 0));
@@ -134,7 +134,7 @@ TEST(GridHeader, BrokenGridsSkipTheAreaWithoutCrashing)
 TEST(TerrainGroup, LaterAreaWithSameKeyAndLowerPriorityIsDropped)
 {
     TempDir dir;
-    fixture::GridSpec a, b;
+    fixture::GridShape a, b;
     b.lat0 = 48.0;
     dir.write("a.grd", fixture::gridFile(a).data);
     dir.write("b.grd", fixture::gridFile(b).data);

@@ -13,7 +13,7 @@ struct QuadArea
 {
     QuadArea()
     {
-        fixture::GridSpec g;
+        fixture::GridShape g;
         g.rows = g.cols = 4, g.levels = 3;
         dir.write("area.grd", fixture::gridFile(g).data);
         area = new GgTerrain();
@@ -83,9 +83,9 @@ TEST(QuadTile, FindLeafCreatesThePathAndSplitsAtTheMiddleDownwards)
 TEST(QuadTile, CleanupReleasesLeavesFirst)
 {
     TempDir dir;
-    fixture::GridSpec g;
+    fixture::GridShape g;
     g.rows = g.cols = 4, g.levels = 3;
-    std::string base = fixture::writeArea(dir, g, fixture::TinSpec());
+    std::string base = fixture::writeArea(dir, g, fixture::TinShape());
     BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread();
     BtkRefPtr<GgTerrain> area = new GgTerrain();
     ASSERT_TRUE(area->init(base, thread.get()));
@@ -116,7 +116,7 @@ TEST(QuadTile, CleanupReleasesLeavesFirst)
 TEST(QuadTile, TileWithARequestInFlightRefusesDeletion)
 {
     TempDir dir;
-    std::string base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+    std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
     BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread();
     thread->threadLock().lock(); // the request stays in flight
     {

@@ -56,7 +56,7 @@ TEST(TextureList, ValidListNeedsPathAndSizeAndNeverSwitchesTexturesOn)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.contents);
             TempDir dir;
-            std::string base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+            std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
             dir.write("area.tex", c.contents);
             GgTerrain::texturesOn = optionOn;
             BtkRefPtr<GgTerrain> area = new GgTerrain();
@@ -73,7 +73,7 @@ TEST(TextureList, ValidListNeedsPathAndSizeAndNeverSwitchesTexturesOn)
 TEST(TerrainGroup, QueriesOutsideEveryAreaGiveNoTerrain)
 {
     TempDir dir;
-    std::string base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+    std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
     BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
     ASSERT_TRUE(group->addTerrain(base, 0, 0, 0));
     GgTerrainQuery q(0);
@@ -87,7 +87,7 @@ TEST(TerrainGroup, QueriesOutsideEveryAreaGiveNoTerrain)
 TEST(TerrainGroup, FindTileLoadsTheLevelsItsErrorNeeds)
 {
     TempDir dir;
-    std::string base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+    std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
     GgTerrain::setGeometryOnly();
     BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
     ASSERT_TRUE(group->addTerrain(base, 0, 0, 0));

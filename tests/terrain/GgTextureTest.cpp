@@ -24,7 +24,7 @@ struct TexturedArea
     explicit TexturedArea(const std::string& pattern = "tiles/tex_%d_%03d_%03d.dds")
     {
         GgTerrain::texturesOn = true;
-        fixture::GridSpec g;
+        fixture::GridShape g;
         g.rows = g.cols = 16, g.levels = 5;
         dir.write("area.grd", fixture::gridFile(g).data);
         dir.write("area.tex", "path = " + pattern + "\nformat = DXT1\nsize = 512\n");

@@ -51,7 +51,7 @@ std::string block(const std::string& keys) { return "model {\n" + keys + "}\n"; 
 // An area of 2 x 2 cells with TIN tiles and the sock model in its models folder.
 struct ModelArea
 {
-    explicit ModelArea(const fixture::GridSpec& grid = {})
+    explicit ModelArea(const fixture::GridShape& grid = {})
     {
         base = fixture::writeArea(dir, grid, {});
         std::filesystem::create_directories(dir.file("models"));
@@ -139,7 +139,7 @@ TEST(TileModel, TwoListsNamingOneIdGiveOneModelDrawnOncePerFrame)
 
 TEST(TileModel, RelativeToGroundAddsTheSurfaceElevation)
 {
-    fixture::GridSpec flat;
+    fixture::GridShape flat;
     ModelArea a(flat);
     ASSERT_TRUE(a.ok);
     // Replace the grid by one flat at 500 m (the TIN tiles are not loaded, so the grid

@@ -16,7 +16,7 @@ namespace {
 class TinArea
 {
 public:
-    explicit TinArea(const fixture::GridSpec& grid = {}, const fixture::TinSpec& tin = {},
+    explicit TinArea(const fixture::GridShape& grid = {}, const fixture::TinShape& tin = {},
                      const std::string& tinBytes = "")
     {
         base = fixture::writeArea(dir, grid, tin);
@@ -79,9 +79,9 @@ TEST(TinTile, VersionDecidesWhetherTheRecordHasNormals)
 {
     for (uint16_t minor : {0, 1}) {
         SCOPED_TRACE(minor);
-        fixture::GridSpec grid;
+        fixture::GridShape grid;
         grid.minor = minor;
-        fixture::TinSpec tin;
+        fixture::TinShape tin;
         tin.normals = minor >= 1;
         TinArea a(grid, tin);
         ASSERT_TRUE(a.initialised);
@@ -155,7 +155,7 @@ TEST(TinLevel, IllegalPrimitiveTypeSkipsOnlyThatBlock)
 
 TEST(TinTile, BrokenRecordsAreRefusedAndTheTileAsksNoMore)
 {
-    fixture::TinSpec tin;
+    fixture::TinShape tin;
     std::string good = fixture::tinRecord(tin).data;
     const size_t levelsStart = 1 + 12 + 4 + 6 * 9 + 4 + 27;
     struct Case
@@ -184,7 +184,7 @@ TEST(TinTile, BrokenRecordsAreRefusedAndTheTileAsksNoMore)
         SCOPED_TRACE(c.what);
         // The last cell (tile 3) gets the broken record; the index points at copies of the good one.
         std::string file = good + good + good + c.record;
-        TinArea a(fixture::GridSpec(), tin, file);
+        TinArea a(fixture::GridShape(), tin, file);
         ASSERT_TRUE(a.initialised);
         GgTinTile* t = a.tile(3);
         GgDataReader* reader = a.area->dataReader();
@@ -219,7 +219,7 @@ TEST(TinArea, BrokenIndexSkipsTheArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        std::string base = fixture::writeArea(dir, fixture::GridSpec(), fixture::TinSpec());
+        std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
         dir.write("area.idx", c.index);
         BtkRefPtr<GgTerrain> area = new GgTerrain();
         EXPECT_FALSE(area->init(base, nullptr));
@@ -346,8 +346,8 @@ TEST(TinTile, NeighbourLevelsAndFlagsForEdgesOfTheGrid)
 
 TEST(TinTile, DrawnGroupsFollowTheNeighbours)
 {
-    fixture::TinSpec tin;
-    TinArea a(fixture::GridSpec(), tin);
+    fixture::TinShape tin;
+    TinArea a(fixture::GridShape(), tin);
     GgTinTile* t = a.tile(0);
     a.area->loadAllLevels(t);
     t->displayLevel = 2;

@@ -320,7 +320,7 @@ struct TinArea
 {
     TinArea()
     {
-        base = fixture::writeArea(dir, fixture::GridSpec{}, fixture::TinSpec{});
+        base = fixture::writeArea(dir, fixture::GridShape{}, fixture::TinShape{});
         thread = new GgDataReaderThread();
         thread->threadLock().lock();
         area = new GgTerrain();

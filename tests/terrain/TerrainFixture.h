@@ -30,7 +30,7 @@ struct Bytes
     size_t size() const { return data.size(); }
 };
 
-struct GridSpec
+struct GridShape
 {
     uint16_t major = 1, minor = 1;
     double lat0 = 47.0, lon0 = 10.0, dlat = 0.01, dlon = 0.015;
@@ -41,7 +41,7 @@ struct GridSpec
     float elevation(int i) const { return 100.0f + 10.0f * float(i); }
 };
 
-inline Bytes gridHeader(const GridSpec& g)
+inline Bytes gridHeader(const GridShape& g)
 {
     Bytes b;
     b.raw("GGFX").put(g.major).put(g.minor).put(g.lat0).put(g.lon0).put(g.dlat).put(g.dlon);
@@ -61,7 +61,7 @@ inline Bytes gridHeader(const GridSpec& g)
     return b;
 }
 
-inline Bytes gridFile(const GridSpec& g)
+inline Bytes gridFile(const GridShape& g)
 {
     Bytes b = gridHeader(g);
     int n = (g.rows + 1) * (g.cols + 1);
@@ -94,7 +94,7 @@ inline void group(Bytes& b, int16_t type, const std::vector<uint16_t>& indices)
 //   3 4 5      level 0: corners 0 2 6 8 (vertices 0..3 in file order are 0 2 6 8)
 //   0 1 2      level 1: + centre; level 2: + edge midpoints
 // File order of vertices: corners (SW, SE, NW, NE), centre, S, W, N, E midpoints.
-struct TinSpec
+struct TinShape
 {
     int levelCount = 3;
     std::vector<float> errors = {100.0f, 10.0f, 1.0f};
@@ -127,7 +127,7 @@ inline int tinLevelIndexBytes(int level, int variants)
     return 2 * 24 + 2 * 3 * (2 * variants) + 2 * 3 * 4;
 }
 
-inline Bytes tinRecord(const TinSpec& t)
+inline Bytes tinRecord(const TinShape& t)
 {
     Bytes b;
     b.put<int8_t>(int8_t(t.levelCount));
@@ -173,7 +173,7 @@ inline Bytes tinRecord(const TinSpec& t)
 
 // Writes base.grd, base.idx (every cell pointing at its own copy of the record) and
 // base.tin into the folder; returns the base path.
-inline std::string writeArea(const TempDir& dir, const GridSpec& g, const TinSpec& t, const std::string& name = "area")
+inline std::string writeArea(const TempDir& dir, const GridShape& g, const TinShape& t, const std::string& name = "area")
 {
     dir.write(name + ".grd", gridFile(g).data);
     Bytes index, tin;
