@@ -8,6 +8,7 @@
 #include "weather/VntAtmospherePainter.h"
 #include "weather/VntLiftProfiles.h"
 #include "weather/VntLogForm.h"
+#include "weather/VntResearchThermal.h"
 
 #include <cfloat>
 #include <cmath>
@@ -131,8 +132,34 @@ bool VntAtmosphere::initialize(const VntSituation& situation, VntTerrainSurface*
         logDebug() << "Atmosphere research mode **";
         researchFixedAltitude = situation.fixedAltitude;
         researchAltitude = situation.researchSettings.fixed_altitude;
-        // The research thermal joins with the research-thermal model.
+        if (!addResearchThermal(situation.researchSettings))
+            return false;
     }
+    return true;
+}
+
+// The fixed thermal of a research flight, lasting far beyond any flight; a file that cannot
+// be read fails the set-up.
+bool VntAtmosphere::addResearchThermal(const VntSituationResearch& research)
+{
+    if (!research.use_fixed_thermal)
+        return true;
+    logDebug() << "Adding a fixed thermal";
+    BtkRefPtr<VntResearchThermal> thermal =
+        new VntResearchThermal(this, research.thermal_latitude, research.thermal_longitude, 0.0,
+                               float(research.thermal_height), float(research.thermal_radius),
+                               float(research.thermal_max_lift), float(research.thermal_max_sink), 1000000.0f, 0.0f);
+    if (!research.thermal_data.empty() && !thermal->readThermalData(research.thermal_data))
+        return false;
+    if (!research.thermal_profile.empty()) {
+        if (!thermal->readThermalProfile(research.thermal_profile) ||
+            !thermal->readNoiseProfile(research.noise_profile))
+            return false;
+    } else {
+        thermal->setDefaultProfiles();
+    }
+    thermals.push_back(thermal.get());
+    airmassTree_->root->insert(thermal.get());
     return true;
 }
 

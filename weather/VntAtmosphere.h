@@ -35,6 +35,7 @@
 class VntAtmospherePainter;
 class VntCloudGroup;
 class VntSituation;
+struct VntSituationResearch;
 
 // One wind layer: the unit vector the air moves along (north, east, down; down 0), its
 // altitude and its strength.
@@ -156,6 +157,7 @@ private:
     double tableLog(double x) const;
     void readWeather(const VntSituation& situation);
     void setUpWindLayers(const VntSituation& situation);
+    bool addResearchThermal(const VntSituationResearch& research);
 
     VntTerrainSurface* terrain_;
     VntCloudGroup* cloudGroup_;

@@ -60,9 +60,13 @@ public:
     double cloudBase = 0;       // m, cloud-base altitude
     bool searchExcluded = false; // given up by a pilot; the searches skip it
 
-private:
+protected:
     double ageFraction() const;
+    // Relative distance r from the core (1 at the widened edge) and fade f; false outside
+    // the column or where it has faded to nothing.
     bool relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const;
+
+private:
     void buildCoreShape();
 
     VntLocalShape coreShape_;

@@ -18,12 +18,13 @@ public:
     BtkMutex& simulationLock() override { return lock; }
     double frameTime() const override { return 0.0; }
     double simulationTimeMs() const override { return clockMs; }
-    double physicsTime() const override { return 0.0; }
+    double physicsTime() const override { return physicsS; }
     double timeScale() const override { return scale; }
     bool isMultiplayer() const override { return multiplayer; }
 
     BtkMutex lock;
     double clockMs = 0.0;
+    double physicsS = 0.0; // s of physics stepped
     double scale = 1.0;
     bool multiplayer = false;
 };
