@@ -8,7 +8,7 @@ namespace {
 
 void ellipsePoint(float cx, float cy, float rx, float ry, double angle)
 {
-    GngGL2D::vertex2f(float(cx + rx * std::cos(angle)), float(cy + ry * std::sin(angle)));
+    GngGLCalls::vertex2f(float(cx + rx * std::cos(angle)), float(cy + ry * std::sin(angle)));
 }
 
 // The 11 points of a quarter circle of radius r about (x, y) from the start angle.
@@ -20,18 +20,18 @@ void quarter(float x, float y, float r, double start)
 
 void quad(float left, float bottom, float right, float top)
 {
-    GngGL2D::vertex2f(left, bottom);
-    GngGL2D::vertex2f(right, bottom);
-    GngGL2D::vertex2f(right, top);
-    GngGL2D::vertex2f(left, top);
+    GngGLCalls::vertex2f(left, bottom);
+    GngGLCalls::vertex2f(right, bottom);
+    GngGLCalls::vertex2f(right, top);
+    GngGLCalls::vertex2f(left, top);
 }
 
 void corner(float x, float y, float r, double start)
 {
-    GngGL2D::begin(GL_TRIANGLE_FAN);
-    GngGL2D::vertex2f(x, y);
+    GngGLCalls::begin(GL_TRIANGLE_FAN);
+    GngGLCalls::vertex2f(x, y);
     quarter(x, y, r, start);
-    GngGL2D::end();
+    GngGLCalls::end();
 }
 
 } // namespace
@@ -40,19 +40,19 @@ void drawFilledEllipse(float cx, float cy, float rx, float ry, int n)
 {
     if (n < 2)
         return;
-    GngGL2D::begin(GL_TRIANGLE_FAN);
-    GngGL2D::vertex2f(cx, cy);
+    GngGLCalls::begin(GL_TRIANGLE_FAN);
+    GngGLCalls::vertex2f(cx, cy);
     for (int i = 0; i < n; ++i)
         ellipsePoint(cx, cy, rx, ry, i * 2 * M_PI / (n - 1));
-    GngGL2D::end();
+    GngGLCalls::end();
 }
 
 void drawEllipse(float cx, float cy, float rx, float ry, int n)
 {
-    GngGL2D::begin(GL_LINE_LOOP);
+    GngGLCalls::begin(GL_LINE_LOOP);
     for (int i = 1; i <= n; ++i)
         ellipsePoint(cx, cy, rx, ry, i * 2 * M_PI / n);
-    GngGL2D::end();
+    GngGLCalls::end();
 }
 
 void drawCircle(float cx, float cy, float r, int n)
@@ -62,34 +62,34 @@ void drawCircle(float cx, float cy, float r, int n)
 
 void drawRing(float cx, float cy, float r, float w, int n)
 {
-    GngGL2D::begin(GL_TRIANGLE_STRIP);
-    GngGL2D::vertex2f(cx + r - w, cy);
-    GngGL2D::vertex2f(cx + r, cy);
+    GngGLCalls::begin(GL_TRIANGLE_STRIP);
+    GngGLCalls::vertex2f(cx + r - w, cy);
+    GngGLCalls::vertex2f(cx + r, cy);
     for (int i = 1; i <= n; ++i) {
         double angle = i * 2 * M_PI / n;
         ellipsePoint(cx, cy, r - w, r - w, angle);
         ellipsePoint(cx, cy, r, r, angle);
     }
-    GngGL2D::end();
+    GngGLCalls::end();
 }
 
 void drawSector(float cx, float cy, float rx, float ry, double centre, double halfWidth)
 {
-    GngGL2D::begin(GL_TRIANGLE_FAN);
-    GngGL2D::vertex2f(cx, cy);
+    GngGLCalls::begin(GL_TRIANGLE_FAN);
+    GngGLCalls::vertex2f(cx, cy);
     // Whole degrees from the start, so the last step lands on the end without drift.
     int steps = int(std::floor(2 * halfWidth + 1e-9));
     for (int k = 0; k <= steps; ++k) {
         double g = centre - halfWidth + k;
         ellipsePoint(cx, cy, rx, ry, (270.0 - g) * M_PI / 180.0);
     }
-    GngGL2D::end();
+    GngGLCalls::end();
 }
 
 void drawRoundedRect(float cx, float cy, float w, float h, float r, int sides)
 {
     float left = cx - w / 2, right = cx + w / 2, bottom = cy - h / 2, top = cy + h / 2;
-    GngGL2D::begin(GL_QUADS);
+    GngGLCalls::begin(GL_QUADS);
     quad(left, bottom, right, top);
     if (sides & 1)
         quad(left, top, right, top + r);
@@ -99,7 +99,7 @@ void drawRoundedRect(float cx, float cy, float w, float h, float r, int sides)
         quad(left - r, bottom, left, top);
     if (sides & 2)
         quad(right, bottom, right + r, top);
-    GngGL2D::end();
+    GngGLCalls::end();
     if ((sides & 1) && (sides & 2))
         corner(right, top, r, 0);
     if ((sides & 1) && (sides & 8))
@@ -113,21 +113,21 @@ void drawRoundedRect(float cx, float cy, float w, float h, float r, int sides)
 void drawRoundedRectOutline(float cx, float cy, float w, float h, float r)
 {
     float left = cx - w / 2, right = cx + w / 2, bottom = cy - h / 2, top = cy + h / 2;
-    GngGL2D::begin(GL_LINES);
-    GngGL2D::vertex2f(right, top + r);
-    GngGL2D::vertex2f(left, top + r);
-    GngGL2D::vertex2f(left, bottom - r);
-    GngGL2D::vertex2f(right, bottom - r);
-    GngGL2D::vertex2f(left - r, top);
-    GngGL2D::vertex2f(left - r, bottom);
-    GngGL2D::vertex2f(right + r, bottom);
-    GngGL2D::vertex2f(right + r, top);
-    GngGL2D::end();
+    GngGLCalls::begin(GL_LINES);
+    GngGLCalls::vertex2f(right, top + r);
+    GngGLCalls::vertex2f(left, top + r);
+    GngGLCalls::vertex2f(left, bottom - r);
+    GngGLCalls::vertex2f(right, bottom - r);
+    GngGLCalls::vertex2f(left - r, top);
+    GngGLCalls::vertex2f(left - r, bottom);
+    GngGLCalls::vertex2f(right + r, bottom);
+    GngGLCalls::vertex2f(right + r, top);
+    GngGLCalls::end();
     const struct { float x, y; double start; } corners[] = {
         {right, top, 0}, {left, top, M_PI / 2}, {left, bottom, M_PI}, {right, bottom, 3 * M_PI / 2}};
     for (const auto& c : corners) {
-        GngGL2D::begin(GL_LINE_STRIP);
+        GngGLCalls::begin(GL_LINE_STRIP);
         quarter(c.x, c.y, r, c.start);
-        GngGL2D::end();
+        GngGLCalls::end();
     }
 }

@@ -13,7 +13,7 @@ namespace {
 GLint currentFramebuffer()
 {
     GLint binding = 0;
-    GngGL2D::getIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
+    GngGLCalls::getIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
     return binding;
 }
 
@@ -43,13 +43,13 @@ template <class Work>
 void GngFBOTexture2::onUnit0(Work work)
 {
     GLint activeUnit = GL_TEXTURE0, bound = 0;
-    GngGL2D::getIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    GngGL2D::activeTexture(GL_TEXTURE0);
-    GngGL2D::getIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GngGL2D::bindTexture(GL_TEXTURE_2D, glName);
+    GngGLCalls::getIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    GngGLCalls::activeTexture(GL_TEXTURE0);
+    GngGLCalls::getIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GngGLCalls::bindTexture(GL_TEXTURE_2D, glName);
     work();
-    GngGL2D::bindTexture(GL_TEXTURE_2D, GLuint(bound));
-    GngGL2D::activeTexture(GLenum(activeUnit));
+    GngGLCalls::bindTexture(GL_TEXTURE_2D, GLuint(bound));
+    GngGLCalls::activeTexture(GLenum(activeUnit));
 }
 
 bool GngFBOTexture2::init()
@@ -80,7 +80,7 @@ bool GngFBOTexture2::initFBO(int samples)
     bool valid = renderTarget_->isValid() && (!resolveTarget_ || resolveTarget_->isValid());
     if (valid)
         onUnit0([this] { applyParameters(); });
-    GngGL2D::bindFramebuffer(GL_FRAMEBUFFER, GLuint(savedBinding_));
+    GngGLCalls::bindFramebuffer(GL_FRAMEBUFFER, GLuint(savedBinding_));
     if (!valid) {
         // Reporting success here would leave callers drawing into nothing.
         logError() << "initFBO failed: the frame buffer is not complete";
@@ -105,20 +105,20 @@ void GngFBOTexture2::release()
     if (resolveTarget_)
         QOpenGLFramebufferObject::blitFramebuffer(resolveTarget_.get(), renderTarget_.get(), GL_COLOR_BUFFER_BIT,
                                                   GL_NEAREST);
-    GngGL2D::bindFramebuffer(GL_FRAMEBUFFER, GLuint(savedBinding_));
+    GngGLCalls::bindFramebuffer(GL_FRAMEBUFFER, GLuint(savedBinding_));
     if (minFilter == GL_LINEAR_MIPMAP_LINEAR)
-        onUnit0([] { GngGL2D::generateMipmap(GL_TEXTURE_2D); });
+        onUnit0([] { GngGLCalls::generateMipmap(GL_TEXTURE_2D); });
 }
 
 void GngFBOTexture2::apply(GngTexUnit& unit)
 {
     if (glName != 0) {
         if (unit.texture.get() != this)
-            GngGL2D::bindTexture(target, glName);
+            GngGLCalls::bindTexture(target, glName);
         if (parametersChanged)
             applyParameters();
     } else {
-        GngGL2D::bindTexture(target, 0);
+        GngGLCalls::bindTexture(target, 0);
     }
     unit.texture = this;
     touch();

@@ -86,15 +86,15 @@ void GngFont::drawText(float x, float y, const char* text)
         return;
     if (mode_ == Bitmap || mode_ == Pixmap) {
         GLfloat saved[4] = {0, 0, 0, 0};
-        GngGL2D::getFloatv(GL_CURRENT_RASTER_POSITION, saved);
-        GngGL2D::rasterPos2f(x, y);
+        GngGLCalls::getFloatv(GL_CURRENT_RASTER_POSITION, saved);
+        GngGLCalls::rasterPos2f(x, y);
         render(text);
-        GngGL2D::rasterPos2f(saved[0], saved[1]);
+        GngGLCalls::rasterPos2f(saved[0], saved[1]);
     } else {
-        GngGL2D::pushMatrix();
-        GngGL2D::translatef(x, y, 0);
+        GngGLCalls::pushMatrix();
+        GngGLCalls::translatef(x, y, 0);
         render(text);
-        GngGL2D::popMatrix();
+        GngGLCalls::popMatrix();
     }
 }
 

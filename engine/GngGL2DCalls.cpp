@@ -8,15 +8,6 @@
 
 namespace {
 
-bool pass(const char* name, int64_t a0 = 0, int64_t a1 = 0, int64_t a2 = 0, int64_t a3 = 0)
-{
-    GngGLRecorder* recorder = GngGLCalls::recorder();
-    if (!recorder)
-        return true;
-    recorder->add(name, a0, a1, a2, a3);
-    return recorder->forwards();
-}
-
 int64_t milli(double value)
 {
     return int64_t(value * 1000.0);
@@ -30,25 +21,10 @@ QOpenGLFunctions* contextFunctions()
 
 } // namespace
 
-namespace GngGL2D {
+namespace GngGLCalls {
 
-void begin(GLenum mode)
-{
-    if (pass("glBegin", mode))
-        glBegin(mode);
-}
 
-void end()
-{
-    if (pass("glEnd"))
-        glEnd();
-}
 
-void vertex2f(GLfloat x, GLfloat y)
-{
-    if (pass("glVertex2f", milli(x), milli(y)))
-        glVertex2f(x, y);
-}
 
 void vertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
@@ -62,48 +38,13 @@ void translatef(GLfloat x, GLfloat y, GLfloat z)
         glTranslatef(x, y, z);
 }
 
-void pushMatrix()
-{
-    GngGLCalls::pushMatrix();
-}
 
-void popMatrix()
-{
-    GngGLCalls::popMatrix();
-}
 
-void matrixMode(GLenum mode)
-{
-    GngGLCalls::matrixMode(mode);
-}
 
-void loadIdentity()
-{
-    GngGLCalls::loadIdentity();
-}
 
-void ortho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
-{
-    if (pass("gluOrtho2D", milli(left), milli(right), milli(bottom), milli(top)))
-        gluOrtho2D(left, right, bottom, top);
-}
 
-void viewport(GLint x, GLint y, GLsizei width, GLsizei height)
-{
-    GngGLCalls::viewport(x, y, width, height);
-}
 
-void pushAttrib(GLbitfield mask)
-{
-    if (pass("glPushAttrib", mask))
-        glPushAttrib(mask);
-}
 
-void popAttrib()
-{
-    if (pass("glPopAttrib"))
-        glPopAttrib();
-}
 
 void pushClientAttrib(GLbitfield mask)
 {
@@ -141,55 +82,15 @@ void drawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const
         glDrawPixels(width, height, format, type, pixels);
 }
 
-void color4fv(const GLfloat* colour)
-{
-    GngGLCalls::color4fv(colour);
-}
 
-void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    GngGLCalls::clearColor(r, g, b, a);
-}
 
-void clear(GLbitfield mask)
-{
-    GngGLCalls::clear(mask);
-}
 
-void getFloatv(GLenum name, GLfloat* values)
-{
-    GngGLCalls::getFloatv(name, values);
-}
 
-void getIntegerv(GLenum name, GLint* values)
-{
-    GngGLCalls::getIntegerv(name, values);
-}
 
-void bindTexture(GLenum target, GLuint texture)
-{
-    GngGLCalls::bindTexture(target, texture);
-}
 
-void activeTexture(GLenum unit)
-{
-    GngGLCalls::activeTexture(unit);
-}
 
-void enable(GLenum capability)
-{
-    GngGLCalls::enable(capability);
-}
 
-void disable(GLenum capability)
-{
-    GngGLCalls::disable(capability);
-}
 
-GLenum getError()
-{
-    return pass("glGetError") ? glGetError() : GLenum(GL_NO_ERROR);
-}
 
 void bindFramebuffer(GLenum target, GLuint framebuffer)
 {
@@ -205,4 +106,4 @@ void generateMipmap(GLenum target)
         f->glGenerateMipmap(target);
 }
 
-} // namespace GngGL2D
+} // namespace GngGLCalls

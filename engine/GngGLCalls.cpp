@@ -5,15 +5,6 @@
 namespace {
 GngGLRecorder* activeRecorder = nullptr;
 
-// Records the call when a recorder is on; true when it should reach GL.
-bool pass(const char* name, int64_t a0 = 0, int64_t a1 = 0, int64_t a2 = 0, int64_t a3 = 0)
-{
-    if (!activeRecorder)
-        return true;
-    activeRecorder->add(name, a0, a1, a2, a3);
-    return activeRecorder->forwards();
-}
-
 // Float arguments are recorded in thousandths, enough to tell values apart in tests.
 int64_t milli(GLfloat value)
 {
@@ -74,6 +65,14 @@ namespace GngGLCalls {
 GngGLRecorder* recorder()
 {
     return activeRecorder;
+}
+
+bool pass(const char* name, int64_t a0, int64_t a1, int64_t a2, int64_t a3)
+{
+    if (!activeRecorder)
+        return true;
+    activeRecorder->add(name, a0, a1, a2, a3);
+    return activeRecorder->forwards();
 }
 
 EntryPoints& entryPoints()

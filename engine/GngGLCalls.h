@@ -50,6 +50,8 @@ namespace GngGLCalls {
 
 // The recorder taking calls now, or null.
 GngGLRecorder* recorder();
+// Records the call when a recorder is on; true when it should reach GL.
+bool pass(const char* name, int64_t a0 = 0, int64_t a1 = 0, int64_t a2 = 0, int64_t a3 = 0);
 
 // Entry points beyond GL 1.1, resolved from the current context by GngGL::initExtensions;
 // a call whose entry point is missing is recorded and otherwise skipped.

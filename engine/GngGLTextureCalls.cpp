@@ -11,15 +11,6 @@
 
 namespace {
 
-bool pass(const char* name, int64_t a0 = 0, int64_t a1 = 0, int64_t a2 = 0, int64_t a3 = 0)
-{
-    GngGLRecorder* recorder = GngGLCalls::recorder();
-    if (!recorder)
-        return true;
-    recorder->add(name, a0, a1, a2, a3);
-    return recorder->forwards();
-}
-
 // The entry point by name: GngGL's table first, else the current context (remembered).
 template <class F>
 F entry(const char* name)

@@ -19,12 +19,12 @@ void GngOverlayBitmap::draw()
         manager->disableTexMode(GL_TEXTURE_2D, 0);
         manager->disable(GL_DEPTH_TEST);
     }
-    GngGL2D::pushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    GngGL2D::pixelStorei(GL_UNPACK_ROW_LENGTH, image->getWidth());
-    GngGL2D::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GngGL2D::rasterPos2f(float(x), float(y));
-    GngGL2D::drawPixels(image->getWidth(), image->getHeight(), GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
-    GngGL2D::popClientAttrib();
+    GngGLCalls::pushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GngGLCalls::pixelStorei(GL_UNPACK_ROW_LENGTH, image->getWidth());
+    GngGLCalls::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GngGLCalls::rasterPos2f(float(x), float(y));
+    GngGLCalls::drawPixels(image->getWidth(), image->getHeight(), GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
+    GngGLCalls::popClientAttrib();
 }
 
 GngOverlay::GngOverlay() : state(new GngState())
@@ -68,15 +68,15 @@ void GngOverlay::begin()
     GngStateManager* manager = GngStateManager::current();
     if (manager)
         manager->pushState();
-    GngGL2D::pushAttrib(GL_VIEWPORT_BIT | GL_TEXTURE_BIT);
-    GngGL2D::viewport(x, y, width, height);
-    GngGL2D::matrixMode(GL_PROJECTION);
-    GngGL2D::pushMatrix();
-    GngGL2D::loadIdentity();
-    GngGL2D::ortho2D(x, x + width, y, y + height);
-    GngGL2D::matrixMode(GL_MODELVIEW);
-    GngGL2D::pushMatrix();
-    GngGL2D::loadIdentity();
+    GngGLCalls::pushAttrib(GL_VIEWPORT_BIT | GL_TEXTURE_BIT);
+    GngGLCalls::viewport(x, y, width, height);
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::loadIdentity();
+    GngGLCalls::ortho2D(x, x + width, y, y + height);
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::loadIdentity();
     if (manager)
         manager->apply(*state);
     for (GngOverlayBitmap& bitmap : bitmaps)
@@ -85,12 +85,12 @@ void GngOverlay::begin()
 
 void GngOverlay::end()
 {
-    GngGL2D::matrixMode(GL_MODELVIEW);
-    GngGL2D::popMatrix();
-    GngGL2D::matrixMode(GL_PROJECTION);
-    GngGL2D::popMatrix();
-    GngGL2D::matrixMode(GL_MODELVIEW);
-    GngGL2D::popAttrib();
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::popMatrix();
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::popMatrix();
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::popAttrib();
     if (GngStateManager* manager = GngStateManager::current())
         manager->popState();
 }
@@ -104,9 +104,9 @@ void GngOverlay::printf(float textX, float textY, const char* format, ...)
     va_end(args);
     if (!hasFont)
         return;
-    GngGL2D::pushMatrix();
-    GngGL2D::translatef(textX, textY, 0);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::translatef(textX, textY, 0);
     if (font && font->loaded())
         font->render(text);
-    GngGL2D::popMatrix();
+    GngGLCalls::popMatrix();
 }

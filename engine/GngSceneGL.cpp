@@ -3,15 +3,6 @@
 #include <GL/glu.h>
 
 namespace {
-bool pass(const char* name, int64_t a0 = 0, int64_t a1 = 0, int64_t a2 = 0, int64_t a3 = 0)
-{
-    GngGLRecorder* recorder = GngGLCalls::recorder();
-    if (!recorder)
-        return true;
-    recorder->add(name, a0, a1, a2, a3);
-    return recorder->forwards();
-}
-
 // Coordinates are recorded in thousandths, enough to tell values apart in tests.
 int64_t milli(double value)
 {

@@ -35,16 +35,16 @@ void GngTextLabel::draw(GngCamera*, const GngMatrix&)
 {
     if (!font)
         return;
-    GngGL2D::pushMatrix();
+    GngGLCalls::pushMatrix();
     int w = 0, h = 0;
     font->getTextSize(text.c_str(), w, h);
     float x = hAlign == AlignRight ? -float(w) : hAlign == AlignCentre ? -float(w) / 2 : 0;
     float y = vAlign == AlignTop ? -float(h) : vAlign == AlignCentre ? -float(h) / 2 : 0;
     // Raster fonts start at the origin's raster position whatever the alignment.
     if (font->mode() == GngFont::Bitmap || font->mode() == GngFont::Pixmap)
-        GngGL2D::rasterPos3f(0, 0, 0);
+        GngGLCalls::rasterPos3f(0, 0, 0);
     else
-        GngGL2D::translatef(x, y, 0);
+        GngGLCalls::translatef(x, y, 0);
     font->render(text.c_str());
-    GngGL2D::popMatrix();
+    GngGLCalls::popMatrix();
 }

@@ -13,7 +13,7 @@ namespace {
 
 void logGLError(const char* what)
 {
-    GLenum error = GngGL2D::getError();
+    GLenum error = GngGLCalls::getError();
     if (error != GL_NO_ERROR)
         logError() << what << reinterpret_cast<const char*>(gluErrorString(error));
 }
@@ -49,28 +49,28 @@ void drawText(GngStateManager* manager, const char* text, const GngVec4f& textCo
     int areaWidth = int(int(w) * 1.2), areaHeight = int(int(h) * 1.5);
     if (!usable || areaWidth <= 0 || areaHeight <= 0)
         return;
-    GngGL2D::matrixMode(GL_PROJECTION);
-    GngGL2D::loadIdentity();
-    GngGL2D::ortho2D(0, areaWidth, 0, areaHeight);
-    GngGL2D::matrixMode(GL_MODELVIEW);
-    GngGL2D::loadIdentity();
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::loadIdentity();
+    GngGLCalls::ortho2D(0, areaWidth, 0, areaHeight);
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::loadIdentity();
     // Through the cache, so that its record of the colour stays true.
     if (manager)
         manager->setColor(textColour);
     else
-        GngGL2D::color4fv(textColour.data());
+        GngGLCalls::color4fv(textColour.data());
     int x0 = areaWidth / 2 - int(w) / 2, y0 = areaHeight / 2 - int(h) / 2;
     if (font->mode() == GngFont::Bitmap || font->mode() == GngFont::Pixmap) {
         GLfloat saved[4] = {0, 0, 0, 0};
-        GngGL2D::getFloatv(GL_CURRENT_RASTER_POSITION, saved);
-        GngGL2D::rasterPos2f(float(x0), float(y0));
+        GngGLCalls::getFloatv(GL_CURRENT_RASTER_POSITION, saved);
+        GngGLCalls::rasterPos2f(float(x0), float(y0));
         font->render(text);
-        GngGL2D::rasterPos2f(saved[0], saved[1]);
+        GngGLCalls::rasterPos2f(saved[0], saved[1]);
     } else {
-        GngGL2D::pushMatrix();
-        GngGL2D::translatef(float(x0), float(y0), 0);
+        GngGLCalls::pushMatrix();
+        GngGLCalls::translatef(float(x0), float(y0), 0);
         font->render(text);
-        GngGL2D::popMatrix();
+        GngGLCalls::popMatrix();
     }
 }
 
@@ -103,7 +103,7 @@ BtkRefPtr<GngFBOTexture2> applyTextTexture(GngScene* scene, const GngNodeList& n
         }
 
     GngStateManager* manager = GngStateManager::current();
-    GngGL2D::pushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    GngGLCalls::pushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
     if (manager)
         manager->pushState();
     logDebug() << "  - enable FBO buffers";
@@ -115,13 +115,13 @@ BtkRefPtr<GngFBOTexture2> applyTextTexture(GngScene* scene, const GngNodeList& n
         manager->selectUnit(0);
         manager->disableTexMode(GL_TEXTURE_2D, 0);
     }
-    GngGL2D::viewport(0, 0, width, height);
-    GngGL2D::clearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], backgroundColour[3]);
-    GngGL2D::clear(GL_COLOR_BUFFER_BIT);
+    GngGLCalls::viewport(0, 0, width, height);
+    GngGLCalls::clearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], backgroundColour[3]);
+    GngGLCalls::clear(GL_COLOR_BUFFER_BIT);
     drawText(manager, text, textColour, font, samples);
     logDebug() << " - disable FBO buffers";
     target->release();
-    GngGL2D::popAttrib();
+    GngGLCalls::popAttrib();
     if (manager)
         manager->popState();
     logGLError("FBO enableBuffers: OpenGL error: ");

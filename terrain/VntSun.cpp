@@ -94,10 +94,10 @@ void VntSun::computeBound()
 void VntSun::draw(GngCamera*, const GngMatrix&)
 {
     const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    GngGL2D::begin(GL_QUADS);
+    GngGLCalls::begin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
         texCoord2f(texCoords[k][0], texCoords[k][1]);
-        GngGL2D::vertex3f(corners[k][0], corners[k][1], corners[k][2]);
+        GngGLCalls::vertex3f(corners[k][0], corners[k][1], corners[k][2]);
     }
-    GngGL2D::end();
+    GngGLCalls::end();
 }
