@@ -34,7 +34,7 @@ public:
 
     // Fuel the engine draws from the tanks (kg/s); false when the engine burns no tank fuel
     // (only a combustion engine does).
-    virtual bool engineFuelFlow(double& kgPerSecond) const { return false; }
+    virtual bool engineFuelFlow(double& kgPerSecond) const;
     // False for aircraft that are not simulated (multiplayer, replayed, tracked): their
     // water spray follows the valve alone.
     virtual bool isSimulated() const { return true; }

@@ -1,6 +1,8 @@
 #include "EngineTestRig.h"
 #include "flight/VntCombustionEngine.h"
+#include "flight/VntAircraftBase.h"
 #include "flight/VntDigest.h"
+#include "flight/VntSimpleEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -322,4 +324,30 @@ TEST(CombustionEngine, ForceIsThrustLessDragAndTheMomentCarriesThePropellerTorqu
     EXPECT_NEAR(e.moment.y, arm.cross(e.force).y, 1e-9);
     EXPECT_DOUBLE_EQ(e.moment.x, e.propTorque);
     EXPECT_LT(e.slipstream.x, 0.0);
+}
+
+namespace {
+// An aircraft that answers the tanks' fuel question the way the simulated aircraft does.
+class PlainAircraft : public VntAircraftBase
+{
+public:
+    BtkVec3d getLoadFactor() const override { return {0, 0, -1}; }
+    void impact() override {}
+    void structuralDamage(const std::string&, const std::string&) override {}
+};
+} // namespace
+
+TEST(CombustionEngine, TanksFeedOnlyACombustionEngineAtItsFuelFlow)
+{
+    PlainAircraft aircraft;
+    double flow = -1.0;
+    EXPECT_FALSE(aircraft.engineFuelFlow(flow)); // no engine
+    VntSimpleEngine simple;
+    aircraft.engine = &simple;
+    EXPECT_FALSE(aircraft.engineFuelFlow(flow));
+    VntCombustionEngine combustion;
+    combustion.fuelFlow = 0.0125;
+    aircraft.engine = &combustion;
+    ASSERT_TRUE(aircraft.engineFuelFlow(flow));
+    EXPECT_DOUBLE_EQ(flow, 0.0125);
 }
