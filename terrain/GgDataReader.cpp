@@ -6,6 +6,7 @@
 #include "terrain/GgDataReaderThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTinTile.h"
+#include "terrain/GgTreeElevRequest.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -94,6 +95,11 @@ void GgDataReader::postTileRequest(GgTinTile* tile, int level)
 void GgDataReader::postTextureRequest(GgTile* tile)
 {
     postRequest(new GgTexDataRequest(tile));
+}
+
+void GgDataReader::postTreeRequest(GgTinTile* tile)
+{
+    postRequest(new GgTreeDataRequest(tile));
 }
 
 void GgDataReader::handOver(const BtkVec3d& eye)

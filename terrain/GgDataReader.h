@@ -40,6 +40,8 @@ public:
 
     void postTileRequest(GgTinTile* tile, int level);
     void postTextureRequest(GgTile* tile);
+    // A GgTreeDataRequest: the tile's tree maps and the placement of its trees.
+    void postTreeRequest(GgTinTile* tile);
     void postRequest(GgDataRequest* request); // any kind, to the intake list
 
     // Render thread: moves the intake list to the pending lists unless the reader thread

@@ -15,6 +15,7 @@
 #include "engine/GngTexture2D.h"
 #include "engine/GngTextureEnv.h"
 #include "engine/GngVertexArrayGroup.h"
+#include "terrain/GgDataReader.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTinTile.h"
 #include "terrain/GgTreeElevRequest.h"
@@ -23,6 +24,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -413,6 +415,21 @@ void GgForestGen::addVisibleTreeTiles(GgTinTile* tinTile, GngCamera* camera, con
     for (const BtkRefPtr<GgTreeTile>& tile : treeTilesOf(tinTile))
         if (tinTile->visibility == GgTile::Inside || tile->isVisible(camera, modelview) != 0)
             drawList.push_back(tile);
+}
+
+void GgForestGen::updateTinTile(GgTinTile* tinTile, GngCamera* camera, const GngMatrix& modelview)
+{
+    double distance = std::max(0.0, (GgTerrain::eyePoint - tinTile->centre).length() - tinTile->radius); // m
+    if (tinTile->treeState == 0 && distance < 1.1 * far) {
+        if (GgDataReader* reader = tinTile->terrain()->dataReader()) {
+            tinTile->treeState = 1;
+            reader->postTreeRequest(tinTile);
+        }
+    }
+    if ((tinTile->treeState == 2 || tinTile->treeState == 3) && distance < far) {
+        tinTile->treeLastUse = int32_t(tinTile->lastUse);
+        addVisibleTreeTiles(tinTile, camera, modelview);
+    }
 }
 
 bool GgForestGen::applyRequest(GgDataRequest* request)

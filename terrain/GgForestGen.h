@@ -138,6 +138,10 @@ public:
     // Puts the TIN tile's tree tiles into the draw list: all of them when the TIN tile is
     // wholly visible, else those whose own test passes.
     void addVisibleTreeTiles(GgTinTile* tinTile, GngCamera* camera, const GngMatrix& modelview);
+    // A drawn TIN tile's trees for the frame: asks for its tree maps once the eye is
+    // within 1.1 x the tree range, and once they are placed and the eye is within the
+    // range, stamps their use and collects the visible tree tiles.
+    void updateTinTile(GgTinTile* tinTile, GngCamera* camera, const GngMatrix& modelview);
     // Applies a finished tree-map or tree-elevation request (others are not the
     // forest's); false for other kinds.
     static bool applyRequest(GgDataRequest* request);
