@@ -181,6 +181,10 @@ void GgShadowObject::renderShadowMap()
         fbo->bind();
     }
 #endif
+    // The silhouette's flat state must not leak into the frame drawn afterwards.
+    GngStateManager* manager = GngStateManager::current();
+    if (manager)
+        manager->pushState();
     BtkRefPtr<GngCamera> mapCamera = new GngCamera();
     float t = 1.01f * r;
     mapCamera->setOrtho(-t, t, -t, t, near, far);
@@ -193,7 +197,7 @@ void GgShadowObject::renderShadowMap()
     GngShadowMapVisitor visitor(mapCamera.get(), mapCamera->view);
     visitor.flatState.setColor(GngVec4f(0, 0, 0, 0.5f));
     visitor.applyState();
-    if (GngStateManager* manager = GngStateManager::current()) {
+    if (manager) {
         manager->resetTextureUnits();
         manager->resetTexCoordArrays();
     }
@@ -205,6 +209,8 @@ void GgShadowObject::renderShadowMap()
 #endif
     if (!usesFbo)
         static_cast<GngTexture2D*>(texture.get())->copyFromFrameBuffer(0, 0, textureSize, textureSize, 0);
+    if (manager)
+        manager->popState();
     rendered = true;
 }
 

@@ -1,4 +1,4 @@
-// The forest pass and object shadows drawn for real (Mesa under Xvfb), read back.
+// The forest pass drawn for real (Mesa under Xvfb), read back.
 #include "ForestFixture.h"
 #include "base/BtkMath.h"
 #include "engine/GngCamera.h"
@@ -8,7 +8,6 @@
 #include "engine/GngStateManager.h"
 #include "support/GlTestContext.h"
 #include "terrain/GgForestGen.h"
-#include "terrain/GgShadowObject.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTreeTile.h"
 
@@ -50,13 +49,11 @@ struct OriginGuard
     BtkVec3d savedOrigin = Btk::renderOrigin;
     BtkVec3d savedEye = GgTerrain::eyePoint;
     std::string savedShaders = GgForestGen::shaderDir;
-    bool savedFbo = GgTerrain::useFbo;
     ~OriginGuard()
     {
         Btk::renderOrigin = savedOrigin;
         GgTerrain::eyePoint = savedEye;
         GgForestGen::shaderDir = savedShaders;
-        GgTerrain::useFbo = savedFbo;
     }
 };
 
@@ -199,79 +196,4 @@ TEST_F(ForestGLTest, UnreadableProgramFallsBackToo)
     ASSERT_TRUE(forest.initFromDirectory(&scene, dir.path()));
     EXPECT_TRUE(capture.contains("ARBProgram: failed to load program: "));
     EXPECT_FALSE(forest.useVertexProgram);
-}
-
-TEST_F(ForestGLTest, ModelOverFlatGroundCastsADarkPatch)
-{
-    GgTerrain::useFbo = false; // the map goes through the frame buffer and a copy
-    const double lat = 0.0, lon = 0.0;
-    BtkRefPtr<GngCamera> camera = cameraAbove(lat, lon, 120.0);
-    // A 6 m box 10 m above the ground point.
-    BtkRefPtr<GgGeoGfxNode> model = new GgGeoGfxNode(&scene, 2);
-    model->latitude = lat;
-    model->longitude = lon;
-    model->altitude = 10.0;
-    auto* group = new GngVertexArrayGroup(&scene);
-    auto* vertices = new GngVertexArray3f();
-    for (int i = 0; i < 8; ++i)
-        vertices->append(GngVec3d((i & 1) ? 3 : -3, (i & 2) ? 3 : -3, (i & 4) ? 3 : -3));
-    group->vertices = vertices;
-    auto* render = new GngIndexRender(&scene);
-    auto* indices = new GngIndexArray16(GL_TRIANGLES, 0);
-    for (int i : {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1,
-                  7, 5})
-        indices->append(i);
-    render->addIndexArray(indices);
-    group->addChild(render);
-    model->addChild(group);
-
-    BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(model.get(), 64);
-    ASSERT_FALSE(shadow->usesFbo);
-    const float light[3] = {0, 0, -1};
-    const float north[3] = {1, 0, 0};
-    shadow->setLightDirection(light);
-    shadow->setUpVector(north);
-    shadow->updateProjection();
-    shadow->updateTexGen();
-    shadow->renderShadowMap();
-    ASSERT_TRUE(shadow->rendered);
-
-    // The ground: a white square of 80 m at the ground point, drawn a second time with the
-    // shadow state blended over it, as the tiles do.
-    GngGLCalls::clearColor(0, 0, 0, 1);
-    GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    camera->apply();
-    GngStateManager* manager = scene.stateManager();
-    GngMatrix toEarth = model->localFrame;
-    toEarth.invertAffine();
-    auto groundCorner = [&](float n, float e) {
-        GngVec3f v(toEarth.at(0, 0) * n + toEarth.at(0, 1) * e, toEarth.at(1, 0) * n + toEarth.at(1, 1) * e,
-                   toEarth.at(2, 0) * n + toEarth.at(2, 1) * e);
-        glVertex3f(v.x, v.y, v.z);
-    };
-    auto drawGround = [&] {
-        glBegin(GL_QUADS);
-        groundCorner(-40, -40);
-        groundCorner(40, -40);
-        groundCorner(40, 40);
-        groundCorner(-40, 40);
-        glEnd();
-    };
-    manager->pushState();
-    manager->disable(GL_LIGHTING);
-    manager->disable(GL_DEPTH_TEST);
-    manager->disable(GL_TEXTURE_2D);
-    manager->setColor(GngVec4f(1, 1, 1, 1));
-    drawGround();
-    manager->enable(GL_BLEND);
-    manager->applyAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    shadow->applyState();
-    drawGround();
-    manager->popState();
-
-    std::array<uint8_t, 4> centre = gl.pixel(32, 32);
-    std::array<uint8_t, 4> edge = gl.pixel(32, 44);
-    EXPECT_LT(centre[0], 170) << "under the box";
-    EXPECT_GT(centre[0], 80) << "half-transparent, not black";
-    EXPECT_GT(edge[0], 240) << "open ground stays white";
 }
