@@ -8,6 +8,7 @@
 #include "terrain/GgTinTile.h"
 #include "terrain/GgTreeTile.h"
 
+#include <cfloat>
 #include <cmath>
 
 GgTreeDataRequest::GgTreeDataRequest(GgTinTile* tinTile) : GgDataRequest(TreeMap, tinTile) {}
@@ -42,6 +43,14 @@ GgTreeElevRequest::GgTreeElevRequest(GgTinTile* tinTile, GgTreeTile* owner, int3
 }
 
 GgTreeElevRequest::~GgTreeElevRequest() = default;
+
+double GgTreeElevRequest::priority(const BtkVec3d& eye) const
+{
+    // The tree tile's centre is set before it asks for elevations and never changes after.
+    if (!treeTile || treeTile->centre[0] == DBL_MAX)
+        return GgDataRequest::priority(eye);
+    return (eye - BtkVec3d(treeTile->centre[0], treeTile->centre[1], treeTile->centre[2])).length();
+}
 
 void GgTreeElevRequest::execute(GgDataReader&)
 {

@@ -32,6 +32,8 @@ public:
     ~GgTreeElevRequest() override;
 
     void execute(GgDataReader& reader) override;
+    // The plain distance (m) from the eye to the tree tile's centre.
+    double priority(const BtkVec3d& eye) const override;
     // Stores the elevations into the group when the counts agree (else logs and stores
     // nothing) and returns the TIN tile to tree state 2 either way, so a mismatch never
     // blocks the tile.

@@ -401,6 +401,28 @@ TEST(GgTreeElevRequest, PointsOutsideLoadedTerrainKeepElevationZero)
     EXPECT_DOUBLE_EQ(request->points[0][2], 0.0) << "no level loaded: no answer";
 }
 
+TEST(GgTreeElevRequest, ServedByThePlainDistanceToItsTreeTile)
+{
+    TinArea a;
+    ASSERT_TRUE(a.initialised);
+    GgTinTile* tin = a.tile(0);
+    EveryspotForest f;
+    BtkRefPtr<GgTreeTile> tile = f.tile(tin->firstLat(), tin->firstLon(), tin->lastLat(), tin->lastLon());
+    tile->tinTile = tin;
+    tile->computeCentre();
+    BtkRefPtr<GgTreeElevRequest> request = new GgTreeElevRequest(tin, tile.get(), 0);
+    BtkVec3d centre(tile->centre[0], tile->centre[1], tile->centre[2]);
+    BtkVec3d up = centre * (1.0 / centre.length());
+    struct Case
+    {
+        double height; // m above the tree tile's centre
+        double priority;
+    };
+    // Within the TIN tile's radius, where the tile distance would be 0.
+    for (const Case& c : {Case{0.0, 0.0}, Case{300.0, 300.0}, Case{2000.0, 2000.0}})
+        EXPECT_NEAR(request->priority(centre + up * c.height), c.priority, 1e-3) << c.height;
+}
+
 TEST(GgTreeTile, ElevationRequestsGoOutGroupByGroupOnlyWhenReady)
 {
     TinArea a;
