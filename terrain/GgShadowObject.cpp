@@ -181,10 +181,17 @@ void GgShadowObject::renderShadowMap()
         fbo->bind();
     }
 #endif
-    // The silhouette's flat state must not leak into the frame drawn afterwards.
+    // The silhouette's flat state, viewport and matrices must not leak into the frame
+    // drawn afterwards.
     GngStateManager* manager = GngStateManager::current();
     if (manager)
         manager->pushState();
+    GLint viewport[4] = {0, 0, 0, 0};
+    GngGLCalls::getIntegerv(GL_VIEWPORT, viewport);
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::pushMatrix();
     BtkRefPtr<GngCamera> mapCamera = new GngCamera();
     float t = 1.01f * r;
     mapCamera->setOrtho(-t, t, -t, t, near, far);
@@ -209,6 +216,11 @@ void GgShadowObject::renderShadowMap()
 #endif
     if (!usesFbo)
         static_cast<GngTexture2D*>(texture.get())->copyFromFrameBuffer(0, 0, textureSize, textureSize, 0);
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::popMatrix();
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::popMatrix();
+    GngGLCalls::viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (manager)
         manager->popState();
     rendered = true;

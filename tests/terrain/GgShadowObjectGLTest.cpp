@@ -150,7 +150,7 @@ TEST_F(ShadowGLTest, ModelOverFlatGroundCastsADarkPatchThroughEitherTexture)
         GgTerrain::useFbo = c.useFbo;
         BtkRefPtr<GngCamera> camera = cameraAbove(0.0, 0.0, 120.0);
         BtkRefPtr<GgGeoGfxNode> model = boxModel(0.0, 0.0);
-        BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(model.get(), 64);
+        BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(model.get(), 32); // half the window
         ASSERT_EQ(shadow->usesFbo, c.useFbo);
         const float light[3] = {0, 0, -1};
         const float north[3] = {1, 0, 0};
@@ -161,14 +161,26 @@ TEST_F(ShadowGLTest, ModelOverFlatGroundCastsADarkPatchThroughEitherTexture)
         GngGLCalls::clear(GL_COLOR_BUFFER_BIT);
         scene.stateManager()->enable(GL_DEPTH_TEST);
         GLint window = boundFramebuffer();
+        camera->apply();
+        GngMatrix projection = camera->projection();
         shadow->updateProjection();
         shadow->updateTexGen();
         shadow->renderShadowMap();
         ASSERT_TRUE(shadow->rendered);
         EXPECT_EQ(boundFramebuffer(), window) << "drawing goes back to the window's frame buffer";
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], gl.width()) << "the frame's viewport is back";
+        GLfloat modelview[16], projectionNow[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        glGetFloatv(GL_PROJECTION_MATRIX, projectionNow);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(modelview[i], camera->view.m[i], 1e-3) << "modelview " << i;
+            EXPECT_NEAR(projectionNow[i], projection.m[i], 1e-3) << "projection " << i;
+        }
         EXPECT_EQ(scene.stateManager()->stackDepth(), 0u);
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the silhouette's flat state does not leak";
-        std::array<uint8_t, 4> corner = gl.pixel(32, 32);
+        std::array<uint8_t, 4> corner = gl.pixel(16, 16);
         EXPECT_EQ(corner[2] == 255 && corner[0] == 0, c.windowKept);
 
         drawShadowedGround(*shadow, *camera);
