@@ -11,6 +11,13 @@ double VntTerrainSurface::getElevation(double latitude, double longitude, float 
     return query.elevation;
 }
 
+double VntTerrainSurface::getElevationExact(double latitude, double longitude, VntSurfaceQuery& query)
+{
+    if (!querySurface(latitude, longitude, query))
+        return std::numeric_limits<double>::max();
+    return query.elevation;
+}
+
 BtkVec3d VntTerrainSurface::getVertexNormal(const VntSurfaceQuery&, int)
 {
     return {0.0, 0.0, -1.0};

@@ -50,6 +50,12 @@ public:
     virtual VntTerrainBounds bounds() const { return VntTerrainBounds(); }
     // Ground elevation (m) at the point, the largest double where no terrain covers it.
     virtual double getElevation(double latitude, double longitude, float maximumError);
+    // The same within the query's maximum error, loading finer detail at once where the
+    // terrain has it; the query keeps what it found (its tile as a hint for the next call).
+    virtual double getElevationExact(double latitude, double longitude, VntSurfaceQuery& query);
+    // Bytes of terrain held in memory; it grows whenever tiles are loaded. 0 for a surface
+    // that loads nothing.
+    virtual int64_t memorySize() const { return 0; }
     // The stored normal (local north-east-down) of one vertex of the query's tile; straight
     // up, (0, 0, -1), for an implementation or tile that keeps none.
     virtual BtkVec3d getVertexNormal(const VntSurfaceQuery& query, int vertexIndex);

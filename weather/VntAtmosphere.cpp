@@ -4,6 +4,7 @@
 #include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkRandom.h"
+#include "base/BtkTimer.h"
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmospherePainter.h"
 #include "weather/VntLiftProfiles.h"
@@ -48,6 +49,11 @@ VntAtmosphere::VntAtmosphere(VntTerrainSurface* terrain, VntCloudGroup* cloudGro
 
 VntAtmosphere::~VntAtmosphere()
 {
+    // Generators still scanning read the terrain and the wind layers: end them first.
+    for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators)
+        generator->requestStop();
+    for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators)
+        generator->join();
     // Items leave the tree before their lists release them.
     airmassTree_.reset();
 }
@@ -182,8 +188,65 @@ void VntAtmosphere::update(double dt, double latitude, double longitude)
     }
 }
 
-// Lee waves join with the wave generator; until then no cell is created.
-void VntAtmosphere::refreshWaves(double, double) {}
+void VntAtmosphere::refreshWaves(double latitude, double longitude)
+{
+    BtkVec3d direction;
+    double strength = 0.0;
+    getLayerWind(1000.0, direction, strength);
+    if (strength < 8.0 || !airmassTree_)
+        return;
+
+    // The cells within 0.3 cell of the aircraft: one to four.
+    const double now = Btk::currentTimeMs();
+    const double latitudeMargin = 0.3 * VntWaveGen::cellLatSize(), longitudeMargin = 0.3 * VntWaveGen::cellLonSize();
+    const int32_t firstRow = int32_t(std::trunc((latitude - latitudeMargin + 90.0) / VntWaveGen::cellLatSize()));
+    const int32_t lastRow = int32_t(std::trunc((latitude + latitudeMargin + 90.0) / VntWaveGen::cellLatSize()));
+    const int32_t firstColumn = int32_t(std::trunc((longitude - longitudeMargin + 180.0) / VntWaveGen::cellLonSize()));
+    const int32_t lastColumn = int32_t(std::trunc((longitude + longitudeMargin + 180.0) / VntWaveGen::cellLonSize()));
+    for (int32_t row = firstRow; row <= lastRow; ++row)
+        for (int32_t column = firstColumn; column <= lastColumn; ++column)
+            getWaveGenerator(row, column)->touchTime = now;
+
+    for (auto it = waveGenerators.begin(); it != waveGenerators.end();) {
+        VntWaveGen& generator = **it;
+        if (!generator.isDone()) {
+            ++it;
+        } else if (!generator.handedOver) {
+            logDebug() << " - got " << generator.waves().size() << " waves";
+            for (const BtkRefPtr<VntWave>& wave : generator.waves()) {
+                wave->buildDebugLines();
+                airmassTree_->root->insert(wave.get());
+            }
+            generator.handedOver = true;
+            ++it;
+        } else if (now - generator.touchTime > waveRetentionMs) {
+            // The tree holds plain pointers: the waves leave it before the generator goes.
+            logDebug() << " - deleting " << generator.waves().size() << " waves";
+            for (const BtkRefPtr<VntWave>& wave : generator.waves())
+                airmassTree_->root->remove(wave.get());
+            generator.join();
+            it = waveGenerators.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+VntWaveGen* VntAtmosphere::getWaveGenerator(int32_t row, int32_t column)
+{
+    for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators)
+        if (generator->row == row && generator->column == column)
+            return generator.get();
+    BtkRefPtr<VntWaveGen> generator = new VntWaveGen(this, row, column);
+    waveGenerators.push_back(generator);
+    BtkVec3d direction;
+    double strength = 0.0;
+    getLayerWind(1000.0, direction, strength);
+    logDebug() << "Starting new wave generator (" << row << ", " << column << ")";
+    generator->setHeading(std::atan2(direction.y, direction.x) / Vnt::degToRad);
+    generator->start(); // a failed start leaves the cell without waves
+    return generator.get();
+}
 
 void VntAtmosphere::setTimeOfDay(double hours, int day)
 {
@@ -214,6 +277,12 @@ void VntAtmosphere::draw(VntAtmospherePainter& painter, const BtkVec3d& eye, dou
         const double remainingMs = double(thermal->birth) + thermal->life - now;
         if (distance < drawDistanceM && distance < 50.0 * remainingMs)
             thermal->drawCore(eye, painter);
+    }
+    for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators) {
+        if (!generator->isDone())
+            continue;
+        for (const BtkRefPtr<VntWave>& wave : generator->waves())
+            wave->drawDebug(painter, eye);
     }
 }
 

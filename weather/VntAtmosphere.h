@@ -2,7 +2,8 @@
 // aircraft, the standard-atmosphere tables, and the air's velocity and turbulence at any
 // point. The flight screen creates one, initialises it from the situation's weather block,
 // steps it every simulation step and asks it wherever an aircraft or instrument needs air.
-// Main thread only (under the global simulation lock), except getLayerWind.
+// Main thread only (under the global simulation lock), except getLayerWind. Release it
+// outside that lock: its destructor waits for running wave generators, which take it.
 //
 // Keys of the situation's "weather" block it reads, with their defaults:
 //   thermal_strength = 5     thermal_radius = 500   thermal_ceiling = 2100
@@ -27,6 +28,7 @@
 #include "weather/VntSink.h"
 #include "weather/VntThermal.h"
 #include "weather/VntThermalMap.h"
+#include "weather/VntWaveGen.h"
 
 #include <memory>
 #include <string>
@@ -95,7 +97,12 @@ public:
     VntSink* createSink(double latitude, double longitude);
     virtual void refreshThermals(double latitude, double longitude);
     virtual void refreshSinks(double latitude, double longitude);
+    // Lee waves around the aircraft while the wind at 1000 m blows at 8 m/s or more:
+    // starts a generator for each wave cell near it, takes over the waves of finished
+    // generators and drops cells that were not near it for the retention period.
     virtual void refreshWaves(double latitude, double longitude);
+    // The generator of a wave cell, created and started on first use.
+    VntWaveGen* getWaveGenerator(int32_t row, int32_t column);
     // Appends the airmass items at the point.
     void getAirmassItems(double latitude, double longitude, std::vector<VntSpatialItem*>& out) const;
     // Nearest thermal core farther than 500 m whose true bearing lies in from..to (degrees,
@@ -108,7 +115,8 @@ public:
                                  double heading, double glideRatio, const VntThermal* excluded, double from,
                                  double to);
 
-    // Debug drawing of the thermal cores near the player, with the earth-centred eye point.
+    // Debug drawing of the thermal cores near the player and of the lee waves, with the
+    // earth-centred eye point.
     void draw(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude, double playerLongitude,
               double drawDistanceM);
     // Gives the renderer the fog of the visibility.
@@ -142,8 +150,13 @@ public:
 
     std::vector<BtkRefPtr<VntThermal>> thermals;
     std::vector<BtkRefPtr<VntSink>> sinks;
+    std::vector<BtkRefPtr<VntWaveGen>> waveGenerators; // one per wave cell in use
     std::vector<VntWindLayer> windLayers; // ascending altitude, ending with a sentinel
     VntThermalMap thermalMap;
+
+    // A wave cell not near the aircraft for this long is dropped, so that a pilot who comes
+    // back within a quarter of an hour finds its waves without a new scan.
+    double waveRetentionMs = 900.0 * 1000.0;
 
     bool researchFixedAltitude = false;
     double researchAltitude = 0.0; // m
@@ -153,6 +166,17 @@ private:
     void randomPoint(double latitude, double longitude, double& pointLatitude, double& pointLongitude) const;
     void removeThermal(VntThermal* thermal);
     bool checkWind(BtkVec3d& v, const char* tag) const;
+    // What the lee waves among the collected items answer at a point: their velocities and
+    // rotor turbulence weighted by along-wind and lateral weight, the sum of the weights,
+    // the lateral weight of the last answer, and whether waves of different scan lines met.
+    struct WaveSums
+    {
+        BtkVec3d velocity;
+        double turbulence = 0.0, weight = 0.0, lateral = 0.0;
+        int count = 0;
+        bool mixed = false;
+    };
+    WaveSums sumWaves(double latitude, double longitude, double altitude);
     void collectItems(double latitude, double longitude);
     double tableLog(double x) const;
     void readWeather(const VntSituation& situation);

@@ -3,6 +3,7 @@
 
 #include "base/BtkLogger.h"
 #include "weather/VntLogForm.h"
+#include "weather/VntWave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,30 @@ bool VntAtmosphere::checkWind(BtkVec3d& v, const char* tag) const
     return false;
 }
 
+VntAtmosphere::WaveSums VntAtmosphere::sumWaves(double latitude, double longitude, double altitude)
+{
+    WaveSums sums;
+    int32_t lastLine = 0;
+    for (VntSpatialItem* item : items_) {
+        if (!(item->kind & VntSpatialItem::WAVE))
+            continue;
+        VntWave* wave = static_cast<VntWave*>(item);
+        BtkVec3d velocity;
+        double turbulence = 0.0, weight = 0.0, lateral = 0.0;
+        if (!wave->getWind(latitude, longitude, altitude, velocity, turbulence, weight, lateral))
+            continue;
+        if (sums.count > 0 && wave->lineIndex != lastLine)
+            sums.mixed = true;
+        lastLine = wave->lineIndex;
+        ++sums.count;
+        sums.velocity += velocity * (weight * lateral);
+        sums.turbulence += turbulence * weight * lateral;
+        sums.weight += lateral * weight;
+        sums.lateral = lateral;
+    }
+    return sums;
+}
+
 BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
     // The strongest vertical air of the thermals and sinks at the point wins.
@@ -90,6 +115,18 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     double strength = 0.0;
     getLayerWind(altitude, direction, strength);
     BtkVec3d v = direction * strength;
+
+    // Lee waves: within one scan line's waves the wave wind blends into the layer wind
+    // across the line; waves of neighbouring lines are averaged. Where the waves' weights
+    // have all but vanished (the ends and sides of a train) the layer wind blows on, not a
+    // calm.
+    const WaveSums waves = sumWaves(latitude, longitude, altitude);
+    if (waves.count > 0 && waves.velocity.length() > 1e-6 && std::fabs(waves.weight) > 1e-6) {
+        if (waves.mixed)
+            v = waves.velocity / waves.weight;
+        else
+            v = waves.velocity * (waves.lateral / waves.weight) + direction * ((1.0 - waves.lateral) * strength);
+    }
     checkWind(v, "waves");
 
     // Ridge deflection: near the ground the wind follows the slope at unchanged speed,
@@ -160,6 +197,11 @@ double VntAtmosphere::getTurbulence(double latitude, double longitude, double al
     getLayerWind(height + 10.0, ignored, upperStrength);
     getLayerWind(lower, ignored, lowerStrength);
     total += std::fabs(upperStrength - lowerStrength) / (2.0 * halfSpacing);
+
+    // Rotor turbulence under lee waves.
+    const WaveSums waves = sumWaves(latitude, longitude, altitude);
+    if (waves.count > 0 && std::fabs(waves.turbulence) > 1e-6 && std::fabs(waves.weight) > 1e-6)
+        total += waves.mixed ? waves.turbulence / waves.weight : waves.lateral * waves.turbulence / waves.weight;
 
     if (std::isnan(total) || std::isnan(turbulenceStrength)) {
         logWarning() << "VntAtmosphere::getTurbulence() (waves) Invalid value: " << total;

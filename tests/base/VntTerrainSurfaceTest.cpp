@@ -97,6 +97,11 @@ TEST(TerrainSurface, ElevationIsLargestDoubleWhereNothingIsFound)
     EXPECT_EQ(nowhere.getElevation(47.0, 10.0, 5.0f), std::numeric_limits<double>::max());
     ByteNormalSurface surface;
     EXPECT_EQ(surface.getElevation(47.0, 10.0, 5.0f), 100.0);
+
+    VntSurfaceQuery query;
+    EXPECT_EQ(nowhere.getElevationExact(47.0, 10.0, query), std::numeric_limits<double>::max());
+    EXPECT_EQ(surface.getElevationExact(47.0, 10.0, query), 100.0);
+    EXPECT_EQ(query.cacheTag, &surface); // the query keeps the tile it found
 }
 
 } // namespace

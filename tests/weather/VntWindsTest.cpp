@@ -89,10 +89,10 @@ TEST_F(Winds, StrongestVerticalSpeedWins)
         remove(a);
         remove(b);
     }
-    ConstantAirmass waveOnly(9, 5.0, s, w, n, e); // only waves found: no lift
-    insert(waveOnly);
+    ConstantAirmass neither(1, 5.0, s, w, n, e); // neither thermal nor sink found: no lift
+    insert(neither);
     EXPECT_EQ(windAt(500.0).z, 0.0);
-    remove(waveOnly);
+    remove(neither);
 }
 
 TEST_F(Winds, InvalidWindIsLoggedAndZeroed)
