@@ -5,6 +5,9 @@ target_compile_options(vt_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter>
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
+if(VT_SANITIZE AND VT_TSAN)
+  message(FATAL_ERROR "VT_SANITIZE and VT_TSAN exclude each other: configure a separate build for each")
+endif()
 if(VT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

@@ -254,6 +254,21 @@ TEST_F(WaveGen, ThreadReadsTheTerrainOnlyUnderTheSimulationLock)
     EXPECT_EQ(generator->waves().size(), 13u);
 }
 
+TEST_F(WaveGen, DoneFlagAloneHandsTheWavesOver)
+{
+    // No lock and no join on this side before reading: only the flag orders the waves.
+    build(15.0);
+    generator = new VntWaveGen(atmosphere.get(), row, column);
+    generator->setHeading(90.0);
+    ASSERT_TRUE(generator->start());
+    while (!generator->isDone())
+        std::this_thread::yield();
+    ASSERT_EQ(generator->waves().size(), 13u);
+    for (const BtkRefPtr<VntWave>& wave : generator->waves())
+        EXPECT_NEAR(wave->wavelength, 6000.0, 1e-6);
+    generator->join();
+}
+
 TEST_F(WaveGen, AtmosphereTakesOverTheWavesAndAnswersTheirWind)
 {
     build(15.0);
