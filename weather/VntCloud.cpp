@@ -1,0 +1,378 @@
+#include "weather/VntCloud.h"
+
+#include "engine/GngCamera.h"
+#include "engine/GngFBOTexture2.h"
+#include "engine/GngGL.h"
+#include "engine/GngGL2DCalls.h"
+#include "engine/GngImage.h"
+#include "engine/GngSceneGL.h"
+#include "engine/GngStateManager.h"
+#include "engine/GngTexture2D.h"
+#include "engine/GngTextureEnv.h"
+#include "weather/VntCloudGroup.h"
+#include "weather/VntCloudQuads.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The quads of the cloud being drawn; one cloud at a time, on the render thread.
+VntCloudQuads& scratchQuads()
+{
+    static VntCloudQuads quads;
+    return quads;
+}
+
+// Without a group (a cloud on its own), the options' defaults.
+const VntCloudSettings& settingsOf(const VntCloudGroup* group)
+{
+    static const VntCloudSettings defaults;
+    return group ? group->settings : defaults;
+}
+
+void vertex(const VntVec3f& p) { GngGLCalls::vertex3f(p.x, p.y, p.z); }
+
+} // namespace
+
+VntCloud::VntCloud(GngScene* scene, VntCloudGroup* group)
+    : GngRenderNode(scene), group_(group), impostorState_(new GngState()),
+      colour_(new GngColorAttribute(GngVec4f(1, 1, 1, 1))), noDepthWrites_(new GngDepthMask(0))
+{
+    setName("VT_CLOUD_CUMULUS");
+    colorTable.resize(4);
+    GngState& s = *impostorState_;
+    s.disable(GL_LIGHTING);
+    s.setTextureModeOn(GL_TEXTURE_2D, 0);
+    s.setAttribute(colour_.get());
+    if (settingsOf(group).useFog)
+        s.enable(GL_FOG);
+    else
+        s.disable(GL_FOG);
+    s.enable(GL_BLEND);
+    s.setAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    s.enable(GL_ALPHA_TEST);
+    s.setAttribute(new GngAlphaFunc(GL_GREATER, 0.0f));
+    s.getTexUnit(0).environment = new GngTextureEnv(GL_MODULATE);
+}
+
+VntCloud::~VntCloud()
+{
+    impostors_.clear();
+    particles.clear();
+}
+
+void VntCloud::computeBound()
+{
+    bound.centre[0] = bound.centre[1] = bound.centre[2] = 0.0f;
+    bound.radius = boundRadius();
+    boundDirty = false;
+}
+
+void VntCloud::setImpostorsDirty(bool flag)
+{
+    for (auto& entry : impostors_)
+        entry.second.dirty = flag;
+}
+
+GngMatrix VntCloud::inverseOf(const GngMatrix& modelview)
+{
+    GngMatrix inverse;
+    if (inverse.invertAffine(modelview))
+        return inverse;
+    GngMatrix general;
+    general.invert(modelview);
+    return general;
+}
+
+VntVec3f VntCloud::eyeInCloud(const GngMatrix& modelview)
+{
+    const GngMatrix inverse = inverseOf(modelview);
+    return {inverse[12], inverse[13], inverse[14]};
+}
+
+float VntCloud::farLimit(const GngCamera* camera) const
+{
+    return float(std::min(double(camera->zFar()), settingsOf(group_).clippingDistance));
+}
+
+void VntCloud::draw(GngCamera* camera, const GngMatrix& modelview)
+{
+    GngStateManager* manager = GngStateManager::current();
+    if (opacity == 0.0f || !manager || !camera)
+        return;
+    const bool multisampled = settingsOf(group_).surfaceSamples > 0;
+    if (multisampled)
+        manager->disable(GL_MULTISAMPLE);
+    const VntVec3f eye = eyeInCloud(modelview);
+    const float distance = eye.length();
+    const float radius = float(getBound().radius);
+    if (distance - radius > settingsOf(group_).impostorDistance) {
+        drawImpostor(camera, distance, radius);
+    } else {
+        drawParticles(eye, distance, radius);
+        if (distance < radius)
+            drawVeil(camera, eye, radius);
+    }
+    if (multisampled)
+        manager->enable(GL_MULTISAMPLE);
+}
+
+void VntCloud::drawSorted(const VntVec3f& right, const VntVec3f& up)
+{
+    const VntVec3f sun = group_ ? group_->sunDirection : VntVec3f();
+    VntCloudQuads& quads = scratchQuads();
+    quads.clear();
+    VntCloudQuad quad;
+    for (const VntCloudParticle* p : sorted_) {
+        p->quad(right, up, colorTable, sun, quad);
+        quads.add(quad);
+    }
+    quads.draw();
+}
+
+void VntCloud::drawParticles(const VntVec3f& eye, float distance, float radius)
+{
+    const VntVec3f view = distance > 0.0f ? -eye / distance : VntVec3f(1, 0, 0);
+    if (sortParticles(eye, view, radius, -1.0f, 0.0f, sorted_) == 0)
+        return;
+    VntVec3f right, up;
+    if (distance >= 2.0f * radius) {
+        // Far enough for one basis to face the eye for every particle.
+        facingBasis(view, right, up);
+        drawSorted(right, up);
+        return;
+    }
+    const VntVec3f sun = group_ ? group_->sunDirection : VntVec3f();
+    VntCloudQuads& quads = scratchQuads();
+    quads.clear();
+    VntCloudQuad quad;
+    for (VntCloudParticle* p : sorted_) {
+        // Close by, each particle faces the eye itself; from inside a particle it keeps the
+        // direction it had.
+        const VntVec3f offset = p->position - eye;
+        const float length = offset.length();
+        if (length >= p->size)
+            p->viewDirection = offset / length;
+        facingBasis(p->viewDirection, right, up);
+        p->quad(right, up, colorTable, sun, quad);
+        quads.add(quad);
+    }
+    quads.draw();
+}
+
+void VntCloud::drawVeil(GngCamera* camera, const VntVec3f& eye, float radius)
+{
+    GngStateManager* manager = GngStateManager::current();
+    const float alpha = veilAlpha(eye, radius);
+    manager->pushState();
+    manager->apply(*impostorState_);
+    manager->disableTexMode(GL_TEXTURE_2D, 0);
+    manager->applyAttribute(noDepthWrites_.get());
+    manager->setColor(GngVec4f(0.8f, 0.8f, 0.8f, alpha));
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::loadIdentity();
+    // Just beyond the near plane (scaled with it, so it covers the same view), where
+    // rounding cannot clip it away.
+    const float k = 1.01f, z = -camera->zNear() * k;
+    GngGLCalls::begin(GL_QUADS);
+    GngGLCalls::vertex3f(camera->left() * k, camera->bottom() * k, z);
+    GngGLCalls::vertex3f(camera->right() * k, camera->bottom() * k, z);
+    GngGLCalls::vertex3f(camera->right() * k, camera->top() * k, z);
+    GngGLCalls::vertex3f(camera->left() * k, camera->top() * k, z);
+    GngGLCalls::end();
+    GngGLCalls::popMatrix();
+    manager->popState();
+}
+
+void VntCloud::drawImpostor(GngCamera* camera, float distance, float radius)
+{
+    const float fade = (farLimit(camera) - distance) / radius;
+    if (!(fade > 0.0f))
+        return;
+    auto found = impostors_.find(camera);
+    // Not rendered yet (the pre-render pass may cap its renderings): nothing to show.
+    if (found == impostors_.end() || !found->second.texture || found->second.texture->glName == 0)
+        return;
+    const VntCloudImpostor& impostor = found->second;
+    GngStateManager* manager = GngStateManager::current();
+    colour_->colour = GngVec4f(1, 1, 1, std::min(1.0f, fade));
+    impostorState_->setTexture(impostor.texture.get(), 0);
+    manager->pushState();
+    manager->apply(*impostorState_);
+    // The cache knows the colour by its object, which has just changed its value.
+    manager->applyAttribute(colour_.get());
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::multMatrixf(impostor.matrix.data());
+    const float h = impostor.halfSize;
+    GngGLCalls::begin(GL_QUADS);
+    GngGLCalls::texCoord2f(0, 0);
+    GngGLCalls::vertex3f(-h, -h, 0);
+    GngGLCalls::texCoord2f(1, 0);
+    GngGLCalls::vertex3f(h, -h, 0);
+    GngGLCalls::texCoord2f(1, 1);
+    GngGLCalls::vertex3f(h, h, 0);
+    GngGLCalls::texCoord2f(0, 1);
+    GngGLCalls::vertex3f(-h, h, 0);
+    GngGLCalls::end();
+    GngGLCalls::popMatrix();
+    manager->popState();
+}
+
+bool VntCloud::updateImpostor(GngCamera* camera, const GngMatrix& modelview)
+{
+    if (opacity == 0.0f || !camera || !GngStateManager::current())
+        return false;
+    const VntCloudSettings& settings = settingsOf(group_);
+    const GngMatrix inverse = inverseOf(modelview);
+    const VntVec3f eye(inverse[12], inverse[13], inverse[14]);
+    const float distance = eye.length();
+    const float radius = float(getBound().radius);
+    if (distance - radius <= settings.impostorDistance || distance - radius > farLimit(camera) ||
+        !(distance > radius))
+        return false;
+    VntCloudImpostor& impostor = impostors_[camera];
+    const int viewportMax = std::max(camera->viewportWidth, camera->viewportHeight);
+    const int level = impostorLevel(viewportMax, radius, distance);
+    const VntVec3f direction = eye / distance;
+    const bool keep = !impostor.dirty && impostor.texture && impostor.texture->glName != 0 &&
+                      direction.dot(impostor.viewDirection) >= float(settings.impostorTolerance) &&
+                      std::abs(level - impostor.level) <= 1;
+    if (keep)
+        return false;
+    renderImpostor(impostor, camera, inverse, eye, distance, radius);
+    return true;
+}
+
+bool VntCloud::prepareTarget(VntCloudImpostor& impostor, int size)
+{
+    if (impostor.texture && impostor.texture->width == size && impostor.texture->glName != 0) {
+        if (GngFBOTexture2* fbo = dynamic_cast<GngFBOTexture2*>(impostor.texture.get()))
+            return fbo->bind();
+        return true;
+    }
+    const auto setUp = [](GngTexture& texture) {
+        texture.setWrapS(GL_CLAMP);
+        texture.setWrapT(GL_CLAMP);
+        texture.setMinFilter(GL_LINEAR);
+        texture.setMagFilter(GL_LINEAR);
+    };
+    // Impostor textures belong to their cloud, which a thermal may keep past the scene's
+    // texture manager: they are registered with none.
+    if (settingsOf(group_).useFbo && GngGL::hasFramebufferObject()) {
+        BtkRefPtr<GngFBOTexture2> fbo = new GngFBOTexture2(nullptr, size, size, GL_TEXTURE_2D);
+        setUp(*fbo);
+        if (fbo->init() && fbo->bind()) {
+            impostor.texture = fbo.get();
+            return true;
+        }
+    }
+    // Without frame buffer objects: rendered on screen and copied.
+    BtkRefPtr<GngTexture2D> copy = new GngTexture2D(nullptr, GngImage::RGBA_32);
+    setUp(*copy);
+    impostor.texture = copy.get();
+    return true;
+}
+
+void VntCloud::drawBackground(const VntVec3f& right, const VntVec3f& up, float radius)
+{
+    // The cloud's own colours at alpha 0, so that filtering at its edges blends towards
+    // them and not towards black.
+    GngStateManager* manager = GngStateManager::current();
+    manager->disable(GL_BLEND);
+    manager->disableTexMode(GL_TEXTURE_2D, 0);
+    const VntCloudColorTable::Colour low = colorTable.colourOr(0), high = colorTable.colourOr(3);
+    const float lowColour[4] = {low[0], low[1], low[2], 0.0f};
+    const float highColour[4] = {high[0], high[1], high[2], 0.0f};
+    const float r = radius;
+    const float rows[8][2] = {{-r, -r}, {-r, r}, {bottom, -r}, {bottom, r}, {top, -r}, {top, r}, {r, -r}, {r, r}};
+    GngGLCalls::begin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i < 8; ++i) {
+        GngGLCalls::color4fv(i < 4 ? lowColour : highColour);
+        vertex(up * rows[i][0] + right * rows[i][1]);
+    }
+    GngGLCalls::end();
+    manager->enable(GL_BLEND);
+    manager->enableTexMode(GL_TEXTURE_2D, 0);
+    if (group_ && group_->particleState())
+        manager->applyTexture(group_->particleState()->getTexUnit(0).texture.get(), 0);
+}
+
+void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, const GngMatrix& inverse,
+                              const VntVec3f& eye, float distance, float radius)
+{
+    GngStateManager* manager = GngStateManager::current();
+    const VntCloudSettings& settings = settingsOf(group_);
+    const VntVec3f towards = -eye / distance; // from the eye to the cloud's origin
+    const VntVec3f cameraUp(inverse[4], inverse[5], inverse[6]);
+    // Unit axes, so that the quad keeps its size when the cloud stands high in the view.
+    const VntVec3f right = towards.cross(cameraUp).normalized();
+    const VntVec3f up = (-towards).cross(right).normalized();
+    GngMatrix& m = impostor.matrix;
+    m.makeIdentity();
+    const VntVec3f columns[3] = {right, up, -towards};
+    for (int c = 0; c < 3; ++c) {
+        m[4 * c] = columns[c].x;
+        m[4 * c + 1] = columns[c].y;
+        m[4 * c + 2] = columns[c].z;
+    }
+    m.kind = GngKind::general;
+    impostor.viewDirection = -towards;
+
+    GngCamera view;
+    view.view.makeLookAt(GngVec3f(eye.x, eye.y, eye.z), GngVec3f(0, 0, 0), GngVec3f(up.x, up.y, up.z));
+    view.fitSphere(distance, radius);
+    impostor.halfSize = (view.right() - view.left()) / 2.0f * distance / view.zNear();
+
+    const int viewportMax = std::max(camera->viewportWidth, camera->viewportHeight);
+    int level = impostorLevel(viewportMax, radius, distance);
+    const float reach = std::sqrt(camera->right() * camera->right() + camera->zNear() * camera->zNear());
+    if (reach > distance - radius || (int64_t(1) << level) > viewportMax)
+        level = impostorLevel(viewportMax, 0.5f, 1.0f); // floor(log2(viewportMax))
+    impostor.level = level;
+    const int size = int(std::max<int64_t>(1, std::min<int64_t>(settings.impostorResolution, int64_t(1) << level)));
+
+    if (!prepareTarget(impostor, size))
+        return;
+    GngFBOTexture2* fbo = dynamic_cast<GngFBOTexture2*>(impostor.texture.get());
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    GngGLCalls::getFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    GngGLCalls::clearColor(0, 0, 0, 0);
+    GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    manager->pushState();
+    if (state())
+        manager->apply(*state());
+    manager->disable(GL_DEPTH_TEST);
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::pushMatrix();
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::pushMatrix();
+    view.setViewport(0, 0, size, size);
+    view.apply();
+
+    VntVec3f particleRight, particleUp;
+    facingBasis(towards, particleRight, particleUp);
+    manager->disable(GL_FOG);
+    drawBackground(particleRight, particleUp, radius);
+    sortParticles(eye, towards, radius, 0.0f, 0.0f, sorted_);
+    drawSorted(particleRight, particleUp);
+
+    if (fbo) {
+        fbo->release();
+    } else if (GngTexture2D* copy = dynamic_cast<GngTexture2D*>(impostor.texture.get())) {
+        copy->copyFromFrameBuffer(0, 0, size, size, 0);
+        // The texture bound on unit 0 is no longer the one the cache recorded.
+        manager->forgetUnit0Texture();
+    }
+    impostor.texture->touch();
+    GngGLCalls::matrixMode(GL_PROJECTION);
+    GngGLCalls::popMatrix();
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::popMatrix();
+    GngGLCalls::viewport(camera->viewportX, camera->viewportY, camera->viewportWidth, camera->viewportHeight);
+    manager->popState();
+    GngGLCalls::clearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    impostor.dirty = false;
+}

@@ -1,0 +1,26 @@
+// A far cloud as one camera sees it: a texture into which the cloud's particles were
+// rendered for that view, and the camera-facing quad that shows it. Kept until the view
+// has turned by more than the tolerance, its resolution level has moved by two or more,
+// or the cloud's opacity changed.
+#pragma once
+
+#include "base/BtkRefPtr.h"
+#include "engine/GngMatrix.h"
+#include "engine/GngTexture.h"
+#include "weather/VntVec3f.h"
+
+#include <cstdint>
+
+struct VntCloudImpostor
+{
+    // Orientation of the quad: columns right, up, towards the eye (cloud frame).
+    GngMatrix matrix;
+    // Unit vector from the cloud's origin towards the eye at the last rendering.
+    VntVec3f viewDirection;
+    int32_t level = 0;    // resolution level of the last rendering
+    float halfSize = 0;   // m, half the quad's edge
+    // A GngFBOTexture2 when rendered into a frame buffer object, else a GngTexture2D
+    // filled by copying; empty until the first rendering.
+    BtkRefPtr<GngTexture> texture;
+    bool dirty = false;
+};
