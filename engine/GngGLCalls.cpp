@@ -111,6 +111,12 @@ void depthMask(GLboolean flag)
         glDepthMask(flag);
 }
 
+void polygonOffset(GLfloat factor, GLfloat units)
+{
+    if (pass("glPolygonOffset", milli(factor), milli(units)))
+        glPolygonOffset(factor, units);
+}
+
 void color4fv(const GLfloat* c)
 {
     if (pass("glColor4fv", milli(c[0]), milli(c[1]), milli(c[2]), milli(c[3])))

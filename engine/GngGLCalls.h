@@ -71,6 +71,7 @@ void disable(GLenum capability);
 void blendFunc(GLenum source, GLenum destination);
 void alphaFunc(GLenum comparison, GLfloat reference);
 void depthMask(GLboolean flag);
+void polygonOffset(GLfloat factor, GLfloat units);
 void color4fv(const GLfloat* colour);
 void materialfv(GLenum face, GLenum parameter, const GLfloat* values);
 void materialf(GLenum face, GLenum parameter, GLfloat value);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-// Buffer objects are deleted by the drawing code on the GL thread before the levels go.
+// Buffer objects are deleted by the TIN tile on the GL thread before its levels go
+// (GgTinTile::releaseGL).
 GgIndexArray::~GgIndexArray() = default;
 
 void GgIndexArray::computeRange()

@@ -49,6 +49,7 @@ bool GgQuadTile::isVisible(GngCamera* camera, const GngMatrix& modelview, float 
 void GgQuadTile::updateLod(GngCamera* camera, const GngMatrix& modelview, float lodScale)
 {
     flags = 0;
+    shadows.clear();
     const int c0 = corners[0], c1 = corners[1], c2 = corners[2], c3 = corners[3];
     if (terrain_->isActive(mid(c3, c2), lodScale))
         flags |= 8;

@@ -21,6 +21,9 @@ public:
     GgTile* findAtResolution(double lat, double lon, float maxError) override;
     void cancelRequests() override;
     void cleanup(uint32_t timeLimit) override;
+    void render(GngCamera* camera, const GngMatrix& modelview) override;
+    void testShadow(GgShadowObject* object, uint32_t visibility, int& count) override;
+    void drawMap(double latMin, double lonMin, double latMax, double lonMax, int width, int height) override;
 
     // Makes child i (a quad tile above level L - 2, else a TIN tile when the area has tile
     // files, else nothing) and puts it into slot i.
@@ -43,4 +46,6 @@ public:
 
 private:
     friend class GgTile;
+    // Draws the fan (positions relative to the area origin) translated to the render origin.
+    void drawFan(const std::vector<float>& positions, size_t count) const;
 };

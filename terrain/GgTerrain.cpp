@@ -3,11 +3,13 @@
 #include "base/BtkLogger.h"
 #include "base/BtkMath.h"
 #include "base/BtkTimer.h"
+#include "engine/GngScene.h"
 #include "terrain/GgBinaryIO.h"
 #include "terrain/GgDataReader.h"
 #include "terrain/GgDataReaderThread.h"
 #include "terrain/GgGridHeader.h"
 #include "terrain/GgQuadTile.h"
+#include "terrain/GgShadowObject.h"
 #include "terrain/GgTinTile.h"
 
 #include <cfloat>
@@ -59,7 +61,10 @@ void GgTerrain::setGeometryOnly()
     useFbo = false;
 }
 
-GgTerrain::GgTerrain() = default;
+GgTerrain::GgTerrain(GngScene* scene) : GngRenderNode(scene)
+{
+    name_ = "(Terrain)";
+}
 
 GgTerrain::~GgTerrain()
 {
@@ -191,6 +196,7 @@ bool GgTerrain::init(const std::string& name, GgDataReaderThread* thread)
         logDebug() << "initializing TIN grid";
         tinTiles.assign(size_t(rows) * size_t(cols), nullptr);
     }
+    buildTileState();
     readerThread = thread ? thread : new GgDataReaderThread();
     root_ = new GgQuadTile(this, nullptr, 0);
     readerThread->addReader(reader.get());
@@ -288,6 +294,8 @@ void GgTerrain::prepare(GngCamera* camera, const GngMatrix& modelview)
 {
     if (!root_)
         return;
+    if (scene_)
+        frameNumber = uint32_t(scene_->frameNumber);
     float lodScale = 1.0f;
 #ifdef VT_TERRAIN_HAS_CAMERA
     GngMatrix inverse;

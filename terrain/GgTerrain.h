@@ -11,6 +11,8 @@
 #include "base/BtkRefPtr.h"
 #include "base/BtkTimer.h"
 #include "base/BtkVec3d.h"
+#include "engine/GngRenderNode.h"
+#include "engine/GngState.h"
 #include "terrain/GgTerrainQuery.h"
 #include "terrain/GgTileModel.h"
 
@@ -25,6 +27,7 @@ class GgDataReader;
 class GgDataReaderThread;
 class GgDataRequest;
 class GgQuadTile;
+class GgShadowObject;
 class GgTerrainGroup;
 class GgTile;
 class GgTinTile;
@@ -32,7 +35,7 @@ class GngCamera;
 class GngMatrix;
 class GngScene;
 
-class GgTerrain : public BtkObject
+class GgTerrain : public GngRenderNode
 {
 public:
     // One grid vertex (24 bytes): position relative to the area origin, elevation above
@@ -66,8 +69,11 @@ public:
     static std::function<uint32_t()> clock;
     static uint32_t now() { return clock(); }
 
-    GgTerrain();
+    // The scene gives the area its frame number and the texture manager its textures and
+    // models register with; an area without one (the server's) never draws.
+    explicit GgTerrain(GngScene* scene = nullptr);
     ~GgTerrain() override;
+    void setScene(GngScene* scene) { scene_ = scene; }
 
     // Reads "<name>.grd" (and the tile files and texture list beside it); false with a log
     // line when the grid is missing or broken. Without a thread the area gets its own.
@@ -154,12 +160,40 @@ public:
                                          double rx, double ry, double rz, bool relGnd, int coosys);
     // Whether TIN tiles read their tile-model lists (on; nothing clears it).
     static bool useTileModels;
-    GngScene* scene = nullptr; // models and textures register with its texture manager
     std::map<int32_t, BtkRefPtr<GgTileModel>> tileModels;
     BtkRefPtr<GgTileModelFactory> tileModelFactory;
 
+    // ---- Drawing (GgTerrainDraw.cpp) ----
+    // The render traversal's call: the area's own level-of-detail update and shadow pass
+    // when it does them itself, the frame's finished request, then its tiles at the levels
+    // chosen, textured when texturesOn and the area has textures, and the clean-up check.
+    void draw(GngCamera* camera, const GngMatrix& modelview) override;
+    // A sphere around the grid's middle vertex, relative to the render origin, holding every
+    // vertex of the area.
+    void computeBound() override;
+    // Marks the bound stale when the render origin has moved since it was computed.
+    bool cullTest(GngCamera* camera, const GngMatrix& modelview) override;
+    // Renders the shadow maps of the active shadow objects that fall on visible tiles.
+    void updateShadows();
+    // The area's textures into the current projection of longitude (x) and latitude (y),
+    // degrees, for a map of width x height pixels.
+    void drawMap(double latMin, double lonMin, double latMax, double lonMax, int width, int height);
+    // Removes the first entry equal to the object, keeping the others' order.
+    void removeShadowObject(GgShadowObject* object);
+    // Whether tiles are drawn with their textures now.
+    bool texturing() const { return texturesOn && texturesValid_; }
+    // The blended passes of the tiles (shadows): fog and multisampling off, alpha blending
+    // and an alpha test above 0.
+    BtkRefPtr<GngState> tileState;
+    std::vector<BtkRefPtr<GgShadowObject>> shadowObjects;
+    // The client arrays the tiles draw from: vertex and unit 0 texture coordinates on,
+    // normals and colours off, with the state cache forgetting what it had bound.
+    void beginTileArrays();
+    void endTileArrays();
+
 private:
     bool readGrid(const std::string& name);
+    void buildTileState();
     void applyFinished(GgDataRequest* request);
     // Loads a tile's levels up to `level` under the reader thread's lock and applies them.
     void loadAndApply(GgTinTile* tile, int level);
@@ -168,4 +202,6 @@ private:
     BtkRefPtr<GgQuadTile> root_;
     bool hasNormals_ = false;
     bool texturesValid_ = false;
+    BtkVec3d boundOrigin_; // render origin the bound was computed for
+    float boundRadius_ = 0; // m, from the area's middle vertex
 };

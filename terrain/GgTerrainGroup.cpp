@@ -1,24 +1,41 @@
 #include "terrain/GgTerrainGroup.h"
 
+#include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "engine/GngGL.h"
+#include "engine/GngImage.h"
+#include "engine/GngNoiseTexture2D.h"
+#include "engine/GngProgram.h"
+#include "engine/GngScene.h"
 #include "terrain/GgDataReaderThread.h"
+#include "terrain/GgShadowObject.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTinTile.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <fstream>
 
-GgTerrainGroup::GgTerrainGroup() : readerThread(new GgDataReaderThread()) {}
+GgTerrainGroup::GgTerrainGroup(GngScene* scene) : GngGroup(scene), readerThread(new GgDataReaderThread())
+{
+    name_ = "(TerrainGroup)";
+}
 
 GgTerrainGroup::~GgTerrainGroup()
 {
-    areas.clear(); // each area withdraws its reader from the thread as it goes
+    shadowObjects.clear();
+    noiseProgram.reset();
+    noiseTexture.reset();
+    // Each area withdraws its reader from the thread as it goes, before the thread stops.
+    for (const auto& area : areas)
+        removeChild(area.get());
+    areas.clear();
     readerThread.reset();
 }
 
 bool GgTerrainGroup::addTerrain(const std::string& name, int keyLat, int keyLon, int priority)
 {
-    BtkRefPtr<GgTerrain> area = new GgTerrain();
+    BtkRefPtr<GgTerrain> area = new GgTerrain(scene_);
     logDebug() << "Initialize " << name;
     if (!area->init(name, readerThread.get()))
         return false;
@@ -41,7 +58,9 @@ void GgTerrainGroup::addArea(GgTerrain* area, int keyLat, int keyLon, int priori
     area->keyLat = keyLat;
     area->keyLon = keyLon;
     area->priority = priority;
+    area->shadowObjects.insert(area->shadowObjects.end(), shadowObjects.begin(), shadowObjects.end());
     areas.push_back(area);
+    addChild(area);
     south = west = 999;
     north = east = -999;
     for (const auto& a : areas) {
@@ -113,4 +132,94 @@ void GgTerrainGroup::setTexScale(double scale)
     texScale = scale;
     for (auto& area : areas)
         area->texScale = scale;
+}
+
+// ---- Drawing side ----
+
+bool GgTerrainGroup::cullTest(GngCamera* camera, const GngMatrix& modelview)
+{
+    for (const auto& area : areas)
+        area->cullTest(camera, modelview);
+    return true;
+}
+
+void GgTerrainGroup::addShadowObject(GgShadowObject* object)
+{
+    shadowObjects.push_back(object);
+    for (const auto& area : areas)
+        area->shadowObjects.push_back(object);
+}
+
+void GgTerrainGroup::removeShadowObject(GgShadowObject* object)
+{
+    auto found = std::find(shadowObjects.begin(), shadowObjects.end(), object);
+    if (found != shadowObjects.end())
+        shadowObjects.erase(found);
+    for (const auto& area : areas)
+        area->removeShadowObject(object);
+}
+
+bool GgTerrainGroup::initNoiseShader()
+{
+    return initNoiseShader(Btk::dataDir + "/shaders");
+}
+
+namespace {
+// A shader of the noise program, or null with a warning naming what went wrong.
+BtkRefPtr<GngShader> loadNoiseShader(const std::string& path, GLenum type, const char* missing, const char* kind)
+{
+    if (!std::ifstream(path).good()) {
+        logWarning() << missing;
+        return nullptr;
+    }
+    BtkRefPtr<GngShader> shader = new GngShader();
+    if (!shader->loadSource(path, type)) {
+        logWarning() << "Tile noise " << kind << " shader refused: " << path;
+        return nullptr;
+    }
+    return shader;
+}
+} // namespace
+
+bool GgTerrainGroup::initNoiseShader(const std::string& directory)
+{
+    if (!GgTerrain::useNoise || !GngGL::hasShaderObjects())
+        return false;
+    BtkRefPtr<GngNoiseTexture2D> texture =
+        new GngNoiseTexture2D(scene_ ? scene_->textureManager() : nullptr, 1024, GngImage::RGBA_32);
+    // One octave per channel, finer and weaker towards blue; alpha is a strong fine grain.
+    struct Channel
+    {
+        int frequency;
+        double amplitude;
+    };
+    const Channel channels[4] = {{4, 0.5}, {8, 0.25}, {16, 0.125}, {32, 0.625}};
+    for (int c = 0; c < 4; ++c)
+        texture->addNoise(1, channels[c].frequency, channels[c].amplitude, c);
+    texture->setWrapS(GL_REPEAT);
+    texture->setWrapT(GL_REPEAT);
+
+    BtkRefPtr<GngShader> vertex = loadNoiseShader(directory + "/noise_vertex.glsl", GL_VERTEX_SHADER_ARB,
+                                                  "Couldn't open tile noise vertex shader!", "vertex");
+    if (!vertex)
+        return false;
+    BtkRefPtr<GngShader> fragment = loadNoiseShader(directory + "/noise_fragment.glsl", GL_FRAGMENT_SHADER_ARB,
+                                                    "Couldn't open tile noise fragment shader!", "fragment");
+    if (!fragment)
+        return false;
+    BtkRefPtr<GngProgram> program = new GngProgram();
+    program->addShader(vertex.get());
+    program->addShader(fragment.get());
+    program->uniform("ColorTex").setInts({0});
+    program->uniform("NoiseTex").setInts({1});
+    program->uniform("TileRadius").setFloats({2000.0f}); // each area sends its own
+    // A program GL refuses is not kept: the terrain then draws without noise.
+    if (!program->link()) {
+        logWarning() << "Tile noise program refused; the terrain is drawn without noise";
+        return false;
+    }
+    noiseTexture = texture;
+    noiseProgram = program;
+    logDebug() << "Tile noise program ready";
+    return true;
 }

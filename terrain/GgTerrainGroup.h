@@ -1,24 +1,31 @@
-// The terrain of a scenery: its areas in the order added (a later area with the same key
-// and a lower priority is dropped), their joint bounds, the one reader thread they
-// share, and the ground queries the rest of the system asks (elevation, surface with a
-// cached triangle, exact elevation, full detail around a point, the tile at a point).
+// The terrain of a scenery as one scene-graph group "(TerrainGroup)": its areas in the
+// order added (each also a child node; a later area with the same key and a lower
+// priority is dropped), their joint bounds, the one reader thread they share, the detail
+// noise program the TIN tiles draw with, the shadow objects, and the ground queries the
+// rest of the system asks (elevation, surface with a cached triangle, exact elevation,
+// full detail around a point, the tile at a point).
 #pragma once
 
-#include "base/BtkObject.h"
 #include "base/BtkRefPtr.h"
+#include "engine/GngGroup.h"
 
 #include <string>
 #include <vector>
 
 class GgDataReaderThread;
+class GgShadowObject;
 class GgTerrain;
 class GgTerrainQuery;
 class GgTinTile;
+class GngCamera;
+class GngNoiseTexture2D;
+class GngProgram;
 
-class GgTerrainGroup : public BtkObject
+class GgTerrainGroup : public GngGroup
 {
 public:
-    GgTerrainGroup();
+    // Areas are made in the group's scene; the server's group has none and never draws.
+    explicit GgTerrainGroup(GngScene* scene = nullptr);
     ~GgTerrainGroup() override;
 
     // Creates an area from "<name>.grd" and adds it; false when it cannot be read.
@@ -40,15 +47,27 @@ public:
     void setPixScale(double scale);
     void setTexScale(double scale);
 
-    const std::string& name() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
+    // Builds the noise texture and the program of "noise_vertex.glsl" and
+    // "noise_fragment.glsl" from the shader folder (default: the data folder's
+    // "shaders"), render thread, once. False, with a log line and no program kept, when
+    // noise is off, GLSL is missing, or a shader cannot be read, compiled or linked: the
+    // terrain then draws without noise.
+    bool initNoiseShader();
+    bool initNoiseShader(const std::string& shaderDirectory);
+
+    // Shadow objects go to the group and every area; areas added later copy the list.
+    void addShadowObject(GgShadowObject* object);
+    void removeShadowObject(GgShadowObject* object);
+
+    // The areas' bounds follow the render origin.
+    bool cullTest(GngCamera* camera, const GngMatrix& modelview) override;
 
     std::vector<BtkRefPtr<GgTerrain>> areas;
     double south = 999, west = 999, north = -999, east = -999; // degrees
     BtkRefPtr<GgDataReaderThread> readerThread;
     bool lodInDraw = true, shadowsInDraw = true;
     double pixScale = 1.0, texScale = 1.0;
-
-private:
-    std::string name_ = "(TerrainGroup)";
+    BtkRefPtr<GngNoiseTexture2D> noiseTexture;
+    BtkRefPtr<GngProgram> noiseProgram;
+    std::vector<BtkRefPtr<GgShadowObject>> shadowObjects;
 };

@@ -29,7 +29,7 @@ namespace {
 GngTextureManager* managerOf(GgTile* tile)
 {
     GgTerrain* area = tile ? tile->terrain() : nullptr;
-    return area && area->scene ? area->scene->textureManager() : nullptr;
+    return area && area->scene() ? area->scene()->textureManager() : nullptr;
 }
 } // namespace
 

@@ -7,9 +7,11 @@
 #include "base/BtkObject.h"
 #include "base/BtkRefPtr.h"
 #include "base/BtkVec3d.h"
+#include "terrain/GgShadowObject.h"
 #include "terrain/GgTexture.h"
 
 #include <cstdint>
+#include <vector>
 
 class GngCamera;
 class GngMatrix;
@@ -35,6 +37,21 @@ public:
     virtual void cancelRequests();
     virtual void cleanup(uint32_t timeLimit);
     virtual bool isTin() const { return false; }
+
+    // ---- Drawing (GgTerrainDraw.cpp) ----
+    virtual void render(GngCamera* camera, const GngMatrix& modelview) = 0;
+    // Registers the shadow object on the visible tiles it falls on (visibility 2: test
+    // against the object's projector first) and counts them.
+    virtual void testShadow(GgShadowObject* object, uint32_t visibility, int& count) = 0;
+    // The rectangle in degrees and the map's size in pixels.
+    virtual void drawMap(double latMin, double lonMin, double latMax, double lonMax, int width, int height) = 0;
+    // One textured quad of the tile on the map.
+    void drawMapTile();
+    // Loads the GL texture matrix that maps this tile's 0..1 coordinates onto its part of
+    // textureTile's image (and leaves the modelview mode current).
+    void loadTextureMatrix(const GgTile* textureTile) const;
+    // The shadow objects that fall on the tile this frame.
+    std::vector<BtkRefPtr<GgShadowObject>> shadows;
 
     // Degrees, from the rows and columns of corners 0 and 3.
     double firstLat() const;

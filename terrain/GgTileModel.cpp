@@ -120,13 +120,13 @@ BtkRefPtr<GgTileModel> GgTerrain::loadTileModel(int id, const std::string& file,
     if (!Btk::confinedPath(modelsDir, file, path))
         return nullptr;
     GngNativeIO io;
-    BtkRefPtr<GngGroup> root = io.read(scene, path, modelsDir + "/textures", scene ? scene->textureManager() : nullptr);
+    BtkRefPtr<GngGroup> root = io.read(scene(), path, modelsDir + "/textures", scene() ? scene()->textureManager() : nullptr);
     if (!root)
         return nullptr;
 
     BtkRefPtr<GngNode> node = root.get();
     if (rx != 0 || ry != 0 || rz != 0 || coosys != 1) {
-        BtkRefPtr<GngTransform> transform = new GngTransform(scene, placementRotation(lat, lon, rx, ry, rz, coosys));
+        BtkRefPtr<GngTransform> transform = new GngTransform(scene(), placementRotation(lat, lon, rx, ry, rz, coosys));
         transform->addChild(root.get());
         node = transform.get();
     }

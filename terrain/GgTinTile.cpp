@@ -36,6 +36,7 @@ GgTinTile::GgTinTile(GgTerrain* terrain, GgQuadTile* parent, int index) : GgTile
 
 GgTinTile::~GgTinTile()
 {
+    releaseGL();
     GgTerrain::memSize -= byteCount;
     GgTinTile*& slot = terrain_->tinTileAt(row, column);
     if (slot == this)
@@ -259,7 +260,10 @@ void GgTinTile::markVisible()
     lastVisibleFrame_ = terrain_->frameNumber;
 }
 
-void GgTinTile::updateLod(GngCamera*, const GngMatrix&, float) {}
+void GgTinTile::updateLod(GngCamera*, const GngMatrix&, float)
+{
+    shadows.clear();
+}
 
 uint32_t GgTinTile::lastVisible() const
 {

@@ -34,6 +34,11 @@ public:
     GgTile* findAtResolution(double, double, float) override { return this; }
     void cleanup(uint32_t timeLimit) override;
     bool isTin() const override { return true; }
+    void render(GngCamera* camera, const GngMatrix& modelview) override;
+    void testShadow(GgShadowObject* object, uint32_t visibility, int& count) override;
+    void drawMap(double latMin, double lonMin, double latMax, double lonMax, int width, int height) override;
+    // Deletes the display list and the index blocks' buffer objects (render thread).
+    void releaseGL();
 
     // The level whose error suits a distance-derived allowed error d (m); -1 when even
     // level 0 is finer than needed (the tile is then not drawn).
@@ -50,6 +55,8 @@ public:
     Neighbours neighbours() const;
     // The groups drawLevel draws at the display level for those neighbours, in order.
     std::vector<const GgBlockGroup*> groupsToDraw(const Neighbours& n) const;
+    // Draws the display level's groups for those neighbours (client arrays bound).
+    void drawLevel(const Neighbours& n) const;
 
     // Turns raw vertices of levels fromLevel..toLevel into positions and texture
     // coordinates (render thread, under the simulation lock).
@@ -92,6 +99,21 @@ public:
     int32_t byteCount = 0;
     int32_t levelsRead = 0;        // level records read with their vertices
     uint32_t displayList = 0;
+    // What the display list was compiled for.
+    struct ListKey
+    {
+        const GgTile* textureTile = nullptr;
+        int16_t displayLevel = -1;
+        int8_t previousColumnLevel = -1, previousRowLevel = -1;
+        uint8_t nextRowFlag = 0, nextColumnFlag = 0;
+        bool operator==(const ListKey& o) const
+        {
+            return textureTile == o.textureTile && displayLevel == o.displayLevel &&
+                   previousColumnLevel == o.previousColumnLevel && previousRowLevel == o.previousRowLevel &&
+                   nextRowFlag == o.nextRowFlag && nextColumnFlag == o.nextColumnFlag;
+        }
+    };
+    ListKey listKey;
 
     // ---- Tile models (GgTileModelList.cpp) ----
     // Reads the tile's model list into tileModels (always true; see GgTileModelList).
@@ -107,6 +129,10 @@ private:
     int tileRowInGrid() const { return row; }
     int tileColumnInGrid() const { return column; }
     void fail(const char* what);
+    // Binds the tile's vertex (and, with texCoords, texture-coordinate) client arrays.
+    void bindArrays(bool texCoords) const;
+    void drawGeometry(GngCamera* camera, const GgTile* textureTile, const Neighbours& n);
+    void drawShadows(GngCamera* camera, const GngMatrix& modelview, const Neighbours& n);
 
     uint32_t lastVisibleFrame_ = 0;
     std::vector<float> positions_;  // x y z relative to the centre (m)

@@ -78,7 +78,7 @@ TEST(AirfieldModels, HangarAndWindsockStandOnTheTexturedAirfield)
     thread->threadLock().lock();
     BtkRefPtr<GgTerrain> area = new GgTerrain();
     ASSERT_TRUE(area->init(std::string(VT_BINARY_DIR) + "/data/scenery/demo/terrain", thread.get()));
-    area->scene = &scene;
+    area->setScene(&scene);
     area->tileModelFactory = new VntTileModelFactory();
 
     // The windsock's cell: load its first level, which brings the models.

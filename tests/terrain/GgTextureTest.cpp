@@ -294,7 +294,7 @@ TEST(TileTexture, TextureManagerUnloadsTheLeastRecentlyUsedAndTheTileAsksAgain)
     GngScene scene;
     TexturedArea a;
     ASSERT_TRUE(a.ok);
-    a.area->scene = &scene;
+    a.area->setScene(&scene);
     GngTextureManager& manager = *scene.textureManager();
     GgTile* older = a.tileAt(1);
     GgTile* newer = static_cast<GgQuadTile*>(a.area->rootTile())->getChild(1);

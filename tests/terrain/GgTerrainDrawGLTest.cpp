@@ -1,0 +1,470 @@
+// The demo terrain drawn through the scene graph under Mesa: no cracks from above at a
+// few heights and detail settings (against a red clear colour), the textured airfield
+// with its models, the map drawing, the noise program and its fallback, the bound that
+// follows the render origin, and geometry-only use without a single GL call. Pictures go
+// into the build tree.
+#include "base/BtkLayerWind.h"
+#include "base/BtkMath.h"
+#include "base/BtkSimContext.h"
+#include "engine/GngCamera.h"
+#include "engine/GngGL.h"
+#include "engine/GngGLCalls.h"
+#include "engine/GngNoiseTexture2D.h"
+#include "engine/GngProgram.h"
+#include "engine/GngRenderVisitor.h"
+#include "engine/GngScene.h"
+#include "engine/GngStateManager.h"
+#include "terrain/GgDataReader.h"
+#include "terrain/GgDataReaderThread.h"
+#include "terrain/GgQuadTile.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTinTile.h"
+#include "terrain/VntTileModel.h"
+
+// Qt last: its "emit" macro would meet the terrain headers.
+#include "support/GlTestContext.h"
+#include "support/TempDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+const std::string dataDir = std::string(VT_BINARY_DIR) + "/data";
+const std::string demoTerrain = dataDir + "/scenery/demo/terrain";
+// The demo airfield and the ridge crest about 23 km east of the west edge.
+constexpr double airfieldLat = 47.08993, airfieldLon = 10.16500;
+constexpr double ridgeLat = 47.14, ridgeLon = 10.0 + 23.0 / (111.195 * 0.6807);
+
+class EastWind : public BtkNullSimContext, public BtkLayerWind
+{
+public:
+    EastWind() { BtkSimContext::install(this); }
+    ~EastWind() override { BtkSimContext::install(nullptr); }
+    bool hasApplication() const override { return true; }
+    BtkLayerWind* layerWind() const override { return const_cast<EastWind*>(this); }
+    double frameTime() const override { return 0.1; }
+    void getLayerWind(double, BtkVec3d& vector, float& strength) override
+    {
+        vector = BtkVec3d(0, 8, 0);
+        strength = 8.0f;
+    }
+};
+
+bool isRed(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] < 60 && p[2] < 60;
+}
+
+// The demo terrain in a scene, its reader served by the test frame by frame.
+class TerrainDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gl_.valid())
+            GTEST_SKIP() << "no GL context";
+        GngGL::initExtensions();
+        GngStateManager::makeCurrent(scene_.stateManager());
+        savedOrigin_ = Btk::renderOrigin;
+        savedEye_ = GgTerrain::eyePoint;
+        GgTerrain::useForest = false; // the forest has tests of its own
+        GgTerrain::texturesOn = textured();
+        group_ = new GgTerrainGroup(&scene_);
+        group_->readerThread->threadLock().lock();
+        ASSERT_TRUE(group_->addTerrain(demoTerrain, 0, 0, 0));
+        area_ = group_->areas[0].get();
+        camera_ = new GngCamera();
+        camera_->setViewport(0, 0, gl_.width(), gl_.height());
+        camera_->setPerspective(60.0f, float(gl_.width()) / gl_.height(), 1.0f, 60000.0f);
+    }
+    void TearDown() override
+    {
+        if (group_) {
+            area_ = nullptr;
+            group_->readerThread->threadLock().unlock();
+            group_.reset();
+        }
+        GgTerrain::texturesOn = false;
+        GgTerrain::useForest = GgTerrain::useNoise = true;
+        Btk::renderOrigin = savedOrigin_;
+        GgTerrain::eyePoint = savedEye_;
+    }
+    virtual bool textured() const { return false; }
+
+    // The eye at (lat, lon, alt) looking along heading (degrees from north), pitched down
+    // by pitch degrees; the render origin moves to the eye.
+    void look(double lat, double lon, double alt, double heading, double pitch)
+    {
+        geoToCartesian(lat, lon, alt);
+        double h = heading * kDegToRad, p = pitch * kDegToRad, la = lat * kDegToRad, lo = lon * kDegToRad;
+        BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
+        BtkVec3d east(-std::sin(lo), std::cos(lo), 0);
+        BtkVec3d up = Btk::renderOrigin / Btk::renderOrigin.length();
+        BtkVec3d forward = (north * std::cos(h) + east * std::sin(h)) * std::cos(p) - up * std::sin(p);
+        // Straight down the up vector of the picture is north.
+        BtkVec3d top = std::fabs(pitch) > 89.0 ? north : up;
+        camera_->lookAt({0, 0, 0}, {float(forward.x * 100), float(forward.y * 100), float(forward.z * 100)},
+                        {float(top.x), float(top.y), float(top.z)});
+    }
+
+    // One frame through the render traversal of the scene, then reader passes.
+    void renderFrame(const GngVec4f& clear, int passes)
+    {
+        ++scene_.frameNumber;
+        GngGLCalls::clearColor(clear[0], clear[1], clear[2], clear[3]);
+        GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera_->apply();
+        {
+            GngRenderVisitor visitor(camera_.get());
+            group_->accept(visitor);
+            visitor.renderBins();
+        }
+        for (int i = 0; i < passes; ++i) {
+            group_->readerThread->servePass();
+            area_->processFinishedRequest();
+        }
+    }
+
+    // Frames until the reader has nothing more to do, then the frame to look at.
+    void settle(const GngVec4f& clear)
+    {
+        for (int i = 0; i < 300; ++i) {
+            renderFrame(clear, 8);
+            if (area_->numPendingRequests() == 0 && area_->numFinishedRequests() == 0 &&
+                area_->dataReader()->numIntakeRequests() == 0)
+                break;
+        }
+        renderFrame(clear, 0);
+    }
+
+    std::vector<uint8_t> readFrame() const
+    {
+        std::vector<uint8_t> pixels(size_t(gl_.width()) * size_t(gl_.height()) * 4);
+        GngGLCalls::finish();
+        GngGLCalls::readPixels(0, 0, gl_.width(), gl_.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    void save(const std::vector<uint8_t>& pixels, const std::string& name) const
+    {
+        QImage image(pixels.data(), gl_.width(), gl_.height(), QImage::Format_RGBA8888);
+        image.mirrored(false, true).save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/" + name));
+    }
+
+    GlTestContext gl_{320, 240};
+    GngScene scene_;
+    BtkRefPtr<GgTerrainGroup> group_;
+    GgTerrain* area_ = nullptr;
+    BtkRefPtr<GngCamera> camera_;
+    BtkVec3d savedOrigin_, savedEye_;
+};
+
+class TexturedTerrainDraw : public TerrainDraw
+{
+protected:
+    bool textured() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(TerrainDraw, DemoTerrainFromAboveShowsNoRedThroughCracks)
+{
+    GngGLCalls::disable(GL_LIGHTING);
+    GngGLCalls::enable(GL_DEPTH_TEST);
+    GngGLCalls::enable(GL_CULL_FACE); // the tiles wind counter-clockwise seen from above
+    struct Case
+    {
+        const char* name;
+        double lat, lon, height; // m above the ground below
+        double heading, pitch;   // degrees; pitch down from level
+        double pixScale;         // tolerated screen error, pixels
+        bool tinTiles;           // near enough for TIN tiles beside the quad fans
+    };
+    // Every view sees only the area's ground, so any red pixel is a hole in the surface.
+    const Case cases[] = {
+        {"airfield, low", airfieldLat, airfieldLon, 1500, 0, 90, 1.0, true},
+        {"ridge crest, low", ridgeLat, ridgeLon, 1200, 0, 90, 1.0, true},
+        {"airfield, oblique to the north", airfieldLat, airfieldLon, 800, 0, 50, 1.0, true},
+        {"ridge crest, coarse", ridgeLat, ridgeLon, 2500, 0, 90, 6.0, false},
+        {"centre, high", 47.144, 10.21, 9000, 0, 90, 2.0, false},
+    };
+    std::vector<uint8_t> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        group_->setPixScale(c.pixScale);
+        double ground = group_->getElevation(c.lat, c.lon, 1e9f);
+        ASSERT_LT(ground, 3000.0);
+        look(c.lat, c.lon, ground + c.height, c.heading, c.pitch);
+        settle({1, 0, 0, 1});
+        std::vector<uint8_t> pixels = readFrame();
+        int red = 0, white = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            red += isRed(&pixels[i]);
+            white += pixels[i] > 240 && pixels[i + 1] > 240 && pixels[i + 2] > 240;
+        }
+        // Looking straight down from inside the area, the whole picture is terrain.
+        EXPECT_EQ(red, 0) << "pixels of the clear colour show through the surface";
+        EXPECT_EQ(white, gl_.width() * gl_.height()) << "untextured terrain is white";
+        if (first.empty()) {
+            first = pixels;
+            save(pixels, "demo_terrain_cracks.png");
+        }
+        // TIN levels were drawn beside the quad fans.
+        int tinDrawn = 0;
+        for (GgTinTile* tile : area_->tinTiles)
+            tinDrawn += tile && tile->lastVisible() == area_->frameNumber;
+        EXPECT_EQ(tinDrawn > 0, c.tinTiles) << tinDrawn << " TIN tiles drawn";
+    }
+    EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
+    GngGLCalls::disable(GL_CULL_FACE);
+}
+
+TEST_F(TerrainDraw, DrawSwitchesTheClientArraysOffAndLeavesNoProgram)
+{
+    look(airfieldLat, airfieldLon, 2000, 0.0, 90.0);
+    settle({0, 0, 0, 1});
+    GngGLRecorder recorder;
+    recorder.start();
+    renderFrame({0, 0, 0, 1}, 0);
+    recorder.stop();
+    EXPECT_GT(recorder.count("glDrawArrays") + recorder.count("glDrawElements") + recorder.count("glCallList"), 0);
+    GLint on = 1;
+    GngGLCalls::getIntegerv(GL_VERTEX_ARRAY, &on);
+    EXPECT_EQ(on, 0);
+    GngGLCalls::getIntegerv(GL_TEXTURE_COORD_ARRAY, &on);
+    EXPECT_EQ(on, 0);
+    GLint matrixMode = 0;
+    GngGLCalls::getIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    // A second frame at the same view draws the TIN tiles from their display lists.
+    recorder.clear();
+    recorder.start();
+    renderFrame({0, 0, 0, 1}, 0);
+    recorder.stop();
+    EXPECT_GT(recorder.count("glCallList"), 0);
+    EXPECT_EQ(recorder.count("glNewList"), 0);
+}
+
+TEST_F(TexturedTerrainDraw, TexturedAirfieldWithItsHangarAndWindsock)
+{
+    EastWind wind;
+    area_->tileModelFactory = new VntTileModelFactory();
+    ASSERT_TRUE(area_->hasTextures());
+    EXPECT_TRUE(group_->initNoiseShader(dataDir + "/shaders"));
+    GngGLCalls::enable(GL_DEPTH_TEST);
+    const GLfloat sunFromEye[4] = {0.3f, 0.6f, 1.0f, 0.0f};
+    GngGLCalls::matrixMode(GL_MODELVIEW);
+    GngGLCalls::loadIdentity();
+    GngGLCalls::lightfv(GL_LIGHT0, GL_POSITION, sunFromEye);
+    GngGLCalls::enable(GL_LIGHT0);
+
+    // First from 500 m south-west of the airfield, 120 m up, until its tiles and models
+    // are loaded; then 170 m south-west of the first model, 45 m up, looking at it.
+    const GngVec4f sky{0.55f, 0.7f, 0.9f, 1};
+    auto southWestOf = [&](double lat, double lon, double metres, double height) {
+        double ground = group_->getElevation(lat, lon, 1e9f);
+        double d = metres / std::sqrt(2.0);
+        look(lat - d / 111195.0, lon - d / (111195.0 * std::cos(lat * kDegToRad)), ground + height, 45.0,
+             std::atan2(height, metres) / kDegToRad);
+        settle(sky);
+    };
+    southWestOf(airfieldLat, airfieldLon, 500, 120);
+    ASSERT_FALSE(area_->tileModels.empty());
+    const BtkVec3d model = area_->tileModels.begin()->second->position;
+    southWestOf(std::atan2(model.z, std::hypot(model.x, model.y)) / kDegToRad, std::atan2(model.y, model.x) / kDegToRad,
+                170, 45);
+    // The TIN tiles near the eye draw with the noise program.
+    GngGLRecorder recorder;
+    recorder.start();
+    renderFrame(sky, 0);
+    recorder.stop();
+    ASSERT_TRUE(group_->noiseProgram);
+    EXPECT_GT(recorder.count("glUseProgramObjectARB", int64_t(group_->noiseProgram->programObject())), 0);
+    EXPECT_GT(recorder.count("glUseProgramObjectARB", 0), 0) << "and switch it off again";
+    std::vector<uint8_t> pixels = readFrame();
+    save(pixels, "demo_terrain_textured.png");
+    GngGLCalls::disable(GL_LIGHT0);
+
+    // Below the horizon: textured ground, neither the sky nor untextured white, and not
+    // one flat colour.
+    std::set<uint32_t> colours;
+    int skyPixels = 0, whitePixels = 0, samples = 0;
+    double green = 0, blue = 0;
+    for (int y = 0; y < gl_.height() / 3; y += 2)
+        for (int x = 0; x < gl_.width(); x += 2) {
+            const uint8_t* p = &pixels[(size_t(y) * gl_.width() + x) * 4];
+            ++samples;
+            green += p[1];
+            blue += p[2];
+            skyPixels += p[0] == 140 && p[1] == 178 && p[2] == 229;
+            whitePixels += p[0] > 240 && p[1] > 240 && p[2] > 240;
+            colours.insert(uint32_t(p[0] / 8) << 10 | uint32_t(p[1] / 8) << 5 | uint32_t(p[2] / 8));
+        }
+    EXPECT_EQ(skyPixels, 0);
+    EXPECT_LT(whitePixels, samples / 10);
+    EXPECT_GT(colours.size(), 8u) << "the ground shows texture detail";
+    EXPECT_GT(green, 1.3 * blue) << "grass in front of the eye";
+    // The models of the airfield's tiles were drawn in the last frame.
+    int drawn = 0;
+    for (const auto& entry : area_->tileModels)
+        drawn += entry.second->lastFrame == int32_t(scene_.frameNumber);
+    EXPECT_GE(drawn, 2) << "hangar and windsock";
+    EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
+}
+
+TEST_F(TexturedTerrainDraw, MapOfTheWholeAreaIsTexturedWithoutHoles)
+{
+    const int w = gl_.width(), h = gl_.height();
+    BtkRefPtr<GngCamera> map = new GngCamera();
+    map->setViewport(0, 0, w, h);
+    map->setOrtho(float(area_->lon0), float(area_->lon1), float(area_->lat0), float(area_->lat1), -1, 1);
+    std::vector<uint8_t> pixels;
+    for (int frame = 0; frame < 60; ++frame) {
+        GngGLCalls::clearColor(1, 0, 0, 1);
+        GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        map->apply();
+        area_->drawMap(area_->lat0, area_->lon0, area_->lat1, area_->lon1, w, h);
+        group_->readerThread->servePass();
+    }
+    pixels = readFrame();
+    save(pixels, "demo_terrain_map.png");
+    std::set<uint32_t> colours;
+    int red = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        red += isRed(&pixels[i]);
+        colours.insert(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+    }
+    EXPECT_EQ(red, 0) << "the whole area is covered";
+    EXPECT_GT(colours.size(), 50u) << "the tile pictures show";
+    EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
+}
+
+TEST_F(TerrainDraw, NoiseProgramCompilesUnderMesaAndIsKept)
+{
+    if (!GngGL::hasShaderObjects())
+        GTEST_SKIP() << "no GLSL";
+    EXPECT_TRUE(group_->initNoiseShader(dataDir + "/shaders"));
+    ASSERT_TRUE(group_->noiseProgram);
+    ASSERT_TRUE(group_->noiseTexture);
+    EXPECT_NE(group_->noiseProgram->programObject(), 0u);
+    EXPECT_EQ(group_->noiseTexture->wrapS, GLuint(GL_REPEAT));
+}
+
+TEST_F(TerrainDraw, RefusedOrMissingNoiseShaderLeavesNoProgramAndTheTerrainStillDraws)
+{
+    if (!GngGL::hasShaderObjects())
+        GTEST_SKIP() << "no GLSL";
+    const std::string good = dataDir + "/shaders/";
+    auto copy = [](const std::string& from, const std::string& to) {
+        std::ifstream in(from);
+        std::ofstream(to) << in.rdbuf();
+    };
+    struct Case
+    {
+        const char* name;
+        const char* vertexText;   // null: copy the shipped one; "": no file
+        const char* fragmentText;
+    };
+    const Case cases[] = {
+        {"broken vertex shader", "void main() { gl_Position = undefinedThing; }", nullptr},
+        {"broken fragment shader", nullptr, "void main() { gl_FragColor = vec4(1.0) +; }"},
+        {"missing fragment shader", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto place = [&](const char* text, const std::string& name) {
+            if (!text)
+                copy(good + name, dir.path() + "/" + name);
+            else if (*text)
+                std::ofstream(dir.path() + "/" + name) << text;
+        };
+        place(c.vertexText, "noise_vertex.glsl");
+        place(c.fragmentText, "noise_fragment.glsl");
+        EXPECT_FALSE(group_->initNoiseShader(dir.path()));
+        EXPECT_FALSE(group_->noiseProgram);
+        EXPECT_FALSE(group_->noiseTexture);
+    }
+    // Without the program the textured terrain draws as before.
+    GgTerrain::texturesOn = true;
+    look(airfieldLat, airfieldLon, 2000, 0.0, 90.0);
+    settle({1, 0, 0, 1});
+    std::vector<uint8_t> pixels = readFrame();
+    int red = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        red += isRed(&pixels[i]);
+    EXPECT_EQ(red, 0);
+}
+
+TEST_F(TerrainDraw, NoNoiseProgramWhenNoiseIsOff)
+{
+    GgTerrain::useNoise = false;
+    EXPECT_FALSE(group_->initNoiseShader(dataDir + "/shaders"));
+    EXPECT_FALSE(group_->noiseProgram);
+}
+
+// ---- Without GL ----
+
+TEST(TerrainBound, EnclosesEveryGridVertexAndFollowsTheRenderOrigin)
+{
+    BtkVec3d savedOrigin = Btk::renderOrigin;
+    BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+    group->readerThread->threadLock().lock();
+    ASSERT_TRUE(group->addTerrain(demoTerrain, 0, 0, 0));
+    GgTerrain* area = group->areas[0].get();
+    for (double alt : {500.0, 3000.0}) {
+        SCOPED_TRACE(alt);
+        geoToCartesian(airfieldLat, airfieldLon + alt * 1e-5, alt);
+        GngCamera camera;
+        group->cullTest(&camera, camera.view); // the traversal's first look at the group
+        const GngBoundingSphere& sphere = area->getBound();
+        BtkVec3d centre(sphere.centre[0], sphere.centre[1], sphere.centre[2]);
+        double worst = 0;
+        for (size_t i = 0; i < area->vertices.size(); ++i) {
+            BtkVec3d p = area->vertexPosition(int(i)) - Btk::renderOrigin;
+            worst = std::max(worst, (p - centre).length());
+        }
+        EXPECT_LE(worst, sphere.radius * (1 + 1e-6));
+        EXPECT_GT(sphere.radius, 10000.0f);
+        // The group's sphere holds the area's.
+        const GngBoundingSphere& outer = group->getBound();
+        BtkVec3d outerCentre(outer.centre[0], outer.centre[1], outer.centre[2]);
+        EXPECT_LE((outerCentre - centre).length() + sphere.radius, outer.radius * (1 + 1e-6) + 1.0);
+    }
+    EXPECT_EQ(group->name(), "(TerrainGroup)");
+    EXPECT_EQ(area->name(), "(Terrain)");
+    ASSERT_EQ(group->childCount(), 1u);
+    EXPECT_EQ(group->child(0), area);
+    group->readerThread->threadLock().unlock();
+    group.reset();
+    Btk::renderOrigin = savedOrigin;
+}
+
+TEST(TerrainGeometryOnly, LoadsQueriesAndGoesWithoutAnyGLCall)
+{
+    GgTerrain::setGeometryOnly();
+    GngGLRecorder recorder(false);
+    recorder.start();
+    {
+        BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+        ASSERT_TRUE(group->addTerrain(demoTerrain, 0, 0, 0));
+        EXPECT_FALSE(group->initNoiseShader());
+        GgTinTile* tile = group->findTile(airfieldLat, airfieldLon, 1.0f, 1);
+        ASSERT_NE(tile, nullptr);
+        GgTerrainQuery query(1.0f);
+        EXPECT_TRUE(group->querySurface(airfieldLat, airfieldLon, query));
+        group->areas[0]->processFinishedRequest();
+        group->areas[0]->cleanup();
+    }
+    recorder.stop();
+    EXPECT_EQ(recorder.total(), 0) << recorder.listing();
+    GgTerrain::texturesOn = false;
+    GgTerrain::useForest = GgTerrain::useNoise = GgTerrain::useFbo = true;
+}
