@@ -9,14 +9,17 @@
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngIndexRender.h"
 #include "engine/GngNoiseTexture2D.h"
 #include "engine/GngProgram.h"
 #include "engine/GngRenderVisitor.h"
 #include "engine/GngScene.h"
 #include "engine/GngStateManager.h"
+#include "engine/GngVertexArrayGroup.h"
 #include "terrain/GgDataReader.h"
 #include "terrain/GgDataReaderThread.h"
 #include "terrain/GgQuadTile.h"
+#include "terrain/GgShadowObject.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/GgTinTile.h"
@@ -344,6 +347,64 @@ TEST_F(TexturedTerrainDraw, MapOfTheWholeAreaIsTexturedWithoutHoles)
     EXPECT_EQ(red, 0) << "the whole area is covered";
     EXPECT_GT(colours.size(), 50u) << "the tile pictures show";
     EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
+}
+
+TEST_F(TerrainDraw, ShadowOfABoxAboveTheAirfieldDarkensTheGroundBelowIt)
+{
+    // A box of 80 m edge 60 m above the airfield, lit from straight above; its map is
+    // copied from the frame buffer (no frame-buffer object in this test's context).
+    GgTerrain::useFbo = false;
+    double ground = group_->getElevation(airfieldLat, airfieldLon, 1e9f);
+    BtkRefPtr<GgGeoGfxNode> box = new GgGeoGfxNode(&scene_, 2);
+    box->latitude = airfieldLat;
+    box->longitude = airfieldLon;
+    box->altitude = ground + 60.0;
+    auto* arrays = new GngVertexArrayGroup(&scene_);
+    auto* vertices = new GngVertexArray3f();
+    for (int i = 0; i < 8; ++i)
+        vertices->append(GngVec3d((i & 1) ? 40 : -40, (i & 2) ? 40 : -40, (i & 4) ? 40 : -40));
+    arrays->vertices = vertices;
+    auto* faces = new GngIndexRender(&scene_);
+    auto* indices = new GngIndexArray16(GL_QUADS, 0);
+    for (int i : {0, 1, 3, 2, 4, 5, 7, 6, 0, 1, 5, 4, 2, 3, 7, 6, 0, 2, 6, 4, 1, 3, 7, 5})
+        indices->append(i);
+    faces->addIndexArray(indices);
+    arrays->addChild(faces);
+    box->addChild(arrays);
+    BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(box.get(), 128);
+    const float light[3] = {0, 0, -1}, north[3] = {1, 0, 0};
+    shadow->setLightDirection(light);
+    shadow->setUpVector(north);
+    group_->addShadowObject(shadow.get());
+    ASSERT_EQ(area_->shadowObjects.size(), 1u);
+
+    // The flight screen's order: level of detail and shadow maps before the frame.
+    area_->lodInDraw = area_->shadowsInDraw = false;
+    look(airfieldLat, airfieldLon, ground + 700.0, 0.0, 90.0);
+    for (int i = 0; i < 100; ++i) {
+        area_->frameNumber = uint32_t(scene_.frameNumber + 1);
+        area_->prepare(camera_.get(), camera_->view);
+        area_->updateShadows();
+        renderFrame({1, 0, 0, 1}, 8);
+        if (area_->numPendingRequests() == 0 && area_->numFinishedRequests() == 0 &&
+            area_->dataReader()->numIntakeRequests() == 0 && i > 2)
+            break;
+    }
+    EXPECT_TRUE(shadow->rendered);
+    std::vector<uint8_t> pixels = readFrame();
+    save(pixels, "demo_terrain_shadow.png");
+    auto grey = [&](int x, int y) {
+        const uint8_t* p = &pixels[(size_t(y) * gl_.width() + x) * 4];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    const int cx = gl_.width() / 2, cy = gl_.height() / 2;
+    EXPECT_LT(grey(cx, cy), 200) << "the ground below the box is in its shadow";
+    EXPECT_GT(grey(10, 10), 240) << "the ground far from it is not";
+    EXPECT_GT(grey(cx + 60, cy), 240);
+
+    group_->removeShadowObject(shadow.get());
+    EXPECT_TRUE(area_->shadowObjects.empty());
+    GgTerrain::useFbo = true;
 }
 
 TEST_F(TerrainDraw, NoiseProgramCompilesUnderMesaAndIsKept)
