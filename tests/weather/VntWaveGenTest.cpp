@@ -330,10 +330,11 @@ TEST_F(WaveGen, AtmosphereEndsWhileItsGeneratorsScan)
         atmosphere->refreshWaves(47.06, longitudeAt(ridgeEastM)); // starts the cell's scan
     }
     ASSERT_EQ(atmosphere->waveGenerators.size(), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    atmosphere = nullptr; // stops and waits for the scan
+    for (int i = 0; i < 10000 && terrain.queries.load() < 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(terrain.queries.load(), 5); // scanning
+    atmosphere = nullptr;                 // stops and waits for the scan
     const int queries = terrain.queries.load();
-    EXPECT_GT(queries, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(terrain.queries.load(), queries); // nothing scans any more
 }
