@@ -20,7 +20,7 @@ namespace {
 
 // Cell (1096, 1014): 47.0 to 47.125 N, 10.125 to 10.3125 E.
 constexpr int32_t row = 1096, column = 1014;
-constexpr double cellSouth = 47.0, cellWest = 10.125;
+constexpr double cellWest = 10.125; // degrees
 constexpr double ridgeEastM = 5000.0; // ridge axis east of the cell's west edge
 
 double eastOf(double longitude)
