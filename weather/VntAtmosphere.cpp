@@ -34,7 +34,7 @@ NoTerrain noTerrain;
 
 } // namespace
 
-VntAtmosphere::VntAtmosphere(VntTerrainSurface* terrain, VntCloudGroup* cloudGroup)
+VntAtmosphere::VntAtmosphere(VntTerrainSurface* terrain, VntCloudHost* cloudGroup)
     : terrain_(terrain ? terrain : &noTerrain), cloudGroup_(cloudGroup), bounds_(terrain_->bounds())
 {
     thermalAreaLatitude = 50000.0 * Vnt::degPerM;

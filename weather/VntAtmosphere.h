@@ -35,7 +35,7 @@
 #include <vector>
 
 class VntAtmospherePainter;
-class VntCloudGroup;
+class VntCloudHost;
 class VntSituation;
 struct VntSituationResearch;
 
@@ -52,8 +52,9 @@ class VntAtmosphere : public BtkObject, public BtkLayerWind
 {
 public:
     // The terrain (not owned) gives the thermal area's longitude width and the ground; the
-    // cloud group (not owned) may be null, and is until the clouds exist.
-    explicit VntAtmosphere(VntTerrainSurface* terrain, VntCloudGroup* cloudGroup = nullptr);
+    // cloud group (not owned) may be null, and is until the clouds exist; without one no
+    // thermal carries a cloud.
+    explicit VntAtmosphere(VntTerrainSurface* terrain, VntCloudHost* cloudGroup = nullptr);
     ~VntAtmosphere() override;
     VntAtmosphere(const VntAtmosphere&) = delete;
     VntAtmosphere& operator=(const VntAtmosphere&) = delete;
@@ -124,7 +125,7 @@ public:
 
     const VntAirmassTree* airmassTree() const { return airmassTree_.get(); }
     VntTerrainSurface* terrain() const { return terrain_; }
-    VntCloudGroup* cloudGroup() const { return cloudGroup_; }
+    VntCloudHost* cloudGroup() const { return cloudGroup_; }
 
     // Weather parameters
     double thermalStrength = 5.0;     // m/s
@@ -184,7 +185,7 @@ private:
     bool addResearchThermal(const VntSituationResearch& research);
 
     VntTerrainSurface* terrain_;
-    VntCloudGroup* cloudGroup_;
+    VntCloudHost* cloudGroup_;
     std::unique_ptr<VntAirmassTree> airmassTree_;
     VntTerrainBounds bounds_;
 

@@ -7,6 +7,8 @@
 #include "base/BtkRandom.h"
 #include "base/BtkSimContext.h"
 #include "base/BtkTimer.h"
+#include "weather/VntCloudData.h"
+#include "weather/VntCloudHost.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -141,8 +143,21 @@ VntThermal* VntAtmosphere::addThermal(double latitude, double longitude, double 
         return nullptr;
     VntThermal* thermal = new VntThermal(this, latitude, longitude, base, float(height), float(radius),
                                          float(strength), float(extra), float(life), float(birth));
-    // Height above the base at which the cloud sits; the cumulus itself joins with the clouds.
+    // Height above the base at which the cloud sits.
     const double cloudHeight = height - (thermalCeiling - cumulusBase);
+    // Only the stronger thermals carry a cumulus (all of them at probability 1); it starts
+    // invisible and the thermal fades it in.
+    if (cloudGroup_ && strength / thermalStrength > 2.0 * (1.0 - cumulusProbability) && cumulusProbability > 0.0 &&
+        cloudHeight > 200.0) {
+        const BtkVec3d point = thermal->getCorePosition(base + cloudHeight);
+        VntCloudHandle cumulus;
+        if (cloudGroup_->createCumulus(radius, point.x, point.y, point.z, cumulus)) {
+            cumulus.data->setOpacity(0.0f);
+            thermal->cloud = cumulus.cloud;
+            thermal->cloudTransform = cumulus.holder;
+            thermal->cloudData = cumulus.data;
+        }
+    }
     thermal->cloudBase = base + cloudHeight;
     thermals.push_back(thermal);
     airmassTree_->root->insert(thermal);
@@ -165,7 +180,8 @@ VntSink* VntAtmosphere::createSink(double latitude, double longitude)
 
 void VntAtmosphere::removeThermal(VntThermal* thermal)
 {
-    // The cloud transform leaves the cloud group here once the clouds exist.
+    if (cloudGroup_ && thermal->cloudTransform)
+        cloudGroup_->removeCloud(thermal->cloudTransform.get());
     airmassTree_->root->remove(thermal);
 }
 

@@ -3,6 +3,7 @@
 #include "base/BtkRandom.h"
 #include "base/BtkSimContext.h"
 #include "weather/VntAtmosphere.h"
+#include "weather/VntCloudData.h"
 #include "weather/VntLiftProfiles.h"
 
 #include <algorithm>
@@ -123,6 +124,9 @@ void VntThermal::update()
     if (!cloudTransform)
         return;
     cloudOpacity = float(cloudFade());
+    // setOpacity flags the impostors only when the opacity changed.
+    if (cloudData)
+        cloudData->setOpacity(cloudOpacity);
 }
 
 double VntThermal::ageFraction() const

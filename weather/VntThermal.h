@@ -13,6 +13,7 @@
 #include <vector>
 
 class VntAtmosphere;
+class VntCloudData;
 
 class VntThermal : public VntAirmass
 {
@@ -53,8 +54,10 @@ public:
     int32_t birth = 0;          // ms of the simulation clock
     int32_t life = 0;           // ms
     // The cloud and the node that holds it in the cloud group; none until the clouds exist.
+    // cloudData is the cloud's GL-free part, the same object as cloud.
     BtkRefPtr<BtkObject> cloud;
     BtkRefPtr<BtkObject> cloudTransform;
+    VntCloudData* cloudData = nullptr;
     float cloudOpacity = 0;     // last opacity given to the cloud
     int32_t turningSense = 1;   // +1 or -1: the circling direction a pilot takes
     double cloudBase = 0;       // m, cloud-base altitude
