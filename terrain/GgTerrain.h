@@ -100,6 +100,12 @@ public:
     void loadLevelsForError(GgTinTile* tile, float maxError);
     GgTinTile* refineToError(double lat, double lon, float maxError, int n);
     GgTinTile* loadFullDetail(double lat, double lon, int n);
+    // Prefetch of one tile for a view from the point (lat, lon in degrees): its levels for
+    // the tile's screen error, and the texture whose texels match its screen pixels (or the
+    // nearest ancestor's that exists). Without a camera the tile counts as near. Geometry-
+    // only and untextured areas load no texture.
+    void prefetchTile(GgTinTile* tile, double lat, double lon, GngCamera* camera);
+    void prefetchTexture(GgTile* tile, double lat, double lon, GngCamera* camera);
 
     // Applies a finished or taken-back tile-level request to its tile.
     void applyTileRequest(GgDataRequest* request);

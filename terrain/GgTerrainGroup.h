@@ -9,10 +9,12 @@
 #include "base/BtkRefPtr.h"
 #include "engine/GngGroup.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class GgDataReaderThread;
+class GgProgressCallback;
 class GgShadowObject;
 class GgTerrain;
 class GgTerrainQuery;
@@ -43,6 +45,13 @@ public:
     // The leaf tile at the point after loading its levels (and those of the ring of n
     // tiles around it) until their error is at most maxError; null outside every area.
     GgTinTile* findTile(double lat, double lon, float maxError, int n);
+    // Loads the terrain around a point at once: the tile there at full detail with its
+    // texture, then square rings of tiles out to radius (m) as the camera would see them
+    // from the point, until memSize reaches geometryBudget (bytes); textures only while the
+    // scene's texture manager uses less than textureBudget (bytes). Tells progress after
+    // every tile. The tile at the point, or null where no area has one.
+    GgTinTile* prefetchArea(double lat, double lon, int32_t geometryBudget, int32_t textureBudget, double radius,
+                            GngCamera* camera, GgProgressCallback* progress);
 
     void setPixScale(double scale);
     void setTexScale(double scale);

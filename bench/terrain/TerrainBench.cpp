@@ -1,6 +1,7 @@
-// Ground queries on the loaded demo terrain (ns per query) and the time to load the
-// terrain around a point at full detail.
+// Ground queries on the loaded demo terrain (ns per query), the time to load the terrain
+// around a point at full detail, and the start-up prefetch around the airfield (ms).
 #include "base/BtkRandom.h"
+#include "engine/GngCamera.h"
 #include "terrain/GgDataReaderThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
@@ -85,5 +86,39 @@ void loadFullDetailAroundAPoint(benchmark::State& state)
     state.SetLabel("5 x 5 tiles of 1 km, all levels");
 }
 BENCHMARK(loadFullDetailAroundAPoint)->Unit(benchmark::kMillisecond);
+
+// Opening the area and prefetching around the airfield with the flight screen's budgets
+// and radius (20 MB geometry, 16 MB textures, 50 km): the 32 x 32 tiles of the demo, at
+// the detail a 1024 x 768 view with 60 deg wants from the airfield, or all at full detail
+// without a view. Geometry only: the bench has no GL context for textures.
+void prefetchAroundTheAirfield(benchmark::State& state)
+{
+    GgTerrain::setGeometryOnly();
+    BtkRefPtr<GngCamera> camera = new GngCamera();
+    camera->setViewport(0, 0, 1024, 768);
+    camera->setPerspective(60.0f, 1024.0f / 768.0f, 0.5f, 20100.0f);
+    const bool withView = state.range(0) != 0;
+    // The budget counts all terrain in memory; the other benchmarks' terrain is not ours.
+    const int32_t budget = GgTerrain::memSize + 20000000;
+    int loadedTiles = 0;
+    double megabytes = 0;
+    for (auto _ : state) {
+        BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+        group->addTerrain(demoBase, 0, 0, 0);
+        GgTinTile* tile = group->prefetchArea(47.08993, 10.16500, budget, 16000000, 50000.0,
+                                              withView ? camera.get() : nullptr, nullptr);
+        benchmark::DoNotOptimize(tile);
+        state.PauseTiming();
+        loadedTiles = 0;
+        for (GgTinTile* t : group->areas[0]->tinTiles)
+            loadedTiles += t && t->loadedLevel >= 0;
+        megabytes = (GgTerrain::memSize - (budget - 20000000)) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = loadedTiles;
+    state.counters["MB"] = megabytes;
+    state.SetLabel(withView ? "1024 x 768 view" : "every tile at full detail");
+}
+BENCHMARK(prefetchAroundTheAirfield)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,4 @@
+# Prefetch around a point and the ray through a window pixel.
+vt_add_test(terrain terrain_prefetch_test SOURCES GgPrefetchTest.cpp DEPS vt_terrain)
+add_dependencies(terrain_prefetch_test vt_demo_terrain)
+vt_add_test(terrain terrain_prefetch_gl_test SOURCES GgPrefetchGLTest.cpp DEPS vt_terrain GL)
