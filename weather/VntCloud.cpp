@@ -101,9 +101,11 @@ void VntCloud::draw(GngCamera* camera, const GngMatrix& modelview)
     GngStateManager* manager = GngStateManager::current();
     if (opacity == 0.0f || !manager || !camera)
         return;
+    // Straight to GL, and back to on afterwards: multisampling starts on, while the state
+    // cache takes a mode it has not seen to be off.
     const bool multisampled = settingsOf(group_).surfaceSamples > 0;
     if (multisampled)
-        manager->disable(GL_MULTISAMPLE);
+        GngGLCalls::disable(GL_MULTISAMPLE);
     const VntVec3f eye = eyeInCloud(modelview);
     const float distance = eye.length();
     const float radius = float(getBound().radius);
@@ -115,7 +117,7 @@ void VntCloud::draw(GngCamera* camera, const GngMatrix& modelview)
             drawVeil(camera, eye, radius);
     }
     if (multisampled)
-        manager->enable(GL_MULTISAMPLE);
+        GngGLCalls::enable(GL_MULTISAMPLE);
 }
 
 void VntCloud::drawSorted(const VntVec3f& right, const VntVec3f& up)

@@ -223,6 +223,55 @@ TEST_F(CloudGL, ImpostorLevelFollowsTheProjectedSize)
     }
 }
 
+TEST_F(CloudGL, ImpostorBeginsJustBeyondTheImpostorDistance)
+{
+    VntCloud* cloud = makeCloud(1);
+    const float r = float(cloud->getBound().radius);
+    const float limit = float(group->settings.impostorDistance) + r;
+    GngCamera camera;
+    struct Case
+    {
+        float distance;
+        bool impostor;
+    };
+    // A centimetre either side: the eye's distance comes out of single-precision matrices.
+    const Case cases[] = {{limit - 0.01f, false}, {limit + 0.01f, true}};
+    for (const Case& c : cases) {
+        aim(camera, VntVec3f(-c.distance, 0, 0), 0);
+        EXPECT_EQ(cloud->updateImpostor(&camera, camera.view), c.impostor) << c.distance;
+        GngGLRecorder recorder;
+        recorder.start();
+        drawCloud(*cloud, camera);
+        recorder.stop();
+        EXPECT_EQ(recorder.count("glDrawArrays", GL_QUADS), c.impostor ? 0 : 1) << c.distance;
+        EXPECT_EQ(recorder.count("glBegin", GL_QUADS), c.impostor ? 1 : 0) << c.distance;
+    }
+}
+
+TEST_F(CloudGL, MultisamplingIsOffWhileACloudIsDrawn)
+{
+    group->settings.surfaceSamples = 4;
+    VntCloud* cloud = makeCloud(0);
+    GngCamera camera;
+    aim(camera, around(400, 0, 200), 200);
+    GngGLRecorder recorder;
+    recorder.start();
+    drawCloud(*cloud, camera);
+    recorder.stop();
+    EXPECT_EQ(recorder.count("glDisable", GL_MULTISAMPLE), 1);
+    EXPECT_EQ(recorder.count("glEnable", GL_MULTISAMPLE), 1);
+    auto indexOf = [&recorder](const char* name, int64_t argument) {
+        const std::vector<GngGLCall>& calls = recorder.calls();
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == name && calls[i].args[0] == argument)
+                return i;
+        return calls.size();
+    };
+    const size_t off = indexOf("glDisable", GL_MULTISAMPLE), draw = indexOf("glDrawArrays", GL_QUADS);
+    EXPECT_LT(off, draw);
+    EXPECT_LT(draw, indexOf("glEnable", GL_MULTISAMPLE));
+}
+
 TEST_F(CloudGL, ZeroOpacityDrawsAndRendersNothing)
 {
     VntCloud* cloud = makeCloud(0);
