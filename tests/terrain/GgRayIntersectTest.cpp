@@ -3,6 +3,9 @@
 #include "TerrainFixture.h"
 #include "base/BtkMath.h"
 #include "engine/GngCamera.h"
+#include "engine/GngQuaternionAnim.h"
+#include "engine/GngTransform.h"
+#include "engine/GngTranslateAnim.h"
 #include "terrain/GgQuadTile.h"
 #include "terrain/GgRayIntersectVisitor.h"
 #include "terrain/GgTerrain.h"
@@ -198,6 +201,47 @@ TEST(RayIntersect, HiddenAreaIsNotSearched)
     group->areas[0]->hidden = true;
     BtkRefPtr<GngCamera> camera = cameraAt({47.013, 10.021, 800.0}, 0, -90);
     EXPECT_TRUE(castThroughCentre(*group, camera.get()).empty());
+}
+
+TEST(RayIntersect, TransformsCarryTheRayAndAnimatedSubtreesAreNotSearched)
+{
+    SavedView saved;
+    TempDir dir;
+    BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+    ASSERT_TRUE(group->addTerrain(writeFlatGrid(dir, "flat", 300.0f, 2), 0, 0, 0));
+    BtkRefPtr<GngCamera> camera = cameraAt({47.013, 10.021, 800.0}, 0, -90);
+    // 200 m up at the eye: the terrain is drawn 200 m nearer.
+    const BtkVec3d up = Btk::renderOrigin / Btk::renderOrigin.length() * 200.0;
+    GngMatrix lift;
+    lift.makeTranslation(float(up.x), float(up.y), float(up.z));
+    struct Case
+    {
+        const char* what;
+        BtkRefPtr<GngGroup> parent;
+        size_t hits;
+        double t; // m
+    };
+    const Case cases[] = {
+        {"plain group", new GngGroup(nullptr), 1, 500.0},
+        {"transform", new GngTransform(nullptr, lift), 1, 300.0},
+        {"quaternion animation", new GngQuaternionAnim(nullptr), 0, 0},
+        {"translation animation", new GngTranslateAnim(nullptr), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.parent->addChild(group.get());
+        GgTerrain* area = group->areas[0].get();
+        ++area->frameNumber;
+        area->prepare(camera.get(), camera->view);
+        GgRayIntersectVisitor visitor(camera.get(), kWidth / 2, kHeight / 2);
+        c.parent->accept(visitor);
+        ASSERT_EQ(visitor.hits.size(), c.hits);
+        if (c.hits) {
+            EXPECT_NEAR(visitor.hits[0].t, c.t, 1.5);
+            EXPECT_NEAR(toGeo(visitor.hits[0].point).alt, 300.0, 0.3) << "in the area's own coordinates";
+        }
+        c.parent->removeChild(group.get());
+    }
 }
 
 // TIN tiles: the ray meets the same triangles the surface query answers from.
