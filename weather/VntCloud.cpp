@@ -302,12 +302,8 @@ void VntCloud::drawBackground(const VntVec3f& right, const VntVec3f& up, float r
         manager->applyTexture(group_->particleState()->getTexUnit(0).texture.get(), 0);
 }
 
-void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, const GngMatrix& inverse,
-                              const VntVec3f& eye, float distance, float radius)
+void VntCloud::orientImpostor(VntCloudImpostor& impostor, const GngMatrix& inverse, const VntVec3f& towards)
 {
-    GngStateManager* manager = GngStateManager::current();
-    const VntCloudSettings& settings = settingsOf(group_);
-    const VntVec3f towards = -eye / distance; // from the eye to the cloud's origin
     const VntVec3f cameraUp(inverse[4], inverse[5], inverse[6]);
     // Unit axes, so that the quad keeps its size when the cloud stands high in the view.
     const VntVec3f right = towards.cross(cameraUp).normalized();
@@ -322,23 +318,37 @@ void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, con
     }
     m.kind = GngKind::general;
     impostor.viewDirection = -towards;
+}
 
-    GngCamera view;
-    view.view.makeLookAt(GngVec3f(eye.x, eye.y, eye.z), GngVec3f(0, 0, 0), GngVec3f(up.x, up.y, up.z));
-    view.fitSphere(distance, radius);
-    impostor.halfSize = (view.right() - view.left()) / 2.0f * distance / view.zNear();
-
+int VntCloud::impostorSize(VntCloudImpostor& impostor, const GngCamera* camera, float distance, float radius) const
+{
     const int viewportMax = std::max(camera->viewportWidth, camera->viewportHeight);
     int level = impostorLevel(viewportMax, radius, distance);
+    // With the near plane reaching into the cloud, or a cloud larger than the view, the
+    // texture takes the view's own resolution.
     const float reach = std::sqrt(camera->right() * camera->right() + camera->zNear() * camera->zNear());
     if (reach > distance - radius || (int64_t(1) << level) > viewportMax)
         level = impostorLevel(viewportMax, 0.5f, 1.0f); // floor(log2(viewportMax))
     impostor.level = level;
-    const int size = int(std::max<int64_t>(1, std::min<int64_t>(settings.impostorResolution, int64_t(1) << level)));
+    const int64_t size = std::min<int64_t>(settingsOf(group_).impostorResolution, int64_t(1) << level);
+    return int(std::max<int64_t>(1, size));
+}
 
+void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, const GngMatrix& inverse,
+                              const VntVec3f& eye, float distance, float radius)
+{
+    const VntVec3f towards = -eye / distance; // from the eye to the cloud's origin
+    orientImpostor(impostor, inverse, towards);
+    GngCamera view;
+    const GngVec3f up(impostor.matrix[4], impostor.matrix[5], impostor.matrix[6]);
+    view.view.makeLookAt(GngVec3f(eye.x, eye.y, eye.z), GngVec3f(0, 0, 0), up);
+    view.fitSphere(distance, radius);
+    impostor.halfSize = (view.right() - view.left()) / 2.0f * distance / view.zNear();
+    const int size = impostorSize(impostor, camera, distance, radius);
     if (!prepareTarget(impostor, size))
         return;
-    GngFBOTexture2* fbo = dynamic_cast<GngFBOTexture2*>(impostor.texture.get());
+
+    GngStateManager* manager = GngStateManager::current();
     GLfloat clearColour[4] = {0, 0, 0, 0};
     GngGLCalls::getFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     GngGLCalls::clearColor(0, 0, 0, 0);
@@ -361,7 +371,7 @@ void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, con
     sortParticles(eye, towards, radius, 0.0f, 0.0f, sorted_);
     drawSorted(particleRight, particleUp);
 
-    if (fbo) {
+    if (GngFBOTexture2* fbo = dynamic_cast<GngFBOTexture2*>(impostor.texture.get())) {
         fbo->release();
     } else if (GngTexture2D* copy = dynamic_cast<GngTexture2D*>(impostor.texture.get())) {
         copy->copyFromFrameBuffer(0, 0, size, size, 0);

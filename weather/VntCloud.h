@@ -49,6 +49,11 @@ private:
     void drawVeil(GngCamera* camera, const VntVec3f& eye, float radius);
     void renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, const GngMatrix& inverse,
                         const VntVec3f& eye, float distance, float radius);
+    // The quad's axes and the view direction of a rendering from the eye along towards.
+    static void orientImpostor(VntCloudImpostor& impostor, const GngMatrix& inverse, const VntVec3f& towards);
+    // Stores the rendering's level and returns its texture size (pixels).
+    int impostorSize(VntCloudImpostor& impostor, const GngCamera* camera, float distance, float radius) const;
+    // The record's texture of the size, bound for rendering when it is a frame buffer.
     bool prepareTarget(VntCloudImpostor& impostor, int size);
     void drawBackground(const VntVec3f& right, const VntVec3f& up, float radius);
     void drawSorted(const VntVec3f& right, const VntVec3f& up);
