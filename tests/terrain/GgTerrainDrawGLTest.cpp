@@ -6,6 +6,7 @@
 #include "base/BtkLayerWind.h"
 #include "base/BtkMath.h"
 #include "base/BtkSimContext.h"
+#include "engine/GngBufferObject.h"
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
@@ -96,7 +97,7 @@ protected:
             group_.reset();
         }
         GgTerrain::texturesOn = false;
-        GgTerrain::useForest = GgTerrain::useNoise = true;
+        GgTerrain::useForest = GgTerrain::useNoise = GgTerrain::useFbo = true;
         Btk::renderOrigin = savedOrigin_;
         GgTerrain::eyePoint = savedEye_;
     }
@@ -253,6 +254,50 @@ TEST_F(TerrainDraw, DrawSwitchesTheClientArraysOffAndLeavesNoProgram)
     recorder.stop();
     EXPECT_GT(recorder.count("glCallList"), 0);
     EXPECT_EQ(recorder.count("glNewList"), 0);
+}
+
+TEST_F(TerrainDraw, IndexBlocksAboveTheThresholdDrawFromBufferObjectsFilledOnce)
+{
+    if (!GngGL::hasVertexBufferObject())
+        GTEST_SKIP() << "no buffer objects";
+    const bool savedUse = GngArraySettings::useBufferObjects, savedLists = GgTinTile::useDisplayLists;
+    const int32_t savedThreshold = GngArraySettings::bufferThreshold[GngArraySettings::Index];
+    GngArraySettings::useBufferObjects = true;
+    GngArraySettings::bufferThreshold[GngArraySettings::Index] = 8;
+    GgTinTile::useDisplayLists = false; // every frame draws the blocks themselves
+    GngGLCalls::enable(GL_DEPTH_TEST);
+    double ground = group_->getElevation(airfieldLat, airfieldLon, 1e9f);
+    look(airfieldLat, airfieldLon, ground + 1500, 0.0, 90.0);
+    GngGLRecorder recorder;
+    recorder.start();
+    settle({1, 0, 0, 1});
+    recorder.stop();
+    const int filled = recorder.count("glBufferData");
+    EXPECT_GT(filled, 0);
+    std::vector<uint8_t> pixels = readFrame();
+    int red = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        red += isRed(&pixels[i]);
+    EXPECT_EQ(red, 0);
+
+    recorder.clear();
+    recorder.start();
+    renderFrame({1, 0, 0, 1}, 0);
+    recorder.stop();
+    EXPECT_EQ(recorder.count("glBufferData"), 0) << "a block's buffer is filled once";
+    EXPECT_GT(recorder.count("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER), 0);
+
+    // The tiles give their buffers back as they go.
+    recorder.clear();
+    recorder.start();
+    area_ = nullptr;
+    group_->readerThread->threadLock().unlock();
+    group_.reset();
+    recorder.stop();
+    EXPECT_EQ(recorder.count("glDeleteBuffers"), filled);
+    GngArraySettings::useBufferObjects = savedUse;
+    GngArraySettings::bufferThreshold[GngArraySettings::Index] = savedThreshold;
+    GgTinTile::useDisplayLists = savedLists;
 }
 
 TEST_F(TexturedTerrainDraw, TexturedAirfieldWithItsHangarAndWindsock)
