@@ -1,0 +1,126 @@
+#include "terrain/GgTerrainSurface.h"
+
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTerrainQuery.h"
+#include "terrain/GgTinTile.h"
+
+#include <cfloat>
+
+GgTerrainSurface::GgTerrainSurface(GgTerrainGroup* group) : group_(group) {}
+
+GgTerrainSurface::~GgTerrainSurface() = default;
+
+GgTile* GgTerrainSurface::heldTile(const void* tag) const
+{
+    if (!tag)
+        return nullptr;
+    for (const auto& tile : held_)
+        if (tile.get() == tag)
+            return tile.get();
+    return nullptr;
+}
+
+const void* GgTerrainSurface::hold(GgTile* tile)
+{
+    if (!tile)
+        return nullptr;
+    if (heldTile(tile))
+        return tile;
+    held_[next_] = tile;
+    next_ = (next_ + 1) % held_.size();
+    return tile;
+}
+
+void GgTerrainSurface::copyAnswer(GgTerrainQuery& from, VntSurfaceQuery& to)
+{
+    if (from.normalDirty)
+        from.calcNormal();
+    to.elevation = from.elevation;
+    to.level = from.foundLevel;
+    for (int i = 0; i < 3; ++i) {
+        to.vertices[i] = from.vertices[i];
+        to.weights[i] = from.weights[i];
+    }
+    to.normal = from.normal;
+    to.localNormal = from.localNormal;
+    to.normalStale = false;
+    to.cacheTag = hold(from.tile.get());
+}
+
+bool GgTerrainSurface::querySurface(double latitude, double longitude, VntSurfaceQuery& query)
+{
+    if (!group_)
+        return false;
+    GgTerrainQuery q(query.maximumError);
+    q.tile = heldTile(query.cacheTag);
+    if (!group_->querySurface(latitude, longitude, q)) {
+        query.cacheTag = nullptr;
+        query.level = -1;
+        return false;
+    }
+    copyAnswer(q, query);
+    return true;
+}
+
+void GgTerrainSurface::calcNormal(VntSurfaceQuery& query)
+{
+    // Answers carry their normals already (the seam's record keeps no corners to compute
+    // them from later).
+    query.normalStale = false;
+}
+
+VntTerrainBounds GgTerrainSurface::bounds() const
+{
+    VntTerrainBounds b;
+    if (!group_ || group_->areas.empty())
+        return b;
+    b.south = group_->south;
+    b.west = group_->west;
+    b.north = group_->north;
+    b.east = group_->east;
+    return b;
+}
+
+double GgTerrainSurface::getElevation(double latitude, double longitude, float maximumError)
+{
+    return group_ ? group_->getElevation(latitude, longitude, maximumError) : DBL_MAX;
+}
+
+double GgTerrainSurface::getElevationExact(double latitude, double longitude, VntSurfaceQuery& query)
+{
+    if (!group_)
+        return DBL_MAX;
+    GgTerrainQuery q(query.maximumError);
+    q.tile = heldTile(query.cacheTag);
+    const double elevation = group_->getElevationExact(latitude, longitude, q);
+    if (elevation == DBL_MAX) {
+        query.cacheTag = nullptr;
+        query.level = -1;
+        return DBL_MAX;
+    }
+    copyAnswer(q, query);
+    return elevation;
+}
+
+int64_t GgTerrainSurface::memorySize() const
+{
+    return GgTerrain::memSize;
+}
+
+BtkVec3d GgTerrainSurface::getVertexNormal(const VntSurfaceQuery& query, int vertexIndex)
+{
+    GgTile* tile = heldTile(query.cacheTag);
+    if (!tile || query.level < 0)
+        return {0.0, 0.0, -1.0};
+    return GgTinTile::getVertexNormal(static_cast<GgTinTile*>(tile), vertexIndex);
+}
+
+bool GgTerrainSurface::tileMeanElevation(const VntSurfaceQuery& query, float& elevationM)
+{
+    GgTile* tile = heldTile(query.cacheTag);
+    if (!tile)
+        return false;
+    elevationM = tile->meanElevation();
+    return true;
+}
