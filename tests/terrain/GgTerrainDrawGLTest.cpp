@@ -367,31 +367,60 @@ TEST_F(TexturedTerrainDraw, TexturedAirfieldWithItsHangarAndWindsock)
     EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
 }
 
-TEST_F(TexturedTerrainDraw, MapOfTheWholeAreaIsTexturedWithoutHoles)
+TEST_F(TexturedTerrainDraw, MapIsTexturedWithoutHolesWholeAndZoomedIn)
 {
     const int w = gl_.width(), h = gl_.height();
-    BtkRefPtr<GngCamera> map = new GngCamera();
-    map->setViewport(0, 0, w, h);
-    map->setOrtho(float(area_->lon0), float(area_->lon1), float(area_->lat0), float(area_->lat1), -1, 1);
-    std::vector<uint8_t> pixels;
-    for (int frame = 0; frame < 60; ++frame) {
-        GngGLCalls::clearColor(1, 0, 0, 1);
-        GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        map->apply();
-        area_->drawMap(area_->lat0, area_->lon0, area_->lat1, area_->lon1, w, h);
-        group_->readerThread->servePass();
+    struct Case
+    {
+        const char* name;
+        double latMin, lonMin, latMax, lonMax; // degrees
+        int deepestLevel;                      // tiles drawn at least this deep
+        const char* picture;
+    };
+    const double halfLat = 0.006, halfLon = halfLat * w / h;
+    const Case cases[] = {
+        {"whole area", area_->lat0, area_->lon0, area_->lat1, area_->lon1, 0, "demo_terrain_map.png"},
+        {"airfield", airfieldLat - halfLat, airfieldLon - halfLon, airfieldLat + halfLat, airfieldLon + halfLon,
+         int(area_->levels) - 1, "demo_terrain_map_airfield.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BtkRefPtr<GngCamera> map = new GngCamera();
+        map->setViewport(0, 0, w, h);
+        map->setOrtho(float(c.lonMin), float(c.lonMax), float(c.latMin), float(c.latMax), -1, 1);
+        for (int frame = 0; frame < 60; ++frame) {
+            GngGLCalls::clearColor(1, 0, 0, 1);
+            GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            map->apply();
+            area_->drawMap(c.latMin, c.lonMin, c.latMax, c.lonMax, w, h);
+            group_->readerThread->servePass();
+        }
+        std::vector<uint8_t> pixels = readFrame();
+        save(pixels, c.picture);
+        std::set<uint32_t> colours;
+        int red = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            red += isRed(&pixels[i]);
+            colours.insert(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+        }
+        EXPECT_EQ(red, 0) << "the rectangle is covered";
+        EXPECT_GT(colours.size(), 50u) << "the tile pictures show";
+        // Zoomed in, the map reaches the tiles at the point (made on the way down).
+        GgTile* tile = area_->rootTile();
+        while (tile && tile->level < c.deepestLevel && !tile->isTin()) {
+            double midLat = 0.5 * (c.latMin + c.latMax), midLon = 0.5 * (c.lonMin + c.lonMax);
+            GgTile* next = nullptr;
+            for (int i = 0; i < 4; ++i) {
+                GgTile* child = static_cast<GgQuadTile*>(tile)->child(i);
+                if (child && child->contains(midLat, midLon))
+                    next = child;
+            }
+            tile = next;
+        }
+        ASSERT_NE(tile, nullptr);
+        EXPECT_GE(tile->level, c.deepestLevel);
+        EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
     }
-    pixels = readFrame();
-    save(pixels, "demo_terrain_map.png");
-    std::set<uint32_t> colours;
-    int red = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        red += isRed(&pixels[i]);
-        colours.insert(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
-    }
-    EXPECT_EQ(red, 0) << "the whole area is covered";
-    EXPECT_GT(colours.size(), 50u) << "the tile pictures show";
-    EXPECT_EQ(scene_.stateManager()->stackDepth(), 0u);
 }
 
 TEST_F(TerrainDraw, ShadowOfABoxAboveTheAirfieldDarkensTheGroundBelowIt)
