@@ -78,8 +78,10 @@ GgTerrain::~GgTerrain()
     if (reader)
         reader->clear();
     for (GgTinTile* tile : tinTiles)
-        if (tile)
+        if (tile) {
             tile->levelState = GgTinTile::Idle;
+            tile->treeState = 0; // its tree requests went with the reader's queues
+        }
     ownQuery.tile.reset();
     if (root_)
         root_->releaseSubtree();
@@ -210,6 +212,7 @@ bool GgTerrain::init(const std::string& name, GgDataReaderThread* thread)
     // The coarsest texture stays, so a texture budget never leaves the area bare.
     if (texturesValid_)
         root_->getTexture()->pinned = true;
+    initForest();
     lastCleanup_ = now();
     return true;
 }
@@ -340,8 +343,12 @@ void GgTerrain::applyFinished(GgDataRequest* request)
     case GgDataRequest::Texture:
         applyTextureRequest(request);
         break;
+    case GgDataRequest::TreeMap:
+    case GgDataRequest::TreeElevation:
+        applyForestRequest(request);
+        break;
     default:
-        break; // trees belong to the forest code
+        break;
     }
 }
 

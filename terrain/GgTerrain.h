@@ -26,6 +26,7 @@
 class GgDataReader;
 class GgDataReaderThread;
 class GgDataRequest;
+class GgForestGen;
 class GgQuadTile;
 class GgShadowObject;
 class GgTerrainGroup;
@@ -168,6 +169,22 @@ public:
     static bool useTileModels;
     std::map<int32_t, BtkRefPtr<GgTileModel>> tileModels;
     BtkRefPtr<GgTileModelFactory> tileModelFactory;
+
+    // ---- Forest (GgTerrainForest.cpp) ----
+    // Creates the area's forest when useForest is on, the GL can draw it and
+    // "<dataDir>/forest/forest.cfg" exists; hands it to the reader only when it works.
+    void initForest();
+    // The forest pass after the area's tiles, when the area has a forest and drawForest.
+    void drawTrees(GngCamera* camera, const GngMatrix& modelview);
+    // Applies a finished tree-map or tree-elevation request.
+    void applyForestRequest(GgDataRequest* request);
+    struct ForestDeleter
+    {
+        void operator()(GgForestGen* forest) const;
+    };
+    // Null when the area has no working forest. Declared before the root tile, so it
+    // outlives the tiles, whose release hands their tree tiles back to it.
+    std::unique_ptr<GgForestGen, ForestDeleter> forest;
 
     // ---- Drawing (GgTerrainDraw.cpp) ----
     // The render traversal's call: the area's own level-of-detail update and shadow pass

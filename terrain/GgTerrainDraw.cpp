@@ -16,6 +16,7 @@
 #include "engine/GngScene.h"
 #include "engine/GngSimpleAttributes.h"
 #include "engine/GngStateManager.h"
+#include "terrain/GgForestGen.h"
 #include "terrain/GgLevel.h"
 #include "terrain/GgQuadTile.h"
 #include "terrain/GgShadowObject.h"
@@ -194,7 +195,7 @@ void GgTerrain::draw(GngCamera* camera, const GngMatrix& modelview)
     GngGLCalls::matrixMode(GL_MODELVIEW);
     endTileArrays();
 
-    // The forest pass of the area comes here, after its tiles (GgForestGen::draw).
+    drawTrees(camera, modelview);
 
     manager->applyAttribute(noProgram());
     cleanup();
@@ -570,7 +571,8 @@ void GgTinTile::render(GngCamera* camera, const GngMatrix& modelview)
     for (auto& model : tileModels)
         model->lastFrame = frame;
 
-    // Trees of the tile near enough to draw: the forest's step of the TIN tile comes here.
+    if (area.forest)
+        area.forest->updateTinTile(this, camera, modelview);
 }
 
 void GgTinTile::testShadow(GgShadowObject* object, uint32_t objectVisibility, int& count)

@@ -3,6 +3,7 @@
 #include "base/BtkLogger.h"
 #include "terrain/GgBinaryIO.h"
 #include "terrain/GgDataReader.h"
+#include "terrain/GgForestGen.h"
 #include "terrain/GgQuadTile.h"
 #include "base/BtkMath.h"
 #include "terrain/GgTerrain.h"
@@ -36,6 +37,9 @@ GgTinTile::GgTinTile(GgTerrain* terrain, GgQuadTile* parent, int index) : GgTile
 
 GgTinTile::~GgTinTile()
 {
+    // The forest keeps the tree tiles by tile; none may outlive the tile they point to.
+    if (terrain_->forest)
+        terrain_->forest->releaseTreeTiles(this);
     releaseGL();
     GgTerrain::memSize -= byteCount;
     GgTinTile*& slot = terrain_->tinTileAt(row, column);
@@ -424,6 +428,9 @@ BtkVec3d GgTinTile::getVertexNormal(GgTinTile* tile, int index)
 
 void GgTinTile::cleanup(uint32_t timeLimit)
 {
-    if (treeState == 2 && uint32_t(treeLastUse) < timeLimit)
-        treeState = 0; // the tree tiles belong to the forest code
+    if (treeState == 2 && uint32_t(treeLastUse) < timeLimit) {
+        if (terrain_->forest)
+            terrain_->forest->releaseTreeTiles(this);
+        treeState = 0;
+    }
 }

@@ -7,6 +7,7 @@ vt_add_test(terrain terrain_tree_tile_test SOURCES GgTreeTileTest.cpp DEPS vt_te
 vt_add_test(terrain terrain_shadow_test SOURCES GgShadowObjectTest.cpp DEPS vt_terrain)
 vt_add_test(terrain terrain_forest_gl_test SOURCES GgForestGLTest.cpp DEPS vt_terrain GL)
 vt_add_test(terrain terrain_shadow_gl_test SOURCES GgShadowObjectGLTest.cpp DEPS vt_terrain GL)
+vt_add_test(terrain terrain_area_forest_gl_test SOURCES GgTerrainForestGLTest.cpp DEPS vt_terrain GL)
 vt_add_test(terrain terrain_demo_forest_test SOURCES GgDemoForestTest.cpp DEPS vt_terrain)
 add_dependencies(terrain_demo_forest_test vt_demo_forest)
 vt_add_test(terrain terrain_demo_scene_gl_test SOURCES GgDemoSceneGLTest.cpp DEPS vt_terrain GL)
