@@ -38,6 +38,8 @@ protected:
         Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
         group = new VntCloudGroup(&scene);
         group->sunDirection = VntVec3f(0.4f, 0.3f, -0.85f).normalized();
+        // The atmosphere sets the fog; GL's own (density 1) would turn a far impostor black.
+        group->settings.useFog = false;
         ASSERT_TRUE(group->init(BtkVec3d(6378000.0, 0, 0)));
     }
     void TearDown() override
@@ -137,7 +139,30 @@ TEST_F(CloudGL, DrawsParticlesNearAndItsImpostorFar)
     EXPECT_EQ(far.count("glDrawArrays", GL_QUADS), 0);
     EXPECT_EQ(far.count("glBegin", GL_QUADS), 1) << "one textured quad";
     EXPECT_GT(skyDistance(64, 64), 60) << "the impostor shows the cloud";
+    EXPECT_GT(int(gl.pixel(64, 64)[0]), 150) << "white, as its particles are";
     EXPECT_LT(skyDistance(4, 4), 8) << "and nothing of it far from its centre";
+}
+
+TEST_F(CloudGL, ParticlesFaceTheEyeOneByOneOnlyWithinTwiceTheRadius)
+{
+    group->settings.impostorDistance = 100000.0; // particles at every distance here
+    VntCloud* cloud = makeCloud(2);
+    const float r = float(cloud->getBound().radius);
+    const float middle = (cloud->bottom + cloud->top) / 2.0f;
+    GngCamera camera;
+    auto turned = [cloud] {
+        size_t n = 0;
+        for (const VntCloudParticle& p : cloud->particles)
+            n += p.viewDirection.length() > 0.5f;
+        return n;
+    };
+    // The eye level with the cloud's origin, so that its distance is the horizontal one.
+    aim(camera, around(2.0f * r + 1.0f, 0, 0), middle);
+    drawCloud(*cloud, camera);
+    EXPECT_EQ(turned(), 0u) << "one shared basis";
+    aim(camera, around(2.0f * r - 1.0f, 0, 0), middle);
+    drawCloud(*cloud, camera);
+    EXPECT_GT(turned(), cloud->particles.size() / 2) << "each drawn particle keeps its own direction";
 }
 
 TEST_F(CloudGL, ImpostorLooksLikeTheParticlesItReplaces)
@@ -394,7 +419,7 @@ TEST(CloudPicture, OneCumulusIsSavedAsAPicture)
     Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
     BtkRefPtr<VntCloudGroup> group = new VntCloudGroup(&scene);
     group->sunDirection = VntVec3f(0.5f, -0.4f, -0.77f).normalized();
-    group->settings.impostorDistance = 5000.0; // drawn from its particles
+    group->settings.useFog = false;
     ASSERT_TRUE(group->init(BtkVec3d(6378000.0, 0, 0)));
     BtkRefPtr<GngTransform> transform = new GngTransform(&scene);
     VntCloud* cloud = group->addCloud(3, 0, 0, 0, transform.get());
@@ -403,28 +428,37 @@ TEST(CloudPicture, OneCumulusIsSavedAsAPicture)
     camera.setPerspective(45.0f, 1.0f, 1.0f, 40000.0f);
     camera.setViewport(0, 0, 256, 256);
     camera.lookAt(GngVec3f(-2200, 300, 200), GngVec3f(0, 0, -450), GngVec3f(0, 0, -1));
-    GngGLCalls::clearColor(0.35f, 0.55f, 0.85f, 1.0f);
-    GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    camera.apply();
-    GngStateManager* manager = scene.stateManager();
-    manager->pushState();
-    manager->apply(*group->state());
-    manager->apply(*cloud->state());
-    cloud->draw(&camera, camera.view);
-    manager->popState();
-
-    QImage image(256, 256, QImage::Format_RGBA8888);
-    glFinish();
-    glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    const QImage picture = image.mirrored(false, true);
-    const std::string path = std::string(VT_BINARY_DIR) + "/weather_cumulus_cloud.png";
-    EXPECT_TRUE(picture.save(QString::fromStdString(path)));
-    int cloudPixels = 0;
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            cloudPixels += qRed(picture.pixel(x, y)) > 150;
-    EXPECT_GT(cloudPixels, 256 * 256 / 20) << "a white cloud fills part of the sky";
-    EXPECT_LT(cloudPixels, 256 * 256 * 3 / 4);
+    // Drawn and saved from its particles (impostor distance beyond the eye), then as its
+    // impostor, side by side in the build tree.
+    auto render = [&](const char* name) {
+        GngGLCalls::clearColor(0.35f, 0.55f, 0.85f, 1.0f);
+        GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera.apply();
+        GngStateManager* manager = scene.stateManager();
+        manager->pushState();
+        manager->apply(*group->state());
+        manager->apply(*cloud->state());
+        cloud->draw(&camera, camera.view);
+        manager->popState();
+        QImage image(256, 256, QImage::Format_RGBA8888);
+        glFinish();
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        const QImage picture = image.mirrored(false, true);
+        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/" + name)));
+        int cloudPixels = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                cloudPixels += qRed(picture.pixel(x, y)) > 150;
+        return cloudPixels;
+    };
+    group->settings.impostorDistance = 5000.0;
+    const int particles = render("weather_cumulus_cloud.png");
+    EXPECT_GT(particles, 256 * 256 / 20) << "a white cloud fills part of the sky";
+    EXPECT_LT(particles, 256 * 256 * 3 / 4);
+    group->settings.impostorDistance = 500.0;
+    ASSERT_TRUE(cloud->updateImpostor(&camera, camera.view));
+    const int impostor = render("weather_cumulus_impostor.png");
+    EXPECT_NEAR(impostor, particles, particles / 5);
     Btk::dataDir = savedDataDir;
     GngStateManager::makeCurrent(nullptr);
 }
