@@ -63,7 +63,8 @@ void drawPuff(QImage& image, int cellIndex, int set, BtkRandom& random)
             const double x = (px + 0.5) / cell, y = (py + 0.5) / cell;
             double density = 0.0;
             for (const Lobe& lobe : lobes) {
-                const double d2 = ((x - lobe.x) * (x - lobe.x) + (y - lobe.y) * (y - lobe.y)) / (lobe.radius * lobe.radius);
+                const double dx = x - lobe.x, dy = y - lobe.y;
+                const double d2 = (dx * dx + dy * dy) / (lobe.radius * lobe.radius);
                 density += lobe.weight * std::exp(-1.6 * d2);
             }
             // Fade to nothing before the cell's border.
