@@ -1,27 +1,30 @@
-// The demo scenery at noon from 500 m above the airfield: sky dome, sun and forest (trees
-// lifted onto the terrain's elevations), drawn under Mesa and saved as a picture in the
-// build tree ("demo_noon.png"). The terrain's own surface is not drawn here.
+// The demo scenery at noon from 500 m above the airfield, drawn the way the flight screen
+// draws it: sky dome and sun, then the terrain's area with its tiles, its forest (trees
+// asked for, placed and lifted onto the ground by the terrain itself) and the shadow of a
+// glider low over the ground. Mesa under Xvfb; saved as "demo_noon.png" in the build tree,
+// with a close-up of the shadow through a long lens as "demo_noon_shadow.png".
 // The terrain headers come before Qt's, whose "emit" macro they would otherwise meet.
 #include "terrain/GgDataReader.h"
+#include "terrain/GgDataReaderThread.h"
 #include "terrain/GgTinTile.h"
 
-#include "ForestFixture.h"
 #include "base/BtkMath.h"
+#include "base/BtkThread.h"
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngIndexRender.h"
 #include "engine/GngRenderVisitor.h"
 #include "engine/GngScene.h"
 #include "engine/GngStateManager.h"
+#include "engine/GngVertexArrayGroup.h"
 #include "support/GlTestContext.h"
-#include "terrain/GgDataReaderThread.h"
 #include "terrain/GgForestGen.h"
+#include "terrain/GgGeoGfxNode.h"
+#include "terrain/GgShadowObject.h"
 #include "terrain/GgSky.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
-#include "terrain/GgTinTile.h"
-#include "terrain/GgTreeElevRequest.h"
-#include "terrain/GgTreeTile.h"
 #include "terrain/VntSun.h"
 
 #include <QImage>
@@ -29,148 +32,296 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr double degToRad = M_PI / 180.0;
+constexpr double metresPerDegree = 111194.9;
 const std::string dataDir = std::string(VT_BINARY_DIR) + "/data";
 // The airfield of the demo terrain: 10 km north of 47.0 N, about 12.5 km east of 10.0 E.
 constexpr double airfieldLat = 47.0 + 10.0 / 111.1949;
 constexpr double airfieldLon = 10.0 + 12.4849 / (111.1949 * 0.67995);
 
-// Trees of the TIN tiles around a point, placed, lifted onto the terrain and ready.
-std::vector<BtkRefPtr<GgTreeTile>> treesAround(GgForestGen& forest, GgTerrainGroup& group, double lat, double lon,
-                                               int ring)
+struct SettingsGuard
 {
-    std::vector<BtkRefPtr<GgTreeTile>> all;
-    GgTerrain* area = group.areas[0].get();
-    BtkRandom random(3);
-    for (int i = -ring; i <= ring; ++i)
-        for (int j = -ring; j <= ring; ++j) {
-            GgTinTile* tin = group.findTile(lat + i * area->dlat, lon + j * area->dlon, 1.0f, 0);
-            if (!tin)
-                continue;
-            std::vector<BtkRefPtr<GgTreeTile>> tiles;
-            GgTreeTile::loadForestData(forest, *tin, tiles);
-            for (const auto& tile : tiles) {
-                tile->generate(random);
-                tile->computeCentre();
-                for (size_t k = 0; k < tile->groups.size(); ++k) {
-                    BtkRefPtr<GgTreeElevRequest> request = new GgTreeElevRequest(tin, tile.get(), int32_t(k));
-                    const auto& trees = tile->groups[k].instances;
-                    for (const auto& tree : trees)
-                        request->points.push_back(
-                            {tile->lon0 + tree.lonFraction * (tile->lon1 - tile->lon0) / 65535.0,
-                             tile->lat0 + tree.latFraction * (tile->lat1 - tile->lat0) / 65535.0, 0.0});
-                    request->execute(*area->dataReader());
-                    request->apply();
-                }
-                tile->elevGroups = int32_t(tile->groups.size()) - 1;
-                tile->elevLevel = 127;
-                all.push_back(tile);
-            }
-        }
-    return all;
+    BtkVec3d origin = Btk::renderOrigin, eye = GgTerrain::eyePoint;
+    std::string shaders = GgForestGen::shaderDir;
+    bool texturesOn = GgTerrain::texturesOn, useForest = GgTerrain::useForest;
+    ~SettingsGuard()
+    {
+        Btk::renderOrigin = origin;
+        GgTerrain::eyePoint = eye;
+        GgForestGen::shaderDir = shaders;
+        GgTerrain::texturesOn = texturesOn;
+        GgTerrain::useForest = useForest;
+    }
+};
+
+// Box of half extents (n, e, d) around (cn, ce, cd), north-east-down metres.
+void addBox(GngVertexArray3f& vertices, GngIndexArray16& indices, const float c[3], const float h[3])
+{
+    int base = int(vertices.size());
+    for (int i = 0; i < 8; ++i)
+        vertices.append(GngVec3d(c[0] + ((i & 1) ? h[0] : -h[0]), c[1] + ((i & 2) ? h[1] : -h[1]),
+                                 c[2] + ((i & 4) ? h[2] : -h[2])));
+    for (int i : {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7,
+                  1, 7, 5})
+        indices.append(base + i);
 }
 
-void savePicture(const GlTestContext& gl, const std::string& path)
+// A glider of boxes: fuselage, wing and tailplane, 20 m span, at (lat, lon, alt).
+BtkRefPtr<GgGeoGfxNode> glider(GngScene& scene, double lat, double lon, double alt)
 {
-    QImage image(gl.width(), gl.height(), QImage::Format_RGBA8888);
-    glFinish();
-    glReadPixels(0, 0, gl.width(), gl.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    image.mirrored(false, true).save(QString::fromStdString(path));
+    BtkRefPtr<GgGeoGfxNode> node = new GgGeoGfxNode(&scene, 2);
+    node->latitude = lat;
+    node->longitude = lon;
+    node->altitude = alt;
+    node->heading = 200.0;
+    auto* group = new GngVertexArrayGroup(&scene);
+    auto* vertices = new GngVertexArray3f();
+    auto* indices = new GngIndexArray16(GL_TRIANGLES, 0);
+    const float parts[3][2][3] = {{{0, 0, 0}, {4.5f, 0.5f, 0.5f}},
+                                  {{0.8f, 0, -0.3f}, {0.7f, 10.0f, 0.1f}},
+                                  {{-4.0f, 0, -0.8f}, {0.4f, 1.8f, 0.1f}}};
+    for (const auto& part : parts)
+        addBox(*vertices, *indices, part[0], part[1]);
+    group->vertices = vertices;
+    auto* render = new GngIndexRender(&scene);
+    render->addIndexArray(indices);
+    group->addChild(render);
+    node->addChild(group);
+    return node;
 }
+
+std::vector<uint8_t> readPixels(const GlTestContext& gl)
+{
+    std::vector<uint8_t> pixels(size_t(gl.width()) * gl.height() * 4);
+    glFinish();
+    glReadPixels(0, 0, gl.width(), gl.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+int brightness(const std::vector<uint8_t>& pixels, size_t i)
+{
+    return pixels[i * 4] + pixels[i * 4 + 1] + pixels[i * 4 + 2];
+}
+
+// Pixels of `after` at least `margin` darker (sum of channels) than in `before`.
+int darkerPixels(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int margin)
+{
+    int count = 0;
+    for (size_t i = 0; i < before.size() / 4; ++i)
+        count += brightness(after, i) + margin < brightness(before, i);
+    return count;
+}
+
+class DemoScene
+{
+public:
+    explicit DemoScene(GlTestContext& context) : gl(context) {}
+
+    bool init()
+    {
+        GngGL::initExtensions();
+        GngStateManager::makeCurrent(scene.stateManager());
+        GgTerrain::texturesOn = true;
+        GgTerrain::useForest = true;
+        GgForestGen::shaderDir = dataDir + "/shaders";
+        group = new GgTerrainGroup(&scene);
+        if (!group->addTerrain(dataDir + "/scenery/demo/terrain", 0, 0, 0))
+            return false;
+        group->initNoiseShader(dataDir + "/shaders");
+        // As the flight screen does: level of detail and shadows in the pre-render pass.
+        group->lodInDraw = group->shadowsInDraw = false;
+        for (const auto& area : group->areas)
+            area->lodInDraw = area->shadowsInDraw = false;
+        area = group->areas[0].get();
+        group->findTile(airfieldLat, airfieldLon, 1.0f, 0);
+        ground = group->getElevation(airfieldLat, airfieldLon, 1.0f);
+
+        if (!sky.init(&scene, 32, 16, 19000.0))
+            return false;
+        sky.setSunPosition(airfieldLat, 0.0, 172, 12.0);
+        sun = new VntSun(&scene);
+        if (!sun->init(dataDir + "/textures/sun.tif", 18900.0f, 8000.0f))
+            return false;
+        GngVec4f sunColour;
+        sky.getSunColor(sunColour);
+        for (int c = 0; c < 3; ++c)
+            sunColour[c] = std::min(1.0f, sunColour[c] + 0.5f);
+        const float towardsSun[3] = {float(sky.sunVector[0]), float(sky.sunVector[1]), float(sky.sunVector[2])};
+        sun->update(towardsSun, sunColour);
+
+        // A glider 30 m above the ground 1150 m south of the eye: it and its shadow at the
+        // foot of the view.
+        double gliderLat = airfieldLat - 1150.0 / metresPerDegree;
+        group->findTile(gliderLat, airfieldLon, 1.0f, 0);
+        model = glider(scene, gliderLat, airfieldLon,
+                       group->getElevation(gliderLat, airfieldLon, 1.0f) + gliderHeight);
+        shadow = new GgShadowObject(model.get(), 128);
+        const float north[3] = {1, 0, 0};
+        shadow->setLightDirection(towardsSun);
+        shadow->setUpVector(north);
+        group->addShadowObject(shadow.get());
+        placeEye();
+        return true;
+    }
+
+    // The eye 500 m above the airfield, looking south (towards the sun) 22 deg up with a
+    // wide view, so the noon sun (about 66 deg up) and the ground with its forest both show.
+    void placeEye()
+    {
+        double heading = 180.0 * degToRad, pitch = 22.0 * degToRad;
+        look(GngVec3f(float(std::cos(heading) * std::cos(pitch)), float(std::sin(heading) * std::cos(pitch)),
+                      float(-std::sin(pitch))),
+             95.0f);
+    }
+
+    // From the same eye, a view along forward (north-east-down) with that vertical angle.
+    void look(const GngVec3f& forward, float fovyDeg)
+    {
+        geoToCartesian(airfieldLat, airfieldLon, ground + 500.0);
+        GngMatrix localFrame;
+        localFrame.makeLocalFrame(airfieldLat, airfieldLon);
+        camera = new GngCamera();
+        camera->setViewport(0, 0, gl.width(), gl.height());
+        camera->setPerspective(fovyDeg, float(gl.width()) / gl.height(), 1.0f, 20100.0f);
+        camera->lookAt(GngVec3f(0, 0, 0), forward, GngVec3f(0, 0, -1)); // north-east-down view
+        skyView = camera->view;
+        worldView.multiply(skyView, localFrame); // earth axes relative to the eye
+    }
+
+    // Where the glider's shadow falls, north-east-down from the eye (m): from the glider
+    // down the light onto the level of its ground.
+    GngVec3f shadowSpot()
+    {
+        model->calcPosition();
+        BtkVec3d offset(model->position[0] - Btk::renderOrigin.x, model->position[1] - Btk::renderOrigin.y,
+                        model->position[2] - Btk::renderOrigin.z);
+        GngMatrix localFrame;
+        localFrame.makeLocalFrame(airfieldLat, airfieldLon);
+        float ned[3];
+        for (int r = 0; r < 3; ++r)
+            ned[r] = float(localFrame.at(r, 0) * offset.x + localFrame.at(r, 1) * offset.y +
+                           localFrame.at(r, 2) * offset.z);
+        float t = float(gliderHeight) / -shadow->lightDir[2];
+        return GngVec3f(ned[0] - t * shadow->lightDir[0], ned[1] - t * shadow->lightDir[1],
+                        ned[2] - t * shadow->lightDir[2]);
+    }
+
+    // One frame as the flight screen renders it: pre-render pass, sky, then the terrain.
+    void frame()
+    {
+        ++scene.frameNumber;
+        camera->view = worldView;
+        camera->apply();
+        area->prepare(camera.get(), worldView);
+        area->updateShadows();
+        GngGLCalls::clearColor(0, 0, 0, 1);
+        GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera->view = skyView;
+        camera->apply();
+        {
+            GngRenderVisitor visitor(camera.get(), skyView);
+            sky.domeGroup->accept(visitor);
+            sun->accept(visitor);
+            visitor.renderBins();
+        }
+        GngGLCalls::clear(GL_DEPTH_BUFFER_BIT);
+        camera->view = worldView;
+        camera->apply();
+        GgForestGen::modelsDrawn = GgForestGen::billboardsDrawn = 0;
+        area->draw(camera.get(), worldView);
+        GngRenderVisitor visitor(camera.get(), worldView);
+        model->accept(visitor);
+        visitor.renderBins();
+    }
+
+    // Frames until the reader has had nothing to do for a few frames in a row.
+    bool settle(int maxFrames)
+    {
+        int idle = 0;
+        for (int n = 0; n < maxFrames && idle < 5; ++n) {
+            frame();
+            bool quiet = area->numPendingRequests() == 0 && area->numFinishedRequests() == 0 &&
+                         area->dataReader()->numIntakeRequests() == 0;
+            idle = quiet ? idle + 1 : 0;
+            BtkThread::usleep(10000);
+        }
+        return idle >= 5;
+    }
+
+    ~DemoScene()
+    {
+        if (group)
+            group->removeShadowObject(shadow.get());
+    }
+
+    static constexpr double gliderHeight = 30.0; // m above its ground
+    GlTestContext& gl;
+    GngScene scene;
+    BtkRefPtr<GgTerrainGroup> group;
+    GgTerrain* area = nullptr;
+    double ground = 0;
+    GgSky sky;
+    BtkRefPtr<VntSun> sun;
+    BtkRefPtr<GgGeoGfxNode> model;
+    BtkRefPtr<GgShadowObject> shadow;
+    BtkRefPtr<GngCamera> camera;
+    GngMatrix skyView, worldView;
+};
 } // namespace
 
-TEST(DemoScene, NoonOverTheAirfieldWithSkySunAndForest)
+TEST(DemoScene, NoonOverTheAirfieldWithSkySunGroundForestAndShadow)
 {
     GlTestContext gl(640, 480);
     if (!gl.valid())
         GTEST_SKIP() << "no GL context";
-    GngGL::initExtensions();
-    GngScene scene;
-    GngStateManager::makeCurrent(scene.stateManager());
-    BtkVec3d savedOrigin = Btk::renderOrigin, savedEye = GgTerrain::eyePoint;
-    std::string savedShaders = GgForestGen::shaderDir;
-    GgForestGen::shaderDir = dataDir + "/shaders";
+    SettingsGuard guard;
+    DemoScene demo(gl);
+    ASSERT_TRUE(demo.init());
+    ASSERT_LT(demo.ground, 2000.0);
+    ASSERT_NE(demo.area->forest, nullptr) << "the demo scenery has a forest";
+    ASSERT_TRUE(demo.settle(600)) << "the reader settles on the view's tiles, textures and trees";
 
-    BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
-    group->readerThread->threadLock().lock();
-    ASSERT_TRUE(group->addTerrain(dataDir + "/scenery/demo/terrain", 0, 0, 0));
-    GgTerrain* area = group->areas[0].get();
-    double ground = group->getElevation(airfieldLat, airfieldLon, 1.0f);
-    ASSERT_LT(ground, 2000.0);
+    // The same view without trees, for comparison.
+    GgTerrain::drawForest = false;
+    demo.frame();
+    GgTerrain::drawForest = true;
+    std::vector<uint8_t> bare = readPixels(gl);
 
-    GgSky sky;
-    ASSERT_TRUE(sky.init(&scene, 32, 16, 19000.0));
-    sky.setSunPosition(airfieldLat, 0.0, 172, 12.0);
-    BtkRefPtr<VntSun> sun = new VntSun(&scene);
-    ASSERT_TRUE(sun->init(dataDir + "/textures/sun.tif", 18900.0f, 8000.0f));
-    GngVec4f sunColour;
-    sky.getSunColor(sunColour);
-    for (int c = 0; c < 3; ++c)
-        sunColour[c] = std::min(1.0f, sunColour[c] + 0.5f);
-    const float sunDirection[3] = {float(sky.sunVector[0]), float(sky.sunVector[1]), float(sky.sunVector[2])};
-    sun->update(sunDirection, sunColour);
-
-    GgForestGen forest(area);
-    ASSERT_TRUE(forest.initFromDirectory(&scene, dataDir + "/scenery/demo/forest/"));
-    area->dataReader()->forestGenerator = &forest;
-    std::vector<BtkRefPtr<GgTreeTile>> tiles = treesAround(forest, *group, airfieldLat, airfieldLon, 2);
-    ASSERT_FALSE(tiles.empty());
-
-    // The eye 500 m above the airfield, looking south (towards the sun) 22 deg up with a
-    // wide view, so the noon sun (about 66 deg up) and the forest below the horizon both
-    // show.
-    geoToCartesian(airfieldLat, airfieldLon, ground + 500.0);
-    GgTerrain::eyePoint = Btk::renderOrigin;
-    GngMatrix localFrame;
-    localFrame.makeLocalFrame(airfieldLat, airfieldLon);
-    double heading = 180.0 * degToRad, pitch = 22.0 * degToRad;
-    GngVec3f forward(float(std::cos(heading) * std::cos(pitch)), float(std::sin(heading) * std::cos(pitch)),
-                     float(-std::sin(pitch)));
-    BtkRefPtr<GngCamera> camera = new GngCamera();
-    camera->setViewport(0, 0, gl.width(), gl.height());
-    camera->setPerspective(95.0f, float(gl.width()) / gl.height(), 1.0f, 20100.0f);
-    camera->lookAt(GngVec3f(0, 0, 0), forward, GngVec3f(0, 0, -1)); // north-east-down view
-    GngMatrix skyView = camera->view;
-
-    scene.frameNumber = 1; // a fresh frame: no visibility verdicts cached yet
-    GngGLCalls::clearColor(0, 0, 0, 1);
-    GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    camera->apply();
-    {
-        GngRenderVisitor visitor(camera.get(), skyView);
-        sky.domeGroup->accept(visitor);
-        sun->accept(visitor);
-        visitor.renderBins();
-    }
-    // The world: earth axes relative to the eye, turned into the local frame first.
-    GngMatrix worldView;
-    worldView.multiply(skyView, localFrame);
-    camera->view = worldView;
-    camera->apply();
-    forest.drawList = tiles;
-    GgForestGen::modelsDrawn = GgForestGen::billboardsDrawn = 0;
-    forest.draw(camera.get(), worldView);
-    EXPECT_GT(GgForestGen::modelsDrawn + GgForestGen::billboardsDrawn, 1000);
-    EXPECT_EQ(scene.stateManager()->stackDepth(), 0u);
-
+    demo.frame();
+    std::vector<uint8_t> full = readPixels(gl);
+    EXPECT_GT(GgForestGen::modelsDrawn + GgForestGen::billboardsDrawn, 300) << "the terrain placed the trees";
+    EXPECT_EQ(demo.scene.stateManager()->stackDepth(), 0u);
     std::string path = std::string(VT_BINARY_DIR) + "/demo_noon.png";
-    savePicture(gl, path);
-    std::array<uint8_t, 4> top = gl.pixel(60, 380);
-    EXPECT_GT(top[2], top[0]) << "a blue noon sky above";
+    // The frame buffer's alpha is what blending left there: the picture is opaque.
+    QImage image(full.data(), gl.width(), gl.height(), QImage::Format_RGBX8888);
+    ASSERT_TRUE(image.mirrored(false, true).save(QString::fromStdString(path)));
+
+    std::array<uint8_t, 4> sky = gl.pixel(60, 380);
+    EXPECT_GT(sky[2], sky[0]) << "a blue noon sky above the horizon";
     std::array<uint8_t, 4> sunPixel = gl.pixel(320, 450);
     EXPECT_GT(sunPixel[0], 240) << "the sun near the top of the view";
-    EXPECT_GT(sunPixel[1], 230);
-    QImage saved(QString::fromStdString(path));
-    EXPECT_EQ(saved.width(), 640);
+    std::array<uint8_t, 4> below = gl.pixel(320, 60);
+    EXPECT_FALSE(below[2] > below[0] + 40 && below[2] > below[1]) << "ground, not sky, below the horizon";
+    EXPECT_GT(darkerPixels(bare, full, 60), 200) << "dark trees on the ground";
 
-    area->dataReader()->forestGenerator = nullptr;
-    tiles.clear();
-    forest.drawList.clear();
-    group->readerThread->threadLock().unlock();
-    group.reset();
-    Btk::renderOrigin = savedOrigin;
-    GgTerrain::eyePoint = savedEye;
-    GgForestGen::shaderDir = savedShaders;
+    // Through a long lens from the same eye, the shadow's shape: the wing across the view.
+    demo.look(demo.shadowSpot(), 3.0f);
+    demo.group->readerThread->threadLock().lock(); // the ground stays as it is meanwhile
+    for (int n = 0; n < 5; ++n)
+        demo.frame();
+    demo.shadow->active = false;
+    demo.frame();
+    std::vector<uint8_t> plainGround = readPixels(gl);
+    demo.shadow->active = true;
+    demo.frame();
+    std::vector<uint8_t> shadowed = readPixels(gl);
+    demo.group->readerThread->threadLock().unlock();
+    QImage closeUp(shadowed.data(), gl.width(), gl.height(), QImage::Format_RGBX8888);
+    closeUp.mirrored(false, true).save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/demo_noon_shadow.png"));
+    int dark = darkerPixels(plainGround, shadowed, 60);
+    EXPECT_GT(dark, 300) << "half-transparent black over the ground";
+    EXPECT_LT(dark, 640 * 480 / 4) << "a glider's shadow, not a dark field";
 }

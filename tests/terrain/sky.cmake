@@ -11,4 +11,4 @@ vt_add_test(terrain terrain_area_forest_gl_test SOURCES GgTerrainForestGLTest.cp
 vt_add_test(terrain terrain_demo_forest_test SOURCES GgDemoForestTest.cpp DEPS vt_terrain)
 add_dependencies(terrain_demo_forest_test vt_demo_forest)
 vt_add_test(terrain terrain_demo_scene_gl_test SOURCES GgDemoSceneGLTest.cpp DEPS vt_terrain GL)
-add_dependencies(terrain_demo_scene_gl_test vt_demo_forest vt_data)
+add_dependencies(terrain_demo_scene_gl_test vt_demo_terrain vt_demo_tiles vt_demo_forest vt_data)
