@@ -286,3 +286,16 @@ TEST_F(TerrainForestTest, ReleasedTinTileTakesItsTreeTilesWithIt)
     EXPECT_EQ(held->refCount(), 1) << "the forest keeps no tree tile of it";
     EXPECT_TRUE(area->forest->treeTilesOf(gone).empty());
 }
+
+// A tile that refused to go would be left behind: the sanitizer build's leak check says so.
+TEST_F(TerrainForestTest, AreaGoesWithItsTreeRequestsStillQueued)
+{
+    GgTerrain* area = addArea(writeForestArea(dir, goodConfig));
+    ASSERT_NE(area, nullptr);
+    placeEye();
+    // The frame in which the tile asks for its trees leaves the request queued.
+    ASSERT_TRUE(drawUntil(area, [&] { return tinTile(area, 0, 0) && tinTile(area, 0, 0)->treeState == 1; }));
+    GgTinTile* tin = tinTile(area, 0, 0);
+    EXPECT_FALSE(tin->canDelete()) << "the tile waits for its trees";
+    group.reset();
+}
