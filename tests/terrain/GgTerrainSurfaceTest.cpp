@@ -81,7 +81,8 @@ TEST_F(TerrainSurface, AStaleTagIsNeverFollowed)
     int junk = 0;
     seam.cacheTag = &junk;
     EXPECT_EQ(surface_->getVertexNormal(seam, 0).z, -1.0);
-    EXPECT_FALSE(surface_->tileMeanElevation(seam, *reinterpret_cast<float*>(&junk)));
+    float mean = 0;
+    EXPECT_FALSE(surface_->tileMeanElevation(seam, mean));
     ASSERT_TRUE(surface_->querySurface(airfieldLat, airfieldLon, seam));
     EXPECT_NEAR(seam.elevation, first, 1e-9);
     VntSurfaceQuery exact;
