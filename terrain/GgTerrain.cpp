@@ -328,6 +328,7 @@ void GgTerrain::applyTileRequest(GgDataRequest* request)
     GgTinTile* tile = tileRequest->tinTile();
     if (request->status == GgDataRequest::Succeeded) {
         memSize += tileRequest->bytesLoaded;
+        tile->countedBytes += tileRequest->bytesLoaded;
         if (tileRequest->level >= 0)
             tile->calcVertices(tile->loadedLevel + 1, tileRequest->level);
     }
@@ -407,6 +408,7 @@ void GgTerrain::loadAndApply(GgTinTile* tile, int level)
         if (level >= 0 && tile->levelCount() > 0 && tile->loadedLevel < std::min(level, tile->levelCount() - 1))
             tile->calcVertices(tile->loadedLevel + 1, level);
         memSize += bytes;
+        tile->countedBytes += bytes;
     }
     tile->levelState = GgTinTile::Idle;
 }

@@ -41,7 +41,8 @@ GgTinTile::~GgTinTile()
     if (terrain_->forest)
         terrain_->forest->releaseTreeTiles(this);
     releaseGL();
-    GgTerrain::memSize -= byteCount;
+    // Only what was counted: levels read but never applied never reached memSize.
+    GgTerrain::memSize -= countedBytes;
     GgTinTile*& slot = terrain_->tinTileAt(row, column);
     if (slot == this)
         slot = nullptr;
@@ -199,6 +200,7 @@ void GgTinTile::calcVertices(int fromLevel, int toLevel)
     elevation = float((elevation + sum) / (e - a + 2));
     byteCount += 20 * (e - a + 1);
     GgTerrain::memSize += 20 * (e - a + 1);
+    countedBytes += 20 * (e - a + 1);
     bool firstLevel = loadedLevel < 0;
     loadedLevel = int8_t(toLevel);
     // The tile's models come with its first usable level: a model set on the ground then

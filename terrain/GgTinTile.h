@@ -97,6 +97,7 @@ public:
     int32_t vertexPosition = 0;    // file offset of the latitude fractions
     int32_t treeLastUse = 0;
     int32_t byteCount = 0;
+    int32_t countedBytes = 0;      // the part of byteCount added to GgTerrain::memSize
     int32_t levelsRead = 0;        // level records read with their vertices
     uint32_t displayList = 0;
     // What the display list was compiled for.

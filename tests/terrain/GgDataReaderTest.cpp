@@ -184,6 +184,41 @@ TEST_F(TerrainQueues, ThreeFinishedRequestsAreAppliedOverThreeCalls)
     EXPECT_EQ(idleTiles(), 3);
 }
 
+TEST(TerrainMemory, AnAreaDroppedWithUnappliedLevelsGivesBackWhatItCounted)
+{
+    TempDir dir;
+    const std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
+    const int32_t before = GgTerrain::memSize;
+    {
+        BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread();
+        thread->threadLock().lock();
+        BtkRefPtr<GgTerrain> area = new GgTerrain();
+        ASSERT_TRUE(area->init(base, thread.get()));
+        for (int i = 0; i < 4; ++i)
+            area->rootTile()->getChild(i);
+        area->processFinishedRequest();
+        for (int i = 0; i < 4; ++i) { // the level tables
+            thread->servePass();
+            area->processFinishedRequest();
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto* tile = static_cast<GgTinTile*>(area->rootTile()->child(i));
+            ASSERT_EQ(tile->levelState, GgTinTile::Idle);
+            tile->levelState = GgTinTile::RequestInFlight;
+            area->dataReader()->postTileRequest(tile, 1);
+        }
+        area->processFinishedRequest();
+        thread->servePass();
+        area->processFinishedRequest(); // one level applied and counted
+        thread->servePass();
+        thread->servePass();            // two read, never applied
+        EXPECT_EQ(area->numFinishedRequests(), 2);
+        area.reset();
+        thread->threadLock().unlock();
+    }
+    EXPECT_EQ(GgTerrain::memSize, before);
+}
+
 TEST_F(TerrainQueues, TakeTileRequestDropsOrAppliesWhereverTheRequestIs)
 {
     makeTinTiles();
