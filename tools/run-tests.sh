@@ -4,6 +4,11 @@
 set -euo pipefail
 build=${1:-build}
 shift || true
+repo=$(cd "$(dirname "$0")/.." && pwd)
+# Sanitizer builds: leaks inside the system's GL and font libraries are theirs, not ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/.ci/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LIBGL_ALWAYS_SOFTWARE=1
 export QT_QPA_PLATFORM=xcb
 jobs=$(nproc)
