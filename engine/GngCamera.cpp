@@ -2,7 +2,7 @@
 
 #include "engine/GngGLCalls.h"
 
-void GngCamera::lookAt(const GngVec3f& eyePoint, const GngVec3f& centre, const GngVec3f& upHint)
+void GngCamera::lookAt(const BtkVec3f& eyePoint, const BtkVec3f& centre, const BtkVec3f& upHint)
 {
     eye = eyePoint;
     back = eyePoint - centre;

@@ -5,7 +5,7 @@
 #include "base/BtkObject.h"
 #include "engine/GngFrustum.h"
 #include "engine/GngMatrix.h"
-#include "engine/GngVec3f.h"
+#include "base/BtkVec3f.h"
 
 class GngCamera : public BtkObject, public GngFrustum
 {
@@ -15,7 +15,7 @@ public:
     // Sets the GL viewport and loads the projection and the view matrix.
     virtual void apply();
 
-    void lookAt(const GngVec3f& eye, const GngVec3f& centre, const GngVec3f& up);
+    void lookAt(const BtkVec3f& eye, const BtkVec3f& centre, const BtkVec3f& up);
     void lookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX,
                 float upY, float upZ)
     {
@@ -34,7 +34,7 @@ public:
     float lodFactor = 1.0f;
     int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
     GngMatrix view;
-    GngVec3f eye, side, up, back;
+    BtkVec3f eye, side, up, back;
 
     // Size (model units) one screen pixel covers at an eye distance (m), as the
     // level-of-detail and terrain metrics use it.

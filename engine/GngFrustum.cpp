@@ -4,9 +4,9 @@
 #include <cstdio>
 
 namespace {
-GngVec3f unit(float x, float y, float z)
+BtkVec3f unit(float x, float y, float z)
 {
-    GngVec3f v(x, y, z);
+    BtkVec3f v(x, y, z);
     v.normalize();
     return v;
 }
@@ -33,13 +33,13 @@ void GngFrustum::setFrustum(float l, float r, float b, float t, float n, float f
     m[14] = -2 * f * n / (f - n);
     projection_.kind = GngKind::general;
 
-    GngVec3f topLeft = unit(l, t, -n), topRight = unit(r, t, -n);
-    GngVec3f bottomLeft = unit(l, b, -n), bottomRight = unit(r, b, -n);
+    BtkVec3f topLeft = unit(l, t, -n), topRight = unit(r, t, -n);
+    BtkVec3f bottomLeft = unit(l, b, -n), bottomRight = unit(r, b, -n);
     planes_[0] = bottomLeft.cross(topLeft);
     planes_[1] = topRight.cross(bottomRight);
     planes_[2] = topLeft.cross(topRight);
     planes_[3] = bottomRight.cross(bottomLeft);
-    for (GngVec3f& plane : planes_)
+    for (BtkVec3f& plane : planes_)
         plane.normalize();
 }
 
@@ -110,7 +110,7 @@ int GngFrustum::testSphere(float x, float y, float z, float radius) const
             return Intersecting;
     } else {
         bool cuts = false;
-        for (const GngVec3f& n : planes_) {
+        for (const BtkVec3f& n : planes_) {
             float h = n.x * x + n.y * y + n.z * z;
             if (radius <= -h)
                 return Outside;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/GngMatrix.h"
-#include "engine/GngVec3f.h"
+#include "base/BtkVec3f.h"
 
 class GngFrustum
 {
@@ -36,11 +36,11 @@ public:
     const GngMatrix& projection() const { return projection_; }
     GngMatrix& projection() { return projection_; }
     // Unit normals pointing into the volume: 0 left, 1 right, 2 top, 3 bottom.
-    const GngVec3f& plane(int index) const { return planes_[index]; }
+    const BtkVec3f& plane(int index) const { return planes_[index]; }
 
 protected:
     float left_ = 0, right_ = 0, top_ = 0, bottom_ = 0, near_ = 0, far_ = 0;
     GngMatrix projection_;
     int type_ = NoProjection;
-    GngVec3f planes_[4];
+    BtkVec3f planes_[4];
 };

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-void GngMatrix::setRows3(const GngVec3f& row0, const GngVec3f& row1, const GngVec3f& row2)
+void GngMatrix::setRows3(const BtkVec3f& row0, const BtkVec3f& row1, const BtkVec3f& row2)
 {
-    const GngVec3f* rows[3] = {&row0, &row1, &row2};
+    const BtkVec3f* rows[3] = {&row0, &row1, &row2};
     for (int r = 0; r < 3; ++r) {
         at(r, 0) = rows[r]->x;
         at(r, 1) = rows[r]->y;
@@ -12,12 +12,12 @@ void GngMatrix::setRows3(const GngVec3f& row0, const GngVec3f& row1, const GngVe
     }
 }
 
-void GngMatrix::makeLookAt(const GngVec3f& eye, const GngVec3f& target, const GngVec3f& up)
+void GngMatrix::makeLookAt(const BtkVec3f& eye, const BtkVec3f& target, const BtkVec3f& up)
 {
-    GngVec3f back = eye - target;
+    BtkVec3f back = eye - target;
     back.normalize();
-    GngVec3f side = up.cross(back);
-    GngVec3f upOrtho = back.cross(side);
+    BtkVec3f side = up.cross(back);
+    BtkVec3f upOrtho = back.cross(side);
     side.normalize();
     upOrtho.normalize();
     makeIdentity();

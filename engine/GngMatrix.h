@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/GngMatrixBase.h"
-#include "engine/GngVec3f.h"
+#include "base/BtkVec3f.h"
 
 class GngMatrix : public GngMatrixBase<float>
 {
@@ -13,7 +13,7 @@ public:
 
     // The view matrix of GngCamera::lookAt: rows side, up and backward, times the
     // translation to -eye; kind rotation | translation.
-    void makeLookAt(const GngVec3f& eye, const GngVec3f& target, const GngVec3f& up);
+    void makeLookAt(const BtkVec3f& eye, const BtkVec3f& target, const BtkVec3f& up);
 
     // Rotation (kind 1) that turns an earth-centred vector into north, east and down
     // components at latitude and longitude in degrees; its transpose turns back.
@@ -23,5 +23,5 @@ public:
     void makeRotation(double a1, double a2, double a3);
 
     // Writes the upper 3x3 rows given as row vectors (side, up, back style).
-    void setRows3(const GngVec3f& row0, const GngVec3f& row1, const GngVec3f& row2);
+    void setRows3(const BtkVec3f& row0, const BtkVec3f& row1, const BtkVec3f& row2);
 };

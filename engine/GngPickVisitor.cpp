@@ -123,18 +123,23 @@ void GngPickVisitor::visitTranslateAnim(GngTranslateAnim& node)
     visitTransform(node);
 }
 
-void GngPickVisitor::visitBillboard(GngGroup& group)
+GngMatrix GngPickVisitor::facingMatrix(const GngMatrix& modelview)
 {
-    // Cancels the modelview's rotation so the children face the eye.
-    const float* m = modelview_.m;
-    const GngVec3f row0(m[0], m[4], m[8]);
-    const GngVec3f row1(m[1], m[5], m[9]);
-    const GngVec3f row2 = row0.cross(row1);
+    const float* m = modelview.m;
+    const BtkVec3f row0(m[0], m[4], m[8]);
+    const BtkVec3f row1(m[1], m[5], m[9]);
+    const BtkVec3f row2 = row0.cross(row1);
     GngMatrix facing;
     facing.m[0] = row0.x, facing.m[1] = row0.y, facing.m[2] = row0.z;
     facing.m[4] = row1.x, facing.m[5] = row1.y, facing.m[6] = row1.z;
     facing.m[8] = row2.x, facing.m[9] = row2.y, facing.m[10] = row2.z;
     facing.kind = GngKind::rotation;
+    return facing;
+}
+
+void GngPickVisitor::visitBillboard(GngGroup& group)
+{
+    const GngMatrix facing = facingMatrix(modelview_);
     const int v = isVisible(group, camera_.get());
     if (v == 0)
         return;

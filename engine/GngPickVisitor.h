@@ -40,6 +40,9 @@ public:
     void visitImpostor(GngGroup& group) override { visitGroup(group); }
     void visitDistSortedGroup(GngDistSortedGroup& group) override;
 
+    // The billboard matrix: the modelview's rotation cancelled, so children face the eye.
+    static GngMatrix facingMatrix(const GngMatrix& modelview);
+
     int isVisible(GngNode& node, GngCamera* camera);
     void addHit(GngNode& node, const GngNodeList& nodePath, float depth);
     void pushMatrix() { matrixStack_.push_back(modelview_); }

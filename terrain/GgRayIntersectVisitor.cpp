@@ -1,5 +1,7 @@
 #include "terrain/GgRayIntersectVisitor.h"
 
+#include "engine/GngPickVisitor.h"
+
 #include "base/BtkMath.h"
 #include "engine/GngDistSortedGroup.h"
 #include "engine/GngIndexRender.h"
@@ -35,21 +37,6 @@ GngMatrixd product(const GngMatrix& a, const GngMatrix& b)
     return r;
 }
 
-// The billboard matrix of the pick visitor: the modelview's rotation cancelled, so the
-// children face the eye.
-GngMatrix facingMatrix(const GngMatrix& modelview)
-{
-    const float* m = modelview.m;
-    const GngVec3f row0(m[0], m[4], m[8]);
-    const GngVec3f row1(m[1], m[5], m[9]);
-    const GngVec3f row2 = row0.cross(row1);
-    GngMatrix facing;
-    facing.m[0] = row0.x, facing.m[1] = row0.y, facing.m[2] = row0.z;
-    facing.m[4] = row1.x, facing.m[5] = row1.y, facing.m[6] = row1.z;
-    facing.m[8] = row2.x, facing.m[9] = row2.y, facing.m[10] = row2.z;
-    facing.kind = GngKind::rotation;
-    return facing;
-}
 } // namespace
 
 GgRayIntersectVisitor::GgRayIntersectVisitor(GngCamera* camera, int x, int y) : camera_(camera), x_(x), y_(y)
@@ -119,7 +106,7 @@ void GgRayIntersectVisitor::visitLinearControl(GngLinearControl& node)
 
 void GgRayIntersectVisitor::visitBillboard(GngGroup& group)
 {
-    const GngMatrix facing = facingMatrix(modelview_);
+    const GngMatrix facing = GngPickVisitor::facingMatrix(modelview_);
     enter(group, &facing);
 }
 

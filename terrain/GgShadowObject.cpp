@@ -38,7 +38,7 @@ GngMatrix inverseOf(const GngMatrix& m)
     return inverse;
 }
 
-GngVec3f rotate(const GngMatrix& m, const float v[3])
+BtkVec3f rotate(const GngMatrix& m, const float v[3])
 {
     return {m.at(0, 0) * v[0] + m.at(0, 1) * v[1] + m.at(0, 2) * v[2],
             m.at(1, 0) * v[0] + m.at(1, 1) * v[1] + m.at(1, 2) * v[2],
@@ -122,12 +122,12 @@ void GgShadowObject::updateProjection()
     float r = modelRadius();
     if (model->positionDirty)
         model->calcPosition();
-    GngVec3f c(float(model->position[0] - Btk::renderOrigin.x), float(model->position[1] - Btk::renderOrigin.y),
+    BtkVec3f c(float(model->position[0] - Btk::renderOrigin.x), float(model->position[1] - Btk::renderOrigin.y),
                float(model->position[2] - Btk::renderOrigin.z));
     GngMatrix frameInverse = inverseOf(model->localFrame);
-    GngVec3f light = rotate(frameInverse, lightDir);
-    GngVec3f upward = rotate(frameInverse, up);
-    GngVec3f eye = c + light * (1.5f * r);
+    BtkVec3f light = rotate(frameInverse, lightDir);
+    BtkVec3f upward = rotate(frameInverse, up);
+    BtkVec3f eye = c + light * (1.5f * r);
     view.makeLookAt(eye, c, upward);
     camera->setOrtho(-r, r, -r, r, nearPlane(r), 500.0f);
     camera->view = view;
@@ -161,12 +161,12 @@ void GgShadowObject::renderShadowMap()
         return;
     float r = modelRadius();
     float near = nearPlane(r), far = mapFarPlane(r);
-    GngVec3f eye(1.5f * r * lightDir[0], 1.5f * r * lightDir[1], 1.5f * r * lightDir[2]);
+    BtkVec3f eye(1.5f * r * lightDir[0], 1.5f * r * lightDir[1], 1.5f * r * lightDir[2]);
     if (model->attitudeDirty)
         model->calcAttitude();
     GngMatrix attitudeInverse = inverseOf(model->attitude);
     GngMatrix mapView;
-    mapView.makeLookAt(eye, GngVec3f(0, 0, 0), GngVec3f(up[0], up[1], up[2]));
+    mapView.makeLookAt(eye, BtkVec3f(0, 0, 0), BtkVec3f(up[0], up[1], up[2]));
 
 #ifdef VT_SHADOW_HAS_FBO
     auto* fbo = usesFbo ? static_cast<GngFBOTexture2*>(texture.get()) : nullptr;

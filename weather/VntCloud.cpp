@@ -31,7 +31,7 @@ const VntCloudSettings& settingsOf(const VntCloudGroup* group)
     return group ? group->settings : defaults;
 }
 
-void vertex(const VntVec3f& p) { GngGLCalls::vertex3f(p.x, p.y, p.z); }
+void vertex(const BtkVec3f& p) { GngGLCalls::vertex3f(p.x, p.y, p.z); }
 
 } // namespace
 
@@ -85,7 +85,7 @@ GngMatrix VntCloud::inverseOf(const GngMatrix& modelview)
     return general;
 }
 
-VntVec3f VntCloud::eyeInCloud(const GngMatrix& modelview)
+BtkVec3f VntCloud::eyeInCloud(const GngMatrix& modelview)
 {
     const GngMatrix inverse = inverseOf(modelview);
     return {inverse[12], inverse[13], inverse[14]};
@@ -106,7 +106,7 @@ void VntCloud::draw(GngCamera* camera, const GngMatrix& modelview)
     const bool multisampled = settingsOf(group_).surfaceSamples > 0;
     if (multisampled)
         GngGLCalls::disable(GL_MULTISAMPLE);
-    const VntVec3f eye = eyeInCloud(modelview);
+    const BtkVec3f eye = eyeInCloud(modelview);
     const float distance = eye.length();
     const float radius = float(getBound().radius);
     if (distance - radius > settingsOf(group_).impostorDistance) {
@@ -120,9 +120,9 @@ void VntCloud::draw(GngCamera* camera, const GngMatrix& modelview)
         GngGLCalls::enable(GL_MULTISAMPLE);
 }
 
-void VntCloud::drawSorted(const VntVec3f& right, const VntVec3f& up)
+void VntCloud::drawSorted(const BtkVec3f& right, const BtkVec3f& up)
 {
-    const VntVec3f sun = group_ ? group_->sunDirection : VntVec3f();
+    const BtkVec3f sun = group_ ? group_->sunDirection : BtkVec3f();
     VntCloudQuads& quads = scratchQuads();
     quads.clear();
     VntCloudQuad quad;
@@ -133,26 +133,26 @@ void VntCloud::drawSorted(const VntVec3f& right, const VntVec3f& up)
     quads.draw();
 }
 
-void VntCloud::drawParticles(const VntVec3f& eye, float distance, float radius)
+void VntCloud::drawParticles(const BtkVec3f& eye, float distance, float radius)
 {
-    const VntVec3f view = distance > 0.0f ? -eye / distance : VntVec3f(1, 0, 0);
+    const BtkVec3f view = distance > 0.0f ? -eye / distance : BtkVec3f(1, 0, 0);
     if (sortParticles(eye, view, radius, -1.0f, 0.0f, sorted_) == 0)
         return;
-    VntVec3f right, up;
+    BtkVec3f right, up;
     if (distance >= 2.0f * radius) {
         // Far enough for one basis to face the eye for every particle.
         facingBasis(view, right, up);
         drawSorted(right, up);
         return;
     }
-    const VntVec3f sun = group_ ? group_->sunDirection : VntVec3f();
+    const BtkVec3f sun = group_ ? group_->sunDirection : BtkVec3f();
     VntCloudQuads& quads = scratchQuads();
     quads.clear();
     VntCloudQuad quad;
     for (VntCloudParticle* p : sorted_) {
         // Close by, each particle faces the eye itself; from inside a particle it keeps the
         // direction it had.
-        const VntVec3f offset = p->position - eye;
+        const BtkVec3f offset = p->position - eye;
         const float length = offset.length();
         if (length >= p->size)
             p->viewDirection = offset / length;
@@ -163,7 +163,7 @@ void VntCloud::drawParticles(const VntVec3f& eye, float distance, float radius)
     quads.draw();
 }
 
-void VntCloud::drawVeil(GngCamera* camera, const VntVec3f& eye, float radius)
+void VntCloud::drawVeil(GngCamera* camera, const BtkVec3f& eye, float radius)
 {
     GngStateManager* manager = GngStateManager::current();
     const float alpha = veilAlpha(eye, radius);
@@ -229,7 +229,7 @@ bool VntCloud::updateImpostor(GngCamera* camera, const GngMatrix& modelview)
         return false;
     const VntCloudSettings& settings = settingsOf(group_);
     const GngMatrix inverse = inverseOf(modelview);
-    const VntVec3f eye(inverse[12], inverse[13], inverse[14]);
+    const BtkVec3f eye(inverse[12], inverse[13], inverse[14]);
     const float distance = eye.length();
     const float radius = float(getBound().radius);
     if (distance - radius <= settings.impostorDistance || distance - radius > farLimit(camera) ||
@@ -238,7 +238,7 @@ bool VntCloud::updateImpostor(GngCamera* camera, const GngMatrix& modelview)
     VntCloudImpostor& impostor = impostors_[camera];
     const int viewportMax = std::max(camera->viewportWidth, camera->viewportHeight);
     const int level = impostorLevel(viewportMax, radius, distance);
-    const VntVec3f direction = eye / distance;
+    const BtkVec3f direction = eye / distance;
     const bool keep = !impostor.dirty && impostor.texture && impostor.texture->glName != 0 &&
                       direction.dot(impostor.viewDirection) >= float(settings.impostorTolerance) &&
                       std::abs(level - impostor.level) <= 1;
@@ -278,7 +278,7 @@ bool VntCloud::prepareTarget(VntCloudImpostor& impostor, int size)
     return true;
 }
 
-void VntCloud::drawBackground(const VntVec3f& right, const VntVec3f& up, float radius)
+void VntCloud::drawBackground(const BtkVec3f& right, const BtkVec3f& up, float radius)
 {
     // The cloud's own colours at alpha 0, so that filtering at its edges blends towards
     // them and not towards black.
@@ -302,15 +302,15 @@ void VntCloud::drawBackground(const VntVec3f& right, const VntVec3f& up, float r
         manager->applyTexture(group_->particleState()->getTexUnit(0).texture.get(), 0);
 }
 
-void VntCloud::orientImpostor(VntCloudImpostor& impostor, const GngMatrix& inverse, const VntVec3f& towards)
+void VntCloud::orientImpostor(VntCloudImpostor& impostor, const GngMatrix& inverse, const BtkVec3f& towards)
 {
-    const VntVec3f cameraUp(inverse[4], inverse[5], inverse[6]);
+    const BtkVec3f cameraUp(inverse[4], inverse[5], inverse[6]);
     // Unit axes, so that the quad keeps its size when the cloud stands high in the view.
-    const VntVec3f right = towards.cross(cameraUp).normalized();
-    const VntVec3f up = (-towards).cross(right).normalized();
+    const BtkVec3f right = towards.cross(cameraUp).normalized();
+    const BtkVec3f up = (-towards).cross(right).normalized();
     GngMatrix& m = impostor.matrix;
     m.makeIdentity();
-    const VntVec3f columns[3] = {right, up, -towards};
+    const BtkVec3f columns[3] = {right, up, -towards};
     for (int c = 0; c < 3; ++c) {
         m[4 * c] = columns[c].x;
         m[4 * c + 1] = columns[c].y;
@@ -335,13 +335,13 @@ int VntCloud::impostorSize(VntCloudImpostor& impostor, const GngCamera* camera, 
 }
 
 void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, const GngMatrix& inverse,
-                              const VntVec3f& eye, float distance, float radius)
+                              const BtkVec3f& eye, float distance, float radius)
 {
-    const VntVec3f towards = -eye / distance; // from the eye to the cloud's origin
+    const BtkVec3f towards = -eye / distance; // from the eye to the cloud's origin
     orientImpostor(impostor, inverse, towards);
     GngCamera view;
-    const GngVec3f up(impostor.matrix[4], impostor.matrix[5], impostor.matrix[6]);
-    view.view.makeLookAt(GngVec3f(eye.x, eye.y, eye.z), GngVec3f(0, 0, 0), up);
+    const BtkVec3f up(impostor.matrix[4], impostor.matrix[5], impostor.matrix[6]);
+    view.view.makeLookAt(BtkVec3f(eye.x, eye.y, eye.z), BtkVec3f(0, 0, 0), up);
     view.fitSphere(distance, radius);
     impostor.halfSize = (view.right() - view.left()) / 2.0f * distance / view.zNear();
     const int size = impostorSize(impostor, camera, distance, radius);
@@ -364,7 +364,7 @@ void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, con
     view.setViewport(0, 0, size, size);
     view.apply();
 
-    VntVec3f particleRight, particleUp;
+    BtkVec3f particleRight, particleUp;
     facingBasis(towards, particleRight, particleUp);
     manager->disable(GL_FOG);
     drawBackground(particleRight, particleUp, radius);

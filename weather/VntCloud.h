@@ -34,7 +34,7 @@ public:
     bool updateImpostor(GngCamera* camera, const GngMatrix& modelview);
 
     // Eye position (m) in the cloud's frame for a modelview (cloud frame to eye).
-    static VntVec3f eyeInCloud(const GngMatrix& modelview);
+    static BtkVec3f eyeInCloud(const GngMatrix& modelview);
     // The inverse of a modelview: by its kind when it can, else the general one.
     static GngMatrix inverseOf(const GngMatrix& modelview);
 
@@ -44,19 +44,19 @@ public:
     GngColorAttribute* colour() const { return colour_.get(); }
 
 private:
-    void drawParticles(const VntVec3f& eye, float distance, float radius);
+    void drawParticles(const BtkVec3f& eye, float distance, float radius);
     void drawImpostor(GngCamera* camera, float distance, float radius);
-    void drawVeil(GngCamera* camera, const VntVec3f& eye, float radius);
+    void drawVeil(GngCamera* camera, const BtkVec3f& eye, float radius);
     void renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, const GngMatrix& inverse,
-                        const VntVec3f& eye, float distance, float radius);
+                        const BtkVec3f& eye, float distance, float radius);
     // The quad's axes and the view direction of a rendering from the eye along towards.
-    static void orientImpostor(VntCloudImpostor& impostor, const GngMatrix& inverse, const VntVec3f& towards);
+    static void orientImpostor(VntCloudImpostor& impostor, const GngMatrix& inverse, const BtkVec3f& towards);
     // Stores the rendering's level and returns its texture size (pixels).
     int impostorSize(VntCloudImpostor& impostor, const GngCamera* camera, float distance, float radius) const;
     // The record's texture of the size, bound for rendering when it is a frame buffer.
     bool prepareTarget(VntCloudImpostor& impostor, int size);
-    void drawBackground(const VntVec3f& right, const VntVec3f& up, float radius);
-    void drawSorted(const VntVec3f& right, const VntVec3f& up);
+    void drawBackground(const BtkVec3f& right, const BtkVec3f& up, float radius);
+    void drawSorted(const BtkVec3f& right, const BtkVec3f& up);
     float farLimit(const GngCamera* camera) const;
 
     VntCloudGroup* group_;

@@ -70,12 +70,12 @@ int32_t VntCloudBox::scaledCount(double detail) const
 void VntCloudBox::fillParticles(float smallestSize, float sizeRange, VntCloudData& cloud, double detail) const
 {
     const int32_t count = scaledCount(detail);
-    const VntVec3f centre = (lower + upper) * 0.5f;
+    const BtkVec3f centre = (lower + upper) * 0.5f;
     const float centreDistance = centre.length();
-    const VntVec3f span = upper - lower;
+    const BtkVec3f span = upper - lower;
     cloud.particles.reserve(cloud.particles.size() + size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        VntVec3f p;
+        BtkVec3f p;
         p.x = lower.x + uniform() * span.x;
         p.y = lower.y + uniform() * span.y;
         p.z = lower.z + uniform() * span.z;

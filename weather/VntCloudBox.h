@@ -7,7 +7,7 @@
 #pragma once
 
 #include "base/BtkObject.h"
-#include "weather/VntVec3f.h"
+#include "base/BtkVec3f.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ public:
     // The particle count after the detail factor.
     int32_t scaledCount(double detail) const;
 
-    VntVec3f lower, upper; // m, corners in the cloud's frame
+    BtkVec3f lower, upper; // m, corners in the cloud's frame
     // Sprite-set weights: [set][0 inner, 1 outer], sets A, B, C.
     int32_t weights[3][2] = {{0, 0}, {1, 2}, {0, 1}};
     int32_t particleCount = 50;

@@ -31,7 +31,7 @@ float VntCloudData::boundRadius() const
     return radius;
 }
 
-size_t VntCloudData::sortParticles(const VntVec3f& eye, const VntVec3f& view, float radius, float minDepthPerSize,
+size_t VntCloudData::sortParticles(const BtkVec3f& eye, const BtkVec3f& view, float radius, float minDepthPerSize,
                                    float minDepth, std::vector<VntCloudParticle*>& out)
 {
     out.clear();
@@ -58,7 +58,7 @@ size_t VntCloudData::sortParticles(const VntVec3f& eye, const VntVec3f& view, fl
     return out.size();
 }
 
-float VntCloudData::veilAlpha(const VntVec3f& eye, float radius) const
+float VntCloudData::veilAlpha(const BtkVec3f& eye, float radius) const
 {
     const float d = eye.length();
     if (!(d < radius))
@@ -70,11 +70,11 @@ float VntCloudData::veilAlpha(const VntVec3f& eye, float radius) const
     return opacity * inside * (1.0f - std::min(1.0f, d / (0.75f * radius)));
 }
 
-void VntCloudData::facingBasis(const VntVec3f& direction, VntVec3f& right, VntVec3f& up)
+void VntCloudData::facingBasis(const BtkVec3f& direction, BtkVec3f& right, BtkVec3f& up)
 {
-    VntVec3f side = direction.cross(VntVec3f(0.0f, 0.0f, -1.0f));
+    BtkVec3f side = direction.cross(BtkVec3f(0.0f, 0.0f, -1.0f));
     if (side.length() < 1e-6f)
-        side = direction.cross(VntVec3f(1.0f, 0.0f, 0.0f));
+        side = direction.cross(BtkVec3f(1.0f, 0.0f, 0.0f));
     right = side.normalized();
     up = right.cross(direction);
 }

@@ -8,7 +8,7 @@
 
 #include "weather/VntCloudColorTable.h"
 #include "weather/VntCloudParticle.h"
-#include "weather/VntVec3f.h"
+#include "base/BtkVec3f.h"
 
 #include <vector>
 
@@ -34,15 +34,15 @@ public:
     // for a cloud of bound radius `radius`: each gets its fade alpha and its depth, those
     // with depth below `minDepthPerSize` x size + `minDepth` are left out, and out holds
     // the rest farthest first. Returns out's size.
-    size_t sortParticles(const VntVec3f& eye, const VntVec3f& view, float radius, float minDepthPerSize,
+    size_t sortParticles(const BtkVec3f& eye, const BtkVec3f& view, float radius, float minDepthPerSize,
                          float minDepth, std::vector<VntCloudParticle*>& out);
     // Alpha of the grey veil over the view of an eye inside the bound (0 outside it).
-    float veilAlpha(const VntVec3f& eye, float radius) const;
+    float veilAlpha(const BtkVec3f& eye, float radius) const;
 
     // The camera-facing axes for a view direction (unit): right = direction x up-axis,
     // up = right x direction. Straight up or down, where that cross product vanishes, north
     // takes the up-axis's place so that the quads keep their size.
-    static void facingBasis(const VntVec3f& direction, VntVec3f& right, VntVec3f& up);
+    static void facingBasis(const BtkVec3f& direction, BtkVec3f& right, BtkVec3f& up);
     // Impostor resolution level: floor(log2(D)) for D = trunc(2 x viewport x r / d) with
     // the larger viewport side in pixels; 0 when D <= 1.
     static int impostorLevel(int viewportMax, float radius, float distance);

@@ -13,7 +13,7 @@
 #include "weather/VntCloudGen.h"
 #include "weather/VntCloudHost.h"
 #include "weather/VntCloudSettings.h"
-#include "weather/VntVec3f.h"
+#include "base/BtkVec3f.h"
 
 #include <string>
 #include <vector>
@@ -51,7 +51,7 @@ public:
 
     // Unit vector towards the sun, compared with directions in the clouds' frames;
     // (0, 0, 0) until the flight screen sets it.
-    VntVec3f sunDirection;
+    BtkVec3f sunDirection;
     // Set by the flight screen from the options before init.
     VntCloudSettings settings;
 

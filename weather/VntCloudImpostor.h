@@ -7,7 +7,7 @@
 #include "base/BtkRefPtr.h"
 #include "engine/GngMatrix.h"
 #include "engine/GngTexture.h"
-#include "weather/VntVec3f.h"
+#include "base/BtkVec3f.h"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ struct VntCloudImpostor
     // Orientation of the quad: columns right, up, towards the eye (cloud frame).
     GngMatrix matrix;
     // Unit vector from the cloud's origin towards the eye at the last rendering.
-    VntVec3f viewDirection;
+    BtkVec3f viewDirection;
     int32_t level = 0;    // resolution level of the last rendering
     float halfSize = 0;   // m, half the quad's edge
     // A GngFBOTexture2 when rendered into a frame buffer object, else a GngTexture2D

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-void VntCloudParticle::quad(const VntVec3f& right, const VntVec3f& up, const VntCloudColorTable& table,
-                            const VntVec3f& sun, VntCloudQuad& out) const
+void VntCloudParticle::quad(const BtkVec3f& right, const BtkVec3f& up, const VntCloudColorTable& table,
+                            const BtkVec3f& sun, VntCloudQuad& out) const
 {
-    const VntVec3f r = right * size, u = up * size;
+    const BtkVec3f r = right * size, u = up * size;
     out.position[0] = position - r - u;
     out.position[1] = position + r - u;
     out.position[2] = position - r + u;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "weather/VntCloudColorTable.h"
-#include "weather/VntVec3f.h"
+#include "base/BtkVec3f.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@
 // premultiplied by the particle's alpha, texture coordinates in the sprite atlas.
 struct VntCloudQuad
 {
-    VntVec3f position[4];
+    BtkVec3f position[4];
     float colour[4][4];
     float texCoord[4][2];
 };
@@ -21,18 +21,18 @@ struct VntCloudQuad
 struct VntCloudParticle
 {
     VntCloudParticle() = default;
-    VntCloudParticle(const VntVec3f& centre, float halfEdge, int16_t cell)
+    VntCloudParticle(const BtkVec3f& centre, float halfEdge, int16_t cell)
         : position(centre), size(halfEdge), sprite(cell)
     {
     }
 
     // right and up: the quad's axes in the cloud's frame (unit); sun: unit vector towards
     // the sun in the same frame.
-    void quad(const VntVec3f& right, const VntVec3f& up, const VntCloudColorTable& table, const VntVec3f& sun,
+    void quad(const BtkVec3f& right, const BtkVec3f& up, const VntCloudColorTable& table, const BtkVec3f& sun,
               VntCloudQuad& out) const;
 
-    VntVec3f position;      // m, centre in the cloud's frame
-    VntVec3f viewDirection; // last eye-to-particle direction of close-range drawing
+    BtkVec3f position;      // m, centre in the cloud's frame
+    BtkVec3f viewDirection; // last eye-to-particle direction of close-range drawing
     float size = 0;         // m, half the quad's edge
     float alpha = 1;        // below 1 while the cloud fades
     int16_t sprite = 0;     // atlas cell 0..15, row by row

@@ -22,8 +22,8 @@ BtkRefPtr<VntCloudGen> model(int particles)
     for (int i = 0; i < 8; ++i) {
         BtkRefPtr<VntCloudBox> box = new VntCloudBox();
         const float a = float(i) * 0.785f;
-        box->lower = VntVec3f(300.0f * std::cos(a) - 200.0f, 300.0f * std::sin(a) - 200.0f, -600.0f);
-        box->upper = box->lower + VntVec3f(400.0f, 400.0f, 500.0f);
+        box->lower = BtkVec3f(300.0f * std::cos(a) - 200.0f, 300.0f * std::sin(a) - 200.0f, -600.0f);
+        box->upper = box->lower + BtkVec3f(400.0f, 400.0f, 500.0f);
         box->particleCount = particles / 8;
         gen->boxes.push_back(box);
     }
@@ -55,8 +55,8 @@ void BM_SortCloudParticles(benchmark::State& state)
     for (auto _ : state) {
         // The eye circles the cloud, so that every sort starts from the last view's order.
         bearing += 0.05f;
-        const VntVec3f eye(-3000.0f * std::cos(bearing), -3000.0f * std::sin(bearing), -300.0f);
-        const VntVec3f view = -eye / eye.length();
+        const BtkVec3f eye(-3000.0f * std::cos(bearing), -3000.0f * std::sin(bearing), -300.0f);
+        const BtkVec3f view = -eye / eye.length();
         benchmark::DoNotOptimize(cloud.sortParticles(eye, view, radius, -1.0f, 0.0f, drawn));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -113,7 +113,7 @@ TEST(AirfieldModels, HangarAndWindsockStandOnTheTexturedAirfield)
     BtkRefPtr<GngCamera> camera = new GngCamera();
     camera->setViewport(0, 0, gl.width(), gl.height());
     camera->setPerspective(60.0f, float(gl.width()) / gl.height(), 0.5f, 20100.0f);
-    camera->lookAt(GngVec3f(0, 0, 0), GngVec3f(45, 45, 15), GngVec3f(0, 0, -1));
+    camera->lookAt(BtkVec3f(0, 0, 0), BtkVec3f(45, 45, 15), BtkVec3f(0, 0, -1));
     GngMatrix view;
     view.multiply(camera->view, localFrame);
     camera->view = view;

@@ -172,13 +172,13 @@ public:
     void placeEye()
     {
         double heading = 180.0 * degToRad, pitch = 22.0 * degToRad;
-        look(GngVec3f(float(std::cos(heading) * std::cos(pitch)), float(std::sin(heading) * std::cos(pitch)),
+        look(BtkVec3f(float(std::cos(heading) * std::cos(pitch)), float(std::sin(heading) * std::cos(pitch)),
                       float(-std::sin(pitch))),
              95.0f);
     }
 
     // From the same eye, a view along forward (north-east-down) with that vertical angle.
-    void look(const GngVec3f& forward, float fovyDeg)
+    void look(const BtkVec3f& forward, float fovyDeg)
     {
         geoToCartesian(airfieldLat, airfieldLon, ground + 500.0);
         GngMatrix localFrame;
@@ -186,14 +186,14 @@ public:
         camera = new GngCamera();
         camera->setViewport(0, 0, gl.width(), gl.height());
         camera->setPerspective(fovyDeg, float(gl.width()) / gl.height(), 1.0f, 20100.0f);
-        camera->lookAt(GngVec3f(0, 0, 0), forward, GngVec3f(0, 0, -1)); // north-east-down view
+        camera->lookAt(BtkVec3f(0, 0, 0), forward, BtkVec3f(0, 0, -1)); // north-east-down view
         skyView = camera->view;
         worldView.multiply(skyView, localFrame); // earth axes relative to the eye
     }
 
     // Where the glider's shadow falls, north-east-down from the eye (m): from the glider
     // down the light onto the level of its ground.
-    GngVec3f shadowSpot()
+    BtkVec3f shadowSpot()
     {
         model->calcPosition();
         BtkVec3d offset(model->position[0] - Btk::renderOrigin.x, model->position[1] - Btk::renderOrigin.y,
@@ -205,7 +205,7 @@ public:
             ned[r] = float(localFrame.at(r, 0) * offset.x + localFrame.at(r, 1) * offset.y +
                            localFrame.at(r, 2) * offset.z);
         float t = float(gliderHeight) / -shadow->lightDir[2];
-        return GngVec3f(ned[0] - t * shadow->lightDir[0], ned[1] - t * shadow->lightDir[1],
+        return BtkVec3f(ned[0] - t * shadow->lightDir[0], ned[1] - t * shadow->lightDir[1],
                         ned[2] - t * shadow->lightDir[2]);
     }
 

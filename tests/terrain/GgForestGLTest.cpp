@@ -88,8 +88,8 @@ protected:
         camera->setViewport(0, 0, gl.width(), gl.height());
         camera->setPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
         BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
-        camera->lookAt(GngVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
-                       GngVec3f(0, 0, 0), GngVec3f(float(north.x), float(north.y), float(north.z)));
+        camera->lookAt(BtkVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
+                       BtkVec3f(0, 0, 0), BtkVec3f(float(north.x), float(north.y), float(north.z)));
         return camera;
     }
 

@@ -54,13 +54,13 @@ BtkRefPtr<GngCamera> cameraAt(const Geo& eye, double headingDeg, double pitchDeg
     geoToCartesian(eye.lat, eye.lon, eye.alt);
     GgTerrain::eyePoint = Btk::renderOrigin;
     const double h = headingDeg * kDegToRad, p = pitchDeg * kDegToRad;
-    GngVec3f forward(float(std::cos(h) * std::cos(p)), float(std::sin(h) * std::cos(p)), float(-std::sin(p)));
+    BtkVec3f forward(float(std::cos(h) * std::cos(p)), float(std::sin(h) * std::cos(p)), float(-std::sin(p)));
     // North-east-down view; straight down, the heading's direction is the top of the view.
-    GngVec3f up = std::fabs(pitchDeg) > 80 ? GngVec3f(float(std::cos(h)), float(std::sin(h)), 0) : GngVec3f(0, 0, -1);
+    BtkVec3f up = std::fabs(pitchDeg) > 80 ? BtkVec3f(float(std::cos(h)), float(std::sin(h)), 0) : BtkVec3f(0, 0, -1);
     BtkRefPtr<GngCamera> camera = new GngCamera();
     camera->setViewport(0, 0, kWidth, kHeight);
     camera->setPerspective(60.0f, float(kWidth) / kHeight, 1.0f, 50000.0f);
-    camera->lookAt(GngVec3f(0, 0, 0), forward, up);
+    camera->lookAt(BtkVec3f(0, 0, 0), forward, up);
     GngMatrix localFrame;
     localFrame.makeLocalFrame(eye.lat, eye.lon);
     GngMatrix view;

@@ -64,8 +64,8 @@ protected:
         camera->setViewport(0, 0, gl.width(), gl.height());
         camera->setPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
         BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
-        camera->lookAt(GngVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
-                       GngVec3f(0, 0, 0), GngVec3f(float(north.x), float(north.y), float(north.z)));
+        camera->lookAt(BtkVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
+                       BtkVec3f(0, 0, 0), BtkVec3f(float(north.x), float(north.y), float(north.z)));
         return camera;
     }
 
@@ -103,7 +103,7 @@ protected:
         GngMatrix toEarth = shadow.model->localFrame;
         toEarth.invertAffine();
         auto groundCorner = [&](float n, float e) {
-            GngVec3f v(toEarth.at(0, 0) * n + toEarth.at(0, 1) * e, toEarth.at(1, 0) * n + toEarth.at(1, 1) * e,
+            BtkVec3f v(toEarth.at(0, 0) * n + toEarth.at(0, 1) * e, toEarth.at(1, 0) * n + toEarth.at(1, 1) * e,
                        toEarth.at(2, 0) * n + toEarth.at(2, 1) * e);
             glVertex3f(v.x, v.y, v.z);
         };

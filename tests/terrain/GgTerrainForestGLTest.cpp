@@ -117,8 +117,8 @@ protected:
         camera->setViewport(0, 0, gl.width(), gl.height());
         camera->setPerspective(90.0f, 1.0f, 1.0f, 20000.0f);
         BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
-        camera->lookAt(GngVec3f(float(up.x * height), float(up.y * height), float(up.z * height)), GngVec3f(0, 0, 0),
-                       GngVec3f(float(north.x), float(north.y), float(north.z)));
+        camera->lookAt(BtkVec3f(float(up.x * height), float(up.y * height), float(up.z * height)), BtkVec3f(0, 0, 0),
+                       BtkVec3f(float(north.x), float(north.y), float(north.z)));
     }
 
     // Frames of the area's own drawing until done() holds or about 10 s have passed.

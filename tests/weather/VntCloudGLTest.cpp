@@ -37,7 +37,7 @@ protected:
         savedDataDir = Btk::dataDir;
         Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
         group = new VntCloudGroup(&scene);
-        group->sunDirection = VntVec3f(0.4f, 0.3f, -0.85f).normalized();
+        group->sunDirection = BtkVec3f(0.4f, 0.3f, -0.85f).normalized();
         // The atmosphere sets the fog; GL's own (density 1) would turn a far impostor black.
         group->settings.useFog = false;
         ASSERT_TRUE(group->init(BtkVec3d(6378000.0, 0, 0)));
@@ -58,11 +58,11 @@ protected:
 
     // A camera at the eye (cloud frame, m) looking at a point at the cloud's mid height,
     // with a 128 x 128 view unless told otherwise.
-    void aim(GngCamera& camera, const VntVec3f& eye, float targetHeight, int width = 128, int height = 128)
+    void aim(GngCamera& camera, const BtkVec3f& eye, float targetHeight, int width = 128, int height = 128)
     {
         camera.setPerspective(40.0f, float(width) / float(height), 1.0f, 40000.0f);
         camera.setViewport(0, 0, width, height);
-        camera.lookAt(GngVec3f(eye.x, eye.y, eye.z), GngVec3f(0, 0, -targetHeight), GngVec3f(0, 0, -1));
+        camera.lookAt(BtkVec3f(eye.x, eye.y, eye.z), BtkVec3f(0, 0, -targetHeight), BtkVec3f(0, 0, -1));
     }
 
     // Clears to sky, applies the camera and the states a cloud is drawn with, draws it.
@@ -96,7 +96,7 @@ protected:
     std::string savedDataDir;
 };
 
-VntVec3f around(float distance, float bearingDegrees, float height)
+BtkVec3f around(float distance, float bearingDegrees, float height)
 {
     const float a = bearingDegrees * float(M_PI) / 180.0f;
     return {-distance * std::cos(a), -distance * std::sin(a), -height};
@@ -228,7 +228,7 @@ TEST_F(CloudGL, ImpostorLevelFollowsTheProjectedSize)
     BtkRefPtr<VntCloud> cloud = new VntCloud(&scene, group.get());
     cloud->setState(group->particleState());
     cloud->colorTable = group->models()[0]->colorTable;
-    cloud->addParticle(VntCloudParticle(VntVec3f(0, 0, -350), 50, 4));
+    cloud->addParticle(VntCloudParticle(BtkVec3f(0, 0, -350), 50, 4));
     ASSERT_FLOAT_EQ(float(cloud->getBound().radius), 400.0f);
     GngCamera camera;
     struct Case
@@ -262,7 +262,7 @@ TEST_F(CloudGL, ImpostorBeginsJustBeyondTheImpostorDistance)
     // A centimetre either side: the eye's distance comes out of single-precision matrices.
     const Case cases[] = {{limit - 0.01f, false}, {limit + 0.01f, true}};
     for (const Case& c : cases) {
-        aim(camera, VntVec3f(-c.distance, 0, 0), 0);
+        aim(camera, BtkVec3f(-c.distance, 0, 0), 0);
         EXPECT_EQ(cloud->updateImpostor(&camera, camera.view), c.impostor) << c.distance;
         GngGLRecorder recorder;
         recorder.start();
@@ -355,7 +355,7 @@ TEST_F(CloudGL, InsideTheCloudAGreyVeilCoversTheView)
     VntCloud* cloud = makeCloud(3);
     const float middle = (cloud->bottom + cloud->top) / 2.0f;
     GngCamera camera;
-    aim(camera, VntVec3f(-20, 0, -middle), middle);
+    aim(camera, BtkVec3f(-20, 0, -middle), middle);
     GngGLRecorder recorder;
     recorder.start();
     drawCloud(*cloud, camera);
@@ -418,7 +418,7 @@ TEST(CloudPicture, OneCumulusIsSavedAsAPicture)
     const std::string savedDataDir = Btk::dataDir;
     Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
     BtkRefPtr<VntCloudGroup> group = new VntCloudGroup(&scene);
-    group->sunDirection = VntVec3f(0.5f, -0.4f, -0.77f).normalized();
+    group->sunDirection = BtkVec3f(0.5f, -0.4f, -0.77f).normalized();
     group->settings.useFog = false;
     ASSERT_TRUE(group->init(BtkVec3d(6378000.0, 0, 0)));
     BtkRefPtr<GngTransform> transform = new GngTransform(&scene);
@@ -427,7 +427,7 @@ TEST(CloudPicture, OneCumulusIsSavedAsAPicture)
     GngCamera camera;
     camera.setPerspective(45.0f, 1.0f, 1.0f, 40000.0f);
     camera.setViewport(0, 0, 256, 256);
-    camera.lookAt(GngVec3f(-2200, 300, 200), GngVec3f(0, 0, -450), GngVec3f(0, 0, -1));
+    camera.lookAt(BtkVec3f(-2200, 300, 200), BtkVec3f(0, 0, -450), BtkVec3f(0, 0, -1));
     // Drawn and saved from its particles (impostor distance beyond the eye), then as its
     // impostor, side by side in the build tree.
     auto render = [&](const char* name) {

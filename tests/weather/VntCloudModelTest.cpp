@@ -202,8 +202,8 @@ TEST(CloudModel, SpriteCellsFollowInnerAndOuterWeights)
 {
     Btk::srand(7);
     VntCloudBox box;
-    box.lower = VntVec3f(-100, -100, -300);
-    box.upper = VntVec3f(100, 100, -100); // centre 200 m from the origin
+    box.lower = BtkVec3f(-100, -100, -300);
+    box.upper = BtkVec3f(100, 100, -100); // centre 200 m from the origin
     box.particleCount = 3000;
     box.weights[0][0] = 0, box.weights[1][0] = 1, box.weights[2][0] = 0; // inner: set B only
     box.weights[0][1] = 0, box.weights[1][1] = 2, box.weights[2][1] = 1; // outer: B 2/3, C 1/3
@@ -263,15 +263,15 @@ TEST(CloudModel, ParticleQuadTakesEdgeColoursAndSunLight)
     table.keys = {450, 550};
     table.colours = {{0.2f, 0.2f, 0.2f, 1}, {0.8f, 0.8f, 0.8f, 1}};
     VntCloudData cloud;
-    cloud.addParticle(VntCloudParticle(VntVec3f(0, 0, -500), 50, 9));
+    cloud.addParticle(VntCloudParticle(BtkVec3f(0, 0, -500), 50, 9));
     EXPECT_GE(cloud.top, 550.0f);
     EXPECT_FLOAT_EQ(cloud.bottom, 450.0f);
     VntCloudParticle& p = cloud.particles[0];
     p.alpha = 0.5f;
     VntCloudQuad quad;
-    const VntVec3f north(1, 0, 0), up(0, 0, -1);
+    const BtkVec3f north(1, 0, 0), up(0, 0, -1);
     // Sun from below: no corner faces it.
-    p.quad(north, up, table, VntVec3f(0, 0, 1), quad);
+    p.quad(north, up, table, BtkVec3f(0, 0, 1), quad);
     EXPECT_NEAR(quad.colour[0][0], 0.1f, 1e-6);
     EXPECT_NEAR(quad.colour[3][0], 0.4f, 1e-6);
     EXPECT_FLOAT_EQ(quad.colour[2][3], 0.5f);
@@ -282,7 +282,7 @@ TEST(CloudModel, ParticleQuadTakesEdgeColoursAndSunLight)
     EXPECT_FLOAT_EQ(quad.texCoord[3][0], 0.5f);
     EXPECT_FLOAT_EQ(quad.texCoord[3][1], 0.75f);
     // Sun along the upper right corner's own direction: 0.2 alpha more on it.
-    const VntVec3f corner = quad.position[3].normalized();
+    const BtkVec3f corner = quad.position[3].normalized();
     p.quad(north, up, table, corner, quad);
     EXPECT_NEAR(quad.colour[3][1], 0.4f + 0.2f * 0.5f, 1e-5);
 }
@@ -291,12 +291,12 @@ TEST(CloudModel, HalfOpacityShowsOnlyTheInnerHalfFadingItsEdge)
 {
     VntCloudData cloud;
     for (float x : {0.0f, 100.0f, 200.0f, 350.0f, 450.0f, 550.0f, 990.0f})
-        cloud.addParticle(VntCloudParticle(VntVec3f(x, 0, 0), 10, 0));
+        cloud.addParticle(VntCloudParticle(BtkVec3f(x, 0, 0), 10, 0));
     const float r = cloud.boundRadius();
     ASSERT_FLOAT_EQ(r, 1000.0f);
     cloud.opacity = 0.5f;
     std::vector<VntCloudParticle*> drawn;
-    const VntVec3f eye(0, -5000, 0), view(0, 1, 0);
+    const BtkVec3f eye(0, -5000, 0), view(0, 1, 0);
     cloud.sortParticles(eye, view, r, -1, 0, drawn);
     std::set<float> shown;
     for (const VntCloudParticle* p : drawn) {
@@ -314,18 +314,18 @@ TEST(CloudModel, ParticlesSortFarthestFirstAndBehindTheEyeAreLeftOut)
 {
     VntCloudData cloud;
     for (float x : {-300.0f, 50.0f, 400.0f, -30.0f, 120.0f})
-        cloud.addParticle(VntCloudParticle(VntVec3f(x, 0, 0), 40, 0));
+        cloud.addParticle(VntCloudParticle(BtkVec3f(x, 0, 0), 40, 0));
     std::vector<VntCloudParticle*> drawn;
     // Eye at x = 0 looking north: the particle 30 m behind is within its size, 300 m is not.
-    cloud.sortParticles(VntVec3f(0, 0, 0), VntVec3f(1, 0, 0), 440, -1, 0, drawn);
+    cloud.sortParticles(BtkVec3f(0, 0, 0), BtkVec3f(1, 0, 0), 440, -1, 0, drawn);
     ASSERT_EQ(drawn.size(), 4u);
     EXPECT_EQ(drawn[0]->position.x, 400.0f);
     EXPECT_EQ(drawn[3]->position.x, -30.0f);
     // The impostor's rendering leaves out everything behind the eye.
-    EXPECT_EQ(cloud.sortParticles(VntVec3f(0, 0, 0), VntVec3f(1, 0, 0), 440, 0, 0, drawn), 3u);
+    EXPECT_EQ(cloud.sortParticles(BtkVec3f(0, 0, 0), BtkVec3f(1, 0, 0), 440, 0, 0, drawn), 3u);
     // A particle whose depth is not a number is never drawn (and never sorted).
     cloud.particles[1].position.x = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(cloud.sortParticles(VntVec3f(0, 0, 0), VntVec3f(1, 0, 0), 440, 0, 0, drawn), 2u);
+    EXPECT_EQ(cloud.sortParticles(BtkVec3f(0, 0, 0), BtkVec3f(1, 0, 0), 440, 0, 0, drawn), 2u);
 }
 
 TEST(CloudModel, VeilAlphaInsideTheCloudOnly)
@@ -336,7 +336,7 @@ TEST(CloudModel, VeilAlphaInsideTheCloudOnly)
     const float r = 1000;
     struct Case
     {
-        VntVec3f eye;
+        BtkVec3f eye;
         float alpha;
     };
     const Case cases[] = {
@@ -366,11 +366,11 @@ TEST(CloudModel, ImpostorLevelsOfTheProjectedSize)
 
 TEST(CloudModel, FacingBasisStraightBelowKeepsTheQuadsSize)
 {
-    VntVec3f right, up;
-    VntCloudData::facingBasis(VntVec3f(1, 0, 0), right, up);
+    BtkVec3f right, up;
+    VntCloudData::facingBasis(BtkVec3f(1, 0, 0), right, up);
     EXPECT_NEAR(right.y, 1.0f, 1e-6) << "looking north, right is east";
     EXPECT_NEAR(up.z, -1.0f, 1e-6) << "up is up (heights are -z)";
-    VntCloudData::facingBasis(VntVec3f(0, 0, -1), right, up);
+    VntCloudData::facingBasis(BtkVec3f(0, 0, -1), right, up);
     EXPECT_NEAR(right.length(), 1.0f, 1e-6);
     EXPECT_NEAR(up.length(), 1.0f, 1e-6);
 }

@@ -75,9 +75,9 @@ BtkRefPtr<VntCloudGen> makeModel(const Model& model)
     addColour(gen->colorTable, 3, h, 255, 255, 255);
     for (const BoxShape& shape : shapes) {
         BtkRefPtr<VntCloudBox> box = new VntCloudBox();
-        box->lower = VntVec3f(shape.centre[0] - shape.half[0], shape.centre[1] - shape.half[1],
+        box->lower = BtkVec3f(shape.centre[0] - shape.half[0], shape.centre[1] - shape.half[1],
                               shape.centre[2] - shape.half[2]) * s;
-        box->upper = VntVec3f(shape.centre[0] + shape.half[0], shape.centre[1] + shape.half[1],
+        box->upper = BtkVec3f(shape.centre[0] + shape.half[0], shape.centre[1] + shape.half[1],
                               shape.centre[2] + shape.half[2]) * s;
         for (int set = 0; set < 3; ++set) {
             box->weights[set][0] = shape.inner[set];

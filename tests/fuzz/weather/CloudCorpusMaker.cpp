@@ -21,8 +21,8 @@ BtkRefPtr<VntCloudGen> smallModel(int boxes)
     }
     for (int i = 0; i < boxes; ++i) {
         BtkRefPtr<VntCloudBox> box = new VntCloudBox();
-        box->lower = VntVec3f(-100.0f + 20.0f * float(i), -80.0f, -200.0f);
-        box->upper = VntVec3f(60.0f, 90.0f, -20.0f * float(i));
+        box->lower = BtkVec3f(-100.0f + 20.0f * float(i), -80.0f, -200.0f);
+        box->upper = BtkVec3f(60.0f, 90.0f, -20.0f * float(i));
         box->particleCount = 3 + i;
         model->boxes.push_back(box);
     }

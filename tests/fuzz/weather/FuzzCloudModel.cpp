@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float radius = cloud.boundRadius();
     std::vector<VntCloudParticle*> drawn;
     cloud.opacity = 0.5f;
-    cloud.sortParticles(VntVec3f(-2.0f * radius - 10.0f, 0, 0), VntVec3f(1, 0, 0), radius, -1.0f, 0.0f, drawn);
+    cloud.sortParticles(BtkVec3f(-2.0f * radius - 10.0f, 0, 0), BtkVec3f(1, 0, 0), radius, -1.0f, 0.0f, drawn);
     VntCloudQuad quad;
     for (const VntCloudParticle* p : drawn)
-        p->quad(VntVec3f(0, 1, 0), VntVec3f(0, 0, -1), cloud.colorTable, VntVec3f(0, 0, -1), quad);
-    cloud.veilAlpha(VntVec3f(0, 0, -10), radius);
+        p->quad(BtkVec3f(0, 1, 0), BtkVec3f(0, 0, -1), cloud.colorTable, BtkVec3f(0, 0, -1), quad);
+    cloud.veilAlpha(BtkVec3f(0, 0, -10), radius);
     return 0;
 }
