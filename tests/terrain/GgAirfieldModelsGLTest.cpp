@@ -20,6 +20,7 @@
 
 // Qt last: its "emit" macro would meet the terrain headers.
 #include "support/GlTestContext.h"
+#include "TerrainGLSupport.h"
 
 #include <QImage>
 
@@ -29,23 +30,10 @@
 #include <fstream>
 
 namespace {
+using terrain_gl::EastWind;
 
 constexpr double kDegToRad = M_PI / 180.0;
 
-class EastWind : public BtkNullSimContext, public BtkLayerWind
-{
-public:
-    EastWind() { BtkSimContext::install(this); }
-    ~EastWind() override { BtkSimContext::install(nullptr); }
-    bool hasApplication() const override { return true; }
-    BtkLayerWind* layerWind() const override { return const_cast<EastWind*>(this); }
-    double frameTime() const override { return 0.1; }
-    void getLayerWind(double, BtkVec3d& vector, float& strength) override
-    {
-        vector = BtkVec3d(0, 8, 0);
-        strength = 8.0f;
-    }
-};
 
 void savePicture(const GlTestContext& gl, const std::string& path)
 {

@@ -7,6 +7,7 @@
 #include "engine/GngScene.h"
 #include "engine/GngStateManager.h"
 #include "support/GlTestContext.h"
+#include "TerrainGLSupport.h"
 #include "terrain/GgForestGen.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTreeTile.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 
 namespace {
-constexpr double earthRadius = 6378000.0;
 
 // A horizontal square (x north, y east, z down) of half edge `half` m: seen from above
 // whatever the tree's turn.
@@ -75,23 +75,6 @@ protected:
         GgForestGen::shaderDir = std::string(VT_SOURCE_DIR) + "/data/shaders";
     }
 
-    // A camera 120 m straight above (lat, lon), north up on the screen; render origin there.
-    BtkRefPtr<GngCamera> cameraAbove(double lat, double lon, double height)
-    {
-        double la = lat * M_PI / 180, lo = lon * M_PI / 180;
-        BtkVec3d ground(earthRadius * std::cos(la) * std::cos(lo), earthRadius * std::cos(la) * std::sin(lo),
-                        earthRadius * std::sin(la));
-        BtkVec3d upward = ground * (1.0 / ground.length());
-        Btk::renderOrigin = ground;
-        GgTerrain::eyePoint = ground + upward * height;
-        BtkRefPtr<GngCamera> camera = new GngCamera();
-        camera->setViewport(0, 0, gl.width(), gl.height());
-        camera->setPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
-        BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
-        camera->lookAt(BtkVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
-                       BtkVec3f(0, 0, 0), BtkVec3f(float(north.x), float(north.y), float(north.z)));
-        return camera;
-    }
 
     // Green pixels of the frame buffer (the tree texture is green on black).
     int greenPixels()
@@ -107,7 +90,7 @@ protected:
 
     int drawForest(GgForestGen& forest)
     {
-        BtkRefPtr<GngCamera> camera = cameraAbove(0.00025, 0.00025, 120.0);
+        BtkRefPtr<GngCamera> camera = terrain_gl::cameraAbove(0.00025, 0.00025, 120.0, gl.width(), gl.height());
         BtkRefPtr<GgTreeTile> tile = new GgTreeTile(&forest, nullptr, 0.0, 0.0, 0.0005, 0.0005);
         tile->polygons.emplace_back(1, BtkPolygonSet());
         tile->mapRows = tile->mapCols = 1;

@@ -15,6 +15,7 @@
 #include "engine/GngScene.h"
 #include "engine/GngTextureManager.h"
 #include "support/GlTestContext.h"
+#include "TerrainGLSupport.h"
 #include "terrain/GgProgressCallback.h"
 #include "terrain/GgQuadTile.h"
 #include "terrain/GgTerrain.h"
@@ -27,24 +28,9 @@
 #include <memory>
 
 namespace {
+using terrain_gl::gl;
 constexpr int kTextureBytes = 16 * 16 / 2; // one 16 x 16 DXT1 level
 
-struct Gl
-{
-    Gl()
-    {
-        context = std::make_unique<GlTestContext>(16, 16);
-        if (context->valid())
-            GngGL::initExtensions();
-    }
-    std::unique_ptr<GlTestContext> context;
-};
-
-Gl& gl()
-{
-    static Gl instance;
-    return instance;
-}
 
 struct CountingProgress : GgProgressCallback
 {

@@ -9,6 +9,7 @@
 #include "engine/GngSimpleAttributes.h"
 #include "engine/GngStateManager.h"
 #include "support/GlTestContext.h"
+#include "TerrainGLSupport.h"
 #include "terrain/GgShadowObject.h"
 #include "terrain/GgTerrain.h"
 
@@ -17,7 +18,6 @@
 #include <cmath>
 
 namespace {
-constexpr double earthRadius = 6378000.0;
 
 struct SettingsGuard
 {
@@ -50,24 +50,6 @@ protected:
         GngStateManager::makeCurrent(scene.stateManager());
     }
 
-    // A camera 120 m straight above the ground point (lat, lon), north up; the render
-    // origin at the ground point.
-    BtkRefPtr<GngCamera> cameraAbove(double lat, double lon, double height)
-    {
-        double la = lat * M_PI / 180, lo = lon * M_PI / 180;
-        BtkVec3d ground(earthRadius * std::cos(la) * std::cos(lo), earthRadius * std::cos(la) * std::sin(lo),
-                        earthRadius * std::sin(la));
-        BtkVec3d upward = ground * (1.0 / ground.length());
-        Btk::renderOrigin = ground;
-        GgTerrain::eyePoint = ground + upward * height;
-        BtkRefPtr<GngCamera> camera = new GngCamera();
-        camera->setViewport(0, 0, gl.width(), gl.height());
-        camera->setPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
-        BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
-        camera->lookAt(BtkVec3f(float(upward.x * height), float(upward.y * height), float(upward.z * height)),
-                       BtkVec3f(0, 0, 0), BtkVec3f(float(north.x), float(north.y), float(north.z)));
-        return camera;
-    }
 
     // A 6 m box 10 m above the ground point.
     BtkRefPtr<GgGeoGfxNode> boxModel(double lat, double lon)
@@ -148,7 +130,7 @@ TEST_F(ShadowGLTest, ModelOverFlatGroundCastsADarkPatchThroughEitherTexture)
         if (c.useFbo && !GngGL::hasFramebufferObject())
             continue;
         GgTerrain::useFbo = c.useFbo;
-        BtkRefPtr<GngCamera> camera = cameraAbove(0.0, 0.0, 120.0);
+        BtkRefPtr<GngCamera> camera = terrain_gl::cameraAbove(0.0, 0.0, 120.0, gl.width(), gl.height());
         BtkRefPtr<GgGeoGfxNode> model = boxModel(0.0, 0.0);
         BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(model.get(), 32); // half the window
         ASSERT_EQ(shadow->usesFbo, c.useFbo);
@@ -197,7 +179,7 @@ TEST_F(ShadowGLTest, FrameBufferThatCannotBeMadeRendersNoMap)
     if (!GngGL::hasFramebufferObject())
         GTEST_SKIP() << "no frame-buffer objects";
     GgTerrain::useFbo = true;
-    BtkRefPtr<GngCamera> camera = cameraAbove(0.0, 0.0, 120.0);
+    BtkRefPtr<GngCamera> camera = terrain_gl::cameraAbove(0.0, 0.0, 120.0, gl.width(), gl.height());
     BtkRefPtr<GgGeoGfxNode> model = boxModel(0.0, 0.0);
     BtkRefPtr<GgShadowObject> shadow = new GgShadowObject(model.get(), 0); // no frame buffer of size 0
     ASSERT_TRUE(shadow->usesFbo);

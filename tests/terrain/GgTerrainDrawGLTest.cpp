@@ -28,6 +28,7 @@
 
 // Qt last: its "emit" macro would meet the terrain headers.
 #include "support/GlTestContext.h"
+#include "TerrainGLSupport.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -39,6 +40,7 @@
 #include <set>
 
 namespace {
+using terrain_gl::EastWind;
 
 constexpr double kDegToRad = M_PI / 180.0;
 const std::string dataDir = std::string(VT_BINARY_DIR) + "/data";
@@ -47,20 +49,6 @@ const std::string demoTerrain = dataDir + "/scenery/demo/terrain";
 constexpr double airfieldLat = 47.08993, airfieldLon = 10.16500;
 constexpr double ridgeLat = 47.14, ridgeLon = 10.0 + 23.0 / (111.195 * 0.6807);
 
-class EastWind : public BtkNullSimContext, public BtkLayerWind
-{
-public:
-    EastWind() { BtkSimContext::install(this); }
-    ~EastWind() override { BtkSimContext::install(nullptr); }
-    bool hasApplication() const override { return true; }
-    BtkLayerWind* layerWind() const override { return const_cast<EastWind*>(this); }
-    double frameTime() const override { return 0.1; }
-    void getLayerWind(double, BtkVec3d& vector, float& strength) override
-    {
-        vector = BtkVec3d(0, 8, 0);
-        strength = 8.0f;
-    }
-};
 
 bool isRed(const uint8_t* p)
 {

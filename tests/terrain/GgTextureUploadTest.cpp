@@ -1,4 +1,5 @@
 #include "support/GlTestContext.h"
+#include "TerrainGLSupport.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngGLTextureCalls.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 
 namespace {
+using terrain_gl::gl;
 
 BtkRefPtr<GngImage> makeImage(int format, int size, int levels)
 {
@@ -27,22 +29,6 @@ BtkRefPtr<GngImage> makeImage(int format, int size, int levels)
     return image;
 }
 
-struct Gl
-{
-    Gl()
-    {
-        context = std::make_unique<GlTestContext>(16, 16);
-        if (context->valid())
-            GngGL::initExtensions();
-    }
-    std::unique_ptr<GlTestContext> context;
-};
-
-Gl& gl()
-{
-    static Gl instance;
-    return instance;
-}
 
 } // namespace
 
