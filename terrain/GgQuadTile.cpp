@@ -94,8 +94,10 @@ std::vector<int> GgQuadTile::buildFan() const
     if (covered(3)) {
         closed = true;
     } else {
-        if (closed)
-            fan.insert(fan.end(), {centre, m13});
+        if (closed) {
+            fan.push_back(centre);
+            fan.push_back(m13);
+        }
         fan.push_back(c3);
         if (flags & 8)
             fan.push_back(m32);
@@ -104,16 +106,20 @@ std::vector<int> GgQuadTile::buildFan() const
     if (covered(2)) {
         closed = true;
     } else {
-        if (closed)
-            fan.insert(fan.end(), {centre, m32});
+        if (closed) {
+            fan.push_back(centre);
+            fan.push_back(m32);
+        }
         fan.push_back(c2);
         if (flags & 1)
             fan.push_back(m20);
         closed = false;
     }
     if (!covered(0)) {
-        if (closed)
-            fan.insert(fan.end(), {centre, m20});
+        if (closed) {
+            fan.push_back(centre);
+            fan.push_back(m20);
+        }
         fan.push_back(c0);
         if (flags & 2)
             fan.push_back(m01);

@@ -1,5 +1,5 @@
-// Lee waves over the demo scenery's ground (its shape function behind the terrain seam),
-// with a 15 m/s west wind and a thermal ceiling of 800 m:
+// Lee waves over the demo scenery's ground (its shape function behind the terrain seam, and
+// once the paged demo terrain itself), with a 15 m/s west wind and a thermal ceiling of 800 m:
 // - the wave generator scanning each of the nine wave cells over the scenery (time per
 //   cell, terrain queries and waves per cell);
 // - getWinds in the wave field the generators made, at random points inside wave boxes in
@@ -8,6 +8,9 @@
 #include "base/BtkSimContext.h"
 #include "base/VntTerrainSurface.h"
 #include "navdata/VntSituation.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTerrainSurface.h"
 #include "tools/vt_terrain_gen/DemoTerrainShape.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntWaveGen.h"
@@ -84,15 +87,16 @@ std::vector<Cell> sceneryCells()
 
 struct Scenery
 {
-    Scenery()
+    // Over the shape function, or over another ground (the paged terrain).
+    explicit Scenery(VntTerrainSurface* otherGround = nullptr) : ground(otherGround ? otherGround : &terrain)
     {
-        atmosphere = new VntAtmosphere(&terrain);
+        atmosphere = new VntAtmosphere(ground);
         VntSituation situation;
         situation.windLayers.push_back({0.0, 270.0, 15.0});
         situation.thermal_ceiling = 800.0;
         situation.max_num_thermals = 0;
         situation.max_num_sink = 0;
-        atmosphere->initialize(situation, &terrain);
+        atmosphere->initialize(situation, ground);
         groundHeight(10.0, 10.0); // builds the noise tables before any thread asks
     }
 
@@ -110,6 +114,7 @@ struct Scenery
     }
 
     DemoTerrain terrain;
+    VntTerrainSurface* ground;
     BtkRefPtr<VntAtmosphere> atmosphere;
     size_t waves = 0;
 };
@@ -226,5 +231,32 @@ void BM_WaveGeneratorDemoSceneryThreads(benchmark::State& state)
     state.SetLabel("per scenery, nine threads");
 }
 BENCHMARK(BM_WaveGeneratorDemoSceneryThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same over the paged demo terrain (geometry only, as the server loads it): the
+// generators' queries go through the terrain group's own tiles and caches.
+void BM_WaveGeneratorPagedDemoTerrain(benchmark::State& state)
+{
+    GgTerrain::setGeometryOnly();
+    BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+    if (!group->addTerrain(std::string(VT_BINARY_DIR) + "/data/scenery/demo/terrain", 0, 0, 0)) {
+        state.SkipWithError("demo terrain missing");
+        return;
+    }
+    GgTerrainSurface surface(group.get());
+    size_t waves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scenery scenery(&surface);
+        state.ResumeTiming();
+        scenery.makeField();
+        waves = scenery.waves;
+        state.PauseTiming();
+        scenery.atmosphere = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["waves"] = double(waves);
+    state.SetLabel("per scenery, nine threads, paged terrain");
+}
+BENCHMARK(BM_WaveGeneratorPagedDemoTerrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
