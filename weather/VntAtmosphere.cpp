@@ -7,6 +7,7 @@
 #include "base/BtkTimer.h"
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmospherePainter.h"
+#include "weather/VntCloudHost.h"
 #include "weather/VntLiftProfiles.h"
 #include "weather/VntLogForm.h"
 #include "weather/VntResearchThermal.h"
@@ -54,6 +55,11 @@ VntAtmosphere::~VntAtmosphere()
         generator->requestStop();
     for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators)
         generator->join();
+    // The thermals' clouds go with them; the group would draw them on otherwise.
+    if (cloudGroup_)
+        for (const BtkRefPtr<VntThermal>& thermal : thermals)
+            if (thermal->cloudTransform)
+                cloudGroup_->removeCloud(thermal->cloudTransform.get());
     // Items leave the tree before their lists release them.
     airmassTree_.reset();
 }
@@ -214,7 +220,6 @@ void VntAtmosphere::refreshWaves(double latitude, double longitude)
         } else if (!generator.handedOver) {
             logDebug() << " - got " << generator.waves().size() << " waves";
             for (const BtkRefPtr<VntWave>& wave : generator.waves()) {
-                wave->buildDebugLines();
                 airmassTree_->root->insert(wave.get());
             }
             generator.handedOver = true;

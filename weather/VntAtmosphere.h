@@ -2,8 +2,8 @@
 // aircraft, the standard-atmosphere tables, and the air's velocity and turbulence at any
 // point. The flight screen creates one, initialises it from the situation's weather block,
 // steps it every simulation step and asks it wherever an aircraft or instrument needs air.
-// Main thread only (under the global simulation lock), except getLayerWind. Release it
-// outside that lock: its destructor waits for running wave generators, which take it.
+// Main thread only (under the global simulation lock), except getLayerWind. Its destructor
+// stops and waits for running wave generators, which give up waiting for that lock.
 //
 // Keys of the situation's "weather" block it reads, with their defaults:
 //   thermal_strength = 5     thermal_radius = 500   thermal_ceiling = 2100

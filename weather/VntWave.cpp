@@ -28,11 +28,6 @@ VntWaveAxis axisTo(double latitude, double longitude, double cosLatitude, double
     return axis;
 }
 
-BtkVec3d earthCentred(double latitude, double longitude, double radius)
-{
-    const double lat = latitude * Vnt::degToRad, lon = longitude * Vnt::degToRad;
-    return {radius * std::cos(lat) * std::cos(lon), radius * std::cos(lat) * std::sin(lon), radius * std::sin(lat)};
-}
 
 bool isFinite(const BtkVec3d& v)
 {
@@ -60,6 +55,20 @@ VntWave::VntWave(VntAtmosphere* atmosphere_, double latitude_, double longitude_
     extendBox(endLatitude, endLongitude);
     extendBox(sideLatitude, sideLongitude);
     extendBox(otherLatitude, otherLongitude);
+    // The box also holds the whole domain getWind answers for (from half a wavelength
+    // upwind of the crest, 0.75 widths to each side); narrower, the quadtree would hide the
+    // wave's edges and the wind would jump at the crest line and at half the width.
+    auto corner = [this](double x, double y) {
+        double alongLatitude, alongLongitude, cornerLatitude, cornerLongitude;
+        destinationPoint(latitude, longitude, x >= 0.0 ? heading : heading + 180.0, std::fabs(x), alongLatitude,
+                         alongLongitude);
+        destinationPoint(alongLatitude, alongLongitude, y >= 0.0 ? heading + 90.0 : heading + 270.0, std::fabs(y),
+                         cornerLatitude, cornerLongitude);
+        extendBox(cornerLatitude, cornerLongitude);
+    };
+    for (double x : {-wavelength / 2.0, trainLength})
+        for (double y : {-0.75 * width, 0.75 * width})
+            corner(x, y);
 }
 
 double VntWave::envelope(double x) const
@@ -127,7 +136,7 @@ bool VntWave::calcH0(double x, double z, double& h0, double& blend)
         const double slope = (streamHeight(x, h0 + 1.0) - streamHeight(x, h0 - 1.0)) / 2.0;
         const double step = f / slope;
         h0 -= step;
-        if (h0 < lo || h0 > hi)
+        if (!std::isfinite(step) || h0 < lo || h0 > hi) // a flat spot gives 0 / 0
             left = true;
         else if (std::fabs(step) < 1.0)
             settled = true;
@@ -260,7 +269,7 @@ void VntWave::buildDebugLines()
 
 void VntWave::drawDebug(VntAtmospherePainter& painter, const BtkVec3d& eye) const
 {
-    const BtkVec3d origin = earthCentred(latitude, longitude, Vnt::earthRadius) - eye;
+    const BtkVec3d origin = Vnt::earthCentred(latitude, longitude, 0.0) - eye;
     const double h = heading * Vnt::degToRad, c = std::cos(h), s = std::sin(h);
     // Wave frame (x downwind, y to the right of it, z down) into north-east-down.
     auto local = [c, s](double x, double y, double z) { return BtkVec3d(x * c - y * s, x * s + y * c, z); };

@@ -56,7 +56,7 @@ public:
     // Along-wind envelope of the train, 0..1: rises from 0 at the crest to 1 at half a
     // wavelength and falls back to 0 a train length later.
     double envelope(double x) const;
-    // Fills the debug streamlines; once, at hand-over.
+    // Fills the debug streamlines; once, by the generator that made the wave.
     void buildDebugLines();
     // Draws the debug streamlines and rotor circles for an earth-centred eye point (m).
     void drawDebug(VntAtmospherePainter& painter, const BtkVec3d& eye) const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,8 +45,19 @@ double VntWaveGen::sample(double latitude, double longitude, VntSurfaceQuery& qu
     double h;
     {
         // The main thread holds the lock through its whole step and render, so each query
-        // falls between frames.
-        BtkScopedLock lock(BtkSimContext::current().simulationLock());
+        // falls between frames. Waiting by polling lets a generator end while the thread
+        // that releases the atmosphere holds the lock and waits for it.
+        BtkMutex& simulationLock = BtkSimContext::current().simulationLock();
+        while (!simulationLock.tryLock()) {
+            if (stopping())
+                return std::numeric_limits<double>::max();
+            BtkThread::usleep(200);
+        }
+        struct Unlock
+        {
+            BtkMutex& mutex;
+            ~Unlock() { mutex.unlock(); }
+        } unlock{simulationLock};
         const int64_t before = terrain->memorySize();
         query.maximumError = 10.0f;
         h = terrain->getElevationExact(latitude, longitude, query);
@@ -203,6 +215,9 @@ VntWave* VntWaveGen::makeWave(const Crest& crest, double relief, const Crest* pr
 
     logDebug() << "New wave: wind = " << strength << ", wavelength = " << wavelength << ", amplitude = " << amplitude
                << ", h = " << crest.height;
-    return new VntWave(atmosphere, crest.latitude, crest.longitude, crest.height, 10000.0, heading, wavelength,
-                       amplitude, 3.0, spacing, lineIndex);
+    VntWave* wave = new VntWave(atmosphere, crest.latitude, crest.longitude, crest.height, 10000.0, heading,
+                                wavelength, amplitude, 3.0, spacing, lineIndex);
+    // Here, not at hand-over: the streamlines cost thousands of solves the frame need not wait for.
+    wave->buildDebugLines();
+    return wave;
 }

@@ -156,3 +156,13 @@ TEST_F(AtmosphereClouds, ExpiredThermalTakesItsCloudOutOfTheGroup)
     EXPECT_TRUE(atmosphere->thermals.empty());
     EXPECT_TRUE(group.holders.empty());
 }
+
+TEST_F(AtmosphereClouds, EndingAtmosphereTakesItsThermalsCloudsOutOfTheGroup)
+{
+    build(1.0);
+    thermal(1500.0, 3.0);
+    thermal(1400.0, 3.0);
+    ASSERT_EQ(group.holders.size(), 2u);
+    atmosphere = nullptr;
+    EXPECT_TRUE(group.holders.empty());
+}

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <thread>
 
 namespace {
@@ -337,6 +338,29 @@ TEST_F(WaveGen, AtmosphereEndsWhileItsGeneratorsScan)
     const int queries = terrain.queries.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(terrain.queries.load(), queries); // nothing scans any more
+}
+
+TEST_F(WaveGen, AtmosphereEndsWhileTheMainThreadHoldsTheSimulationLock)
+{
+    // The flight screen may release the weather inside its step; a generator waiting for
+    // the lock must then give up instead of being joined forever.
+    terrain.delayMs = 1;
+    build(15.0);
+    BtkMutex& lock = BtkSimContext::current().simulationLock();
+    lock.lock();
+    atmosphere->refreshWaves(47.06, longitudeAt(ridgeEastM));
+    ASSERT_EQ(atmosphere->waveGenerators.size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the generator waits for the lock
+    std::promise<void> released;
+    std::future<void> done = released.get_future();
+    std::thread releaser([&] {
+        atmosphere = nullptr;
+        released.set_value();
+    });
+    const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    lock.unlock(); // lets a stuck generator go on, so that a failure ends the test
+    releaser.join();
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

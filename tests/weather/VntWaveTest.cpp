@@ -78,6 +78,12 @@ TEST_F(Wave, DomainEndsJustBeyondItsEdges)
     for (const Case& c : cases) {
         const Answer a = at(c.x, c.y, c.z);
         EXPECT_EQ(a.inside, c.inside) << c.x << ", " << c.y << ", " << c.z;
+        // Wherever the wave answers, the quadtree must find it: its box holds the point.
+        if (c.inside) {
+            double latitude, longitude;
+            point(c.x, c.y, latitude, longitude);
+            EXPECT_TRUE(wave->boxContains(latitude, longitude)) << c.x << ", " << c.y;
+        }
         if (!c.inside) { // outputs untouched
             EXPECT_EQ(a.velocity, BtkVec3d(-1.0, -1.0, -1.0)) << c.x << ", " << c.y << ", " << c.z;
         }
