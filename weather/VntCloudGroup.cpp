@@ -8,13 +8,9 @@
 #include "engine/GngTexture2D.h"
 #include "engine/GngTextureEnv.h"
 #include "weather/VntCloud.h"
+#include "weather/VntSpatialItem.h"
 
 #include <cmath>
-
-namespace {
-constexpr double earthRadius = 6378000.0; // m
-constexpr double degToRad = M_PI / 180.0;
-} // namespace
 
 VntCloudGroup::VntCloudGroup(GngScene* scene) : GngDistSortedGroup(scene) {}
 
@@ -97,11 +93,10 @@ VntCloud* VntCloudGroup::addCloud(size_t modelIndex, double latitude, double lon
     if (!particleState_ || modelIndex >= models_.size() || !transform)
         return nullptr;
     // The local north-east-down frame at the point, placed relative to the origin.
-    const double lat = latitude * degToRad, lon = longitude * degToRad;
+    const double lat = latitude * Vnt::degToRad, lon = longitude * Vnt::degToRad;
     const double sp = std::sin(lat), cp = std::cos(lat), sl = std::sin(lon), cl = std::cos(lon);
     const double axes[3][3] = {{-sp * cl, -sp * sl, cp}, {-sl, cl, 0.0}, {-cp * cl, -cp * sl, -sp}};
-    const double r = earthRadius + altitude;
-    const BtkVec3d place = BtkVec3d(r * cp * cl, r * cp * sl, r * sp) - origin_;
+    const BtkVec3d place = Vnt::earthCentred(latitude, longitude, altitude) - origin_;
     GngMatrix& m = transform->matrix;
     m.makeIdentity();
     for (int c = 0; c < 3; ++c)

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "base/BtkObject.h"
+#include "base/BtkVec3d.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Vnt {
@@ -11,6 +13,14 @@ namespace Vnt {
 constexpr double degPerM = 360.0 / 40074155.889191404;
 constexpr double earthRadius = 6378000.0; // m
 constexpr double degToRad = 3.14159265358979323846 / 180.0;
+
+// The earth-centred point (m) of a position in degrees at `altitude` m above the sphere.
+inline BtkVec3d earthCentred(double latitude, double longitude, double altitude)
+{
+    const double r = earthRadius + altitude;
+    const double lat = latitude * degToRad, lon = longitude * degToRad;
+    return {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+}
 } // namespace Vnt
 
 class VntSpatialItem : public BtkObject

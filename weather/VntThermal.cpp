@@ -9,17 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-BtkVec3d earthCentred(double latitude, double longitude, double altitude)
-{
-    const double r = Vnt::earthRadius + altitude;
-    const double lat = latitude * Vnt::degToRad, lon = longitude * Vnt::degToRad;
-    return {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
-}
-
-} // namespace
-
 uint32_t VntThermal::now()
 {
     return uint32_t(int64_t(BtkSimContext::current().simulationTimeMs()));
@@ -33,7 +22,7 @@ VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longit
     birth = birthS < 0 ? int32_t(now()) : int32_t(birthS * 1000.0f);
     life = int32_t(lifeS * 1000.0f);
     turningSense = (Btk::rand() & 1) ? -1 : 1;
-    basePoint = earthCentred(latitude, longitude, base);
+    basePoint = Vnt::earthCentred(latitude, longitude, base);
 
     // Five segments; each point rises by a segment and drifts for the time the air takes to
     // climb it at three quarters of the layer wind.
