@@ -130,14 +130,19 @@ void GgRayIntersectVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
     if (v == 0)
         return;
     cullStack_.push_back(v);
-    // Bound as the pick visitor binds them, so render nodes below see their arrays.
-    if (GngStateManager* manager = GngStateManager::current()) {
+    // Bound as the pick visitor binds them, so render nodes below see their arrays, and
+    // given back afterwards.
+    GngStateManager* manager = GngStateManager::current();
+    if (manager) {
+        manager->pushArrays();
         manager->setVertexArray(group.vertices.get());
         manager->setNormalArray(group.normals.get());
         manager->setColorArray(group.colours.get());
         manager->setTexCoordArrays(group.texCoords);
     }
     group.traverse(*this);
+    if (manager)
+        manager->popArrays();
     cullStack_.pop_back();
 }
 

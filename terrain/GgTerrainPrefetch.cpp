@@ -76,19 +76,9 @@ GgTinTile* leafAt(const std::vector<BtkRefPtr<GgTerrain>>& areas, double lat, do
 // Loads the tile's texture now (under the serving lock); its state afterwards.
 int32_t loadTextureAtOnce(GgDataReader& reader, GgTile* tile)
 {
-    GgTexture* texture = tile->texture ? tile->texture.get() : tile->getTexture();
-    if (texture->state() == GgTexture::Requested) {
+    GgTexture* texture = tile->getTexture(); // asks for a texture not yet asked for
+    if (texture->state() == GgTexture::Requested)
         reader.loadTextureNow(tile);
-    } else if (texture->state() == GgTexture::NotLoaded) {
-        BtkRefPtr<GngImage> image = reader.loadImage(texture->fileName());
-        if (image) {
-            reader.uploadTexture(texture, image.get());
-            if (texture->manager)
-                texture->manager->addUsedBytes(texture->bytes);
-        } else {
-            texture->setState(GgTexture::Missing);
-        }
-    }
     return texture->state();
 }
 } // namespace
@@ -110,18 +100,7 @@ void GgTerrain::prefetchTexture(GgTile* tile, double lat, double lon, GngCamera*
     if (!tile || !texturesOn || !hasTextures() || !reader)
         return;
     reader->lockSync();
-    double pixelSize = pixelSizeAt(*tile, lat, lon, camera);
-    // Screen pixels across half the tile; without a pixel size the tile counts as near.
-    double texelRatio = pixelSize > 0
-                            ? std::ldexp(1.0, int(levels) - tile->level - 1) * halfSpacing * texScale / pixelSize
-                            : HUGE_VAL;
-    double half = textureHalfSize;
-    GgTile* t = tile;
-    if (t->level > 0)
-        while (half > texelRatio && t->level > 0 && t->parentTile()) {
-            t = t->parentTile();
-            half /= 2;
-        }
+    GgTile* t = tile->textureLevelFor(pixelSizeAt(*tile, lat, lon, camera));
     // A missing picture hands the work to the parent's texture.
     while (t && loadTextureAtOnce(*reader, t) == GgTexture::Missing)
         t = t->parentTile();

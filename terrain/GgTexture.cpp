@@ -165,10 +165,12 @@ GgTile* GgTile::nearestLoadedTexture(GgTile* start)
     return t;
 }
 
-GgTile* GgTile::textureTileFor(double pixelSize)
+GgTile* GgTile::textureLevelFor(double pixelSize)
 {
     const GgTerrain& area = *terrain_;
-    double n = std::ldexp(1.0, int(area.levels) - level - 1) * area.halfSpacing * area.texScale / pixelSize;
+    // Screen pixels across half the tile against its texels.
+    double n = pixelSize > 0 ? std::ldexp(1.0, int(area.levels) - level - 1) * area.halfSpacing * area.texScale / pixelSize
+                             : HUGE_VAL;
     double c = area.textureHalfSize;
     GgTile* t = this;
     if (level > 0)
@@ -176,7 +178,12 @@ GgTile* GgTile::textureTileFor(double pixelSize)
             t = t->parentTile();
             c /= 2;
         }
-    return nearestLoadedTexture(t);
+    return t;
+}
+
+GgTile* GgTile::textureTileFor(double pixelSize)
+{
+    return nearestLoadedTexture(textureLevelFor(pixelSize));
 }
 
 // ---- Reading and uploading ----

@@ -87,6 +87,9 @@ public:
     static GgTile* nearestLoadedTexture(GgTile* start);
     // The tile whose texture to draw this one with, for a screen pixel of pixelSize (m).
     GgTile* textureTileFor(double pixelSize);
+    // The tile (this or an ancestor) whose texture resolution suits the pixel size (m);
+    // a pixel size of 0 counts as near.
+    GgTile* textureLevelFor(double pixelSize);
     BtkRefPtr<GgTexture> texture;
 
 protected:
