@@ -439,13 +439,13 @@ void GgQuadTile::drawMap(double latMin, double lonMin, double latMax, double lon
 
 // ---- TIN tiles ----
 
-void GgLevel::drawGroup(const GgBlockGroup& group)
+void GgLevel::drawGroup(const GgBlockGroup& group, bool mayUseBuffers)
 {
     for (const auto& block : group) {
         if (!block || block->indices.empty())
             continue;
         const GLsizei count = GLsizei(block->indices.size());
-        if (GngBufferObject::wanted(block->indices.size(), GngArraySettings::Index, true)) {
+        if (mayUseBuffers && GngBufferObject::wanted(block->indices.size(), GngArraySettings::Index, true)) {
             if (block->buffer == 0) {
                 GngGLCalls::genBuffers(1, &block->buffer);
                 GngGLCalls::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, block->buffer);
@@ -463,10 +463,10 @@ void GgLevel::drawGroup(const GgBlockGroup& group)
     }
 }
 
-void GgTinTile::drawLevel(const Neighbours& n) const
+void GgTinTile::drawLevel(const Neighbours& n, bool mayUseBuffers) const
 {
     for (const GgBlockGroup* group : groupsToDraw(n))
-        GgLevel::drawGroup(*group);
+        GgLevel::drawGroup(*group, mayUseBuffers);
 }
 
 void GgTinTile::bindArrays(bool withTexCoords) const
@@ -484,7 +484,7 @@ void GgTinTile::drawGeometry(GngCamera*, const GgTile* textureTile, const Neighb
 {
     bindArrays(true);
     loadTextureMatrix(textureTile);
-    drawLevel(n);
+    drawLevel(n, displayList == 0);
     GngGLCalls::matrixMode(GL_TEXTURE);
     GngGLCalls::loadIdentity();
     GngGLCalls::matrixMode(GL_MODELVIEW);

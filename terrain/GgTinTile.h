@@ -56,7 +56,7 @@ public:
     // The groups drawLevel draws at the display level for those neighbours, in order.
     std::vector<const GgBlockGroup*> groupsToDraw(const Neighbours& n) const;
     // Draws the display level's groups for those neighbours (client arrays bound).
-    void drawLevel(const Neighbours& n) const;
+    void drawLevel(const Neighbours& n, bool mayUseBuffers = true) const;
 
     // Turns raw vertices of levels fromLevel..toLevel into positions and texture
     // coordinates (render thread, under the simulation lock).

@@ -288,6 +288,36 @@ TEST_F(TerrainDraw, IndexBlocksAboveTheThresholdDrawFromBufferObjectsFilledOnce)
     GgTinTile::useDisplayLists = savedLists;
 }
 
+TEST_F(TerrainDraw, DisplayListsCompileTheirIndicesFromMemoryWithoutBuffers)
+{
+    // A list copies the indices it is compiled with; a buffer filled for it would only
+    // hold a second copy on the card.
+    if (!GngGL::hasVertexBufferObject())
+        GTEST_SKIP() << "no buffer objects";
+    const bool savedUse = GngArraySettings::useBufferObjects, savedLists = GgTinTile::useDisplayLists;
+    const int32_t savedThreshold = GngArraySettings::bufferThreshold[GngArraySettings::Index];
+    GngArraySettings::useBufferObjects = true;
+    GngArraySettings::bufferThreshold[GngArraySettings::Index] = 8;
+    GgTinTile::useDisplayLists = true;
+    GngGLCalls::enable(GL_DEPTH_TEST);
+    double ground = group_->getElevation(airfieldLat, airfieldLon, 1e9f);
+    look(airfieldLat, airfieldLon, ground + 1500, 0.0, 90.0);
+    GngGLRecorder recorder;
+    recorder.start();
+    settle({1, 0, 0, 1});
+    recorder.stop();
+    EXPECT_GT(recorder.count("glNewList"), 0);
+    EXPECT_EQ(recorder.count("glBufferData"), 0);
+    std::vector<uint8_t> pixels = readFrame();
+    int red = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        red += isRed(&pixels[i]);
+    EXPECT_EQ(red, 0);
+    GngArraySettings::useBufferObjects = savedUse;
+    GngArraySettings::bufferThreshold[GngArraySettings::Index] = savedThreshold;
+    GgTinTile::useDisplayLists = savedLists;
+}
+
 TEST_F(TexturedTerrainDraw, TexturedAirfieldWithItsHangarAndWindsock)
 {
     EastWind wind;
