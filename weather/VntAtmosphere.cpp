@@ -249,7 +249,13 @@ VntWaveGen* VntAtmosphere::getWaveGenerator(int32_t row, int32_t column)
     getLayerWind(1000.0, direction, strength);
     logDebug() << "Starting new wave generator (" << row << ", " << column << ")";
     generator->setHeading(std::atan2(direction.y, direction.x) / Vnt::degToRad);
-    generator->start(); // a failed start leaves the cell without waves
+    // Without a thread the scan runs here (a few ms), so the cell is not left waiting for
+    // a generator that never ends.
+    if (!generator->start()) {
+        logWarning() << "Wave generator thread could not start; scanning cell (" << row << ", " << column
+                     << ") at once";
+        generator->run();
+    }
     return generator.get();
 }
 
