@@ -177,13 +177,8 @@ void GngPickVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
         return;
     cullStack_.push_back(v);
     GngStateManager* manager = GngStateManager::current();
-    if (manager) {
-        manager->pushArrays();
-        manager->setVertexArray(group.vertices.get());
-        manager->setNormalArray(group.normals.get());
-        manager->setColorArray(group.colours.get());
-        manager->setTexCoordArrays(group.texCoords);
-    }
+    if (manager)
+        manager->pushArrays(group);
     path_.push_back(&group);
     group.traverse(*this);
     path_.pop_back();

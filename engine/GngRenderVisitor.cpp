@@ -207,13 +207,8 @@ void GngRenderVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
     applyNodeState(group);
     visibility_.push_back(v);
     GngStateManager* manager = GngStateManager::current();
-    if (manager) {
-        manager->pushArrays();
-        manager->setNormalArray(group.normals.get());
-        manager->setColorArray(group.colours.get());
-        manager->setTexCoordArrays(group.texCoords);
-        manager->setVertexArray(group.vertices.get());
-    }
+    if (manager)
+        manager->pushArrays(group);
     group.traverse(*this);
     if (manager)
         manager->popArrays();

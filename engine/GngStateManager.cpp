@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngVertexArrayGroup.h"
 
 #include <GL/glext.h>
 
@@ -347,6 +348,15 @@ void GngStateManager::pushArrays()
     normalStack_.push_back(normalArray_);
     colorStack_.push_back(colorArray_);
     texCoordStack_.push_back(texCoordArrays_);
+}
+
+void GngStateManager::pushArrays(const GngVertexArrayGroup& group)
+{
+    pushArrays();
+    setVertexArray(group.vertices.get());
+    setNormalArray(group.normals.get());
+    setColorArray(group.colours.get());
+    setTexCoordArrays(group.texCoords);
 }
 
 void GngStateManager::popArrays()

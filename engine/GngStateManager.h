@@ -27,6 +27,8 @@ struct GngBoundArrays
     GngTexCoordArrayList texCoords{1};
 };
 
+class GngVertexArrayGroup;
+
 class GngStateManager
 {
 public:
@@ -70,6 +72,8 @@ public:
     void setTexCoordArrays(const GngTexCoordArrayList& arrays);
     void resetTexCoordArrays();
     void pushArrays();
+    // Pushes the bound arrays, then binds the group's (popArrays gives the old ones back).
+    void pushArrays(const GngVertexArrayGroup& group);
     void popArrays();
     GngBoundArrays boundArrays() const;
 

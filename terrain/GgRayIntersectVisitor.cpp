@@ -133,13 +133,8 @@ void GgRayIntersectVisitor::visitVertexArrayGroup(GngVertexArrayGroup& group)
     // Bound as the pick visitor binds them, so render nodes below see their arrays, and
     // given back afterwards.
     GngStateManager* manager = GngStateManager::current();
-    if (manager) {
-        manager->pushArrays();
-        manager->setVertexArray(group.vertices.get());
-        manager->setNormalArray(group.normals.get());
-        manager->setColorArray(group.colours.get());
-        manager->setTexCoordArrays(group.texCoords);
-    }
+    if (manager)
+        manager->pushArrays(group);
     group.traverse(*this);
     if (manager)
         manager->popArrays();
