@@ -7,6 +7,7 @@
 #include "terrain/GgBinaryIO.h"
 #include "terrain/GgDataReader.h"
 #include "terrain/GgDataReaderThread.h"
+#include "terrain/GgForestGen.h"
 #include "terrain/GgGridHeader.h"
 #include "terrain/GgQuadTile.h"
 #include "terrain/GgShadowObject.h"

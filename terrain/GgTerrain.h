@@ -178,13 +178,9 @@ public:
     void drawTrees(GngCamera* camera, const GngMatrix& modelview);
     // Applies a finished tree-map or tree-elevation request.
     void applyForestRequest(GgDataRequest* request);
-    struct ForestDeleter
-    {
-        void operator()(GgForestGen* forest) const;
-    };
     // Null when the area has no working forest. Declared before the root tile, so it
     // outlives the tiles, whose release hands their tree tiles back to it.
-    std::unique_ptr<GgForestGen, ForestDeleter> forest;
+    std::unique_ptr<GgForestGen> forest; // complete where the area is made and destroyed
 
     // ---- Drawing (GgTerrainDraw.cpp) ----
     // The render traversal's call: the area's own level-of-detail update and shadow pass

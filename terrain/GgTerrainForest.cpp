@@ -10,11 +10,6 @@
 
 #include <fstream>
 
-void GgTerrain::ForestDeleter::operator()(GgForestGen* forest) const
-{
-    delete forest;
-}
-
 void GgTerrain::initForest()
 {
     if (!useForest)
@@ -33,7 +28,7 @@ void GgTerrain::initForest()
     std::string path = dataDir + "/forest/forest.cfg";
     if (!std::ifstream(path).good())
         return;
-    std::unique_ptr<GgForestGen, ForestDeleter> candidate(new GgForestGen(this));
+    auto candidate = std::make_unique<GgForestGen>(this);
     // A forest that cannot be used is not kept: its tiles then ask for no trees.
     if (!candidate->init(scene()))
         return;

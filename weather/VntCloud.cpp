@@ -56,11 +56,7 @@ VntCloud::VntCloud(GngScene* scene, VntCloudGroup* group)
     s.getTexUnit(0).environment = new GngTextureEnv(GL_MODULATE);
 }
 
-VntCloud::~VntCloud()
-{
-    impostors_.clear();
-    particles.clear();
-}
+VntCloud::~VntCloud() = default;
 
 void VntCloud::computeBound()
 {

@@ -110,7 +110,6 @@ VntCloud* VntCloudGroup::addCloud(size_t modelIndex, double latitude, double lon
 
     BtkRefPtr<VntCloud> cloud = new VntCloud(scene(), this);
     models_[modelIndex]->makeCloud(*cloud, settings.detail);
-    cloud->setName("VT_CLOUD_CUMULUS");
     cloud->setState(particleState_.get());
     cloud->dirtyBound();
     transform->addChild(cloud.get());
