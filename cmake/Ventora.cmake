@@ -21,14 +21,28 @@ if(VT_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# vt_add_library(name SOURCES ... DEPS ...): one static library per subsystem folder,
+# vt_add_library(name SOURCES ... DEPS ...): one library per subsystem folder,
 # headers beside the sources, included as <folder/Header.h>.
+# Sanitizer builds link them as shared objects: every test then links a few small libraries
+# instead of copying all the instrumented code again.
+if(VT_SANITIZE OR VT_TSAN)
+  set(VT_LIBRARY_TYPE SHARED)
+else()
+  set(VT_LIBRARY_TYPE STATIC)
+endif()
 function(vt_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${VT_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vt_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
+
+# The build's own folders for the tests, in one generated source (see tests/support/TestPaths.h).
+if(VT_BUILD_TESTS)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/support/TestPaths.cpp.in ${CMAKE_BINARY_DIR}/TestPaths.cpp @ONLY)
+  add_library(vt_test_paths STATIC ${CMAKE_BINARY_DIR}/TestPaths.cpp)
+  target_include_directories(vt_test_paths PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()
 
 # vt_add_test(label name SOURCES ... DEPS ... [GL]): a GoogleTest executable registered
 # with CTest under the library's label. GL tests run inside a virtual X display.
@@ -38,8 +52,10 @@ function(vt_add_test label name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main vt_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE vt_test_paths)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
   target_compile_definitions(${name} PRIVATE
-    VT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    VT_SOURCE_DIR=vtTestSourceDir\(\) VT_BINARY_DIR=vtTestBinaryDir\(\))
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
