@@ -6,6 +6,7 @@
 #include "engine/GngIndexRender.h"
 #include "engine/GngNativeIO.h"
 #include "engine/GngVertexArrayGroup.h"
+#include "support/BtkLogCapture.h"
 #include "support/TempDir.h"
 
 #include <GL/gl.h>
@@ -56,19 +57,3 @@ inline void writeTexture(const std::string& path)
 }
 
 } // namespace forest_fixture
-
-// Sends the log into a file of its own while alive, so a test can read what was logged.
-class BtkLogCapture
-{
-public:
-    BtkLogCapture() { BtkLogger::instance().open(dir_.file("log.txt").c_str(), LOG_DEBUG, false); }
-    ~BtkLogCapture() { BtkLogger::instance().open("/dev/stderr", LOG_INFO, true); }
-    BtkLogCapture(const BtkLogCapture&) = delete;
-    BtkLogCapture& operator=(const BtkLogCapture&) = delete;
-
-    std::string text() const { return TempDir::read(dir_.file("log.txt")); }
-    bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
-
-private:
-    TempDir dir_;
-};
