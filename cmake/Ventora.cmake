@@ -8,6 +8,12 @@ target_compile_options(vt_warnings INTERFACE
 if(VT_SANITIZE AND VT_TSAN)
   message(FATAL_ERROR "VT_SANITIZE and VT_TSAN exclude each other: configure a separate build for each")
 endif()
+# Sanitizer builds optimise lightly and keep line tables only: that is all a sanitizer report
+# needs, and it compiles in little more than half the time of -O2 -g.
+if(VT_SANITIZE OR VT_TSAN)
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
 if(VT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

@@ -13,4 +13,4 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export QT_QPA_PLATFORM=xcb
 jobs=$(nproc)
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
