@@ -1,0 +1,154 @@
+#include "aircraft/VntFlightLog.h"
+
+#include "aircraft/IGCLib.h"
+#include "base/BtkLogger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+VntFlightLog::~VntFlightLog()
+{
+    close();
+}
+
+bool VntFlightLog::open(const std::string& path, bool append)
+{
+    close();
+    logPrintf(LOG_DEBUG, "Open flight log %s(append = %s", path.c_str(), append ? "true)" : "false)");
+    file = fopen(path.c_str(), append ? "r+b" : "w+b");
+    if (!file) {
+        logPrintf(LOG_ERROR, "error: couldn't open flight log %s", path.c_str());
+        return false;
+    }
+    records = 0;
+    if (append) {
+        fseek(file, 0, SEEK_END);
+        long bytes = ftell(file);
+        records = bytes > 0 ? static_cast<int32_t>(bytes / VntFlightLogRecord::size) : 0;
+        logPrintf(LOG_DEBUG, "append log file: %d records", records);
+        seekAppendPosition();
+    }
+    return true;
+}
+
+void VntFlightLog::seekAppendPosition()
+{
+    if (file)
+        fseek(file, static_cast<long>(records) * VntFlightLogRecord::size, SEEK_SET);
+}
+
+bool VntFlightLog::writeRecord(const VntFlightLogRecord& record)
+{
+    if (!file)
+        return false;
+    uint8_t bytes[VntFlightLogRecord::size];
+    record.encode(bytes);
+    // The seek also separates an earlier read from this write, as C streams require.
+    seekAppendPosition();
+    bool written = fwrite(bytes, sizeof bytes, 1, file) == 1;
+    written = fflush(file) == 0 && written;
+    if (written)
+        ++records;
+    return written;
+}
+
+bool VntFlightLog::readRecord(VntFlightLogRecord& record)
+{
+    if (!file)
+        return false;
+    uint8_t bytes[VntFlightLogRecord::size];
+    if (fread(bytes, sizeof bytes, 1, file) != 1)
+        return false;
+    VntFlightLogRecord read;
+    read.decode(bytes);
+    if (read.checksum != VntFlightLogRecord::checkValue) {
+        std::cerr << "error: flight log record has illegal checksum: " << read.checksum << std::endl;
+        return false;
+    }
+    record = read;
+    return true;
+}
+
+bool VntFlightLog::readRecordAt(int32_t i, VntFlightLogRecord& record)
+{
+    if (!file || i < 0 || fseek(file, static_cast<long>(i) * VntFlightLogRecord::size, SEEK_SET) != 0) {
+        std::cerr << "error: couldn't find flight log record " << i << std::endl;
+        return false;
+    }
+    if (!readRecord(record))
+        return false;
+    seekAppendPosition();
+    return true;
+}
+
+void VntFlightLog::rewind()
+{
+    if (file)
+        fseek(file, 0, SEEK_SET);
+}
+
+void VntFlightLog::close()
+{
+    if (!file)
+        return;
+    logPrintf(LOG_DEBUG, "VntFlightLog::close()");
+    fclose(file);
+    file = nullptr;
+}
+
+namespace {
+
+// A log record as an IGC fix: the time of day in whole seconds, degrees truncated toward
+// zero with signed minutes, one altitude for both sources.
+IgcFix igcFixOf(const VntFlightLogRecord& record)
+{
+    IgcFix fix;
+    long s = std::max(0L, static_cast<long>(record.time));
+    fix.hour = static_cast<uint8_t>(s / 3600 % 24);
+    fix.minute = static_cast<uint8_t>(s / 60 % 60);
+    fix.second = static_cast<uint8_t>(s % 60);
+    IgcPoint position(record.latitude, record.longitude, "");
+    fix.latDegrees = position.latDegrees;
+    fix.latMinutes = position.latMinutes;
+    fix.lonDegrees = position.lonDegrees;
+    fix.lonMinutes = position.lonMinutes;
+    fix.validity = 'A';
+    double altitude = std::isfinite(record.altitude) ? std::min(std::max(record.altitude, -32768.0), 32767.0) : 0.0;
+    fix.pressureAltitude = fix.gnssAltitude = static_cast<int16_t>(altitude);
+    fix.fxa = 1;
+    fix.siu = 5;
+    const uint16_t noisy = VntFlightLogRecord::ENGINE_RUNNING | VntFlightLogRecord::TOW_ATTACHED |
+                           VntFlightLogRecord::WINCH_ATTACHED | VntFlightLogRecord::THERMAL_VISUALS;
+    fix.enl = (record.flags & noisy) ? 500 : 0;
+    return fix;
+}
+
+} // namespace
+
+bool VntFlightLog::writeIgc(const std::string& path, IGCLib& igc)
+{
+    rewind();
+    logPrintf(LOG_DEBUG, "B Records: #rec = %d", records);
+    float lastTime = 0.0f;
+    for (int32_t i = 0; i < records; ++i) {
+        VntFlightLogRecord record;
+        if (!readRecord(record)) {
+            logPrintf(LOG_ERROR, "error: couldn't read flight log record %d", i);
+            seekAppendPosition();
+            return false;
+        }
+        if (record.time < lastTime + igcFixInterval)
+            continue;
+        lastTime = record.time;
+        igc.fixes.push_back(igcFixOf(record));
+    }
+    bool written = igc.writeFile(path);
+    seekAppendPosition();
+    if (!written) {
+        logPrintf(LOG_ERROR, "VntFlightLog: Write IGC file failed!");
+        return false;
+    }
+    logPrintf(LOG_DEBUG, "IGC Done");
+    return true;
+}

@@ -1,0 +1,50 @@
+// An aircraft's flight log: the file of its 52-byte records (see VntFlightLogRecord.h),
+// appended twice a second and flushed each time, read back to resume a flight, and turned
+// into the aircraft's IGC file at the end of the flight. The log of a resumed flight is
+// continued, so the IGC file covers the whole flight.
+#pragma once
+
+#include "aircraft/VntFlightLogRecord.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class IGCLib;
+
+class VntFlightLog
+{
+public:
+    VntFlightLog() = default;
+    ~VntFlightLog();
+    VntFlightLog(const VntFlightLog&) = delete;
+    VntFlightLog& operator=(const VntFlightLog&) = delete;
+
+    // Truncates the file, or with append continues it after its last whole record.
+    bool open(const std::string& path, bool append);
+    bool isOpen() const { return file != nullptr; }
+    // False without an open file.
+    bool writeRecord(const VntFlightLogRecord& record);
+    // The record at the current position.
+    bool readRecord(VntFlightLogRecord& record);
+    // Record i; afterwards the position is back where the next record goes.
+    bool readRecordAt(int32_t i, VntFlightLogRecord& record);
+    void rewind();
+    void close();
+
+    // Appends the log's fixes, at least 4 s apart, to an IGC record that carries the header
+    // and task, and writes it to path. False (and no IGC file) on a bad record.
+    bool writeIgc(const std::string& path, IGCLib& igc);
+
+    // Whole records in the file; -1 before the first open.
+    int32_t getRecordCount() const { return records; }
+
+    static constexpr float igcFixInterval = 4.0f; // s
+
+private:
+    // Where the next record goes: after the last whole one, over a torn tail.
+    void seekAppendPosition();
+
+    FILE* file = nullptr;
+    int32_t records = -1;
+};
