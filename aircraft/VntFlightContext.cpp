@@ -1,0 +1,27 @@
+#include "aircraft/VntFlightContext.h"
+
+#include "navdata/VntOptions.h"
+
+VntFlightContext::VntFlightContext() = default;
+VntFlightContext::~VntFlightContext() = default;
+
+BtkRefPtr<VntInstrumentPanelBase> VntFlightContext::createInstrumentPanel(GngScene*)
+{
+    return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel);
+}
+
+VntAircraftSoundBase* VntFlightContext::createSound()
+{
+    return new VntNullAircraftSound;
+}
+
+VntHudMessages& VntFlightContext::hud()
+{
+    return nullHud;
+}
+
+const VntOptions& VntFlightContext::getOptions() const
+{
+    static const VntOptions defaults;
+    return options ? *options : defaults;
+}

@@ -1,0 +1,29 @@
+// The aircraft's instrument panel as the aircraft sees it: built from the aircraft's
+// panel file against the cockpit model, then every instrument updated once per physics
+// sub-step. The cockpit instruments implement it; the flight context creates it.
+#pragma once
+
+#include "base/BtkObject.h"
+
+#include <string>
+
+class VntAircraft;
+class VntAircraftVisual;
+class VntFlightContext;
+
+class VntInstrumentPanelBase : public BtkObject
+{
+public:
+    // False with a log line when the panel file cannot be used.
+    virtual bool initialize(const std::string& path, VntFlightContext* flight, VntAircraftVisual* interior) = 0;
+    // Every instrument's per-step update, in panel order.
+    virtual void update(double dt, VntAircraft* aircraft) = 0;
+};
+
+// Null implementation: a panel without instruments until the cockpit instruments exist.
+class VntNullInstrumentPanel : public VntInstrumentPanelBase
+{
+public:
+    bool initialize(const std::string&, VntFlightContext*, VntAircraftVisual*) override { return true; }
+    void update(double, VntAircraft*) override {}
+};

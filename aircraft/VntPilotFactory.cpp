@@ -1,0 +1,15 @@
+#include "aircraft/VntPilotFactory.h"
+
+#include "aircraft/VntAutoPilot.h"
+
+namespace Vnt {
+
+const char* const pilotFileKeys[6] = {"autopilot_file",     "tow_pilot_file",     "uav_pilot_file",
+                                      "test_pilot_file",    "soaring_pilot_file", "research_pilot_file"};
+
+VntAutoPilot* createPilot(const std::string&)
+{
+    return nullptr;
+}
+
+} // namespace Vnt
