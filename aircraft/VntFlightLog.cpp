@@ -152,3 +152,20 @@ bool VntFlightLog::writeIgc(const std::string& path, IGCLib& igc)
     logPrintf(LOG_DEBUG, "IGC Done");
     return true;
 }
+
+double VntFlightLog::speedBetween(const VntFlightLogRecord& a, const VntFlightLogRecord& b)
+{
+    const double degToRad = M_PI / 180.0;
+    double latA = a.latitude * degToRad, latB = b.latitude * degToRad;
+    double cosC = std::cos((a.longitude - b.longitude) * degToRad) * std::cos(latA) * std::cos(latB) +
+                  std::sin(latA) * std::sin(latB);
+    double distance = cosC >= 1.0 ? 0.0 : std::acos(std::max(cosC, -1.0)) / degToRad * 111195.0; // m
+    float dt = b.time - a.time; // s, in single precision as the records hold it
+    if (dt < 0.0f)
+        dt += 86400.0f; // the clock passed midnight
+    if (!(dt > 0.0f)) {
+        logPrintf(LOG_WARNING, "Resume flight: last two log records at the same time, speed 0");
+        return 0.0;
+    }
+    return distance / dt;
+}

@@ -36,6 +36,11 @@ public:
     // and task, and writes it to path. False (and no IGC file) on a bad record.
     bool writeIgc(const std::string& path, IGCLib& igc);
 
+    // Speed (m/s) from record a to the later record b: the great-circle distance at 111195 m
+    // per degree over their time difference; a day is added across midnight, and equal
+    // times give 0 with a log line.
+    static double speedBetween(const VntFlightLogRecord& a, const VntFlightLogRecord& b);
+
     // Whole records in the file; -1 before the first open.
     int32_t getRecordCount() const { return records; }
 

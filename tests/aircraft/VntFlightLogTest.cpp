@@ -320,3 +320,32 @@ TEST(VntFlightLog, BadRecordStopsTheExportWithoutAnIgcFile)
     EXPECT_FALSE(std::filesystem::exists(dir.file("flight_X.igc")));
     EXPECT_EQ(log.getRecordCount(), 6);
 }
+
+TEST(VntFlightLog, SpeedBetweenTheLastTwoRecords)
+{
+    const double metre = 1.0 / 111195.0; // degrees of latitude
+    // The cosine formula is good to about 0.1 m, so the constant is pinned over 10 km.
+    struct Case { float timeA, timeB; double northM; double speed; double tolerance; };
+    const Case cases[] = {
+        {36000.0f, 36000.5f, 10.0, 20.0, 0.25},
+        {36000.0f, 36100.0f, 10000.0, 100.0, 0.002},
+        {86399.5f, 0.5f, 30.0, 30.0, 0.15},    // across midnight: 1 s
+        {36000.0f, 36000.0f, 10.0, 0.0, 0.0},  // no time between them
+        {36000.0f, 36001.0f, 0.0, 0.0, 0.15},
+    };
+    for (const Case& c : cases) {
+        VntFlightLogRecord a = recordAt(c.timeA), b = recordAt(c.timeB);
+        a.latitude = 47.0;
+        b.latitude = 47.0 + c.northM * metre;
+        a.longitude = b.longitude = 8.0;
+        BtkLogCapture logged;
+        EXPECT_NEAR(VntFlightLog::speedBetween(a, b), c.speed, c.tolerance) << c.timeA << " " << c.timeB;
+        EXPECT_EQ(logged.contains("same time"), c.timeA == c.timeB);
+    }
+    // East at the equator uses the same 111195 m per degree.
+    VntFlightLogRecord a = recordAt(100.0f), b = recordAt(300.0f);
+    a.latitude = b.latitude = 0.0;
+    a.longitude = 10.0;
+    b.longitude = 10.0 + 10000.0 * metre;
+    EXPECT_NEAR(VntFlightLog::speedBetween(a, b), 50.0, 0.001);
+}
