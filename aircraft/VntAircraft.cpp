@@ -5,6 +5,7 @@
 #include "aircraft/VntAircraftVisual.h"
 #include "aircraft/VntAutoPilot.h"
 #include "aircraft/VntInstrumentPanelBase.h"
+#include "aircraft/VntLogNames.h"
 #include "aircraft/VntParticleSystem.h"
 #include "aircraft/VntTrackRibbon.h"
 #include "base/BtkLogger.h"
@@ -67,6 +68,7 @@ VntAircraft::~VntAircraft()
     logPrintf(LOG_DEBUG, "~VntAircraft done");
     messages.clear();
     flightLog.close();
+    VntLogNames::release(this);
     instrumentPanel = nullptr;
     trackRibbon = nullptr;
     label = nullptr;

@@ -100,8 +100,19 @@ public:
     void toggleCanopy();
     void toggleEngineRetract();
 
+    // The flight log in the user's log folder: "flight.log" for the player, a name from the
+    // competition id for others; resume appends and reloads the track fixes from it.
+    bool openFlightLog(bool resume, const VntFlightContext* flight);
     // Writes one flight-log record of the present state; false without an open log.
-    bool writeFlightRecord();
+    // Without a flight the thermal-visuals flag stays clear.
+    bool writeFlightRecord(const VntFlightContext* flight = nullptr);
+    bool getLastFlightRecord(VntFlightLogRecord& record);
+    // Position, attitude, speed, gear, flaps, throttle and airbrakes from the last two records.
+    bool resumeFlight();
+    // The task's progress over the reloaded fixes up to time (s of the day).
+    void resumeTask(double time);
+    // The log as "lastflight.igc" (player) or the log's name with ".igc", then closed.
+    void saveIgcFile();
 
     // An id from outside (a peer, a situation) may name a folder: letters, digits and
     // "-_." only, no leading dot.
@@ -145,6 +156,7 @@ public:
     double trackFixTimer = 0.0, trackFixInterval = 2.0; // s
     std::vector<VntTrackFix> trackFixes;
     VntFlightLog flightLog;
+    std::string flightLogName; // file name without extension; empty until opened
     double flightLogTimer = 0.0, flightLogInterval = 0.5; // s
     std::string aircraftId; // folder name under "aircraft"
     std::string aircraftType = "not set";

@@ -1,7 +1,137 @@
-// The aircraft's flight-log operations.
+// The aircraft's flight-log operations: opening (and reloading on a resume), the record of
+// the present state, resuming from the last two records and the IGC export.
 #include "aircraft/VntAircraft.h"
 
-bool VntAircraft::writeFlightRecord()
+#include "aircraft/VntAircraftSoundBase.h"
+#include "aircraft/VntFlightContext.h"
+#include "aircraft/VntLogNames.h"
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkLogger.h"
+#include "base/BtkSimContext.h"
+#include "flight/VntAircraftControls.h"
+#include "flight/VntAircraftMass.h"
+#include "flight/VntEngineModel.h"
+#include "flight/VntTowHook.h"
+#include "navdata/VntTask.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double radToDeg = 57.29577951308232;
+const char* const playerLogName = "flight";
+const char* const playerIgcName = "lastflight";
+
+std::string logFolder() { return Btk::userDir + "/log/"; }
+
+} // namespace
+
+bool VntAircraft::openFlightLog(bool resume, const VntFlightContext* flight)
 {
-    return false;
+    flightLog.close();
+    const bool isPlayer = flight && flight->playerAircraft == this;
+    flightLogName = isPlayer ? playerLogName : VntLogNames::claim(this, competitionId);
+    const std::string path = logFolder() + flightLogName + ".log";
+    logPrintf(LOG_DEBUG, "VntAircraft: %s: Open flight log", registration.c_str());
+    if (!flightLog.open(path, resume))
+        return false;
+    if (!resume || flightLog.getRecordCount() <= 0)
+        return true;
+
+    trackFixes.clear();
+    logPrintf(LOG_INFO, "VntAircraft: %s: Resume flight", registration.c_str());
+    flightLog.rewind();
+    for (int32_t i = 0; i < flightLog.getRecordCount(); ++i) {
+        VntFlightLogRecord record;
+        if (!flightLog.readRecord(record)) {
+            logPrintf(LOG_ERROR, "VntAircraft: %s: Couldn't read flight log entry", registration.c_str());
+            return false;
+        }
+        VntTrackFix fix;
+        fix.time = record.time;
+        fix.lat = record.latitude;
+        fix.lon = record.longitude;
+        fix.alt = record.altitude;
+        trackFixes.push_back(fix);
+    }
+    return true;
+}
+
+bool VntAircraft::writeFlightRecord(const VntFlightContext* flight)
+{
+    if (!flightLog.isOpen())
+        return false;
+    VntFlightLogRecord record;
+    record.time = static_cast<float>(std::floor(BtkSimContext::current().simulationTimeMs()) / 1000.0);
+    record.latitude = latitude;
+    record.longitude = longitude;
+    record.altitude = altitude;
+    record.roll = static_cast<float>(roll * radToDeg);
+    record.pitch = static_cast<float>(pitch * radToDeg);
+    record.heading = static_cast<float>(heading * radToDeg);
+    record.setControls(controls);
+    if (massModel)
+        record.setWater(massModel->waterMass, massModel->waterCapacity);
+    if (engine && engine->power > 0.0)
+        record.flags |= VntFlightLogRecord::ENGINE_RUNNING;
+    if (towHook && towHook->engaged)
+        record.flags |= VntFlightLogRecord::TOW_ATTACHED;
+    if (winchHook && winchHook->engaged)
+        record.flags |= VntFlightLogRecord::WINCH_ATTACHED;
+    if (flight && flight->thermalVisuals)
+        record.flags |= VntFlightLogRecord::THERMAL_VISUALS;
+    return flightLog.writeRecord(record);
+}
+
+bool VntAircraft::getLastFlightRecord(VntFlightLogRecord& record)
+{
+    if (flightLog.getRecordCount() < 1) {
+        logPrintf(LOG_ERROR, "VntAircraft::getLastFlightRecord() failed: no records!");
+        return false;
+    }
+    return flightLog.readRecordAt(flightLog.getRecordCount() - 1, record);
+}
+
+bool VntAircraft::resumeFlight()
+{
+    const int32_t count = flightLog.getRecordCount();
+    if (count < 2) {
+        logPrintf(LOG_ERROR, "Resume flight failed: too few log records");
+        return false;
+    }
+    VntFlightLogRecord before, last;
+    if (!flightLog.readRecordAt(count - 2, before) || !flightLog.readRecordAt(count - 1, last))
+        return false;
+    setPosition(last.latitude, last.longitude, last.altitude);
+    setAttitude(last.heading / radToDeg, last.pitch / radToDeg, last.roll / radToDeg);
+    setAirspeed(VntFlightLog::speedBetween(before, last));
+
+    const bool gearDown = (last.flags & VntFlightLogRecord::GEAR_DOWN) != 0;
+    landingGear.setRetracted(!gearDown);
+    if (sound)
+        sound->gearDown = gearDown;
+    if (controls) {
+        controls->gearDown = gearDown;
+        controls->setFlaps(last.flaps / 255.0);
+        controls->throttle = std::min(std::max(last.throttle / 255.0, 0.0), 1.0);
+        controls->setAirbrakes(last.airbrakes / 255.0); // also the coupled wheel brake
+    }
+    return true;
+}
+
+void VntAircraft::resumeTask(double time)
+{
+    if (task)
+        task->updateProgress(time, trackFixes, -1);
+}
+
+void VntAircraft::saveIgcFile()
+{
+    if (!flightLog.isOpen())
+        return;
+    const std::string name = flightLogName == playerLogName ? playerIgcName : flightLogName;
+    const std::string path = logFolder() + name + ".igc";
+    logPrintf(LOG_DEBUG, "Saving IGC File: %s", path.c_str());
+    flightLog.writeIgc(path, *this);
+    flightLog.close();
 }

@@ -223,7 +223,7 @@ void VntAircraft::record(double dt, VntFlightContext& flight)
 {
     flightLogTimer += dt;
     if (flightLogTimer > flightLogInterval) {
-        writeFlightRecord();
+        writeFlightRecord(&flight);
         flightLogTimer = 0.0;
     }
     const double clock = flight.clockSeconds();

@@ -1,10 +1,13 @@
 #include "aircraft/VntFlightLog.h"
 
 #include "aircraft/IGCLib.h"
+#include "aircraft/VntAircraft.h"
 #include "base/BtkLogger.h"
+#include "navdata/VntTask.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <iostream>
 
 VntFlightLog::~VntFlightLog()
@@ -168,4 +171,43 @@ double VntFlightLog::speedBetween(const VntFlightLogRecord& a, const VntFlightLo
         return 0.0;
     }
     return distance / dt;
+}
+
+void VntFlightLog::declareTask(IGCLib& igc, const VntTask* task)
+{
+    if (!task || task->points.empty())
+        return;
+    const std::vector<VntTaskPoint>& points = task->points;
+    logPrintf(LOG_DEBUG, "Task: #tp = %d", static_cast<int>(points.size()));
+    if (points.size() < 2)
+        return; // no start and finish of its own: exported undeclared
+    igc.task = IgcTask();
+    igc.task.taskNumber = 1;
+    igc.task.turnpointCount = static_cast<int>(points.size()) - 2;
+    auto pointOf = [](const VntTaskPoint& p) { return IgcPoint(p.lat, p.lon, p.name); };
+    igc.task.start = pointOf(points.front());
+    igc.task.finish = pointOf(points.back());
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        igc.task.turnpoints.push_back(pointOf(points[i]));
+    igc.hasTask = true;
+}
+
+bool VntFlightLog::writeIgc(const std::string& path, const VntAircraft& aircraft)
+{
+    IGCLib igc;
+    logPrintf(LOG_DEBUG, "Write IGC Log: , Name = %s, Glider: %s", aircraft.pilotName.c_str(),
+              aircraft.aircraftType.c_str());
+    time_t now = ::time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    igc.date.day = static_cast<uint8_t>(local.tm_mday);
+    igc.date.month = static_cast<uint8_t>(local.tm_mon + 1);
+    igc.date.year = static_cast<int16_t>(local.tm_year % 100);
+    igc.pilot = aircraft.pilotName;
+    igc.gliderType = aircraft.aircraftType;
+    igc.gliderId = aircraft.registration;
+    igc.competitionId = aircraft.competitionId;
+    igc.frType = "Ventora";
+    declareTask(igc, aircraft.task);
+    return writeIgc(path, igc);
 }

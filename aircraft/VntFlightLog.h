@@ -11,6 +11,8 @@
 #include <string>
 
 class IGCLib;
+class VntAircraft;
+class VntTask;
 
 class VntFlightLog
 {
@@ -31,6 +33,13 @@ public:
     bool readRecordAt(int32_t i, VntFlightLogRecord& record);
     void rewind();
     void close();
+
+    // The aircraft's IGC file: its names, today's date, its task and the log's fixes, with
+    // "Ventora" as the recorder type.
+    bool writeIgc(const std::string& path, const VntAircraft& aircraft);
+    // Declares a task of two or more points: start, the points between, finish. A single
+    // point cannot be declared and is left out.
+    static void declareTask(IGCLib& igc, const VntTask* task);
 
     // Appends the log's fixes, at least 4 s apart, to an IGC record that carries the header
     // and task, and writes it to path. False (and no IGC file) on a bad record.

@@ -1,0 +1,246 @@
+#include "AircraftFixture.h"
+
+#include "aircraft/IGCLib.h"
+#include "aircraft/VntAircraftSoundBase.h"
+#include "flight/VntAircraftControls.h"
+#include "flight/VntGearPart.h"
+#include "navdata/VntTask.h"
+
+#include <filesystem>
+
+namespace {
+
+// A simulation clock the test sets.
+class ClockContext : public BtkNullSimContext
+{
+public:
+    double simulationTimeMs() const override { return ms; }
+    double ms = 0.0;
+};
+
+constexpr double metre = 1.0 / 111195.0; // degrees of latitude
+
+class AircraftFlightLogTest : public AircraftTest
+{
+protected:
+    void SetUp() override
+    {
+        AircraftTest::SetUp();
+        std::filesystem::create_directories(user.file("log"));
+        BtkSimContext::install(&clock);
+    }
+    void TearDown() override
+    {
+        BtkSimContext::install(nullptr);
+        AircraftTest::TearDown();
+    }
+
+    // A loaded demo glider; the player's when player is set.
+    std::unique_ptr<VntAircraft> glider(bool player, const std::string& competitionId = "VT")
+    {
+        auto aircraft = std::make_unique<VntAircraft>("vt-trainer");
+        EXPECT_TRUE(load(*aircraft));
+        aircraft->competitionId = competitionId;
+        if (player)
+            flight.playerAircraft = aircraft.get();
+        return aircraft;
+    }
+
+    // Records flown north at 20 m/s, two per second, from 10:00:00.
+    void flyNorth(VntAircraft& aircraft, int records)
+    {
+        for (int i = 0; i < records; ++i) {
+            clock.ms = 36000000.0 + 500.0 * i;
+            aircraft.setPosition(47.0 + 10.0 * i * metre, 8.0, 1000.0);
+            ASSERT_TRUE(aircraft.writeFlightRecord(&flight));
+        }
+    }
+
+    ClockContext clock;
+};
+
+} // namespace
+
+TEST_F(AircraftFlightLogTest, PlayerAndOtherAircraftLogToTheirOwnFiles)
+{
+    auto player = glider(true, " D 12");
+    auto other = glider(false, " D 12");
+    auto twin = glider(false, "D12");
+    auto noId = glider(false, "");
+    auto noIdEither = glider(false, " ");
+    auto hostile = glider(false, "../../x");
+    for (VntAircraft* a : {player.get(), other.get(), twin.get(), noId.get(), noIdEither.get(), hostile.get()})
+        ASSERT_TRUE(a->openFlightLog(false, &flight));
+    for (const char* name : {"flight.log", "flight_D12.log", "flight_D12_2.log", "flight_.log", "flight__2.log",
+                             "flight_______x.log"})
+        EXPECT_TRUE(std::filesystem::exists(user.file("log/") + name)) << name;
+    player->saveIgcFile();
+    other->saveIgcFile();
+    EXPECT_TRUE(std::filesystem::exists(user.file("log/lastflight.igc")));
+    EXPECT_TRUE(std::filesystem::exists(user.file("log/flight_D12.igc")));
+    EXPECT_FALSE(player->flightLog.isOpen()) << "the export closes the log";
+    EXPECT_TRUE(logText().find("Saving IGC File: " + user.file("log/lastflight.igc")) != std::string::npos);
+    // Without an open log nothing is exported.
+    player->saveIgcFile();
+    VntAircraft closed("vt-trainer");
+    closed.saveIgcFile();
+    EXPECT_FALSE(std::filesystem::exists(user.file("log/flight_.igc")));
+}
+
+TEST_F(AircraftFlightLogTest, RecordTakesTheClockStateAndControls)
+{
+    auto aircraft = glider(true);
+    ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
+    clock.ms = 45296500.7;
+    aircraft->setPosition(47.5, 8.25, 1234.5);
+    aircraft->setAttitude(M_PI, 0.1, -0.2);
+    VntAircraftControls& c = *aircraft->controls;
+    c.flaps = 1.0;
+    c.elevator = 0.8;
+    c.trim = 0.5;
+    c.waterValve = 0;
+    flight.thermalVisuals = true;
+    ASSERT_TRUE(aircraft->writeFlightRecord(&flight));
+    VntFlightLogRecord r;
+    ASSERT_TRUE(aircraft->getLastFlightRecord(r));
+    EXPECT_EQ(r.time, 45296.5f);
+    EXPECT_EQ(r.latitude, 47.5);
+    EXPECT_EQ(r.longitude, 8.25);
+    EXPECT_EQ(r.altitude, 1234.5);
+    EXPECT_FLOAT_EQ(r.heading, 180.0f);
+    EXPECT_FLOAT_EQ(r.pitch, static_cast<float>(0.1 * 57.29577951308232));
+    EXPECT_FLOAT_EQ(r.roll, static_cast<float>(-0.2 * 57.29577951308232));
+    EXPECT_EQ(r.flaps, 255);
+    EXPECT_EQ(r.elevator, 127);
+    EXPECT_EQ(r.flags, VntFlightLogRecord::GEAR_DOWN | VntFlightLogRecord::THERMAL_VISUALS);
+    EXPECT_EQ(r.checksum, 12345);
+    // Without a flight the thermal-visuals flag stays clear.
+    ASSERT_TRUE(aircraft->writeFlightRecord());
+    ASSERT_TRUE(aircraft->getLastFlightRecord(r));
+    EXPECT_EQ(r.flags, VntFlightLogRecord::GEAR_DOWN);
+}
+
+TEST_F(AircraftFlightLogTest, ResumeRestoresPositionSpeedAndControlsAndReloadsTheTrack)
+{
+    {
+        auto first = glider(true);
+        ASSERT_TRUE(first->openFlightLog(false, &flight));
+        flyNorth(*first, 59);
+        VntAircraftControls& c = *first->controls;
+        c.gearDown = false;
+        c.setFlaps(0.5);
+        c.throttle = 0.6;
+        c.setAirbrakes(0.9);
+        first->setAttitude(90.0 / 57.29577951308232, 0.05, 0.1);
+        flyNorth(*first, 60); // the last record is the 60th: 10 m and 0.5 s after the 59th
+        flight.playerAircraft = nullptr;
+    }
+    auto resumed = glider(true);
+    resumed->task = new VntTask;
+    VntTaskPoint start(VntWaypoint(47.0, 8.0, "Start", 500));
+    VntTaskPoint finish(VntWaypoint(47.5, 8.0, "Finish", 500));
+    resumed->task->addTurnPoint(start);
+    resumed->task->addTurnPoint(finish);
+    ASSERT_TRUE(resumed->openFlightLog(true, &flight));
+    EXPECT_EQ(resumed->flightLog.getRecordCount(), 119);
+    ASSERT_EQ(resumed->trackFixes.size(), 119u);
+    EXPECT_EQ(resumed->trackFixes.back().time, 36000.0f + 29.5f);
+    EXPECT_EQ(resumed->trackFixes.back().flags, 0);
+    ASSERT_TRUE(resumed->resumeFlight());
+
+    EXPECT_NEAR(resumed->latitude, 47.0 + 590.0 * metre, 1e-12);
+    EXPECT_EQ(resumed->altitude, 1000.0);
+    EXPECT_NEAR(resumed->heading, M_PI / 2, 1e-6);
+    EXPECT_NEAR(resumed->pitch, 0.05, 1e-6);
+    EXPECT_NEAR(resumed->speed, 20.0, 0.25);
+    EXPECT_NEAR(resumed->bodyVelocity.x, 20.0, 0.25);
+    const VntAircraftControls& c = *resumed->controls;
+    EXPECT_FALSE(c.gearDown);
+    EXPECT_EQ(c.flapNotch, 1);
+    EXPECT_DOUBLE_EQ(c.flaps, 0.5);
+    EXPECT_DOUBLE_EQ(c.throttle, 153 / 255.0);
+    EXPECT_DOUBLE_EQ(c.airbrakes, 229 / 255.0);
+    EXPECT_NEAR(c.wheelbrakes, (229 / 255.0 - 0.8) * 5.0, 1e-12) << "coupled to the airbrakes";
+    if (resumed->sound) {
+        EXPECT_FALSE(resumed->sound->gearDown);
+    }
+
+    VntFlightLogRecord last;
+    ASSERT_TRUE(resumed->getLastFlightRecord(last));
+    resumed->resumeTask(last.time);
+    EXPECT_EQ(resumed->task->lastFixIndex, 118);
+    EXPECT_GE(resumed->task->curr_tp, 1) << "the reloaded track left the start zone";
+
+    // New records continue the same file.
+    clock.ms = 36100000.0;
+    ASSERT_TRUE(resumed->writeFlightRecord(&flight));
+    EXPECT_EQ(std::filesystem::file_size(user.file("log/flight.log")), 120u * 52u);
+}
+
+TEST_F(AircraftFlightLogTest, ResumeNeedsTwoGoodRecords)
+{
+    auto aircraft = glider(true);
+    ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
+    VntFlightLogRecord r;
+    EXPECT_FALSE(aircraft->getLastFlightRecord(r));
+    EXPECT_NE(logText().find("VntAircraft::getLastFlightRecord() failed: no records!"), std::string::npos);
+    flyNorth(*aircraft, 1);
+    EXPECT_FALSE(aircraft->resumeFlight());
+    EXPECT_NE(logText().find("Resume flight failed: too few log records"), std::string::npos);
+
+    // Two records at one time resume at rest instead of dividing by zero.
+    ASSERT_TRUE(aircraft->writeFlightRecord(&flight));
+    ASSERT_TRUE(aircraft->resumeFlight());
+    EXPECT_EQ(aircraft->speed, 0.0);
+
+    // A record with a bad check value stops the reload.
+    aircraft->flightLog.close();
+    std::string bytes = TempDir::read(user.file("log/flight.log"));
+    bytes[50] = 0;
+    user.write("log/flight.log", bytes);
+    auto again = glider(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(again->openFlightLog(true, &flight));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(logText().find("Couldn't read flight log entry"), std::string::npos);
+    // A resume without a log fails at the open.
+    std::filesystem::remove(user.file("log/flight.log"));
+    EXPECT_FALSE(again->openFlightLog(true, &flight));
+}
+
+TEST_F(AircraftFlightLogTest, IgcFileCarriesTheAircraftAndItsDeclaredTask)
+{
+    struct Case { int points; bool declared; const char* taskLine; };
+    const Case cases[] = {{0, false, ""}, {1, false, ""}, {2, true, "000000000000000000000100\r\n"},
+                          {4, true, "000000000000000000000102\r\n"}};
+    for (const Case& k : cases) {
+        auto aircraft = glider(true, "TR");
+        aircraft->pilotName = "Jo Bloggs";
+        aircraft->registration = "D-VTTR";
+        aircraft->task = new VntTask;
+        for (int i = 0; i < k.points; ++i)
+            aircraft->task->addTurnPoint(VntTaskPoint(VntWaypoint(47.0 + 0.1 * i, 8.0, "P" + std::to_string(i), 500)));
+        ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
+        flyNorth(*aircraft, 20);
+        aircraft->saveIgcFile();
+        IGCLib igc;
+        ASSERT_TRUE(igc.readFile(user.file("log/lastflight.igc")));
+        EXPECT_EQ(igc.pilot, "Jo Bloggs");
+        EXPECT_EQ(igc.gliderType, aircraft->aircraftType);
+        EXPECT_EQ(igc.gliderId, "D-VTTR");
+        EXPECT_EQ(igc.competitionId, "TR");
+        EXPECT_EQ(igc.frType, "Ventora");
+        EXPECT_EQ(igc.fixes.size(), 3u); // 10 s of records: 0, 4 and 8 s
+        EXPECT_EQ(igc.hasTask, k.declared) << k.points;
+        std::string text = TempDir::read(user.file("log/lastflight.igc"));
+        if (k.declared) {
+            EXPECT_NE(text.find("\r\nC" + std::string(k.taskLine)), std::string::npos) << text;
+            EXPECT_EQ(igc.task.start.name, "P0");
+            EXPECT_EQ(igc.task.finish.name, "P" + std::to_string(k.points - 1));
+            EXPECT_EQ(static_cast<int>(igc.task.turnpoints.size()), k.points - 2);
+        } else {
+            EXPECT_EQ(text.find("\r\nC"), std::string::npos);
+        }
+        flight.playerAircraft = nullptr;
+    }
+}
