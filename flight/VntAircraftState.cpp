@@ -150,14 +150,36 @@ void VntAircraftState::setFrames(double latitudeDeg, double longitudeDeg, double
 
 void VntAircraftState::updateBodyFrames()
 {
+    updateAttitudeFrames();
+    updateEarthBodyFrames();
+}
+
+void VntAircraftState::updateAttitudeFrames()
+{
     bodyToLocal = VntFrameMatrix::fromQuaternion(attitude);
     localToBody = bodyToLocal.transposed();
+}
+
+void VntAircraftState::updateEarthBodyFrames()
+{
     earthToBody = localToBody * earthToLocal;
     bodyToEarth = earthToBody.transposed();
 }
 
+void VntAircraftState::shiftPoint(const BtkVec3d& offset, const BtkVec3d& velocity)
+{
+    const double r = altitude + earthRadius;
+    latitude += offset.x / r * radToDeg;
+    const double cosLat = std::cos(latitude * degToRad);
+    if (cosLat != 0.0)
+        longitude += offset.y / (r * cosLat) * radToDeg;
+    altitude -= offset.z;
+    localVelocity += velocity;
+}
+
 void VntAircraftState::applyForces(const BtkVec3d& force, const BtkVec3d& moment, const VntAircraftMass& mass)
 {
+    centreOfGravity = mass.centreOfGravity;
     localAcceleration = transformVector(bodyToLocal, force) / mass.totalMass;
     localAcceleration.z += gravity;
     const double p = bodyRates.x, q = bodyRates.y, r = bodyRates.z;
@@ -268,14 +290,23 @@ void VntAircraftState::updateEnergy(double dt, VntAtmosphere* atmosphere)
 void VntAircraftState::step(double dt, VntAtmosphere* atmosphere, VntTerrainSurface* terrain)
 {
     const double h = dt / 2.0;
+    // The forces accelerate the centre of gravity: integrate its motion, then carry the
+    // reference point back with the new attitude and rates (the lever arm's omega x r and
+    // omega x (omega x r) terms follow from that).
+    const bool offset = centreOfGravity != BtkVec3d();
+    if (offset)
+        shiftPoint(centreOfGravityOffset(), centreOfGravityVelocity());
     integrateVelocity(h);
     integrateRates(h);
     integratePosition(h);
+    integrateAttitude(h);
+    updateAttitudeFrames();
+    if (offset)
+        shiftPoint(-centreOfGravityOffset(), -centreOfGravityVelocity());
     setGeoFrame(latitude, longitude);
     if (terrain)
         terrain->querySurface(latitude, longitude, terrainQuery);
-    integrateAttitude(h);
-    updateBodyFrames();
+    updateEarthBodyFrames();
     updateEulerAngles();
     bodyVelocity = transformVector(localToBody, localVelocity);
     speedSquared = bodyVelocity.length2();

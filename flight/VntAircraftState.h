@@ -10,6 +10,11 @@
 // earth-centred x to (0N, 0E), y to (0N, 90E), z to the north pole on a sphere of radius
 // 6378000 m. The body-to-local rotation is heading about down, pitch about the new y,
 // then roll about body x. All physics in SI units; degrees only where a field says so.
+//
+// The position and velocities are those of the body origin, the reference point to which
+// every part's position refers; the forces move the centre of gravity, which step()
+// integrates and from which it carries the reference point back through the attitude, so
+// that the motion does not depend on where the reference point lies.
 #pragma once
 
 #include "base/BtkVec3d.h"
@@ -87,7 +92,8 @@ public:
     void setFrames(double latitudeDeg, double longitudeDeg, double altitudeM, double headingRad,
                    double pitchRad, double rollRad);
 
-    // Force (N) and moment (N m about the centre of gravity), body axes.
+    // Force (N) and moment (N m about the centre of gravity), body axes. Keeps the mass
+    // model's centre of gravity for the following step().
     void applyForces(const BtkVec3d& force, const BtkVec3d& moment, const VntAircraftMass& mass);
     // Advances the state by dt seconds; terrain may be null (no terrain query).
     void step(double dt, VntAtmosphere* atmosphere, VntTerrainSurface* terrain);
@@ -105,15 +111,15 @@ public:
     double trueAirspeed = 0.0; // m/s
     double alpha = 0.0;        // rad
     double beta = 0.0;         // rad
-    double latitudeRate = 0.0, longitudeRate = 0.0; // rad/s
-    double altitudeRate = 0.0;                      // m/s, up positive
+    double latitudeRate = 0.0, longitudeRate = 0.0; // rad/s, of the centre of gravity
+    double altitudeRate = 0.0;                      // m/s, up positive, of the centre of gravity
     double previousLatitudeRate = 0.0, previousLongitudeRate = 0.0, previousAltitudeRate = 0.0;
     double indicatedAirspeed = 0.0;      // m/s
     double noseHeading = 0.0;            // deg, 0..360 clockwise from north
     double previousNoseHeading = -999.0; // deg, -999 while there is none
     double turnRate = 0.0;               // deg/s
     BtkVec3d bodyAcceleration;           // m/s^2, body axes
-    BtkVec3d localAcceleration;          // m/s^2 over ground, gravity included
+    BtkVec3d localAcceleration;          // m/s^2 of the centre of gravity over ground, gravity included
     BtkVec3d previousLocalAcceleration;  // m/s^2, Adams-Bashforth history
     BtkVec3d angularAcceleration;        // rad/s^2, body axes
     BtkVec3d previousAngularAcceleration;
@@ -136,9 +142,19 @@ public:
     VntLowPass varioAverageFilter;     // 30 s
     VntLowPass glideRatioFilter;       // 0.5 s
     double airmassVerticalSpeed = 0.0; // m/s, up positive
+    BtkVec3d centreOfGravity;          // m, body axes, from the reference point (last applyForces)
 
 private:
     void updateBodyFrames();
+    void updateAttitudeFrames();
+    void updateEarthBodyFrames();
+    // Moves the position by a local north-east-down offset (m) and the velocity by a local
+    // velocity (m/s): from the reference point to the centre of gravity and back.
+    void shiftPoint(const BtkVec3d& offset, const BtkVec3d& velocity);
+    // Offset (m) and velocity (m/s) of the centre of gravity relative to the reference point,
+    // local axes, at the present attitude and rates.
+    BtkVec3d centreOfGravityOffset() const { return transformVector(bodyToLocal, centreOfGravity); }
+    BtkVec3d centreOfGravityVelocity() const { return transformVector(bodyToLocal, bodyRates.cross(centreOfGravity)); }
     void integrateVelocity(double h);
     void integrateRates(double h);
     void integratePosition(double h);

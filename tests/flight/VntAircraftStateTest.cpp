@@ -209,3 +209,89 @@ TEST(AircraftState, GlideRatioFollowsASteadyGlideAndIsZeroWhileClimbing)
     EXPECT_GT(state.vario, 0.0);
     EXPECT_EQ(state.glideRatio, 0.0);
 }
+
+namespace {
+
+// A tumbling fixture aircraft: air drag on three points (two wing tips and a tail) and a
+// thrust off the axis, all positions from its reference point, the centre of gravity
+// `shift` behind where the reference point sits. Flown from the same motion of its centre
+// of gravity, it must follow the same path wherever its reference point lies.
+struct PointForceAircraft
+{
+    explicit PointForceAircraft(double shiftX)
+    {
+        const BtkVec3d origin(-shiftX, 0.0, 0.0);
+        mass.centreOfGravity = BtkVec3d(0.44, 0.0, 0.05) + origin;
+        points[0] = BtkVec3d(0.3, -7.0, 0.0) + origin;
+        points[1] = BtkVec3d(0.3, 7.0, -0.2) + origin;
+        points[2] = BtkVec3d(-5.0, 0.0, -0.8) + origin;
+        thrustPoint = BtkVec3d(2.0, 0.4, 0.1) + origin;
+    }
+
+    // Places the centre of gravity at 1000 m over (46N, 8E) moving north at 30 m/s, with
+    // the body rates (rad/s).
+    void place(const BtkVec3d& rates)
+    {
+        state.setPosition(46.0, 8.0, 1000.0);
+        state.setAttitude(0.0, 0.0, 0.0);
+        state.setAirspeed(30.0);
+        state.bodyRates = rates;
+        // the reference point's motion that puts the centre of gravity there
+        const BtkVec3d arm = mass.centreOfGravity;
+        state.setPosition(46.0 - arm.x / (6378000.0 + 1000.0) * 180.0 / M_PI, 8.0, 1000.0 + arm.z);
+        state.setAttitude(0.0, 0.0, 0.0);
+        state.localVelocity = BtkVec3d(30.0, 0.0, 0.0) - rates.cross(arm);
+        state.setBodyVelocity(state.localVelocity);
+        state.setAirVelocity(state.bodyVelocity);
+        applyForces();
+    }
+
+    void applyForces()
+    {
+        BtkVec3d force(0.0, 0.0, 0.0), moment(0.0, 0.0, 0.0);
+        auto add = [&](const BtkVec3d& at, const BtkVec3d& f) {
+            force += f;
+            moment += (at - mass.centreOfGravity).cross(f);
+        };
+        for (const BtkVec3d& at : points)
+            add(at, (state.bodyVelocity + state.bodyRates.cross(at)) * -6.0); // N per m/s
+        add(thrustPoint, {900.0, 0.0, 0.0});
+        state.applyForces(force, moment, mass);
+    }
+
+    // Earth-centred position (m) of the centre of gravity.
+    BtkVec3d centreOfGravity() const
+    {
+        return state.earthPosition + transformVector(state.bodyToEarth, mass.centreOfGravity);
+    }
+
+    VntAircraftState state;
+    MassOf mass{500.0, 4000.0, 900.0, 4700.0};
+    BtkVec3d points[3];
+    BtkVec3d thrustPoint;
+};
+
+} // namespace
+
+TEST(AircraftState, PathDoesNotDependOnWhereTheReferencePointLies)
+{
+    PointForceAircraft here(0.0), shifted(1.0);
+    const BtkVec3d rates(1.5, -0.8, 2.0);
+    here.place(rates);
+    shifted.place(rates);
+    EXPECT_NEAR((here.centreOfGravity() - shifted.centreOfGravity()).length(), 0.0, 1e-6);
+    double largest = 0.0, turned = 0.0;
+    for (int i = 0; i < 3000; ++i) { // 60 s
+        for (PointForceAircraft* a : {&here, &shifted}) {
+            a->state.step(0.02, nullptr, nullptr);
+            a->applyForces();
+        }
+        largest = std::max(largest, (here.centreOfGravity() - shifted.centreOfGravity()).length());
+        turned = std::max(turned, here.state.bodyRates.length());
+    }
+    EXPECT_GT(turned, 1.0); // the fixture does tumble
+    EXPECT_LT(largest, 0.01); // m
+    // the same attitude and rates too
+    EXPECT_NEAR(here.state.heading, shifted.state.heading, 1e-6);
+    EXPECT_NEAR((here.state.bodyRates - shifted.state.bodyRates).length(), 0.0, 1e-6);
+}
