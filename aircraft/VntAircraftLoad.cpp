@@ -367,21 +367,21 @@ bool VntAircraftLoader::readUserOptions()
             getColour(file, line, "reg_color", a.registrationColor) ||
             getColour(file, line, "comp_color", a.competitionColor))
             continue;
-        using Setter = bool (VntAircraftMass::*)(BtkCfgFile&);
-        static const std::pair<const char*, Setter> blocks[] = {
-            {"water", &VntAircraftMass::setWater}, {"seat", &VntAircraftMass::setSeat}, {"fuel", &VntAircraftMass::setFuel}};
-        for (const auto& block : blocks) {
-            if (!file.isBlock(line, block.first))
-                continue;
-            if (!a.massModel) {
-                logPrintf(LOG_ERROR, "VntAircraft: options block %s without a mass model (%s)", block.first,
-                          path.c_str());
-                return false;
-            }
-            if (!(a.massModel->*block.second)(file))
-                return false;
-            break;
+        const char* block = file.isBlock(line, "water")  ? "water"
+                            : file.isBlock(line, "seat") ? "seat"
+                            : file.isBlock(line, "fuel") ? "fuel"
+                                                         : nullptr;
+        if (!block)
+            continue;
+        if (!a.massModel) {
+            logPrintf(LOG_ERROR, "VntAircraft: options block %s without a mass model (%s)", block, path.c_str());
+            return false;
         }
+        const bool ok = block[0] == 'w'   ? a.massModel->setWater(file)
+                        : block[0] == 's' ? a.massModel->setSeat(file)
+                                          : a.massModel->setFuel(file);
+        if (!ok)
+            return false;
     }
     return true;
 }

@@ -58,3 +58,91 @@ TEST_F(AircraftTest, Aircraft_DemoGliderDigestIsStableAndFollowsAeroValuesOnly)
     folder.write("aero.dat", aero);
     EXPECT_NE(digestOfLoad(), first);
 }
+
+TEST_F(AircraftTest, Aircraft_DefinitionFaultsFailNamingTheirCause)
+{
+    struct Case
+    {
+        const char* from; // line of the demo definition, "" to append
+        const char* to;
+        bool loads;
+        const char* logged; // "" for nothing in particular
+    };
+    const Case cases[] = {
+        {"aero_model = pm\naero_file = aero.dat", "aero_file = aero.dat\naero_model = pm", false,
+         "error in aircraft config file: 'aero_model' must be defined before 'aero_file'!"},
+        {"engine_model = none", "engine_model = jet", false, "Invalid engine model: jet"},
+        {"engine_model = none", "engine_file = engine.dat\nengine_model = none", false,
+         "error in aircraft config file: 'engine_model' must be defined before 'engine_file'!"},
+        {"aero_model = pm", "aero_model = strip", false, "Invalid aero model: strip"},
+        {"config_file = config.dat\n", "", false, ""},
+        {"mass_file = mass.dat\n", "", false, "defines no mass_file"},
+        {"aero_model = pm\naero_file = aero.dat\n", "", false, "defines no aero_model"},
+        {"mass_file = mass.dat", "mass_file = ../vt-tug/mass.dat", false, "refused mass_file"},
+        {"gear_file = gear.dat", "gear_file = /etc/passwd", false, "refused gear_file"},
+        {"", "soaring_pilot_file = pilot.dat", false, "no pilot for soaring_pilot_file"},
+        {"", "panel_file = panel.dat\nsound_file = sound.dat", true, "Init instruments"},
+        {"", "ext_visual {\n  file = missing.gng\n}", false, "couldn't load ac visual model!"},
+        {"", "int_visual {\n  file = missing.gng\n", false, "int_visual block without its closing bracket"},
+    };
+    const std::string original = TempDir::read(folder.file("aircraft.cfg"));
+    for (const Case& c : cases) {
+        folder.write("aircraft.cfg", original);
+        editDefinition(c.from, c.to);
+        BtkLogger::instance().open(user.file("test.log").c_str(), LOG_DEBUG, false);
+        VntAircraft aircraft("vt-trainer");
+        EXPECT_EQ(load(aircraft), c.loads) << c.to;
+        EXPECT_NE(logText().find(c.logged), std::string::npos) << c.logged;
+    }
+}
+
+TEST_F(AircraftTest, Aircraft_EngineNoneMeansNoEngineAndALaterEngineLineReplacesIt)
+{
+    VntAircraft glider("vt-trainer");
+    ASSERT_TRUE(load(glider));
+    EXPECT_EQ(glider.engine, nullptr);
+    EXPECT_EQ(glider.aircraftType, "VT Trainer");
+    EXPECT_NE(glider.towHook, nullptr);
+    EXPECT_NE(glider.winchHook, nullptr);
+    EXPECT_NE(glider.humanPilot, nullptr);
+    EXPECT_TRUE(glider.texturesPending);
+
+    editDefinition("engine_model = none", "engine_model = simple\nengine_model = none");
+    VntAircraft twice("vt-trainer");
+    ASSERT_TRUE(load(twice));
+    EXPECT_EQ(twice.engine, nullptr);
+}
+
+TEST_F(AircraftTest, Aircraft_UserOptionsReplaceRegistrationCompetitionIdAndColours)
+{
+    user.write("aircraft/vt-trainer/options.dat",
+               "aircraft_reg = D-1234\ncomp_id = X1\nreg_color = [ 1 0 0 ]\nseat {\n  name = Front seat\n  mass = 95\n}\n");
+    VntAircraft aircraft("vt-trainer");
+    ASSERT_TRUE(load(aircraft));
+    EXPECT_EQ(aircraft.registration, "D-1234");
+    EXPECT_EQ(aircraft.competitionId, "X1");
+    EXPECT_EQ(aircraft.registrationColor[0], 1.0f);
+    EXPECT_EQ(aircraft.registrationColor[1], 0.0f);
+    EXPECT_EQ(aircraft.registrationColor[3], 1.0f);
+
+    user.write("aircraft/vt-trainer/options.dat", "seat {\n  name = Front seat\n  mass = 95\n");
+    VntAircraft unclosed("vt-trainer");
+    EXPECT_FALSE(load(unclosed));
+}
+
+TEST_F(AircraftTest, Aircraft_IdFromOutsideMustBeASafeFolderName)
+{
+    struct Case
+    {
+        const char* id;
+        bool valid;
+    };
+    const Case cases[] = {{"vt-trainer", true}, {"ASK_21.b", true}, {"..", false}, {"../../etc", false},
+                          {"a/b", false},        {".hidden", false}, {"", false},  {"a b", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VntAircraft::isValidAircraftId(c.id), c.valid) << c.id;
+
+    VntAircraft outsider("../vt-trainer");
+    EXPECT_FALSE(load(outsider));
+    EXPECT_NE(logText().find("refused aircraft id: ../vt-trainer"), std::string::npos);
+}

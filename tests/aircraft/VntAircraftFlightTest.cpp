@@ -1,0 +1,147 @@
+// The demo glider flown whole over flat ground in calm air: glide, landing, crash and a
+// thermal climb.
+#include "AircraftFixture.h"
+
+#include "flight/VntAircraftMass.h"
+
+namespace {
+
+constexpr double kmh = 0.2777778; // m/s
+
+// Rising air of 3 m/s in the core, falling to 0 at 300 m from it.
+class PlacedThermal : public VntWindField
+{
+public:
+    PlacedThermal(double latitudeDeg, double longitudeDeg) : centre(latitudeDeg, longitudeDeg, "core", 0.0)
+    {
+        Vnt::setStandInWindField(this);
+    }
+    ~PlacedThermal() override { Vnt::setStandInWindField(nullptr); }
+    BtkVec3d getWinds(double latitude, double longitude, double, const VntSurfaceQuery&) override
+    {
+        const double r = centre.distanceFrom(latitude, longitude);
+        return r < radius ? BtkVec3d(0.0, 0.0, -strength * (1.0 - r * r / (radius * radius))) : BtkVec3d();
+    }
+    VntWaypoint centre;
+    double strength = 3.0; // m/s
+    double radius = 300.0; // m
+};
+
+class DemoGliderFlight : public AircraftTest
+{
+protected:
+    void SetUp() override
+    {
+        AircraftTest::SetUp();
+        ASSERT_TRUE(load(glider));
+        flight.playerAircraft = &glider;
+    }
+    VntAircraft glider{"vt-trainer"};
+};
+
+} // namespace
+
+TEST_F(DemoGliderFlight, TrimmedGlideSinksWithinItsPolarBand)
+{
+    place(glider, 1000.0, 95.0 * kmh);
+    SpeedAndBankHolder holder;
+    ASSERT_TRUE(fly(glider, 60.0, &holder));
+    ASSERT_TRUE(fly(glider, 20.0, &holder));
+    // Released with the elevator that held it: hands off from here.
+    glider.controls->aileron = glider.controls->rudder = 0.0;
+    ASSERT_TRUE(fly(glider, 20.0));
+    const double startAltitude = glider.altitude;
+    double speedSum = 0.0;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        ASSERT_TRUE(fly(glider, 0.02));
+        speedSum += glider.trueAirspeed;
+    }
+    const double meanSpeed = speedSum / samples / kmh;
+    const double sink = (startAltitude - glider.altitude) / (samples * 0.02);
+    EXPECT_GT(meanSpeed, 85.0);
+    EXPECT_LT(meanSpeed, 105.0);
+    EXPECT_GT(sink, 0.75);
+    EXPECT_LT(sink, 0.9);
+    // Steady flight: the airframe carries the weight, about (0, 0, -1) g tilted by the pitch.
+    const BtkVec3d g = glider.getLoadFactor();
+    EXPECT_NEAR(g.x, std::sin(glider.pitch), 0.01);
+    EXPECT_NEAR(g.y, 0.0, 0.01);
+    EXPECT_NEAR(g.z, -std::cos(glider.pitch), 0.01);
+    EXPECT_LT(std::fabs(glider.pitch), 0.1);
+    EXPECT_TRUE(glider.active);
+}
+
+TEST_F(DemoGliderFlight, LandsWithoutImpactAndItsAirbrakesBrakeItToRestUpright)
+{
+    // The same approach twice; the airbrakes are pulled after touch-down in the second.
+    double rollout[2] = {0.0, 0.0}; // m from touch-down to rest
+    for (int braked = 0; braked < 2; ++braked) {
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        place(aircraft, 20.0, 90.0 * kmh);
+        SpeedAndBankHolder holder;
+        holder.speed = 90.0 * kmh;
+        double touchdownLatitude = 0.0;
+        for (int i = 0; i < 60 * 50 && touchdownLatitude == 0.0; ++i) {
+            holder.fly(aircraft, 0.02);
+            aircraft.update(0.02, &flight);
+            if (aircraft.landingGear.force.length() > 0.0)
+                touchdownLatitude = aircraft.latitude;
+        }
+        ASSERT_NE(touchdownLatitude, 0.0) << "never touched down";
+        aircraft.controls->elevator = aircraft.controls->aileron = aircraft.controls->rudder = 0.0;
+        if (braked)
+            aircraft.controls->setAirbrakes(1.0);
+        ASSERT_TRUE(fly(aircraft, 130.0));
+        const double latitudeBefore = aircraft.latitude;
+        ASSERT_TRUE(fly(aircraft, 20.0));
+        // At rest: the braked wheel may still jitter by a few centimetres about its place.
+        EXPECT_LT(std::fabs(aircraft.latitude - latitudeBefore) * M_PI / 180.0 * 6378000.0, 0.2);
+        EXPECT_LT(aircraft.speed, 0.2);
+        EXPECT_TRUE(aircraft.active);
+        EXPECT_TRUE(flight.recorder.shown.empty());
+        EXPECT_LT(std::fabs(aircraft.roll), 0.15); // rad: on its wheel, a wing tip at most on its skid
+        EXPECT_LT(std::fabs(aircraft.pitch), 0.1);
+        EXPECT_GT(aircraft.altitude, 0.5); // on its wheels, not its belly
+        if (braked)
+            EXPECT_NEAR(aircraft.controls->wheelbrakes, 1.0, 1e-9);
+        rollout[braked] = (aircraft.latitude - touchdownLatitude) * M_PI / 180.0 * 6378000.0;
+    }
+    EXPECT_LT(rollout[1], 0.2 * rollout[0]) << "m with the wheel brake against m without";
+}
+
+TEST_F(DemoGliderFlight, DiveIntoTheGroundBeyondTheGearLimitDestroysIt)
+{
+    BtkLogCapture log;
+    place(glider, 10.0, 45.0, -0.8);
+    glider.controls->elevator = -0.5;
+    for (int i = 0; i < 5 * 50 && glider.active; ++i)
+        glider.update(0.02, &flight);
+    EXPECT_FALSE(glider.active);
+    ASSERT_GE(flight.recorder.shown.size(), 1u);
+    EXPECT_EQ(flight.recorder.shown[0], "Aircraft destroyed!");
+    EXPECT_EQ(flight.recorder.lastColour[0], 1.0f);
+    EXPECT_EQ(flight.recorder.lastColour[3], 0.5f);
+    EXPECT_EQ(flight.recorder.lastSeconds, 2.0);
+    EXPECT_TRUE(log.contains("VntAircraft: VT Trainer, D-VTTR: impact!"));
+    EXPECT_GT(glider.landingGear.impactFilter.value, 60000.0);
+}
+
+TEST_F(DemoGliderFlight, CirclesInAPlacedThermalAndClimbs)
+{
+    // Start 82 m east of the core heading north in a left turn of 40 degrees, whose
+    // radius at 95 km/h is about that distance.
+    const double east = 82.0 / (6378000.0 * std::cos(latitude * M_PI / 180.0)) * 180.0 / M_PI;
+    PlacedThermal thermal(latitude, longitude - east);
+    place(glider, 800.0, 95.0 * kmh);
+    SpeedAndBankHolder holder;
+    holder.bank = -40.0 * M_PI / 180.0;
+    ASSERT_TRUE(fly(glider, 10.0, &holder));
+    const double startAltitude = glider.altitude;
+    ASSERT_TRUE(fly(glider, 120.0, &holder));
+    EXPECT_GT(glider.altitude - startAltitude, 100.0);
+    EXPECT_LT(thermal.centre.distanceFrom(glider.latitude, glider.longitude), 200.0);
+    EXPECT_NEAR(glider.roll, holder.bank, 0.1);
+}
