@@ -105,8 +105,9 @@ TEST_F(DemoGliderFlight, LandsWithoutImpactAndItsAirbrakesBrakeItToRestUpright)
         EXPECT_LT(std::fabs(aircraft.roll), 0.15); // rad: on its wheel, a wing tip at most on its skid
         EXPECT_LT(std::fabs(aircraft.pitch), 0.1);
         EXPECT_GT(aircraft.altitude, 0.5); // on its wheels, not its belly
-        if (braked)
+        if (braked) {
             EXPECT_NEAR(aircraft.controls->wheelbrakes, 1.0, 1e-9);
+        }
         rollout[braked] = (aircraft.latitude - touchdownLatitude) * M_PI / 180.0 * 6378000.0;
     }
     EXPECT_LT(rollout[1], 0.2 * rollout[0]) << "m with the wheel brake against m without";

@@ -24,6 +24,8 @@ protected:
 
 TEST_F(LoadedAircraft, InactiveAircraftStaysPutRecordsNothingYetShowsItsMessages)
 {
+    std::filesystem::create_directories(user.file("log"));
+    ASSERT_TRUE(aircraft.openFlightLog(false, &flight));
     place(aircraft, 1000.0, 26.0);
     aircraft.setActive(false);
     aircraft.queueMessage("Tow rope broken");
@@ -32,6 +34,7 @@ TEST_F(LoadedAircraft, InactiveAircraftStaysPutRecordsNothingYetShowsItsMessages
     EXPECT_EQ(aircraft.latitude, latitude);
     EXPECT_EQ(aircraft.altitude, altitude);
     EXPECT_TRUE(aircraft.trackFixes.empty());
+    EXPECT_EQ(aircraft.flightLog.getRecordCount(), 0);
     ASSERT_EQ(flight.recorder.shown.size(), 1u);
     EXPECT_EQ(flight.recorder.shown[0], "Tow rope broken");
     EXPECT_TRUE(aircraft.messages.empty());
@@ -40,6 +43,8 @@ TEST_F(LoadedAircraft, InactiveAircraftStaysPutRecordsNothingYetShowsItsMessages
     ASSERT_TRUE(fly(aircraft, 5.0));
     EXPECT_LT(aircraft.altitude, altitude);
     EXPECT_EQ(aircraft.trackFixes.size(), 2u); // one per 2 s
+    EXPECT_GE(aircraft.flightLog.getRecordCount(), 9); // one per 0.5 s
+    EXPECT_LE(aircraft.flightLog.getRecordCount(), 10);
 }
 
 TEST_F(LoadedAircraft, MessagesOfAnotherAircraftAreDropped)
