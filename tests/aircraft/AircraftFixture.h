@@ -78,6 +78,7 @@ protected:
         std::filesystem::copy(std::string(VT_SOURCE_DIR) + "/data/aircraft/vt-trainer", folder.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
+        dropVisualBlocks();
     }
     void TearDown() override
     {
@@ -86,6 +87,17 @@ protected:
         Btk::userDir = savedUserDir;
     }
 
+    // Headless: the models are generated into the build tree and need a scene to load.
+    void dropVisualBlocks()
+    {
+        std::string text = TempDir::read(folder.file("aircraft.cfg"));
+        for (const char* key : {"ext_visual {", "int_visual {"}) {
+            const size_t start = text.find(key);
+            if (start != std::string::npos)
+                text.erase(start, text.find("}\n", start) + 2 - start);
+        }
+        folder.write("aircraft.cfg", text);
+    }
     std::string logText() const { return TempDir::read(user.file("test.log")); }
     // The demo definition with one line replaced (or appended when `from` is empty).
     void editDefinition(const std::string& from, const std::string& to)
