@@ -1,5 +1,5 @@
 // A propeller by blade-element theory combined with momentum theory: the disc is cut into
-// a few annuli, each iterating its induction factors from the last step's solution. The
+// a few annuli, each iterating its induced velocity and swirl from the last step's solution. The
 // combustion and electric engines own one each, build it from their engine file and solve
 // it once per physics sub-step.
 #pragma once

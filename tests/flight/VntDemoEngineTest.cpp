@@ -32,9 +32,10 @@ TEST(DemoEngine, TowplaneThrustIsPlausibleStandingAndInTheTowClimb)
         double rpmMin, rpmMax;
     };
     const Case cases[] = {
-        {0.0, 3000.0, 6000.0, 2300.0, 5400.0}, // standing: the model sees no inflow and unloads
-        {36.0, 2800.0, 4000.0, 2200.0, 2800.0},
-        {120.0, 2000.0, 3200.0, 2100.0, 2800.0},
+        {0.0, 3000.0, 4500.0, 2300.0, 2700.0}, // standing: loaded by its own inflow, under the redline
+        {36.0, 2800.0, 4000.0, 2200.0, 2700.0},
+        {120.0, 2430.0, 2690.0, 2100.0, 2700.0}, // 2560 N within 5 %, as before the inflow at rest
+
     };
     for (const Case& c : cases) {
         EngineTestRig rig;
@@ -60,6 +61,8 @@ TEST(DemoEngine, TowplaneThrustIsPlausibleStandingAndInTheTowClimb)
         EXPECT_LE(rpm(engine.engineSpeed), c.rpmMax) << c.speedKmh << " km/h";
         const double discArea = M_PI * 0.965 * 0.965;
         EXPECT_LT(engine.thrust, idealStaticThrust(engine.power, discArea, 1.2255));
+        EXPECT_LE(engine.power, engine.ratedPower) << c.speedKmh << " km/h";
+        EXPECT_LE(engine.engineSpeed, engine.maxSpeed) << c.speedKmh << " km/h";
         if (speed > 0.0) {
             EXPECT_LT(engine.thrust * speed / engine.power, 0.9) << "propulsive efficiency";
         }

@@ -47,22 +47,48 @@ TEST(Propeller, BladeStallsAboveLiftCoefficientOnePointThree)
         EXPECT_NEAR(VntBladeElement::effectiveLift(c.cl), c.effective, 1e-12) << c.cl;
 }
 
-// Standing still the momentum target of the axial factor is 1: the limits bring the start
-// value to -5 and each pass halves the distance to 1, so ten passes leave 6/512.
-TEST(Propeller, StillAirDrivesTheAxialFactorTowardsOneAndKeepsIt)
+// Each annulus settles where its blade thrust is the momentum its induced velocity w gives
+// the air: dT/dr = 4 pi r rho (v + w) w, standing still as in flight.
+TEST(Propeller, AnnuliSettleOnTheMomentumBalance)
+{
+    for (double v : {0.0, 10.0, 33.3}) {
+        VntPropeller propeller = builtPropeller();
+        for (int i = 0; i < 50; ++i)
+            propeller.solve(v, 250.0, rho0, 0.0);
+        for (const VntBladeElement& e : propeller.elements) {
+            const double momentum = 4.0 * M_PI * e.radius * rho0 * (v + e.inducedVelocity) * e.inducedVelocity;
+            EXPECT_NEAR(e.thrustPerRadius, momentum, 0.01 * std::fabs(e.thrustPerRadius)) << v << " m/s";
+            EXPECT_GT(e.inducedVelocity, 0.0);
+            EXPECT_DOUBLE_EQ(e.axialInduction, v != 0.0 ? e.inducedVelocity / v : 0.0);
+        }
+    }
+}
+
+// No propeller beats an ideal actuator disc absorbing the same power at rest, thrust
+// (2 rho A P^2)^(1/3); a real one gets a good share of it. Without induced inflow the
+// stalled blades at rest gave much less thrust and torque, and the engine over-sped.
+TEST(Propeller, StaticThrustStaysWithinTheActuatorDiscLimit)
+{
+    for (double omega : {150.0, 250.0, 350.0}) {
+        VntPropeller propeller = builtPropeller();
+        for (int i = 0; i < 50; ++i)
+            propeller.solve(0.0, omega, rho0, 0.0);
+        const double power = propeller.torque * omega;
+        const double ideal = std::cbrt(2.0 * rho0 * M_PI * power * power);
+        EXPECT_LT(propeller.thrust, ideal) << omega;
+        EXPECT_GT(propeller.thrust, 0.6 * ideal) << omega;
+    }
+}
+
+TEST(Propeller, ResetStartsTheInductionAfresh)
 {
     VntBladeElement element;
     element.solve(0.0, 200.0, rho0, 0.0);
-    EXPECT_DOUBLE_EQ(element.axialInduction, 1.0 - 6.0 / 512.0);
-    // The next step starts where this one ended: one more pass is close enough.
-    element.solve(0.0, 200.0, rho0, 0.0);
-    EXPECT_DOUBLE_EQ(element.axialInduction, 1.0 - 3.0 / 512.0);
-
+    EXPECT_GT(element.inducedVelocity, 1.0);
     element.reset();
-    EXPECT_DOUBLE_EQ(element.axialInduction, -9999999.0);
-    EXPECT_DOUBLE_EQ(element.elementThrust, 0.0);
-    element.solve(0.0, 200.0, rho0, 0.0);
-    EXPECT_DOUBLE_EQ(element.axialInduction, 1.0 - 6.0 / 512.0);
+    EXPECT_EQ(element.inducedVelocity, 0.0);
+    EXPECT_EQ(element.swirlInduction, 0.0);
+    EXPECT_EQ(element.elementThrust, 0.0);
 }
 
 TEST(Propeller, ResetRepeatsTheSolutionsOfAFreshPropeller)
