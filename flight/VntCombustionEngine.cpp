@@ -101,6 +101,7 @@ bool VntCombustionEngine::initialize(const std::string& path, VntAircraftBase* a
                    << ": power, rpm, rpm_max, inertia and prop_gear_ratio must be above 0";
         return false;
     }
+    nominalPower = ratedPower;
     running = false;
     boostPressure = 0.0;
     oilTemperature = 20.0;

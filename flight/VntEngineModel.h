@@ -29,7 +29,7 @@ public:
     double engineSpeed = 0.0;    // rad/s, shaft
     double charge = 1.0;         // remaining battery fraction 0..1
     double power = 0.0;          // W, shaft power or electric power drawn
-    double nominalPower = 0.0;   // W, the electric engine's rated power
+    double nominalPower = 0.0;   // W, rated power of the engine file, which the HUD and sound scale by
     BtkVec3d slipstream;         // m/s, body axes, added to the panels behind the propeller
     VntLowPass slipstreamFilter; // lag of the slipstream speed
     double mastExtension = 0.0;  // 0 retracted .. 1 extended

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+constexpr double wattsPerHorsepower = 745.7;
+}
+
 bool VntSimpleEngine::initialize(const std::string& path, VntAircraftBase*)
 {
     BtkCfgFile file(path);
@@ -18,6 +22,7 @@ bool VntSimpleEngine::initialize(const std::string& path, VntAircraftBase*)
     char line[512];
     while (file.getLine(line, sizeof line))
         BtkCfgFile::getDouble(line, "engine_hp", engineHp);
+    nominalPower = engineHp * wattsPerHorsepower;
     return true;
 }
 

@@ -69,6 +69,7 @@ TEST(CombustionEngine, ReadsRatedSpeedInRadiansPerSecond)
     EXPECT_NEAR(rig.engine.ratedSpeed, 282.7433388230814, 1e-9);
     EXPECT_NE(rig.log.find("ENGINE: Read rpm 282.743 omega ref"), std::string::npos) << rig.log;
     EXPECT_NEAR(rig.engine.maxSpeed, 282.7433388230814, 1e-9);
+    EXPECT_EQ(rig.engine.nominalPower, 134226.0); // W, what the HUD and sound scale by
     EXPECT_NEAR(rig.engine.ratedFuelFlow, 134226 * 7.62e-8, 1e-15);
     EXPECT_NEAR(rig.engine.fuelCoefficient, 134226 * 7.62e-8 * 1.375 * 1.1 / 282.7433388230814, 1e-15);
     EXPECT_NEAR(rig.engine.propPitch, M_PI / 2.0, 1e-12);

@@ -23,6 +23,7 @@ TEST(SimpleEngine, ThrustFollowsHorsepowerThrottleAndSpeed)
         VntSimpleEngine engine;
         ASSERT_TRUE(engine.initialize(path, &rig.aircraft));
         EXPECT_DOUBLE_EQ(engine.engineHp, 50.0);
+        EXPECT_NEAR(engine.nominalPower, 50.0 * 745.7, 1e-9); // W, what the HUD and sound scale by
         rig.setAirspeed(c.speed);
         rig.controls().throttle = c.throttle;
         engine.compute(EngineTestRig::dt, &rig.aircraft, nullptr);
