@@ -29,6 +29,14 @@ struct PolarSet
         drag.addPoint(alpha, cd);
         moment.addPoint(alpha, cm);
     }
+    // Adds the point unless the set has one at that angle already.
+    void addNew(double alpha, double cl, double cd, double cm)
+    {
+        for (double x : lift.x)
+            if (std::fabs(x - alpha) <= angleSlack)
+                return;
+        add(alpha, cl, cd, cm);
+    }
     void sort()
     {
         lift.sort();
@@ -62,12 +70,15 @@ struct FlatPlate
     }
 };
 
-// Appends the extension point at a and its mirror at mirrorBase - a.
+// Appends the extension point at a and its mirror at mirrorBase - a. A point goes in only
+// where the set has none yet: the polar's own point stays the only one at its angle, since
+// a second value there (the plate joined at a stall angle below the last point) would
+// fold the table once the correction to three dimensions shifts the two apart.
 void addExtension(PolarSet& set, const FlatPlate& plate, double a, double mirrorBase)
 {
     const double cl = plate.lift(a), cd = plate.drag(a);
-    set.add(a, cl, cd, 0.0);
-    set.add(mirrorBase - a, 0.7 * cl, cd, 0.0);
+    set.addNew(a, cl, cd, 0.0);
+    set.addNew(mirrorBase - a, 0.7 * cl, cd, 0.0);
 }
 
 void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, double stallAlphaNeg)
@@ -86,7 +97,7 @@ void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, doubl
             addExtension(set, negative, a, -M_PI);
             a = (-89.0 + 5.0 * ++step) * degree;
         } while (a < aNeg - angleSlack);
-        set.add(-M_PI, 0.0, 0.0, 0.0);
+        set.addNew(-M_PI, 0.0, 0.0, 0.0);
     }
     if (last < 89.0 * degree) {
         for (int step = 0;; ++step) {
@@ -95,7 +106,7 @@ void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, doubl
                 break;
             addExtension(set, positive, a, M_PI);
         }
-        set.add(M_PI, 0.0, 0.0, 0.0);
+        set.addNew(M_PI, 0.0, 0.0, 0.0);
     }
 }
 
@@ -178,6 +189,12 @@ bool VntPmAirfoil::read(BtkCfgFile& file, MD5* digest)
         return false;
     }
     correctTo3D();
+    // The lookups walk cached segments and need each curve strictly ascending in angle.
+    if (!tablesAscend()) {
+        logPrintf(LOG_ERROR, "PM: airfoil '%s': a coefficient table folds back in angle after the correction to "
+                             "aspect ratio %g", name.c_str(), aspectRatio);
+        return false;
+    }
     logPrintf(LOG_DEBUG, "PM: Airfoil done. ");
     return true;
 }
@@ -222,6 +239,10 @@ bool VntPmAirfoil::readPolarSet(BtkCfgFile& polar, const std::string& path, MD5*
     set.sort();
     extendPostStall(set, aspectRatio, stallAlpha, stallAlphaNeg);
     set.sort();
+    if (!set.lift.isLookupReady()) {
+        logPrintf(LOG_ERROR, "PM: %s: polar set with two points at one angle", path.c_str());
+        return false;
+    }
     clTable.keys.push_back(deflection);
     clTable.tables.push_back(std::move(set.lift));
     cdTable.keys.push_back(deflection);
@@ -302,6 +323,15 @@ void VntPmAirfoil::correctTo3D()
                 curve.y[j] *= clAdjust;
         }
     }
+}
+
+bool VntPmAirfoil::tablesAscend() const
+{
+    for (const VntInterpTable2D* table : {&clTable, &cdTable, &cmTable})
+        for (const VntInterpTable& curve : table->tables)
+            if (!curve.isLookupReady())
+                return false;
+    return true;
 }
 
 void VntPmAirfoil::lookup(double alpha, double deflection)

@@ -55,5 +55,7 @@ private:
     bool readPolarSet(BtkCfgFile& polar, const std::string& path, MD5* digest);
     bool readTables(MD5* digest);
     void correctTo3D();
+    // True when every curve of the three tables can be looked up (strictly ascending angles).
+    bool tablesAscend() const;
     bool dataPath(const char* extension, std::string& path) const;
 };

@@ -83,21 +83,55 @@ TEST_F(AirfoilFiles, PolarIsExtendedOverTheWholeCircle)
 {
     ASSERT_TRUE(readPolar(linearSet(), "k = 1\naspectratio = 20\n"));
     const VntInterpTable& cl = lift();
-    EXPECT_EQ(cl.size(), 25u + 2 * 16 + 1 + 2 * 15 + 1);
+    // the extension's point at 14 deg is the polar's own, its mirror at 166 deg is added
+    EXPECT_EQ(cl.size(), 25u + 2 * 16 + 1 + 14 + 15 + 1);
     for (double a : {-89.0, -84.0, -14.0, -91.0, -166.0, -180.0, 84.0, 96.0, 166.0, 180.0, 19.0})
         EXPECT_TRUE(hasAngle(cl, a)) << a;
     for (double a : {-9.5, 89.0, -94.0, 91.0})
         EXPECT_FALSE(hasAngle(cl, a)) << a;
-    // at the stall angle the flat plate joins the polar: both points at 14 deg agree
+    // at the stall angle the flat plate joins the polar: one point at 14 deg
     int at14 = 0;
     for (size_t i = 0; i < cl.size(); ++i)
         if (std::fabs(sectionAngle(cl, i) - 14.0 * degree) < 1e-9) {
             EXPECT_NEAR(cl.y[i], 1.4, 1e-6);
             ++at14;
         }
-    EXPECT_EQ(at14, 2);
-    for (size_t i = 1; i < cl.size(); ++i)
-        EXPECT_LE(sectionAngle(cl, i - 1), sectionAngle(cl, i));
+    EXPECT_EQ(at14, 1);
+    EXPECT_TRUE(cl.isLookupReady());
+}
+
+// A stall angle below the last point joins the flat plate there, but the extension still
+// starts at the last point: the polar's own value at that angle must be the only one, or
+// the induced-angle shift pulls the two apart and the lift table folds back.
+TEST_F(AirfoilFiles, StallBelowTheLastPointKeepsEveryTableAscending)
+{
+    for (double aspectRatio : {2.5, 6.0, 20.0}) {
+        airfoil = VntPmAirfoil();
+        const std::string polar = "set {\n  alpha_stall = 0.2\n" + linearSet().substr(linearSet().find('\n') + 1);
+        ASSERT_TRUE(readPolar(polar, "k = 1\naspectratio = " + std::to_string(aspectRatio) + "\n")) << aspectRatio;
+        for (const VntInterpTable2D* table : {&airfoil.clTable, &airfoil.cdTable, &airfoil.cmTable})
+            EXPECT_TRUE(table->tables.at(0).isLookupReady()) << aspectRatio;
+        // the polar's last point (cl 1.4 at 14 deg) is looked up where the shift put it,
+        // whichever way the cached segment comes from
+        const double at = 14.0 * degree + 1.4 / (aspectRatio * M_PI);
+        for (double from : {-1.0, 2.0}) {
+            airfoil.lookup(from, 0.0);
+            airfoil.lookup(at, 0.0);
+            EXPECT_NEAR(airfoil.cl, 1.4, 1e-9) << aspectRatio << " from " << from;
+        }
+    }
+}
+
+TEST_F(AirfoilFiles, PolarThatFoldsBackAfterTheCorrectionIsRefused)
+{
+    // lift falling by 0.6 within one degree on a wing of aspect ratio 0.5: the induced
+    // angle moves the 11 deg point below the 10 deg one (at aspect ratio 20 it stays above)
+    const std::string polar = "set {\n  p = [ 0 0 0.01 0 ]\n  p = [ 10 1.6 0.02 0 ]\n  p = [ 11 1.0 0.2 0 ]\n}\n";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readPolar(polar, "k = 1\naspectratio = 0.5\n"));
+    testing::internal::GetCapturedStderr();
+    airfoil = VntPmAirfoil();
+    EXPECT_TRUE(readPolar(polar, "k = 1\naspectratio = 20\n"));
 }
 
 TEST_F(AirfoilFiles, DeepStallDragAtAspectRatio20)
