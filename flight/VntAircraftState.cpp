@@ -40,6 +40,36 @@ VntFrameMatrix VntFrameMatrix::fromQuaternion(const VntQuaternion& q)
     return r;
 }
 
+VntGeoPoint VntAircraftState::geoPointOf(const BtkVec3d& p)
+{
+    const double r = p.length();
+    VntGeoPoint g;
+    g.latitude = 90.0 - std::acos(p.z / r) * radToDeg;
+    g.longitude = std::atan2(p.y, p.x) * radToDeg;
+    g.altitude = r - earthRadius;
+    return g;
+}
+
+BtkVec3d VntAircraftState::earthCentredOf(double latitudeDeg, double longitudeDeg, double altitudeM)
+{
+    const double lat = latitudeDeg * degToRad, lon = longitudeDeg * degToRad;
+    const double r = altitudeM + earthRadius, cLat = std::cos(lat);
+    return {r * cLat * std::cos(lon), r * cLat * std::sin(lon), r * std::sin(lat)};
+}
+
+GngMatrixd VntAircraftState::getFrame(Frame frame) const
+{
+    const VntFrameMatrix* frames[] = {&bodyToLocal, &localToBody, &earthToLocal, &localToEarth, &earthToBody, &bodyToEarth};
+    const bool geographic = frame == Frame::earthToLocal || frame == Frame::localToEarth;
+    const VntFrameMatrix& f = *frames[static_cast<int>(frame)];
+    GngMatrixd m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m.m[4 * c + r] = f.m[r][c];
+    m.kind = geographic ? GngKind::rotation : 0xffu;
+    return m;
+}
+
 VntAircraftState::VntAircraftState()
 {
     reset();
@@ -135,8 +165,7 @@ void VntAircraftState::setGeoFrame(double latitudeDeg, double longitudeDeg)
     e[2][1] = -cLat * sLon;
     e[2][2] = -sLat;
     localToEarth = earthToLocal.transposed();
-    const double r = altitude + earthRadius;
-    earthPosition = {r * cLat * cLon, r * cLat * sLon, r * sLat};
+    earthPosition = earthCentredOf(latitudeDeg, longitudeDeg, altitude);
 }
 
 void VntAircraftState::setFrames(double latitudeDeg, double longitudeDeg, double altitudeM, double headingRad,

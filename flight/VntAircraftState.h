@@ -21,8 +21,10 @@
 #include "base/VntLowPass.h"
 #include "flight/VntQuaternion.h"
 #include "base/VntTerrainSurface.h"
+#include "engine/GngMatrixd.h"
 
 #include <cmath>
+#include <cstdint>
 
 class VntAircraftMass;
 class VntAtmosphere;
@@ -62,6 +64,14 @@ inline BtkVec3d transformVector(const VntFrameMatrix& a, const BtkVec3d& v)
 }
 inline BtkVec3d transformPoint(const VntFrameMatrix& a, const BtkVec3d& p) { return transformVector(a, p); }
 
+// A point on or over the sphere of the earth-centred frame.
+struct VntGeoPoint
+{
+    double latitude = 0.0;  // deg, north positive
+    double longitude = 0.0; // deg, east positive
+    double altitude = 0.0;  // m above the sphere
+};
+
 class VntAircraftState
 {
 public:
@@ -69,6 +79,13 @@ public:
     static constexpr double gravity = 9.80665;       // m/s^2
     static constexpr double maximumVelocity = 300.0; // m/s per local component
     static constexpr double maximumRate = 31.4;      // rad/s per body component
+
+    // The six frames as a GngMatrixd takes them.
+    enum class Frame { bodyToLocal, localToBody, earthToLocal, localToEarth, earthToBody, bodyToEarth };
+
+    // Earth-centred point (m) and geodetic point of each other on the sphere.
+    static VntGeoPoint geoPointOf(const BtkVec3d& earthCentred);
+    static BtkVec3d earthCentredOf(double latitudeDeg, double longitudeDeg, double altitudeM);
 
     VntAircraftState();
 
@@ -91,6 +108,16 @@ public:
     // heading from the body velocity.
     void setFrames(double latitudeDeg, double longitudeDeg, double altitudeM, double headingRad,
                    double pitchRad, double rollRad);
+
+    // The frame as the visuals, cameras and instruments take it: 4x4 in column order, kind
+    // rotation (1) for the geographic frames and 0xff for the attitude's.
+    GngMatrixd getFrame(Frame frame) const;
+    // Earth-centred (m) and geodetic position of a point given in body axes (m).
+    BtkVec3d earthPointOf(const BtkVec3d& bodyPoint) const
+    {
+        return earthPosition + transformPoint(bodyToEarth, bodyPoint);
+    }
+    VntGeoPoint geoPointOfBody(const BtkVec3d& bodyPoint) const { return geoPointOf(earthPointOf(bodyPoint)); }
 
     // Force (N) and moment (N m about the centre of gravity), body axes. Keeps the mass
     // model's centre of gravity for the following step().

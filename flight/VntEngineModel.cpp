@@ -9,12 +9,8 @@ void VntEngineModel::calcAirflowWithWind(const VntAircraftState& state, VntAtmos
 {
     calcLocalVelocity(state.bodyVelocity, state.bodyRates);
     bodyRates = state.bodyRates;
-    const BtkVec3d e = state.earthPosition + transformPoint(state.bodyToEarth, position);
-    const double d = e.length();
-    const double latitude = 90.0 - std::acos(e.z / d) * 180.0 / M_PI;
-    const double longitude = std::atan2(e.y, e.x) * 180.0 / M_PI;
-    const double height = d - 6378000.0;
-    const BtkVec3d wind = Vnt::airVelocityAt(atmosphere, latitude, longitude, height, state.terrainQuery);
+    const VntGeoPoint at = state.geoPointOfBody(position);
+    const BtkVec3d wind = Vnt::airVelocityAt(atmosphere, at.latitude, at.longitude, at.altitude, state.terrainQuery);
     localVelocity -= transformVector(state.localToBody, wind);
     updateSpeed();
 }

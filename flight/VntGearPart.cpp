@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr double earthRadius = 6378000.0; // m
-}
-
 void VntGearPart::setup(const std::string& partName, const BtkVec3d& axlePosition, double cComp, double cDamp,
                         double maxComp, double rStatic, double rKinetic, double rBrake, bool isRetractable,
                         bool isSteerable, bool isBraked, double steerAngleDeg, double wheelRadius, bool isDrivable)
@@ -37,16 +33,12 @@ void VntGearPart::setup(const std::string& partName, const BtkVec3d& axlePositio
 
 double VntGearPart::calcCompression(const VntAircraftState& state, VntTerrainSurface& terrain)
 {
-    const BtkVec3d p = transformPoint(state.bodyToEarth, position) + state.earthPosition;
-    const double latitude = 90.0 - std::acos(p.z / p.length()) * 180.0 / M_PI;
-    const double longitude = std::atan2(p.y, p.x) * 180.0 / M_PI;
-    terrain.querySurface(latitude, longitude, terrainQuery);
+    const BtkVec3d p = state.earthPointOf(position);
+    const VntGeoPoint at = VntAircraftState::geoPointOf(p);
+    terrain.querySurface(at.latitude, at.longitude, terrainQuery);
     if (terrainQuery.normalStale)
         terrain.calcNormal(terrainQuery);
-    const double lat = latitude * M_PI / 180.0, lon = longitude * M_PI / 180.0;
-    const BtkVec3d ground =
-        BtkVec3d(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)) *
-        (terrainQuery.elevation + earthRadius);
+    const BtkVec3d ground = VntAircraftState::earthCentredOf(at.latitude, at.longitude, terrainQuery.elevation);
     const double penetration = (ground - p).dot(terrainQuery.normal);
     compression = std::min(penetration, maxCompression);
     return compression;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double earthRadius = 6378000.0; // m
-
 // a^T v for a rotation a: a body vector in panel axes.
 BtkVec3d transformTransposed(const VntFrameMatrix& a, const BtkVec3d& v)
 {
@@ -42,11 +40,8 @@ void VntPmAeroPanel::calcPanelAirflow(const VntAircraftState& state, VntAtmosphe
     calcLocalVelocity(state.bodyVelocity, state.bodyRates);
     bodyRates = state.bodyRates;
 
-    const BtkVec3d p = state.earthPosition + transformPoint(state.bodyToEarth, position);
-    const double r = p.length();
-    const double latitude = 90.0 - std::acos(p.z / r) * 180.0 / M_PI;
-    const double longitude = std::atan2(p.y, p.x) * 180.0 / M_PI;
-    const BtkVec3d wind = Vnt::airVelocityAt(atmosphere, latitude, longitude, r - earthRadius, state.terrainQuery);
+    const VntGeoPoint at = state.geoPointOfBody(position);
+    const BtkVec3d wind = Vnt::airVelocityAt(atmosphere, at.latitude, at.longitude, at.altitude, state.terrainQuery);
     BtkVec3d v = localVelocity - transformVector(state.localToBody, wind);
     if (propwash > 0.0 && engine)
         v -= engine->slipstream * propwash;

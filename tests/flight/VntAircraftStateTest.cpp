@@ -295,3 +295,54 @@ TEST(AircraftState, PathDoesNotDependOnWhereTheReferencePointLies)
     EXPECT_NEAR(here.state.heading, shifted.state.heading, 1e-6);
     EXPECT_NEAR((here.state.bodyRates - shifted.state.bodyRates).length(), 0.0, 1e-6);
 }
+
+TEST(AircraftState, FramesAsGngMatricesTransformAlikeWithTheirKinds)
+{
+    VntAircraftState state;
+    state.setPosition(47.3, 8.5, 900.0);
+    state.setAttitude(2.0, 0.3, -0.7);
+    struct Case
+    {
+        VntAircraftState::Frame frame;
+        const VntFrameMatrix* matrix;
+        uint32_t kind;
+    };
+    const Case cases[] = {{VntAircraftState::Frame::bodyToLocal, &state.bodyToLocal, 0xff},
+                          {VntAircraftState::Frame::localToBody, &state.localToBody, 0xff},
+                          {VntAircraftState::Frame::earthToLocal, &state.earthToLocal, 1},
+                          {VntAircraftState::Frame::localToEarth, &state.localToEarth, 1},
+                          {VntAircraftState::Frame::earthToBody, &state.earthToBody, 0xff},
+                          {VntAircraftState::Frame::bodyToEarth, &state.bodyToEarth, 0xff}};
+    const BtkVec3d v(1.0, -2.0, 3.0);
+    for (const Case& c : cases) {
+        const GngMatrixd m = state.getFrame(c.frame);
+        EXPECT_EQ(m.kind, c.kind);
+        const GngVec3d g = transformPoint(m, GngVec3d(v.x, v.y, v.z));
+        const BtkVec3d expected = transformVector(*c.matrix, v);
+        EXPECT_NEAR(g.x, expected.x, 1e-12);
+        EXPECT_NEAR(g.y, expected.y, 1e-12);
+        EXPECT_NEAR(g.z, expected.z, 1e-12);
+        EXPECT_EQ(m.m[15], 1.0);
+        EXPECT_EQ(m.m[12], 0.0); // no translation
+    }
+}
+
+TEST(AircraftState, GeodeticAndEarthCentredPointsConvertBothWays)
+{
+    const VntGeoPoint points[] = {{46.0, 8.0, 1200.0}, {-33.9, -70.6, 0.0}, {0.0, 179.9, -50.0}};
+    for (const VntGeoPoint& p : points) {
+        const BtkVec3d e = VntAircraftState::earthCentredOf(p.latitude, p.longitude, p.altitude);
+        EXPECT_NEAR(e.length(), 6378000.0 + p.altitude, 1e-6);
+        const VntGeoPoint back = VntAircraftState::geoPointOf(e);
+        EXPECT_NEAR(back.latitude, p.latitude, 1e-9);
+        EXPECT_NEAR(back.longitude, p.longitude, 1e-9);
+        EXPECT_NEAR(back.altitude, p.altitude, 1e-6);
+    }
+    // a body point 100 m ahead of a northbound aircraft lies 100 m further north
+    VntAircraftState state;
+    state.setPosition(46.0, 8.0, 500.0);
+    state.setAttitude(0.0, 0.0, 0.0);
+    const VntGeoPoint ahead = state.geoPointOfBody({100.0, 0.0, 0.0});
+    EXPECT_NEAR((ahead.latitude - 46.0) * M_PI / 180.0 * 6378500.0, 100.0, 1e-3);
+    EXPECT_NEAR(ahead.altitude, 500.0, 1e-3);
+}
