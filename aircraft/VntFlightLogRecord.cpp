@@ -72,41 +72,41 @@ void VntFlightLogRecord::setWater(double massKg, double capacityKg)
     water = capacityKg > 0.0 ? unsignedByte(massKg / capacityKg) : 0;
 }
 
+namespace {
+
+// Every field in file order, for encoding and decoding alike.
+template <class Record, class Visit>
+void visitFields(Record& r, Visit&& visit)
+{
+    visit(r.time);
+    visit(r.latitude);
+    visit(r.longitude);
+    visit(r.altitude);
+    visit(r.roll);
+    visit(r.pitch);
+    visit(r.heading);
+    visit(r.elevator);
+    visit(r.aileron);
+    visit(r.rudder);
+    visit(r.flaps);
+    visit(r.throttle);
+    visit(r.airbrakes);
+    visit(r.water);
+    visit(r.spare);
+    visit(r.flags);
+    visit(r.checksum);
+}
+
+} // namespace
+
 void VntFlightLogRecord::encode(uint8_t* bytes) const
 {
     uint8_t* at = bytes;
-    at = put(at, time);
-    at = put(at, latitude);
-    at = put(at, longitude);
-    at = put(at, altitude);
-    at = put(at, roll);
-    at = put(at, pitch);
-    at = put(at, heading);
-    for (uint8_t b : {static_cast<uint8_t>(elevator), static_cast<uint8_t>(aileron), static_cast<uint8_t>(rudder),
-                      flaps, throttle, airbrakes, water, spare})
-        *at++ = b;
-    at = put(at, flags);
-    put(at, checksum);
+    visitFields(*this, [&at](auto value) { at = put(at, value); });
 }
 
 void VntFlightLogRecord::decode(const uint8_t* bytes)
 {
     const uint8_t* at = bytes;
-    at = get(at, time);
-    at = get(at, latitude);
-    at = get(at, longitude);
-    at = get(at, altitude);
-    at = get(at, roll);
-    at = get(at, pitch);
-    at = get(at, heading);
-    elevator = static_cast<int8_t>(*at++);
-    aileron = static_cast<int8_t>(*at++);
-    rudder = static_cast<int8_t>(*at++);
-    flaps = *at++;
-    throttle = *at++;
-    airbrakes = *at++;
-    water = *at++;
-    spare = *at++;
-    at = get(at, flags);
-    get(at, checksum);
+    visitFields(*this, [&at](auto& value) { at = get(at, value); });
 }
