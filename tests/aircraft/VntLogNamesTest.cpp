@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
 TEST(VntLogNames, IdsBecomeSafeNamesWithoutWhiteSpace)
 {
     struct Case { const char* id; const char* name; };
@@ -38,4 +43,27 @@ TEST(VntLogNames, AircraftSharingAnIdGetNamesOfTheirOwn)
     EXPECT_EQ(VntLogNames::claim(&second, "D12"), "flight_D12_2");
     for (int* owner : {&first, &second, &third, &blank1, &blank2})
         VntLogNames::release(owner);
+}
+
+TEST(VntLogNames, LoaderThreadsClaimingAtOnceGetDistinctNames)
+{
+    // Other players' aircraft are built on loader threads of their own.
+    constexpr int threadCount = 8;
+    int owners[threadCount] = {};
+    std::string claimed[threadCount];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([t, &owners, &claimed] {
+            for (int round = 0; round < 200; ++round) {
+                claimed[t] = VntLogNames::claim(&owners[t], round % 2 ? "MP" : "M P");
+                if (round + 1 < 200)
+                    VntLogNames::release(&owners[t]);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<std::string> distinct(std::begin(claimed), std::end(claimed));
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(threadCount));
+    for (int& owner : owners)
+        VntLogNames::release(&owner);
 }

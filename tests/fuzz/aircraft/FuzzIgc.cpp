@@ -2,12 +2,11 @@
 #include "aircraft/IGCLib.h"
 #include "fuzz/navdata/FuzzInputFile.h"
 
-#include <cstdio>
+#include <iostream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = freopen("/dev/null", "w", stderr) != nullptr;
-    (void)quiet;
+    std::cerr.setstate(std::ios::failbit); // the reader's diagnostics, not the fuzzer's
     IGCLib igc;
     if (igc.readFile(fuzzInputFile(data, size))) {
         for (size_t i = 0; i < igc.fixes.size(); ++i)
