@@ -6,29 +6,13 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "bench/support/CountedAllocations.h"
 #include "engine/GngScene.h"
 #include "tests/flight/FlightTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 static void AircraftUpdateGlide(benchmark::State& state)
 {
@@ -54,14 +38,14 @@ static void AircraftUpdateGlide(benchmark::State& state)
     };
     place();
     long steps = 0;
-    const long before = allocations.load();
+    const long before = bench::allocations.load();
     for (auto _ : state) {
         glider.update(0.02, &flight);
         benchmark::DoNotOptimize(glider.altitude);
         if (++steps % 100000 == 0)
             place(); // some 1600 m lower: start again
     }
-    state.counters["allocs/step"] = double(allocations.load() - before) / double(steps);
+    state.counters["allocs/step"] = double(bench::allocations.load() - before) / double(steps);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AircraftUpdateGlide)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,8 @@
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmosphere.h"
 
+#include "bench/support/CountedAllocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 constexpr double south = 47.0, west = 10.0, north = 47.288, east = 10.4224;
 
@@ -80,16 +80,6 @@ struct Field
 
 } // namespace
 
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 static void AtmosphereGetWindsRandomPoints(benchmark::State& state)
 {
     Field field;
@@ -126,14 +116,14 @@ static void AtmosphereGetWindsRandomPoints(benchmark::State& state)
     // One warm-up query sizes the scratch list.
     field.atmosphere->getWinds(points[0].latitude, points[0].longitude, points[0].altitude, query);
     size_t i = 0;
-    const long before = allocations.load();
+    const long before = bench::allocations.load();
     for (auto _ : state) {
         const Point& p = points[i];
         benchmark::DoNotOptimize(field.atmosphere->getWinds(p.latitude, p.longitude, p.altitude, query));
         i = (i + 1) & (points.size() - 1);
     }
     state.counters["allocs/query"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(bench::allocations.load() - before) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AtmosphereGetWindsRandomPoints);
