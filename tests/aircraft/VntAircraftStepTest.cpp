@@ -187,3 +187,69 @@ TEST_F(LoadedAircraft, LabelTitleIsTheTypeWithTheCompetitionIdInBrackets)
         EXPECT_EQ(aircraft.label->text, c.title);
     }
 }
+
+TEST_F(LoadedAircraft, SpeedToFlyFollowsMacCreadyAndTheAirmass)
+{
+    // w = a v^2 + b v + c (v km/h, w m/s): minimum sink -0.575 m/s at 90 km/h.
+    VntAircraftConfig& polar = *aircraft.config;
+    polar.scaledA = -0.00025;
+    polar.scaledB = 0.045;
+    polar.scaledC = -2.6;
+    polar.minSink = -0.575;
+    struct Case
+    {
+        float macCready;      // m/s
+        double netto;         // m/s, up positive
+        double speedToFly;    // km/h
+        double speedForNetto; // km/h
+    };
+    const Case cases[] = {
+        {0.0f, 0.0, 101.980, 101.980},
+        {1.0f, 0.5, 120.000, 111.355},  // rising air: slower
+        {1.0f, -1.0, 120.000, 135.647}, // sinking air: faster
+        {1.0f, 2.0, 120.000, 90.000},   // too strong to fly through: minimum sink
+    };
+    for (const Case& c : cases) {
+        aircraft.controls->macCready = c.macCready;
+        aircraft.airmassVerticalSpeed = c.netto;
+        EXPECT_NEAR(aircraft.getSpeedToFly(), c.speedToFly, 0.001) << c.macCready;
+        EXPECT_NEAR(aircraft.getSpeedToFlyNetto(), c.speedForNetto, 0.001) << c.netto;
+    }
+}
+
+TEST_F(LoadedAircraft, CanopyOpenedOnTheGroundClosesOnceMovingFasterThan5MetresASecond)
+{
+    aircraft.toggleCanopy();
+    EXPECT_TRUE(aircraft.controls->canopyOpen);
+    place(aircraft, 1000.0, 4.9);
+    aircraft.update(0.02, &flight);
+    EXPECT_TRUE(aircraft.controls->canopyOpen);
+    place(aircraft, 1000.0, 26.0);
+    aircraft.update(0.02, &flight);
+    EXPECT_FALSE(aircraft.controls->canopyOpen);
+
+    const bool down = aircraft.controls->gearDown;
+    aircraft.toggleGear();
+    EXPECT_NE(aircraft.controls->gearDown, down);
+    aircraft.toggleGear();
+    EXPECT_EQ(aircraft.controls->gearDown, down);
+}
+
+TEST_F(AircraftTest, Aircraft_DamageAndImpactTellThePilotAndTheSound)
+{
+    editDefinition("", "sound_file = sound.dat");
+    VntAircraft aircraft("vt-trainer");
+    ASSERT_TRUE(load(aircraft));
+    ASSERT_NE(aircraft.sound, nullptr);
+    aircraft.structuralDamage("Nose wheel", "NoseWheel");
+    EXPECT_TRUE(aircraft.sound->creak);
+    EXPECT_TRUE(aircraft.active);
+    aircraft.controls->throttle = 0.7;
+    aircraft.impact();
+    EXPECT_TRUE(aircraft.sound->crash);
+    EXPECT_FALSE(aircraft.active);
+    EXPECT_EQ(aircraft.controls->throttle, 0.0);
+    ASSERT_EQ(aircraft.messages.size(), 2u);
+    EXPECT_EQ(aircraft.messages[0], "Structural damage: Nose wheel");
+    EXPECT_EQ(aircraft.messages[1], "Aircraft destroyed!");
+}
