@@ -1,7 +1,8 @@
 // A headless glider: the flight-dynamics parts of one aircraft (configuration, mass model,
 // landing gear, panel aero model) around a VntAircraftState, stepped in the aircraft's
 // order over flat terrain in calm air with fixed controls. Also finds the steady straight
-// glide at a given airspeed (the trim) by Newton iteration on the force balance.
+// glide at a given airspeed (the trim) by Newton iteration on the force balance, sets the
+// crew, and records a hands-off flight for the dynamic-mode tests.
 #pragma once
 
 #include "FlightTestSupport.h"
@@ -11,8 +12,11 @@
 #include "flight/VntLandingGear.h"
 #include "flight/VntPmAeroModel.h"
 
+#include "flight/VntAircraftMassElement.h"
+
 #include <cmath>
 #include <string>
+#include <vector>
 
 class GliderRig
 {
@@ -45,19 +49,56 @@ public:
     }
 
     // Places the aircraft heading north at startAltitude in a straight flight at the
-    // airspeed (m/s) with angle of attack alpha and glide-path angle gamma (rad).
-    void place(double airspeed, double alpha, double gamma)
+    // airspeed (m/s) with angle of attack alpha and glide-path angle gamma (rad), banked
+    // by roll (rad) about its own x axis.
+    void place(double airspeed, double alpha, double gamma, double roll = 0.0)
     {
         VntAircraftState& state = aircraft;
         state.reset();
         state.setPosition(latitude, longitude, startAltitude);
-        state.setAttitude(0.0, alpha - gamma, 0.0);
+        state.setAttitude(0.0, alpha - gamma, roll);
         state.localVelocity = {airspeed * std::cos(gamma), 0.0, airspeed * std::sin(gamma)};
         state.setBodyVelocity(transformVector(state.localToBody, state.localVelocity));
         state.setAirVelocity(state.bodyVelocity);
         state.getTerrainElevation(&terrain);
         mass.update(0.0, &aircraft, nullptr);
         config.update(&aircraft);
+    }
+
+    // Crew masses (kg) of the seats named "Front pilot" and "Rear pilot"; 0 leaves one empty.
+    void setCrew(double frontKg, double rearKg)
+    {
+        for (auto& element : mass.elements) {
+            if (element->name == "Front pilot")
+                element->mass = frontKg;
+            else if (element->name == "Rear pilot")
+                element->mass = rearKg;
+        }
+        mass.update(0.0, &aircraft, nullptr);
+    }
+
+    // One sample of a recorded flight.
+    struct Sample
+    {
+        double time = 0.0;                           // s
+        double airspeed = 0.0;                       // m/s
+        double alpha = 0.0, beta = 0.0;              // rad
+        double pitch = 0.0, roll = 0.0;              // rad
+        BtkVec3d rates;                              // rad/s, body axes
+    };
+
+    // Flies on with the present controls for the given time, a sample per sub-step.
+    std::vector<Sample> record(double seconds, double dt = 0.02)
+    {
+        std::vector<Sample> samples;
+        const int steps = static_cast<int>(seconds / dt + 0.5);
+        samples.reserve(steps);
+        for (int i = 1; i <= steps; ++i) {
+            step(dt);
+            const VntAircraftState& s = aircraft;
+            samples.push_back({i * dt, s.trueAirspeed, s.alpha, s.beta, s.pitch, s.roll, s.bodyRates});
+        }
+        return samples;
     }
 
     // Forces and moments of the parts at the present state, without integrating.
