@@ -55,7 +55,8 @@ public:
     bool ok() const { return host_ != nullptr; }
     int port() const { return port_; }
 
-    static Packet echo(const Packet& packet) { return packet; }
+    // A replier that sends every packet back as it came.
+    static std::vector<Packet> echoAll(const Packet& packet) { return {packet}; }
 
     void sendToClients(const std::vector<uint8_t>& bytes, bool reliable)
     {

@@ -15,11 +15,6 @@ namespace {
 
 using Packet = LoopbackServer::Packet;
 
-std::vector<Packet> echoAll(const Packet& packet)
-{
-    return {packet};
-}
-
 VntNetMessage message(const std::string& hex)
 {
     return received(hexBytes(hex));
@@ -223,7 +218,7 @@ TEST_F(VntClientTest, LauncherFormGetsItsReplyWithoutAThread)
 
 TEST_F(VntClientTest, EchoRoundTripWhileTheThreadRuns)
 {
-    LoopbackServer server(echoAll);
+    LoopbackServer server(LoopbackServer::echoAll);
     VntClient client;
     connect(client, server);
     ASSERT_TRUE(client.start());
@@ -242,7 +237,7 @@ TEST_F(VntClientTest, EchoRoundTripWhileTheThreadRuns)
 
 TEST_F(VntClientTest, DestructorStopsAndJoinsARunningThread)
 {
-    LoopbackServer server(echoAll);
+    LoopbackServer server(LoopbackServer::echoAll);
     {
         VntClient client;
         connect(client, server);
@@ -279,7 +274,7 @@ TEST_F(VntClientTest, DisconnectWaitsForTheServersConfirmation)
 
 TEST_F(VntClientTest, RatesStayZeroUntilFiveSecondsThenCountBytesPerSecond)
 {
-    LoopbackServer server(echoAll);
+    LoopbackServer server(LoopbackServer::echoAll);
     double nowMs = 1e9;
     VntClient client;
     client.setRateClock([&nowMs] { return nowMs; });
