@@ -327,6 +327,7 @@ bool VntAircraftLoader::makeVisual(const VisualBlock& block, bool exterior)
     VntAircraftVisual*& visual = exterior ? aircraft.exteriorVisual : aircraft.interiorVisual;
     if (!visual)
         visual = new VntAircraftVisual;
+    visual->options = flight ? &flight->getOptions() : nullptr;
     if (exterior) {
         visual->geoNode = new GgGeoGfxNode(scene, GgGeoGfxNode::LocalFrameMode);
         visual->geoNode->addChild(model.get());
