@@ -1,0 +1,7 @@
+// vtsim: the glider flight simulator.
+#include "sim/VntSimulatorMain.h"
+
+int main(int argc, char** argv)
+{
+    return vtsimMain(argc, argv);
+}

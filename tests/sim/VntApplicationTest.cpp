@@ -1,0 +1,457 @@
+#include "SimTestApplication.h"
+#include "SimTestSupport.h"
+
+#include "sim/VntFlightModule.h"
+#include "sim/VntMapScreenInterface.h"
+#include "sim/VntNullMapScreen.h"
+#include "sim/VntSimGlobals.h"
+#include "sim/VntSimulatorMain.h"
+#include "sim/VntUserInterface.h"
+#include "support/GlTestContext.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string logText(const SimFolders& folders)
+{
+    return TempDir::read(folders.user + "/vtsim.log");
+}
+
+std::string hint(const SimFolders& folders)
+{
+    return "see log file " + folders.user + "/vtsim.log for details";
+}
+
+class Application : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
+};
+
+// Runs the whole program on the folders with a recording flight screen.
+int runRecorded(SimFolders& folders, FlightRecord& record, std::vector<std::string> words = {})
+{
+    CommandLine line(folders, std::move(words));
+    return runSimulator(line.argc(), line.argv(), [&record] { return std::make_unique<RecordingApplication>(record); });
+}
+
+// ---- init: command line and files
+
+TEST_F(Application, SituationNameIsEverythingAfterTheFirstEquals)
+{
+    SimFolders folders;
+    folders.root.write("user/situation/a=b.stn", "aircraftId = other\nterrainId = demo\n");
+    ShellCapture capture;
+    CommandLine line(folders, {"-stn=a=b.stn"});
+    VntApplication app;
+    ASSERT_TRUE(app.init(line.argc(), line.argv()));
+    EXPECT_EQ(app.aircraftId, "other");
+    EXPECT_EQ(TempDir::read(folders.situation("lastflight.stn")), TempDir::read(folders.situation("a=b.stn")));
+    EXPECT_TRUE(capture.boxes.empty());
+}
+
+TEST_F(Application, UnknownOptionPrintsUsageAndFailsWithoutBox)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    CommandLine line(folders, {"-resumeX"});
+    VntApplication app;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.init(line.argc(), line.argv()));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has(err, "unknown option: -resumeX\nusage: vtsim [-stn=<situation file> -datadir=<path> "
+                         "-userdir=<path> -resume]\n"))
+        << err;
+    EXPECT_FALSE(has(err, "-wx=")) << "the scan refuses it, so the usage does not offer it";
+    EXPECT_TRUE(capture.boxes.empty());
+}
+
+TEST_F(Application, ResumeReadsLastFlightWithoutCopyingAndStartsLauncherWithR)
+{
+    SimFolders folders;
+    const std::string last = "aircraftId = resumed-glider\nterrainId = demo\n";
+    folders.root.write("user/situation/lastflight.stn", last);
+    ShellCapture capture;
+    CommandLine line(folders, {"-stn=x.stn", "-resume"});
+    VntApplication app;
+    ASSERT_TRUE(app.init(line.argc(), line.argv()));
+    EXPECT_EQ(app.aircraftId, "resumed-glider");
+    EXPECT_TRUE(capture.boxes.empty()) << "no copy of lastflight.stn onto itself was tried";
+    EXPECT_EQ(TempDir::read(folders.situation("lastflight.stn")), last);
+    app.exitProcess();
+    ASSERT_EQ(capture.launches.size(), 1u);
+    EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
+    EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
+}
+
+TEST_F(Application, ScanStopsAtTheFirstWordWithoutDash)
+{
+    SimFolders folders;
+    folders.root.write("user/situation/other.stn", "aircraftId = other\nterrainId = demo\n");
+    folders.root.write("user/situation/x.stn", "aircraftId = default-glider\nterrainId = demo\n");
+    ShellCapture capture;
+    CommandLine line(folders, {"word", "-stn=other.stn"});
+    VntApplication app;
+    ASSERT_TRUE(app.init(line.argc(), line.argv()));
+    EXPECT_EQ(app.aircraftId, "default-glider") << "the option default_stn names the situation";
+}
+
+TEST_F(Application, GuiNoneStartsNothingAtExit)
+{
+    for (const char* gui : {"-gui=none", "-gui="}) {
+        SimFolders folders;
+        ShellCapture capture;
+        CommandLine line(folders, {gui});
+        VntApplication app;
+        ASSERT_TRUE(app.init(line.argc(), line.argv()));
+        app.exitProcess();
+        EXPECT_TRUE(capture.launches.empty()) << gui;
+        EXPECT_TRUE(has(logText(folders), "No GUI module selected, quitting")) << gui;
+    }
+}
+
+TEST_F(Application, UnwritableLastFlightShowsItsBoxAndStarts)
+{
+    SimFolders folders;
+    std::filesystem::create_directories(folders.situation("lastflight.stn")); // cannot be written
+    ShellCapture capture;
+    CommandLine line(folders, {"-stn=x.stn"});
+    VntApplication app;
+    EXPECT_TRUE(app.init(line.argc(), line.argv()));
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].caption, "Initialization failed");
+    EXPECT_EQ(capture.boxes[0].text, "Couldn't write current situation file, please check file permissions!");
+    EXPECT_TRUE(has(logText(folders), "couldn't write current situation file!"));
+}
+
+TEST_F(Application, SceneryNameBecomesASafeFolderBelowTheDataFolder)
+{
+    SimFolders folders;
+    folders.root.write("user/situation/x.stn", "terrainId = ../../etc\n");
+    ShellCapture capture;
+    CommandLine line(folders, {});
+    VntApplication app;
+    ASSERT_TRUE(app.init(line.argc(), line.argv()));
+    EXPECT_EQ(app.terrainId, "_._.._etc");
+    EXPECT_EQ(app.sceneryFolder(), folders.data + "/scenery/_._.._etc");
+}
+
+// ---- init failures: each ends the program with code 1 after its box
+
+struct InitFailure
+{
+    const char* what;
+    std::function<void(SimFolders&)> spoil;
+    std::string box; // {hint} stands for the log file sentence
+};
+
+TEST_F(Application, StartFailuresShowTheirBoxAndExitWithOne)
+{
+    const InitFailure failures[] = {
+        {"no options file", [](SimFolders& f) { std::filesystem::remove(f.user + "/options.dat"); },
+         "Failed to read options file!"},
+        {"no situation file", [](SimFolders& f) { std::filesystem::remove(f.situation("x.stn")); },
+         "Couldn't read startup situation file!"},
+        {"no scenery", [](SimFolders& f) { f.root.write("user/situation/x.stn", "aircraftId = vt-trainer\n"); },
+         "No scenery in situation file!"},
+        {"no keyboard.dat", [](SimFolders& f) { std::filesystem::remove(f.data + "/keyboard.dat"); },
+         "Initialize keyboard failed, {hint}"},
+        {"log file not writable", [](SimFolders& f) { std::filesystem::create_directories(f.user + "/vtsim.log"); },
+         "Couldn't open log file for writing, please check file permissions!"},
+    };
+    for (const InitFailure& failure : failures) {
+        SimFolders folders;
+        failure.spoil(folders);
+        ShellCapture capture;
+        FlightRecord record;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runRecorded(folders, record, {"-stn=x.stn"}), 1) << failure.what;
+        testing::internal::GetCapturedStderr();
+        std::string box = failure.box;
+        if (size_t at = box.find("{hint}"); at != std::string::npos)
+            box.replace(at, 6, hint(folders));
+        ASSERT_EQ(capture.boxes.size(), 1u) << failure.what;
+        EXPECT_EQ(capture.boxes[0].caption, "Initialization failed") << failure.what;
+        EXPECT_EQ(capture.boxes[0].text, box) << failure.what;
+        EXPECT_TRUE(record.steps.empty()) << failure.what;
+    }
+}
+
+TEST_F(Application, EmptyUserFolderFailsWithBoxAndStandardErrorLine)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    CommandLine line(folders, {});
+    Btk::userDir.clear();
+    VntApplication app;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.init(line.argc(), line.argv()));
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "User data directory not set - check installation!");
+    EXPECT_TRUE(has(err, "fatal error: User data directory not set - check installation!\n")) << err;
+}
+
+// ---- module initialisation on the first paint
+
+struct StepFailure
+{
+    const char* step;
+    const char* situation; // added to the situation file
+    const char* logLine;
+    const char* boxWhat;
+};
+
+TEST_F(Application, FailingStartStepShowsBoxStartsLauncherAndExitsWithZero)
+{
+    const StepFailure failures[] = {
+        {"flight module", "", "Flight module init failed!", "flight module"},
+        {"scenery", "", "Scenery init failed!", "scenery"},
+        {"weather", "", "Weather init failed!", "weather"},
+        {"aircraft", "", "Aircraft initialize failed!", "aircraft"},
+        {"aerotow", "aerotow = true\n", "Aerotow initialize failed!", "aerotow"},
+        {"winch", "winchlaunch = true\n", "Winch launch initialize failed!", "winch launch"},
+        {"uav", "uav = true\n", "Error: couldn't initialize UAV flight!", "UAV flight"},
+        {"multiplayer", "multiplayer = true\n", "Init multiplayer failed!", "multiplayer"},
+    };
+    for (const StepFailure& failure : failures) {
+        SimFolders folders;
+        folders.root.write("user/situation/x.stn", std::string("terrainId = demo\n") + failure.situation);
+        ShellCapture capture;
+        FlightRecord record;
+        record.failingStep = failure.step;
+        EXPECT_EQ(runRecorded(folders, record, {"-stn=x.stn"}), 0) << failure.step;
+        ASSERT_EQ(capture.boxes.size(), 1u) << failure.step;
+        EXPECT_EQ(capture.boxes[0].caption, "Initialization failed");
+        EXPECT_EQ(capture.boxes[0].text, std::string("Initialize ") + failure.boxWhat + " failed, " + hint(folders));
+        ASSERT_EQ(capture.launches.size(), 1u) << failure.step;
+        EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-a"});
+        EXPECT_EQ(record.steps.back(), failure.step) << "nothing runs after the failing step";
+        EXPECT_FALSE(record.activated) << "no screen becomes current";
+        const std::string log = logText(folders);
+        EXPECT_TRUE(has(log, failure.logLine)) << failure.step;
+        EXPECT_TRUE(has(log, "vtsim: exit process")) << failure.step;
+        EXPECT_FALSE(has(log, "Enter flight mode")) << failure.step;
+    }
+}
+
+class FailingMapUserInterface : public VntNullUserInterface
+{
+    class Map : public VntNullMapScreen
+    {
+    public:
+        using VntNullMapScreen::VntNullMapScreen;
+        bool init(GgTerrainGroup*) override { return false; }
+    };
+
+public:
+    VntMapScreenInterface* createMapScreen(VntApplication* app) override { return new Map(app); }
+};
+
+TEST_F(Application, FailingMapScreenShowsItsBoxWithoutLogLine)
+{
+    FailingMapUserInterface ui;
+    VntUserInterface::install(&ui);
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    VntUserInterface::install(nullptr);
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "Initialize map screen failed, " + hint(folders));
+    EXPECT_EQ(capture.launches.size(), 1u);
+    EXPECT_FALSE(record.activated);
+}
+
+TEST_F(Application, WinchCableLengthZeroTakesTheOption)
+{
+    struct Case
+    {
+        const char* situation;
+        double length;
+    } cases[] = {{"winch_cable_length = 0\n", 650.0}, {"winch_cable_length = 1200\n", 1200.0}};
+    for (const Case& c : cases) {
+        SimFolders folders;
+        folders.options("winch_cable_length = 650\n");
+        folders.root.write("user/situation/x.stn", std::string("terrainId = demo\nwinchlaunch = true\n") + c.situation);
+        ShellCapture capture;
+        FlightRecord record;
+        EXPECT_EQ(runRecorded(folders, record), 0);
+        EXPECT_DOUBLE_EQ(record.cableLength, c.length) << c.situation;
+        EXPECT_TRUE(record.activated);
+        EXPECT_TRUE(capture.boxes.empty());
+    }
+}
+
+TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
+{
+    SimFolders folders;
+    folders.root.write("user/situation/lastflight.stn", "terrainId = demo\naerotow = true\nwinchlaunch = true\n");
+    ShellCapture capture;
+    FlightRecord record;
+    EXPECT_EQ(runRecorded(folders, record, {"-resume"}), 0);
+    EXPECT_EQ(record.steps, (std::vector<std::string>{"flight module", "scenery", "weather", "aircraft"}));
+    const std::string log = logText(folders);
+    EXPECT_TRUE(has(log, "Aerotow initialized"));
+    EXPECT_TRUE(has(log, "Winch launch initialized"));
+    EXPECT_TRUE(has(log, "Enter flight mode"));
+    ASSERT_EQ(capture.launches.size(), 1u);
+    EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
+}
+
+// ---- paint
+
+int multisampleCalls(const GngGLRecorder& recorder)
+{
+    return recorder.count("glEnable", GL_MULTISAMPLE) + recorder.count("glDisable", GL_MULTISAMPLE);
+}
+
+TEST_F(Application, WithoutFsaaPaintLeavesMultisampleAlone)
+{
+    SimFolders folders;
+    folders.options("fsaa = 0\n");
+    ShellCapture capture;
+    FlightRecord record;
+    record.exitAfterRenders = 4;
+    GngGLRecorder recorder;
+    // From the first frame on: module initialisation is done, paints are plain frames.
+    record.onRender = [&recorder](int render) {
+        if (render == 1)
+            recorder.start();
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    recorder.stop();
+    EXPECT_EQ(record.renders, 4);
+    EXPECT_GT(recorder.count("glClear"), 2);
+    EXPECT_EQ(multisampleCalls(recorder), 0) << recorder.listing();
+}
+
+TEST_F(Application, WithFsaaEachFrameSwitchesMultisampleOnAndOff)
+{
+    SimFolders folders;
+    folders.options("fsaa = 4\n");
+    ShellCapture capture;
+    FlightRecord record;
+    record.exitAfterRenders = 4;
+    GngGLRecorder recorder;
+    int samples = 0;
+    record.onRender = [&](int render) {
+        if (render == 1) {
+            samples = theApplication->format().samples();
+            recorder.start();
+        }
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    recorder.stop();
+    if (samples == 0)
+        GTEST_SKIP() << "no multisampled window on this display";
+    // Recording starts inside the first frame: its switch-off and three whole frames.
+    EXPECT_EQ(recorder.count("glEnable", GL_MULTISAMPLE), 3) << recorder.listing();
+    EXPECT_EQ(recorder.count("glDisable", GL_MULTISAMPLE), 4);
+}
+
+// ---- event forwarding
+
+class EventScreen : public VntScreen
+{
+public:
+    using VntScreen::VntScreen;
+    void activate() override {}
+    void render() override {}
+    bool mousePress(int x, int y, int button) override { return note("press", x, y, button); }
+    bool mouseRelease(int x, int y, int button) override { return note("release", x, y, button); }
+    bool mouseMove(int x, int y) override { return note("move", x, y, 0); }
+    bool mouseDrag(int x, int y) override { return note("drag", x, y, 0); }
+    bool wheel(int delta, int x, int y, int buttons) override { return note("wheel " + std::to_string(delta), x, y, buttons); }
+    bool keyPress(int, int, int code, const QString&) override { return note("key", 0, 0, code); }
+
+    std::vector<std::string> events;
+
+private:
+    bool note(const std::string& what, int x, int y, int value)
+    {
+        events.push_back(what + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(value));
+        return true;
+    }
+};
+
+TEST_F(Application, EventsReachTheCurrentScreenWithButtonCodes)
+{
+    VntApplication app;
+    EventScreen screen(&app);
+    const double ratio = app.devicePixelRatio();
+    auto device = [ratio](int v) { return std::to_string(int(v * ratio)); };
+
+    QKeyEvent early(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&app, &early);
+    EXPECT_TRUE(screen.events.empty()) << "no screen is current before module initialisation";
+
+    currentScreen = &screen;
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(10, 20), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent middleUp(QEvent::MouseButtonRelease, QPointF(11, 21), Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(12, 22), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(13, 23), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QWheelEvent wheel(QPointF(14.7, 24.2), QPointF(14.7, 24.2), QPoint(), QPoint(0, 120),
+                      Qt::LeftButton | Qt::RightButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier, "");
+    for (QEvent* event : std::initializer_list<QEvent*>{&right, &middleUp, &drag, &move, &wheel, &key})
+        QCoreApplication::sendEvent(&app, event);
+    currentScreen = nullptr;
+
+    const std::vector<std::string> expected = {
+        "press " + device(10) + "," + device(20) + " 4",
+        "release " + device(11) + "," + device(21) + " 2",
+        "drag " + device(12) + "," + device(22) + " 0",
+        "move " + device(13) + "," + device(23) + " 0",
+        "wheel 120 " + device(14) + "," + device(24) + " 5",
+        "key 0,0 11001",
+    };
+    EXPECT_EQ(screen.events, expected);
+}
+
+TEST_F(Application, ReleasingAButtonDoesNotRestartTheCursorIdleTime)
+{
+    VntApplication app;
+    EventScreen screen(&app);
+    currentScreen = &screen;
+    app.mouseIdleTimer.start();
+    QThread::msleep(30);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&app, &release);
+    EXPECT_GE(app.mouseIdleTimer.elapsed(), 25.0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&app, &move);
+    EXPECT_LT(app.mouseIdleTimer.elapsed(), 25.0);
+    currentScreen = nullptr;
+}
+
+TEST_F(Application, CleanupTwiceFindsTheScreensGone)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    CommandLine line(folders, {});
+    VntApplication app;
+    ASSERT_TRUE(app.init(line.argc(), line.argv()));
+    EXPECT_EQ(theApplication, &app);
+    app.cleanup();
+    EXPECT_EQ(app.flightModule, nullptr);
+    EXPECT_EQ(app.mapScreen, nullptr);
+    EXPECT_EQ(theApplication, nullptr);
+    app.cleanup();
+    const std::string log = logText(folders);
+    EXPECT_EQ(log.find("cleanup flight module done"), log.rfind("cleanup flight module done"));
+}
+
+} // namespace

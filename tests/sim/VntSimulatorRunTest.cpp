@@ -1,0 +1,122 @@
+#include "SimTestSupport.h"
+
+#include "sim/VntApplication.h"
+#include "sim/VntFlightModule.h"
+#include "sim/VntSimGlobals.h"
+#include "sim/VntSimulatorMain.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A copy of the build's demo user folder, so the run writes its log and lastflight.stn there.
+struct DemoFolders
+{
+    TempDir root;
+    std::string data = std::string(VT_BINARY_DIR) + "/data";
+    std::string user = root.path() + "/user";
+    DemoFolders()
+    {
+        std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user,
+                              std::filesystem::copy_options::recursive);
+    }
+};
+
+std::vector<std::string> demoArguments(const DemoFolders& folders)
+{
+    return {"-datadir=" + folders.data, "-userdir=" + folders.user};
+}
+
+// The widget application the program runs in (its boxes and the test's key clicks need it).
+void ensureWidgetApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "vtsim";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // one per process, kept until it ends
+    }
+}
+
+TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
+{
+    ensureWidgetApplication();
+    DemoFolders folders;
+    std::vector<std::string> words = {"vtsim"};
+    for (const std::string& word : demoArguments(folders))
+        words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Btk::dataDir.clear();
+    Btk::userDir.clear();
+
+    ShellCapture capture(false); // the launcher is not built: its start fails for real
+    QImage frame;
+    bool promptSeen = false;
+    int ticksInFlight = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!currentScreen || !theApplication)
+            return;
+        if (++ticksInFlight == 5) {
+            frame = theApplication->grabFramebuffer();
+            QTest::keyClick(theApplication, Qt::Key_Escape);
+            promptSeen = theApplication->flightModule->quitPromptShown;
+            QTest::keyClick(theApplication, Qt::Key_Y);
+        }
+    });
+    driver.start(50);
+    int code = runSimulator(int(argv.size()) - 1, argv.data());
+    driver.stop();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(promptSeen);
+    EXPECT_TRUE(capture.boxes.empty());
+    const std::string log = TempDir::read(folders.user + "/vtsim.log");
+    EXPECT_TRUE(has(log, "Enter flight mode"));
+    EXPECT_TRUE(has(log, "vtsim: exit process"));
+    EXPECT_TRUE(has(log, "vtsim: launch GUI failed!"));
+    EXPECT_TRUE(std::filesystem::exists(folders.user + "/situation/lastflight.stn"));
+
+    ASSERT_FALSE(frame.isNull());
+    frame.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/vtsim_demo_frame.png"));
+    QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_NEAR(centre.red(), 135, 2);
+    EXPECT_NEAR(centre.green(), 173, 2);
+    EXPECT_NEAR(centre.blue(), 219, 2);
+}
+
+// The program itself, started as a process.
+TEST(Simulator, ProgramRefusesAnUnknownOptionWithUsageAndCodeOne)
+{
+    DemoFolders folders;
+    QProcess vtsim;
+    QStringList arguments;
+    for (const std::string& word : demoArguments(folders))
+        arguments << QString::fromStdString(word);
+    arguments << "-resumeX";
+    vtsim.start(QString::fromStdString(std::string(VT_BINARY_DIR) + "/bin/vtsim"), arguments);
+    ASSERT_TRUE(vtsim.waitForFinished(60000));
+    EXPECT_EQ(vtsim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vtsim.exitCode(), 1);
+    const std::string err = vtsim.readAllStandardError().toStdString();
+    EXPECT_TRUE(has(err, "unknown option: -resumeX")) << err;
+    EXPECT_TRUE(has(err, "usage: vtsim [")) << err;
+}
+
+} // namespace
