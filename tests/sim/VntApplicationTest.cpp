@@ -311,6 +311,71 @@ TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
     EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
 }
 
+// ---- the quit prompt
+
+struct PromptCase
+{
+    const char* what;
+    int answer; // key code after the quit key
+    bool connected;
+    std::vector<std::string> launch; // program name and argument, or empty
+    bool promptAfter;
+};
+
+TEST_F(Application, QuitPromptAnswersEndRestartOrCloseIt)
+{
+    const PromptCase cases[] = {
+        {"y exits", 121, false, {"vt_gui", "-a"}, true},
+        {"r restarts", 114, false, {"vtsim", "-stn=VUVozivori.stn"}, true},
+        {"r in multiplayer only closes", 114, true, {}, false},
+        {"n closes", 110, false, {}, false},
+        {"another command key closes", 112, false, {}, false},
+    };
+    for (const PromptCase& c : cases) {
+        SimFolders folders;
+        ShellCapture capture;
+        FlightRecord record;
+        record.exitAfterRenders = -1;
+        bool promptShown = false, promptAfter = false;
+        double pausedSeconds = -1;
+        record.onRender = [&](int render) {
+            if (render != 1)
+                return;
+            // Keys come between frames, not inside a paint.
+            QTimer::singleShot(0, [&] {
+                VntFlightModule* flight = theApplication->flightModule;
+                flight->connected = c.connected;
+                flight->keyPress(0, 0, 27, "");
+                promptShown = flight->quitPromptShown;
+                QThread::msleep(50); // time that the prompt must not let count
+                flight->keyPress(0, 0, c.answer, "");
+                if (!theApplication) { // y and r end the program, and the flight screen with it
+                    promptAfter = true;
+                    return;
+                }
+                promptAfter = flight->quitPromptShown;
+                pausedSeconds = flight->simClock.advance();
+                theApplication->exitProcess();
+            });
+        };
+        EXPECT_EQ(runRecorded(folders, record), 0) << c.what;
+        EXPECT_TRUE(promptShown) << c.what;
+        EXPECT_EQ(promptAfter, c.promptAfter) << c.what;
+        if (!c.promptAfter) {
+            EXPECT_LT(pausedSeconds, 0.04) << c.what << ": the prompt's time is not simulated";
+        }
+        ASSERT_FALSE(capture.launches.empty()) << c.what;
+        const Launch& first = capture.launches[0];
+        if (c.launch.empty()) {
+            EXPECT_EQ(first.arguments, std::vector<std::string>{"-a"}) << c.what << ": the test's own exit";
+        } else {
+            EXPECT_EQ(first.program, Btk::programDir + "/" + c.launch[0]) << c.what;
+            EXPECT_EQ(first.arguments, std::vector<std::string>{c.launch[1]}) << c.what;
+        }
+        EXPECT_EQ(capture.launches.size(), 1u) << c.what;
+    }
+}
+
 // ---- paint
 
 int multisampleCalls(const GngGLRecorder& recorder)

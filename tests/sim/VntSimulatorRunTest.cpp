@@ -1,4 +1,5 @@
 #include "SimTestSupport.h"
+#include "XKeySender.h"
 
 #include "sim/VntApplication.h"
 #include "sim/VntFlightModule.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -49,6 +51,11 @@ void ensureWidgetApplication()
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // one per process, kept until it ends
     }
+}
+
+QString vtsimPath()
+{
+    return QString::fromStdString(std::string(VT_BINARY_DIR) + "/bin/vtsim");
 }
 
 TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
@@ -110,13 +117,61 @@ TEST(Simulator, ProgramRefusesAnUnknownOptionWithUsageAndCodeOne)
     for (const std::string& word : demoArguments(folders))
         arguments << QString::fromStdString(word);
     arguments << "-resumeX";
-    vtsim.start(QString::fromStdString(std::string(VT_BINARY_DIR) + "/bin/vtsim"), arguments);
+    vtsim.start(vtsimPath(), arguments);
     ASSERT_TRUE(vtsim.waitForFinished(60000));
     EXPECT_EQ(vtsim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vtsim.exitCode(), 1);
     const std::string err = vtsim.readAllStandardError().toStdString();
     EXPECT_TRUE(has(err, "unknown option: -resumeX")) << err;
     EXPECT_TRUE(has(err, "usage: vtsim [")) << err;
+}
+
+// Waits up to the time for the log to hold the text.
+bool waitForLog(const std::string& path, const std::string& text, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (has(TempDir::read(path), text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+TEST(Simulator, ProgramFliesTheDemoAndEndsWithCodeZeroOnQuitKeyAndY)
+{
+    DemoFolders folders;
+    XKeySender keys;
+    ASSERT_TRUE(keys.connected()) << "needs the test's X display";
+    QProcess vtsim;
+    QStringList arguments;
+    for (const std::string& word : demoArguments(folders))
+        arguments << QString::fromStdString(word);
+    arguments << "-gui=none";
+    vtsim.start(vtsimPath(), arguments);
+    ASSERT_TRUE(vtsim.waitForStarted());
+    const std::string log = folders.user + "/vtsim.log";
+    bool flying = waitForLog(log, "Enter flight mode", 60);
+    bool found = false;
+    for (int i = 0; flying && !found && i < 50; ++i) {
+        found = keys.findWindow("Ventora");
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (found) {
+        keys.sendKey("Escape");
+        keys.sendKey("y");
+    }
+    bool finished = vtsim.waitForFinished(30000);
+    if (!finished)
+        vtsim.kill();
+    ASSERT_TRUE(flying);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(finished) << "the quit key and y did not end the program";
+    EXPECT_EQ(vtsim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vtsim.exitCode(), 0);
+    const std::string text = TempDir::read(log);
+    EXPECT_TRUE(has(text, "vtsim: exit process"));
+    EXPECT_TRUE(has(text, "No GUI module selected, quitting"));
 }
 
 } // namespace
