@@ -122,16 +122,37 @@ bool VntKeyboardMap::read(const std::string& name)
     return true;
 }
 
-void VntKeyboardMap::setHeld(int code, bool down)
+namespace {
+
+// The Ctrl, Alt and Shift entries a code selects. The thresholds subtract the Ctrl and Alt
+// offsets whether or not the code holds them, so Alt or Shift without Ctrl selects none.
+struct ModifierEntries
+{
+    int codes[3];
+    int count = 0;
+};
+
+ModifierEntries modifierEntries(int code)
 {
     using namespace VntKeyCode;
-    held_[code] = down;
+    ModifierEntries entries;
     if (code > ctrlOffset)
-        held_[ctrlOffset] = down;
+        entries.codes[entries.count++] = ctrlOffset;
     if (code - ctrlOffset > altOffset)
-        held_[altOffset] = down;
+        entries.codes[entries.count++] = altOffset;
     if (code - ctrlOffset - altOffset > shiftOffset)
-        held_[shiftOffset] = down;
+        entries.codes[entries.count++] = shiftOffset;
+    return entries;
+}
+
+} // namespace
+
+void VntKeyboardMap::setHeld(int code, bool down)
+{
+    held_[code] = down;
+    ModifierEntries entries = modifierEntries(code);
+    for (int i = 0; i < entries.count; ++i)
+        held_[entries.codes[i]] = down;
 }
 
 bool VntKeyboardMap::entryDown(int code) const
@@ -142,12 +163,9 @@ bool VntKeyboardMap::entryDown(int code) const
 
 bool VntKeyboardMap::isHeld(int code) const
 {
-    using namespace VntKeyCode;
-    if (code > ctrlOffset && !entryDown(ctrlOffset))
-        return false;
-    if (code - ctrlOffset > altOffset && !entryDown(altOffset))
-        return false;
-    if (code - ctrlOffset - altOffset > shiftOffset && !entryDown(shiftOffset))
-        return false;
+    ModifierEntries entries = modifierEntries(code);
+    for (int i = 0; i < entries.count; ++i)
+        if (!entryDown(entries.codes[i]))
+            return false;
     return entryDown(code);
 }

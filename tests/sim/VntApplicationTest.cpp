@@ -1,6 +1,7 @@
 #include "SimTestApplication.h"
 #include "SimTestSupport.h"
 
+#include "base/BtkSimContext.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntMapScreenInterface.h"
 #include "sim/VntNullMapScreen.h"
@@ -58,6 +59,8 @@ TEST_F(Application, SituationNameIsEverythingAfterTheFirstEquals)
     VntApplication app;
     ASSERT_TRUE(app.init(line.argc(), line.argv()));
     EXPECT_EQ(app.aircraftId, "other");
+    // The renderer draws with the fixed-function pipeline.
+    EXPECT_EQ(app.format().profile(), QSurfaceFormat::CompatibilityProfile);
     EXPECT_EQ(TempDir::read(folders.situation("lastflight.stn")), TempDir::read(folders.situation("a=b.stn")));
     EXPECT_TRUE(capture.boxes.empty());
 }
@@ -500,6 +503,37 @@ TEST_F(Application, ReleasingAButtonDoesNotRestartTheCursorIdleTime)
     QCoreApplication::sendEvent(&app, &move);
     EXPECT_LT(app.mouseIdleTimer.elapsed(), 25.0);
     currentScreen = nullptr;
+}
+
+TEST_F(Application, InstallsTheSimulatorContextForTheLowerLibraries)
+{
+    EXPECT_FALSE(BtkSimContext::current().hasApplication());
+    {
+        SimFolders folders;
+        ShellCapture capture;
+        CommandLine line(folders, {});
+        VntApplication app;
+        ASSERT_TRUE(app.init(line.argc(), line.argv()));
+        BtkSimContext& context = BtkSimContext::current();
+        EXPECT_TRUE(context.hasApplication());
+        EXPECT_EQ(&context.simulationLock(), &simulationLock());
+        timeScale = 4.0;
+        timeOfDayMs = 37815000;
+        simulatedTime = 12.5;
+        app.flightModule->frameTime = 0.02;
+        app.flightModule->connected = true;
+        EXPECT_DOUBLE_EQ(context.timeScale(), 4.0);
+        EXPECT_DOUBLE_EQ(context.simulationTimeMs(), 37815000.0);
+        EXPECT_DOUBLE_EQ(context.physicsTime(), 12.5);
+        EXPECT_DOUBLE_EQ(context.frameTime(), 0.02);
+        EXPECT_TRUE(context.isMultiplayer());
+        app.flightModule->connected = false;
+        EXPECT_FALSE(context.isMultiplayer());
+        timeScale = 1.0;
+        timeOfDayMs = 0;
+        simulatedTime = 0;
+    }
+    EXPECT_FALSE(BtkSimContext::current().hasApplication()) << "the null context is back";
 }
 
 TEST_F(Application, CleanupTwiceFindsTheScreensGone)

@@ -42,6 +42,15 @@ std::vector<std::string> demoArguments(const DemoFolders& folders)
     return {"-datadir=" + folders.data, "-userdir=" + folders.user};
 }
 
+// The program's arguments: the demo folders, then the extra word.
+QStringList programArguments(const DemoFolders& folders, const char* extra)
+{
+    QStringList arguments;
+    for (const std::string& word : demoArguments(folders))
+        arguments << QString::fromStdString(word);
+    return arguments << extra;
+}
+
 // The widget application the program runs in (its boxes and the test's key clicks need it).
 void ensureWidgetApplication()
 {
@@ -113,11 +122,7 @@ TEST(Simulator, ProgramRefusesAnUnknownOptionWithUsageAndCodeOne)
 {
     DemoFolders folders;
     QProcess vtsim;
-    QStringList arguments;
-    for (const std::string& word : demoArguments(folders))
-        arguments << QString::fromStdString(word);
-    arguments << "-resumeX";
-    vtsim.start(vtsimPath(), arguments);
+    vtsim.start(vtsimPath(), programArguments(folders, "-resumeX"));
     ASSERT_TRUE(vtsim.waitForFinished(60000));
     EXPECT_EQ(vtsim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vtsim.exitCode(), 1);
@@ -143,17 +148,13 @@ TEST(Simulator, ProgramFliesTheDemoAndEndsWithCodeZeroOnQuitKeyAndY)
     XKeySender keys;
     ASSERT_TRUE(keys.connected()) << "needs the test's X display";
     QProcess vtsim;
-    QStringList arguments;
-    for (const std::string& word : demoArguments(folders))
-        arguments << QString::fromStdString(word);
-    arguments << "-gui=none";
-    vtsim.start(vtsimPath(), arguments);
+    vtsim.start(vtsimPath(), programArguments(folders, "-gui=none"));
     ASSERT_TRUE(vtsim.waitForStarted());
     const std::string log = folders.user + "/vtsim.log";
     bool flying = waitForLog(log, "Enter flight mode", 60);
     bool found = false;
     for (int i = 0; flying && !found && i < 50; ++i) {
-        found = keys.findWindow("Ventora");
+        found = keys.findWindow("Ventora", long(vtsim.processId())); // not another test's window
         if (!found)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -1,17 +1,38 @@
 #include "XKeySender.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
 
-Window findNamed(Display* display, Window window, const std::string& title, int depth)
+long windowPid(Display* display, Window window)
+{
+    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return -1;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (count == 1 && format == 32)
+            pid = long(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+Window findNamed(Display* display, Window window, const std::string& title, long pid, int depth)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
         bool match = title == name;
         XFree(name);
-        if (match)
+        if (match && windowPid(display, window) == pid)
             return window;
     }
     if (depth == 0)
@@ -21,7 +42,7 @@ Window findNamed(Display* display, Window window, const std::string& title, int 
     Window found = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count && !found; ++i)
-            found = findNamed(display, children[i], title, depth - 1);
+            found = findNamed(display, children[i], title, pid, depth - 1);
         if (children)
             XFree(children);
     }
@@ -38,11 +59,11 @@ XKeySender::~XKeySender()
         XCloseDisplay(display_);
 }
 
-bool XKeySender::findWindow(const std::string& title)
+bool XKeySender::findWindow(const std::string& title, long pid)
 {
     if (!display_)
         return false;
-    window_ = findNamed(display_, DefaultRootWindow(display_), title, 3);
+    window_ = findNamed(display_, DefaultRootWindow(display_), title, pid, 3);
     return window_ != 0;
 }
 

@@ -13,8 +13,8 @@ public:
     XKeySender& operator=(const XKeySender&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-    // The first top-level window (or a child of one) whose name is the title; false when none.
-    bool findWindow(const std::string& title);
+    // The window of the process (its _NET_WM_PID) whose name is the title; false when none.
+    bool findWindow(const std::string& title, long pid);
     // Press and release of the key named as X names it ("Escape", "y").
     bool sendKey(const char* keysymName);
 
