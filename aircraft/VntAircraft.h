@@ -67,7 +67,7 @@ public:
     // with an error line naming the cause. What was built stays and the destructor frees it.
     virtual bool initialize(GngScene* loaderScene, const std::string& directory, const std::string& fileName,
                             VntFlightContext* flight);
-    // One physics sub-step of dt seconds.
+    // One physics sub-step of dt seconds; the flight context is required.
     virtual void update(double dt, VntFlightContext* flight);
     // Label title: the type, and the competition id in brackets when there is one.
     virtual void updateLabel();
