@@ -5,7 +5,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
-#include "base/VntTerrainSurface.h"
+#include "fuzz/FuzzLevelGround.h"
 #include "engine/GngScene.h"
 
 #include <cstdint>
@@ -15,23 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-class LevelGround : public VntTerrainSurface
-{
-public:
-    bool querySurface(double, double, VntSurfaceQuery& query) override
-    {
-        query.elevation = 0.0;
-        query.normalStale = true;
-        return true;
-    }
-    void calcNormal(VntSurfaceQuery& query) override
-    {
-        query.normal = {1, 0, 0}; // up at latitude 0, longitude 0
-        query.localNormal = {0, 0, -1};
-        query.normalStale = false;
-    }
-};
 
 // A folder with the demo glider's files but its own definition, made once per process and
 // removed at its end.
@@ -71,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fclose(file);
     }
     GngScene scene;
-    LevelGround ground;
+    FuzzLevelGround ground;
     VntFlightContext flight;
     flight.scene = &scene;
     flight.terrain = &ground;

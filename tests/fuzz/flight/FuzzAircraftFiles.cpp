@@ -5,7 +5,7 @@
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntLandingGear.h"
-#include "base/VntTerrainSurface.h"
+#include "fuzz/FuzzLevelGround.h"
 
 #include "base/BtkLogger.h"
 
@@ -22,23 +22,6 @@ public:
     BtkVec3d getLoadFactor() const override { return {0, 0, -1}; }
     void impact() override {}
     void structuralDamage(const std::string&, const std::string&) override {}
-};
-
-class LevelGround : public VntTerrainSurface
-{
-public:
-    bool querySurface(double, double, VntSurfaceQuery& query) override
-    {
-        query.elevation = 0.0;
-        query.normalStale = true;
-        return true;
-    }
-    void calcNormal(VntSurfaceQuery& query) override
-    {
-        query.normal = {1, 0, 0}; // up at latitude 0, longitude 0
-        query.localNormal = {0, 0, -1};
-        query.normalStale = false;
-    }
 };
 
 std::string writeInput(const uint8_t* data, size_t size)
@@ -79,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mass.updateVisual(0.02, &aircraft, nullptr);
     }
     VntLandingGear gear;
-    LevelGround ground;
+    FuzzLevelGround ground;
     if (gear.readConfig(path, &aircraft))
         gear.update(0.02, &aircraft, &ground);
     VntAircraftConfig config;
