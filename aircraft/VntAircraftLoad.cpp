@@ -397,6 +397,8 @@ void VntAircraftLoader::makeLabel()
     VntAircraft& a = aircraft;
     a.label = new VntAircraftLabel(scene, font.get());
     a.label->maxDistance = 30000.0;
+    a.label->applyOptions(options);
+    a.label->flight = flight;
     static const float labelColour[4] = {1.0f, 0.9f, 0.0f, 1.0f};
     a.label->setColor(labelColour);
     a.labelNode = new GgGeoGfxNode(scene, GgGeoGfxNode::LocalFrameMode);

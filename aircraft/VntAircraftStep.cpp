@@ -242,6 +242,7 @@ void VntAircraft::record(double dt, VntFlightContext& flight)
     }
     if (trackRibbon) {
         const double t = std::floor(clock);
+        trackRibbon->flight = &flight;
         trackRibbon->update(t - 600.0, t);
     }
 }
