@@ -1,6 +1,7 @@
 #include "navdata/VntAirspace.h"
 
 #include "base/BtkFileUtils.h"
+#include "base/BtkGeodesy.h"
 #include "base/BtkLogger.h"
 #include "base/BtkText.h"
 #include "navdata/VntAirspaceCircle.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,6 +34,9 @@ const VntAirspaceClass defaultClasses[VntAirspace::classCount] = {
     {{1, 0, 0, 1}, {1, 0, 0, 0.5f}, 1, true, true},     // CTR
     {{1, 0, 0, 1}, {1, 0, 0, 0.5f}, 1, true, true},     // TIA
     {{1, 0, 0, 1}, {1, 0, 0, 0.5f}, 1, true, true},     // TIZ
+    {{0, 0.5f, 0, 1}, {0, 0, 0, 0}, 1, false, true},    // F
+    {{0.4f, 0.4f, 0.4f, 1}, {0, 0, 0, 0}, 2, false, true}, // TMZ
+    {{0.6f, 0.2f, 0.8f, 1}, {0, 0, 0, 0}, 2, false, true}, // RMZ
 };
 
 std::vector<std::string> splitAtBlanks(const std::string& line)
@@ -78,20 +83,88 @@ bool leadingNumber(const std::string& text, double& value)
     return true;
 }
 
-void eraseAll(std::string& text, const std::string& part)
-{
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
-        text.erase(at, part.size());
-}
+constexpr double metresToFeet = 1.0 / 0.3048;
+constexpr double metresPerDegree = 111195.0; // the sphere of the circles' containment test
+constexpr double degToRad = M_PI / 180.0;
+constexpr double maxChordError = 50.0;   // m, between an arc and its polygon
+constexpr double maxArcStep = 5.0;       // degrees, so small arcs still look round
 
 bool isGroundWord(const std::string& word)
 {
-    return word == "gnd" || word == "sfc" || word == "ground" || word == "surface";
+    return word == "GND" || word == "SFC" || word == "GROUND" || word == "SURFACE";
 }
 
 bool isUnlimitedWord(const std::string& word)
 {
-    return word == "unl" || word == "unlim" || word == "unlimited";
+    return word == "UNL" || word == "UNLTD" || word == "UNLIM" || word == "UNLIMITED";
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string upperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// Removes `prefix` from the front of `text` when it is there.
+bool takePrefix(std::string& text, const char* prefix)
+{
+    size_t n = strlen(prefix);
+    if (text.compare(0, n, prefix) != 0)
+        return false;
+    text.erase(0, n);
+    return true;
+}
+
+// Reads a position from tokens[at...]: a latitude and a longitude, each either with its
+// hemisphere letter written into it or followed by the letter as a token of its own.
+// `at` moves past the tokens read.
+bool readPosition(const std::vector<std::string>& tokens, size_t& at, double& lat, double& lon)
+{
+    double values[2];
+    for (double& value : values) {
+        if (at >= tokens.size() || !parseOpenAirCoordinate(tokens[at], value))
+            return false;
+        ++at;
+        if (at < tokens.size() && tokens[at].size() == 1 && strchr("NESW", tokens[at][0])) {
+            if (tokens[at] == "S" || tokens[at] == "W")
+                value = -value;
+            ++at;
+        }
+    }
+    lat = values[0];
+    lon = values[1];
+    return std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
+}
+
+// Bearing (degrees clockwise from north) and distance (m) from the centre to a point,
+// on the sphere of 111195 m per degree.
+void polarFrom(double centerLat, double centerLon, double lat, double lon, double& bearing, double& distance)
+{
+    double phi1 = centerLat * degToRad, phi2 = lat * degToRad, dLambda = (lon - centerLon) * degToRad;
+    bearing = std::atan2(std::sin(dLambda) * std::cos(phi2),
+                         std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda)) /
+              degToRad;
+    distance = surfaceDistance(centerLat, centerLon, lat, lon);
+}
+
+void pointAt(double centerLat, double centerLon, double bearing, double distance, double& lat, double& lon)
+{
+    double delta = distance / metresPerDegree * degToRad, theta = bearing * degToRad;
+    double phi1 = centerLat * degToRad;
+    double phi2 = std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(theta));
+    double lambda = std::atan2(std::sin(theta) * std::sin(delta) * std::cos(phi1),
+                               std::cos(delta) - std::sin(phi1) * std::sin(phi2));
+    lat = phi2 / degToRad;
+    lon = std::remainder(centerLon + lambda / degToRad, 360.0);
 }
 
 } // namespace
@@ -103,6 +176,8 @@ struct VntAirspace::ReadState
     BtkRefPtr<VntAirspaceCircle> circle;
     std::string path;
     int lineNumber = 0;
+    bool hasCenter = false; // a "V X=" in the current airspace
+    bool clockwise = true;  // "V D=+" (the default) or "V D=-"
 };
 
 VntAirspace::VntAirspace()
@@ -134,7 +209,8 @@ bool parseOpenAirCoordinate(const std::string& token, double& degrees)
             return false;
         values[i] = stringToDouble(part.c_str());
     }
-    if (values[1] >= 60 || values[2] >= 60)
+    // A written 60 rolls over into the next minute or degree.
+    if (values[1] > 60 || values[2] > 60)
         return false;
     degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
     if (negative)
@@ -142,53 +218,76 @@ bool parseOpenAirCoordinate(const std::string& token, double& degrees)
     return true;
 }
 
-void parseOpenAirAltitude(const std::string& token, float& value, int& reference)
+bool parseOpenAirAltitude(const std::string& text, float& value, int& reference)
 {
+    std::string upper = upperCase(trimmed(text));
     double number = 0;
-    if (token.find("FL") != std::string::npos) {
-        leadingNumber(token.substr(std::min<size_t>(2, token.size())), number);
+    value = 0;
+    reference = VntAirspaceItem::MSL;
+    if (takePrefix(upper, "FL")) {
+        if (!leadingNumber(upper, number)) {
+            reference = VntAirspaceItem::NONE;
+            return false;
+        }
         value = static_cast<float>(number * 100.0);
-        reference = VntAirspaceItem::MSL;
-        return;
+        return true;
     }
-    std::string text = token;
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    eraseAll(text, "ft");
-    eraseAll(text, "feet");
-    reference = text.find("agl") != std::string::npos ? VntAirspaceItem::AGL : VntAirspaceItem::MSL;
-    if (leadingNumber(text, number)) {
-        value = static_cast<float>(number);
-    } else if (isGroundWord(text)) {
-        value = 0;
+    std::string firstWord = upper.substr(0, upper.find_first_of(" \t"));
+    if (isGroundWord(firstWord)) {
         reference = VntAirspaceItem::AGL;
-    } else if (isUnlimitedWord(text)) {
-        value = unlimitedAltitude;
-    } else {
-        value = 0;
+        return true;
     }
+    if (isUnlimitedWord(firstWord)) {
+        value = unlimitedAltitude;
+        return true;
+    }
+    if (!leadingNumber(upper, number)) {
+        reference = VntAirspaceItem::NONE; // "NOTAM", "BY NOTAM", "Ask on 122.8": the text says it
+        return false;
+    }
+    // What follows the number: a unit, then a reference, written together or apart.
+    size_t end = upper.find_first_not_of("+-.0123456789 \t");
+    std::string rest;
+    for (size_t i = end == std::string::npos ? upper.size() : end; i < upper.size(); ++i)
+        if (upper[i] != ' ' && upper[i] != '\t')
+            rest += upper[i];
+    if (rest.compare(0, 3, "MSL") != 0 && (takePrefix(rest, "METERS") || takePrefix(rest, "METRES") ||
+                                           takePrefix(rest, "METER") || takePrefix(rest, "M")))
+        number *= metresToFeet;
+    else if (!takePrefix(rest, "FEET") && !takePrefix(rest, "FT"))
+        takePrefix(rest, "F");
+    if (takePrefix(rest, "AGL") || takePrefix(rest, "GND") || takePrefix(rest, "SFC") ||
+        takePrefix(rest, "ASFC") || takePrefix(rest, "AGND"))
+        reference = VntAirspaceItem::AGL;
+    value = static_cast<float>(number);
+    return true;
 }
 
 bool VntAirspace::classOf(const std::string& word, int& classIndex)
 {
-    if (word.compare(0, 3, "CTR") == 0) {
-        classIndex = CTR;
-        return true;
+    struct Prefix
+    {
+        const char* text;
+        int classIndex;
+    };
+    // Words checked before the first letter decides; the type words of "AY" records too.
+    static const Prefix prefixes[] = {{"CTR", CTR},       {"TIA", TIA},        {"TIZ", TIZ},
+                                      {"TMZ", TMZ},       {"RMZ", RMZ},        {"DANGER", Q},
+                                      {"RESTRICTED", R},  {"PROHIBITED", P}};
+    for (const Prefix& prefix : prefixes) {
+        if (word.compare(0, strlen(prefix.text), prefix.text) == 0) {
+            classIndex = prefix.classIndex;
+            return true;
+        }
     }
-    if (word.compare(0, 3, "TIA") == 0) {
-        classIndex = TIA;
-        return true;
-    }
-    if (word.compare(0, 3, "TIZ") == 0) {
-        classIndex = TIZ;
-        return true;
-    }
-    static const char letters[] = "ABCDEGPQRW";
+    static const char letters[] = "ABCDEGPQRWF";
+    static const int letterClasses[] = {A, B, C, D, E, G, P, Q, R, W, F};
     const char* hit = word.empty() ? nullptr : strchr(letters, word[0]);
     if (!hit) {
         classIndex = OTHER;
         return false;
     }
-    classIndex = static_cast<int>(hit - letters) + 1;
+    classIndex = letterClasses[hit - letters];
     return true;
 }
 
@@ -205,6 +304,8 @@ bool VntAirspace::readOpenAir(const std::string& path)
     // Lines of any length are read whole, so a long one cannot end the file early.
     while (std::getline(in, line)) {
         ++state.lineNumber;
+        if (state.lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
         readLine(line, state);
     }
     return true;
@@ -259,18 +360,26 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
             return;
         }
         int classIndex = OTHER;
-        if (!classOf(tokens[1], classIndex))
+        // "UNC" (unclassified) leaves the class to a following "AY".
+        if (!classOf(tokens[1], classIndex) && tokens[1] != "UNC")
             logError() << "Unknown category for airspace: " << tokens[1];
         state.item = new VntAirspaceItem;
         state.item->classIndex = classIndex;
         items_.push_back(state.item);
         state.polygon.reset();
         state.circle.reset();
+        state.hasCenter = false;
+        state.clockwise = true;
         pendingColor_[0] = pendingColor_[1] = pendingColor_[2] = -1;
         pendingColor_[3] = 1;
         pendingWidth_ = -1;
+    } else if (record == "AY") {
+        int classIndex = OTHER;
+        VntAirspaceItem* item = itemFor(state);
+        if (tokens.size() >= 2 && item->classIndex == OTHER && classOf(upperCase(tokens[1]), classIndex))
+            item->classIndex = classIndex;
     } else if (record == "AN") {
-        std::string rest = restAfterRecord(line, record);
+        std::string rest = trimmed(restAfterRecord(line, record));
         if (rest.empty())
             logError() << "Parse error for AN item: " << line;
         else
@@ -282,8 +391,9 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         }
         VntAirspaceItem* item = itemFor(state);
         bool lower = record == "AL";
-        (lower ? item->lowerText : item->upperText) = restAfterRecord(line, record);
-        parseOpenAirAltitude(tokens[1], lower ? item->lowerAltitude : item->upperAltitude,
+        std::string rest = trimmed(restAfterRecord(line, record));
+        (lower ? item->lowerText : item->upperText) = rest;
+        parseOpenAirAltitude(rest, lower ? item->lowerAltitude : item->upperAltitude,
                              lower ? item->lowerReference : item->upperReference);
     } else if (record == "SP" || record == "SB") {
         readStyle(record, restAfterRecord(line, record), state);
@@ -291,10 +401,13 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         readPoint(tokens, line, state);
     } else if (record == "DC") {
         readCircle(tokens, line, state);
+    } else if (record == "DA" || record == "DB") {
+        readArc(record, line, state);
     } else if (record == "V") {
-        readVariable(tokens, line);
+        readVariable(line, state);
     }
-    // "AT" (label position), "DA" and "DB" (arcs) and anything else add nothing.
+    // "AT" (label position), "AF" and "AG" (frequency, station), "AA" (activation times),
+    // "AX" (transponder code) and anything else add nothing.
 }
 
 void VntAirspace::readStyle(const std::string& record, const std::string& rest, ReadState& state)
@@ -342,6 +455,17 @@ void VntAirspace::readStyle(const std::string& record, const std::string& rest, 
         style.lineWidth = pendingWidth_;
 }
 
+VntAirspacePolygon& VntAirspace::polygonFor(ReadState& state)
+{
+    VntAirspaceItem* item = itemFor(state);
+    if (!state.polygon) {
+        state.polygon = new VntAirspacePolygon;
+        applyPendingStyle(*state.polygon);
+        item->addGeometry(state.polygon.get());
+    }
+    return *state.polygon;
+}
+
 void VntAirspace::readPoint(const std::vector<std::string>& tokens, const std::string& line, ReadState& state)
 {
     if (tokens.size() < 3) {
@@ -349,25 +473,12 @@ void VntAirspace::readPoint(const std::vector<std::string>& tokens, const std::s
         return;
     }
     double lat = 0, lon = 0;
-    bool separateLetters = tokens.size() >= 5;
-    const std::string& lonToken = separateLetters ? tokens[3] : tokens[2];
-    if (!parseOpenAirCoordinate(tokens[1], lat) || !parseOpenAirCoordinate(lonToken, lon)) {
+    size_t at = 1;
+    if (!readPosition(tokens, at, lat, lon)) {
         logError() << "Parse error for DP coordinates in " << state.path << ":" << state.lineNumber << ": " << line;
         return;
     }
-    if (separateLetters) {
-        if (tokens[2] == "S")
-            lat = -lat;
-        if (tokens[4] == "W")
-            lon = -lon;
-    }
-    VntAirspaceItem* item = itemFor(state);
-    if (!state.polygon) {
-        state.polygon = new VntAirspacePolygon;
-        applyPendingStyle(*state.polygon);
-        item->addGeometry(state.polygon.get());
-    }
-    state.polygon->addPoint(0, lat, lon);
+    polygonFor(state).addPoint(0, lat, lon);
 }
 
 void VntAirspace::readCircle(const std::vector<std::string>& tokens, const std::string& line, ReadState& state)
@@ -375,6 +486,11 @@ void VntAirspace::readCircle(const std::vector<std::string>& tokens, const std::
     double radiusNm = 0;
     if (tokens.size() < 2 || !leadingNumber(tokens[1], radiusNm)) {
         logError() << "Parse error for DC item: " << line;
+        return;
+    }
+    if (!state.hasCenter) {
+        logError() << "DC without a centre (V X=) in its airspace in " << state.path << ":" << state.lineNumber
+                   << ": " << line;
         return;
     }
     VntAirspaceItem* item = itemFor(state);
@@ -388,35 +504,90 @@ void VntAirspace::readCircle(const std::vector<std::string>& tokens, const std::
     state.circle->centerLon = centerLon_;
 }
 
-void VntAirspace::readVariable(const std::vector<std::string>& tokens, const std::string& line)
+void VntAirspace::readArc(const std::string& record, const std::string& line, ReadState& state)
 {
-    if (tokens.size() < 2) {
+    std::string rest = restAfterRecord(line, record);
+    std::replace(rest.begin(), rest.end(), ',', ' ');
+    std::vector<std::string> tokens = splitAtBlanks(rest);
+    double startBearing = 0, endBearing = 0, startRadius = 0, endRadius = 0;
+    double startLat = 0, startLon = 0, endLat = 0, endLon = 0;
+    bool valid = state.hasCenter;
+    if (valid && record == "DA") {
+        double values[3];
+        for (size_t i = 0; i < 3 && valid; ++i)
+            valid = i < tokens.size() && leadingNumber(tokens[i], values[i]);
+        startRadius = endRadius = values[0] * metresPerNauticalMile;
+        startBearing = values[1];
+        endBearing = values[2];
+        valid = valid && startRadius > 0;
+    } else if (valid) {
+        size_t at = 0;
+        valid = readPosition(tokens, at, startLat, startLon) && readPosition(tokens, at, endLat, endLon);
+        polarFrom(centerLat_, centerLon_, startLat, startLon, startBearing, startRadius);
+        polarFrom(centerLat_, centerLon_, endLat, endLon, endBearing, endRadius);
+        valid = valid && startRadius > 0 && endRadius > 0;
+    }
+    if (!valid) {
+        logError() << "Parse error for " << record << " item in " << state.path << ":" << state.lineNumber << ": "
+                   << line << (state.hasCenter ? "" : " (no centre, V X=, in its airspace)");
+        return;
+    }
+    // Sweep in the arc's direction from the start to the end bearing, a full turn for equal ones.
+    double sweep = state.clockwise ? endBearing - startBearing : startBearing - endBearing;
+    sweep = std::fmod(sweep, 360.0);
+    if (sweep <= 0)
+        sweep += 360.0;
+    double radius = std::max(startRadius, endRadius);
+    double step = radius > maxChordError ? 2 * std::acos(1 - maxChordError / radius) / degToRad : maxArcStep;
+    int steps = static_cast<int>(std::ceil(sweep / std::min(step, maxArcStep)));
+    VntAirspacePolygon& polygon = polygonFor(state);
+    for (int i = 0; i <= steps; ++i) {
+        double lat = 0, lon = 0;
+        if (record == "DB" && (i == 0 || i == steps)) {
+            lat = i == 0 ? startLat : endLat;
+            lon = i == 0 ? startLon : endLon;
+        } else {
+            double t = static_cast<double>(i) / steps;
+            double bearing = startBearing + (state.clockwise ? sweep : -sweep) * t;
+            pointAt(centerLat_, centerLon_, bearing, startRadius + (endRadius - startRadius) * t, lat, lon);
+        }
+        polygon.addPoint(0, lat, lon);
+    }
+}
+
+void VntAirspace::readVariable(const std::string& line, ReadState& state)
+{
+    std::string rest = restAfterRecord(line, "V");
+    if (rest.empty()) {
         logError() << "Parse error for V item: " << line;
         return;
     }
-    std::vector<std::string> parts;
-    Btk::split(tokens[1], "=", parts, false);
-    if (parts.size() < 2) {
-        logError() << "Parse error for V item variable: " << tokens[1];
+    size_t equals = rest.find('=');
+    if (equals == std::string::npos) {
+        logError() << "Parse error for V item variable: " << rest;
         return;
     }
-    if (parts[0].empty() || parts[0][0] != 'X')
-        return; // arc direction, airway width
-    bool separateLetters = tokens.size() >= 5;
+    std::string name = trimmed(rest.substr(0, equals));
+    std::string value = trimmed(rest.substr(equals + 1));
+    if (name == "D") {
+        if (value == "+" || value == "-")
+            state.clockwise = value == "+";
+        else
+            logError() << "Parse error for V item direction in " << state.path << ":" << state.lineNumber << ": "
+                       << line;
+        return;
+    }
+    if (name.empty() || name[0] != 'X')
+        return; // airway width, time
     double lat = 0, lon = 0;
-    if (tokens.size() < 3 || !parseOpenAirCoordinate(parts[1], lat) ||
-        !parseOpenAirCoordinate(separateLetters ? tokens[3] : tokens[2], lon)) {
-        logError() << "Parse error for V item centre: " << line;
+    size_t at = 0;
+    if (!readPosition(splitAtBlanks(value), at, lat, lon)) {
+        logError() << "Parse error for V item centre in " << state.path << ":" << state.lineNumber << ": " << line;
         return;
-    }
-    if (separateLetters) {
-        if (tokens[2] == "S")
-            lat = -lat;
-        if (tokens[4] == "W")
-            lon = -lon;
     }
     centerLat_ = lat;
     centerLon_ = lon;
+    state.hasCenter = true;
 }
 
 bool VntAirspace::findAt(double latitude, double longitude, BtkRefPtr<VntAirspaceItem>& item) const

@@ -16,6 +16,16 @@
 //   DP 47:40:00 N 008:20:00 E
 //   DP 47:40.5N 008:25:00E          # decimal minutes and letters in the token
 //   DP 47:35:00 N 008:25:00 E
+//   AC UNC
+//   AY TMZ                          # the type decides where the class word does not
+//   AN Airport TMZ
+//   AL 1000ft AGL
+//   AH FL 95
+//   V X=47:20:00 N 008:40:00 E      # centre of the circles and arcs that follow
+//   V D=-                           # arcs run anticlockwise (default + clockwise)
+//   DP 47:25:00 N 008:40:00 E
+//   DA 5, 0, 180                    # radius nm, start and end bearing (degrees)
+//   DB 47:15:00 N 008:40:00 E, 47:20:00 N 008:32:38 E   # arc between two points
 #pragma once
 
 #include "base/BtkObject.h"
@@ -26,6 +36,7 @@
 #include <vector>
 
 class VntAirspacePainter;
+class VntAirspacePolygon;
 
 struct VntAirspaceClass
 {
@@ -39,9 +50,9 @@ struct VntAirspaceClass
 class VntAirspace : public BtkObject
 {
 public:
-    static constexpr int classCount = 14;
-    // Class indices: 0 any other word, then A B C D E G P Q R W CTR TIA TIZ.
-    enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ };
+    static constexpr int classCount = 17;
+    // Class indices: 0 any other word, then A B C D E G P Q R W CTR TIA TIZ F TMZ RMZ.
+    enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ, F, TMZ, RMZ };
 
     VntAirspace();
     ~VntAirspace() override;
@@ -64,7 +75,7 @@ public:
     VntAirspaceClass& classStyle(int index) { return classes_[index]; }
     const std::vector<BtkRefPtr<VntAirspaceItem>>& items() const { return items_; }
 
-    // The class of an "AC" word; false (and class 0) for a word not in the table.
+    // The class of an "AC" or "AY" word; false (and class 0) for a word not in the table.
     static bool classOf(const std::string& word, int& classIndex);
 
 private:
@@ -75,7 +86,9 @@ private:
     void readStyle(const std::string& record, const std::string& rest, ReadState& state);
     void readPoint(const std::vector<std::string>& tokens, const std::string& line, ReadState& state);
     void readCircle(const std::vector<std::string>& tokens, const std::string& line, ReadState& state);
-    void readVariable(const std::vector<std::string>& tokens, const std::string& line);
+    void readArc(const std::string& record, const std::string& line, ReadState& state);
+    void readVariable(const std::string& line, ReadState& state);
+    VntAirspacePolygon& polygonFor(ReadState& state);
 
     VntAirspaceClass classes_[classCount];
     std::vector<BtkRefPtr<VntAirspaceItem>> items_;
@@ -88,5 +101,7 @@ private:
 // An OpenAir coordinate, "52:30:00", "52:30:00S", "52:30.5" or "52:30.5S" (degrees,
 // minutes, optional seconds; the last part may have decimals). A letter S or W negates.
 bool parseOpenAirCoordinate(const std::string& token, double& degrees);
-// An altitude token: "FL65" (6500), "3500ft", "1000agl", "2000MSL", "GND", "UNL".
-void parseOpenAirAltitude(const std::string& token, float& value, int& reference);
+// A limit text in feet: "FL65" or "FL 65" (6500), "3500ft", "1000ft AGL", "1500 m"
+// (converted), "GND", "UNLTD". False, with reference NONE and value 0, for a text
+// without a number ("NOTAM", "Ask on 122.8").
+bool parseOpenAirAltitude(const std::string& text, float& value, int& reference);

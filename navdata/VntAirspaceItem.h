@@ -14,7 +14,8 @@ class VntAirspacePainter;
 class VntAirspaceItem : public BtkObject
 {
 public:
-    enum Reference { MSL = 0, AGL = 1 };
+    // NONE: the limit has no number; its text says it (by NOTAM, ask on a frequency).
+    enum Reference { MSL = 0, AGL = 1, NONE = 2 };
 
     VntAirspaceItem() = default;
     ~VntAirspaceItem() override;
@@ -23,12 +24,12 @@ public:
     bool contains(double latitude, double longitude) const;
     void draw(const VntAirspace& airspace, VntAirspacePainter& painter);
 
-    int classIndex = 0; // 0 to 13, see VntAirspace
+    int classIndex = 0; // see VntAirspace::Class
     std::string name;
     std::string lowerText; // "AL" record as written
     std::string upperText; // "AH" record as written
     std::vector<BtkRefPtr<VntAirspaceGeometry>> geometries;
-    float lowerAltitude = 0; // m or ft as written; flight levels in hundreds of ft
+    float lowerAltitude = 0; // ft (metres converted; flight level 95 is 9500)
     float upperAltitude = 0;
     int lowerReference = MSL;
     int upperReference = MSL;
