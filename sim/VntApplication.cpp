@@ -172,15 +172,17 @@ bool VntApplication::readCommandLine(int argc, char** argv, std::string& situati
         const std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-')
             break;
-        if (contains(arg, "-datadir=") || contains(arg, "-userdir=") || contains(arg, "-movie_path=") ||
-            contains(arg, "-movie_fps=")) {
-            continue; // the paths are resolved already; movie recording takes no settings here
+        // The first row that matches decides, in this order.
+        if (contains(arg, "-datadir=") || contains(arg, "-userdir=")) {
+            continue; // resolved already by the application paths
         } else if (contains(arg, "-stn=")) {
             situationName = afterFirstEquals(arg);
         } else if (arg == "-resume") {
             resumed = true;
         } else if (contains(arg, "-gui=")) {
             guiProgram = afterFirstEquals(arg);
+        } else if (contains(arg, "-movie_path=") || contains(arg, "-movie_fps=")) {
+            continue; // accepted; movie recording takes no settings from here
         } else {
             fprintf(stderr, "unknown option: %s\n%s\n", arg.c_str(), usage);
             return false;

@@ -111,6 +111,17 @@ TEST_F(Application, ScanStopsAtTheFirstWordWithoutDash)
     EXPECT_EQ(app.aircraftId, "default-glider") << "the option default_stn names the situation";
 }
 
+TEST_F(Application, MovieOptionsAreAcceptedAndChangeNothing)
+{
+    SimFolders folders;
+    folders.root.write("user/situation/other.stn", "aircraftId = other\nterrainId = demo\n");
+    ShellCapture capture;
+    CommandLine line(folders, {"-movie_path=/tmp/movies", "-movie_fps=25", "-stn=other.stn"});
+    VntApplication app;
+    ASSERT_TRUE(app.init(line.argc(), line.argv()));
+    EXPECT_EQ(app.aircraftId, "other");
+}
+
 TEST_F(Application, GuiNoneStartsNothingAtExit)
 {
     for (const char* gui : {"-gui=none", "-gui="}) {
