@@ -3,19 +3,23 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
-#include "base/BtkRandom.h"
 #include "base/BtkTimer.h"
+#include "engine/GngGL.h"
+#include "engine/GngSimpleAttributes.h"
+#include "engine/GngState.h"
 #include "navdata/VntSituation.h"
-#include "weather/VntAtmospherePainter.h"
+#include "terrain/GgTerrainSurface.h"
+#include "weather/VntAtmosphereGLPainter.h"
 #include "weather/VntCloudHost.h"
 #include "weather/VntLiftProfiles.h"
 #include "weather/VntLogForm.h"
 #include "weather/VntResearchThermal.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <limits>
 
 namespace {
 
@@ -35,12 +39,23 @@ NoTerrain noTerrain;
 
 } // namespace
 
-VntAtmosphere::VntAtmosphere(VntTerrainSurface* terrain, VntCloudHost* cloudGroup)
-    : terrain_(terrain ? terrain : &noTerrain), cloudGroup_(cloudGroup), bounds_(terrain_->bounds())
+VntAtmosphere::VntAtmosphere(GngScene* scene, GgTerrainGroup* terrainGroup, VntCloudHost* cloudGroup)
+    : VntAtmosphere(scene, terrainGroup ? new GgTerrainSurface(terrainGroup) : nullptr, cloudGroup)
+{
+    if (terrainGroup)
+        ownedTerrain_.reset(terrain_);
+}
+
+// The process-wide random source is not reseeded here: the program seeds it once at start,
+// and a test or the server that seeds it gets the same field every time.
+VntAtmosphere::VntAtmosphere(GngScene* scene, VntTerrainSurface* terrain, VntCloudHost* cloudGroup)
+    : GngRenderNode(scene), terrain_(terrain ? terrain : &noTerrain), cloudGroup_(cloudGroup),
+      cloudGroupRef_(cloudGroup ? cloudGroup->hostObject() : nullptr), bounds_(terrain_->bounds())
 {
     thermalAreaLatitude = 50000.0 * Vnt::degPerM;
     thermalAreaLongitude = thermalAreaLatitude / std::cos(bounds_.meanLatitude() * Vnt::degToRad);
-    Btk::srand(uint32_t(std::time(nullptr)));
+    setName("Atmosphere");
+    buildState();
     Vnt::thermalProfile();
     Vnt::sinkProfile();
     logTable_.addPoint(0.0, -99999.9);
@@ -48,13 +63,55 @@ VntAtmosphere::VntAtmosphere(VntTerrainSurface* terrain, VntCloudHost* cloudGrou
         logTable_.addPoint(x, std::log(x));
 }
 
-VntAtmosphere::~VntAtmosphere()
+// Debug shapes: unlit, untextured, blended over the scene without writing depth, unfogged.
+void VntAtmosphere::buildState()
+{
+    BtkRefPtr<GngState> nodeState = new GngState();
+    nodeState->disable(GL_LIGHTING);
+    nodeState->setTextureModeOff(GL_TEXTURE_2D, 0);
+    nodeState->enable(GL_DEPTH_TEST);
+    nodeState->disable(GL_FOG);
+    nodeState->enable(GL_BLEND);
+    nodeState->setAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    nodeState->setAttribute(new GngDepthMask(0));
+    nodeState->setColor(GngVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+    setState(nodeState.get());
+}
+
+void VntAtmosphere::computeBound()
+{
+    bound.centre[0] = bound.centre[1] = bound.centre[2] = 0.0f;
+    bound.radius = std::numeric_limits<float>::infinity();
+    boundDirty = false;
+}
+
+void VntAtmosphere::draw(GngCamera*, const GngMatrix&)
+{
+    if (!drawPlayer)
+        return;
+    if (!painter_)
+        painter_ = std::make_unique<VntAtmosphereGLPainter>();
+    drawDebug(*painter_, drawEye, drawLatitude, drawLongitude, thermalDrawDistance);
+}
+
+void VntAtmosphere::dropWaves()
 {
     // Generators still scanning read the terrain and the wind layers: end them first.
     for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators)
         generator->requestStop();
-    for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators)
+    for (const BtkRefPtr<VntWaveGen>& generator : waveGenerators) {
         generator->join();
+        if (generator->handedOver && airmassTree_)
+            for (const BtkRefPtr<VntWave>& wave : generator->waves())
+                airmassTree_->root->remove(wave.get());
+    }
+    waveGenerators.clear();
+    waveAccumulator_ = 3.0f;
+}
+
+VntAtmosphere::~VntAtmosphere()
+{
+    dropWaves();
     // The thermals' clouds go with them; the group would draw them on otherwise.
     if (cloudGroup_)
         for (const BtkRefPtr<VntThermal>& thermal : thermals)
@@ -112,8 +169,24 @@ void VntAtmosphere::setUpWindLayers(const VntSituation& situation)
     windLayers.push_back(sentinel);
 }
 
+bool VntAtmosphere::initialize(const VntSituation& situation, GgTerrainGroup* terrainGroup)
+{
+    if (!terrainGroup)
+        return initialize(situation, static_cast<VntTerrainSurface*>(nullptr));
+    auto* surface = dynamic_cast<GgTerrainSurface*>(terrain_);
+    if (!surface || surface->group() != terrainGroup) {
+        dropWaves(); // they read the surface that is replaced here
+        ownedTerrain_ = std::make_unique<GgTerrainSurface>(terrainGroup);
+        terrain_ = ownedTerrain_.get();
+    }
+    return initialize(situation, terrain_);
+}
+
 bool VntAtmosphere::initialize(const VntSituation& situation, VntTerrainSurface* terrain)
 {
+    // A second set-up: the old generators scan with the old layers and terrain, and their
+    // waves would stand twice in the new tree.
+    dropWaves();
     if (terrain) {
         terrain_ = terrain;
         bounds_ = terrain->bounds();
@@ -128,7 +201,14 @@ bool VntAtmosphere::initialize(const VntSituation& situation, VntTerrainSurface*
     double cellHeightM = 0.0;
     const int16_t levels = VntAirmassTree::levelsForSpan(bounds_.north - bounds_.south, &cellHeightM);
     logDebug() << "Thermal quadtree levels = " << levels + 1 << ", sz = " << cellHeightM;
-    // Items of an earlier set-up move into the new tree.
+    // Items of an earlier set-up move into the new tree, but for its research thermal,
+    // which the research block below makes anew.
+    if (researchThermal_) {
+        airmassTree_->root->remove(researchThermal_);
+        thermals.erase(std::find_if(thermals.begin(), thermals.end(),
+                                    [this](const BtkRefPtr<VntThermal>& t) { return t.get() == researchThermal_; }));
+        researchThermal_ = nullptr;
+    }
     airmassTree_ = std::make_unique<VntAirmassTree>(bounds_.south, bounds_.west, bounds_.north, bounds_.east, levels);
     for (const BtkRefPtr<VntThermal>& thermal : thermals)
         airmassTree_->root->insert(thermal.get());
@@ -172,6 +252,7 @@ bool VntAtmosphere::addResearchThermal(const VntSituationResearch& research)
     }
     thermals.push_back(thermal.get());
     airmassTree_->root->insert(thermal.get());
+    researchThermal_ = thermal.get();
     return true;
 }
 
@@ -275,7 +356,7 @@ void VntAtmosphere::setTimeOfDay(double hours, int day)
     std::fprintf(stderr, "tod_scale = %g\n", timeOfDayFactor);
 }
 
-void VntAtmosphere::draw(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude,
+void VntAtmosphere::drawDebug(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude,
                          double playerLongitude, double drawDistanceM)
 {
     const double scale = Vnt::earthRadius * Vnt::degToRad;

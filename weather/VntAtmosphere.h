@@ -1,7 +1,10 @@
 // The weather of one flight: layered wind, thermals and sink areas kept alive around the
 // aircraft, the standard-atmosphere tables, and the air's velocity and turbulence at any
-// point. The flight screen creates one, initialises it from the situation's weather block,
-// steps it every simulation step and asks it wherever an aircraft or instrument needs air.
+// point. The flight screen creates one as a node of its scene ("Atmosphere", under the
+// geocentric objects, hidden unless thermals are shown), initialises it from the
+// situation's weather block, steps it every simulation step and asks it wherever an
+// aircraft or instrument needs air. The node only draws the debug cores and waves; every
+// query works without a scene or a GL context, so the server and tests use it bare.
 // Main thread only (under the global simulation lock), except getLayerWind. Its destructor
 // stops and waits for running wave generators, which give up waiting for that lock.
 //
@@ -24,6 +27,7 @@
 #include "base/VntInterpTable.h"
 #include "base/VntStdAtmosphere.h"
 #include "base/VntTerrainSurface.h"
+#include "engine/GngRenderNode.h"
 #include "weather/VntAirmassTree.h"
 #include "weather/VntSink.h"
 #include "weather/VntThermal.h"
@@ -34,6 +38,7 @@
 #include <string>
 #include <vector>
 
+class GgTerrainGroup;
 class VntAtmospherePainter;
 class VntCloudHost;
 class VntSituation;
@@ -48,20 +53,36 @@ struct VntWindLayer
     float strength = 0; // m/s
 };
 
-class VntAtmosphere : public BtkObject, public BtkLayerWind
+class VntAtmosphere : public GngRenderNode, public BtkLayerWind
 {
 public:
-    // The terrain (not owned) gives the thermal area's longitude width and the ground; the
-    // cloud group (not owned) may be null, and is until the clouds exist; without one no
-    // thermal carries a cloud.
-    explicit VntAtmosphere(VntTerrainSurface* terrain, VntCloudHost* cloudGroup = nullptr);
+    // The flight screen's form: the node in the scene (which may be null) over the
+    // scenery's terrain group, whose surface queries it keeps for the flight. The terrain
+    // gives the thermal area's longitude width and the ground. The cloud group, held by
+    // reference, may be null; without one no thermal carries a cloud.
+    VntAtmosphere(GngScene* scene, GgTerrainGroup* terrainGroup, VntCloudHost* cloudGroup);
+    // Over any terrain surface (not owned; null for none), as tests and the server give it.
+    VntAtmosphere(GngScene* scene, VntTerrainSurface* terrain, VntCloudHost* cloudGroup);
+    explicit VntAtmosphere(VntTerrainSurface* terrain, VntCloudHost* cloudGroup = nullptr)
+        : VntAtmosphere(static_cast<GngScene*>(nullptr), terrain, cloudGroup)
+    {
+    }
     ~VntAtmosphere() override;
     VntAtmosphere(const VntAtmosphere&) = delete;
     VntAtmosphere& operator=(const VntAtmosphere&) = delete;
 
+    // Never culled: the debug shapes lie anywhere around the aircraft.
+    void computeBound() override;
+    // Debug drawing of the thermal cores and lee waves around drawCentre, through the
+    // node's GL painter; the flight screen fills drawEye and drawCentre before it renders.
+    void draw(GngCamera* camera, const GngMatrix& modelview) override;
+
     // Applies the situation's terrain name, weather and research settings; builds the
-    // quadtree over the terrain, reads the thermal map and sets up the wind layers.
+    // quadtree over the terrain, reads the thermal map and sets up the wind layers. A
+    // second call stops the running wave generators and drops their waves first; the
+    // thermals and sinks stay and move into the new tree.
     bool initialize(const VntSituation& situation, VntTerrainSurface* terrain);
+    bool initialize(const VntSituation& situation, GgTerrainGroup* terrainGroup);
     // The initial fill of thermals and sinks around the start (degrees).
     void initThermals(double latitude, double longitude);
     // Once per flight-screen step: dt simulated seconds, around the player (degrees).
@@ -81,6 +102,19 @@ public:
     BtkVec3d getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query);
     // Turbulence intensity (m/s scale) at the point.
     double getTurbulence(double latitude, double longitude, double altitude, const VntSurfaceQuery& query);
+    // The same at an aircraft state: anything with latitude and longitude (degrees),
+    // altitude (m) and the terrainQuery under it, as the aircraft step holds them. A
+    // template, so that the weather needs nothing of the flight dynamics above it.
+    template <class State>
+    BtkVec3d getWinds(const State& state)
+    {
+        return getWinds(state.latitude, state.longitude, state.altitude, state.terrainQuery);
+    }
+    template <class State>
+    double getTurbulence(const State& state)
+    {
+        return getTurbulence(state.latitude, state.longitude, state.altitude, state.terrainQuery);
+    }
     // Interpolated layer wind at an altitude (m): direction (not normalised again; left as
     // the caller set it where no layer answers) and strength (m/s). Safe from any thread.
     void getLayerWind(double altitude, BtkVec3d& direction, double& strength) const;
@@ -90,7 +124,20 @@ public:
     // Thermal and sink field.
     double thermalProbability(double latitude, double longitude, VntSurfaceQuery& query);
     VntThermal* creatThermal(double latitude, double longitude, VntSurfaceQuery& query);
-    void climbSlope(double& latitude, double& longitude, double& base, VntSurfaceQuery& query, double azimuth);
+    // Walks a trigger point uphill along the azimuth (degrees): latitude, longitude and
+    // height are in-out. Needs only a terrain: the server walks its own.
+    static void climbSlope(double& latitude, double& longitude, double& height, VntTerrainSurface& terrain,
+                           VntSurfaceQuery& query, double azimuth);
+    void climbSlope(double& latitude, double& longitude, double& base, VntSurfaceQuery& query, double azimuth)
+    {
+        climbSlope(latitude, longitude, base, *terrain_, query, azimuth);
+    }
+    // Where a thermal triggered at the point leaves the ground: the query filled there,
+    // base 5 m above it, moved up the slope where the ground is steeper than 5 degrees.
+    // The query must hold the point; false when no terrain is found there (query filled
+    // first when fillQuery).
+    static bool placeTrigger(double& latitude, double& longitude, double& base, VntTerrainSurface& terrain,
+                             VntSurfaceQuery& query, bool fillQuery = true);
     // base, height, radius (m), strength (m/s), extra, life (s), birth (s of the day, negative
     // for now). Null before initialize.
     VntThermal* addThermal(double latitude, double longitude, double base, double height, double radius,
@@ -104,8 +151,13 @@ public:
     virtual void refreshWaves(double latitude, double longitude);
     // The generator of a wave cell, created and started on first use.
     VntWaveGen* getWaveGenerator(int32_t row, int32_t column);
-    // Appends the airmass items at the point.
+    // Appends the airmass items at the point, or at an aircraft state's position.
     void getAirmassItems(double latitude, double longitude, std::vector<VntSpatialItem*>& out) const;
+    template <class State>
+    void getAirmassItems(const State& state, std::vector<VntSpatialItem*>& out) const
+    {
+        getAirmassItems(state.latitude, state.longitude, out);
+    }
     // Nearest thermal core farther than 500 m whose true bearing lies in from..to (degrees,
     // clockwise; a sector may run across north; -9999..9999 is every bearing); a thermal with
     // a cloud counts at a tenth of its distance. distance out in m.
@@ -118,7 +170,7 @@ public:
 
     // Debug drawing of the thermal cores near the player and of the lee waves, with the
     // earth-centred eye point.
-    void draw(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude, double playerLongitude,
+    void drawDebug(VntAtmospherePainter& painter, const BtkVec3d& eye, double playerLatitude, double playerLongitude,
               double drawDistanceM);
     // Gives the renderer the fog of the visibility.
     void applyFog(VntAtmospherePainter& painter) const;
@@ -126,6 +178,13 @@ public:
     const VntAirmassTree* airmassTree() const { return airmassTree_.get(); }
     VntTerrainSurface* terrain() const { return terrain_; }
     VntCloudHost* cloudGroup() const { return cloudGroup_; }
+
+    // What the node's draw needs of the frame: the earth-centred eye point (m) and the
+    // player's aircraft position (degrees); without a player nothing is drawn.
+    BtkVec3d drawEye;
+    bool drawPlayer = false;
+    double drawLatitude = 0.0, drawLongitude = 0.0;
+    double thermalDrawDistance = 20000.0; // m, the "thermal_draw_distance" option
 
     // Weather parameters
     double thermalStrength = 5.0;     // m/s
@@ -181,12 +240,19 @@ private:
     void collectItems(double latitude, double longitude);
     double tableLog(double x) const;
     void readWeather(const VntSituation& situation);
+    void buildState();
+    // Stops and joins every wave generator and takes its waves out of the tree.
+    void dropWaves();
     void setUpWindLayers(const VntSituation& situation);
     bool addResearchThermal(const VntSituationResearch& research);
 
     VntTerrainSurface* terrain_;
+    std::unique_ptr<VntTerrainSurface> ownedTerrain_; // the terrain group's surface
     VntCloudHost* cloudGroup_;
+    BtkRefPtr<BtkObject> cloudGroupRef_; // keeps the cloud group alive as long as this
+    std::unique_ptr<VntAtmospherePainter> painter_; // the node's GL drawing, made on first draw
     std::unique_ptr<VntAirmassTree> airmassTree_;
+    VntThermal* researchThermal_ = nullptr; // in the thermal list while set
     VntTerrainBounds bounds_;
 
     float thermalAccumulator_ = 0.0f;   // s

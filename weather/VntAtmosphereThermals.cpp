@@ -85,8 +85,8 @@ double VntAtmosphere::thermalProbability(double latitude, double longitude, VntS
     return thermalMap.lookup(latitude, longitude) * terrain_->getNormal(query).dot(sunDirection);
 }
 
-void VntAtmosphere::climbSlope(double& latitude, double& longitude, double& base, VntSurfaceQuery& query,
-                               double azimuth)
+void VntAtmosphere::climbSlope(double& latitude, double& longitude, double& height, VntTerrainSurface& terrain,
+                               VntSurfaceQuery& query, double azimuth)
 {
     double step = 50.0; // m
     const double course = azimuth * Vnt::degToRad;
@@ -101,13 +101,13 @@ void VntAtmosphere::climbSlope(double& latitude, double& longitude, double& base
             lon2 = lon1 + std::asin(std::sin(course) * std::sin(delta) / std::cos(lat2));
         lon2 = std::remainder(lon2, 2.0 * M_PI);
         const double nextLatitude = lat2 / Vnt::degToRad, nextLongitude = lon2 / Vnt::degToRad;
-        if (!terrain_->querySurface(nextLatitude, nextLongitude, query))
+        if (!terrain.querySurface(nextLatitude, nextLongitude, query))
             break;
         const double ground = query.elevation;
-        const double slope = std::acos(std::clamp(-terrain_->getNormal(query).z, -1.0, 1.0)) / Vnt::degToRad;
-        if (base > ground)
+        const double slope = std::acos(std::clamp(-terrain.getNormal(query).z, -1.0, 1.0)) / Vnt::degToRad;
+        if (height > ground)
             break; // the ground no longer rises
-        base = ground;
+        height = ground;
         latitude = nextLatitude;
         longitude = nextLongitude;
         if (slope > 5.0)
@@ -115,14 +115,24 @@ void VntAtmosphere::climbSlope(double& latitude, double& longitude, double& base
     }
 }
 
-VntThermal* VntAtmosphere::creatThermal(double latitude, double longitude, VntSurfaceQuery& query)
+bool VntAtmosphere::placeTrigger(double& latitude, double& longitude, double& base, VntTerrainSurface& terrain,
+                                 VntSurfaceQuery& query, bool fillQuery)
 {
-    double base = query.elevation + 5.0;
-    const BtkVec3d normal = terrain_->getNormal(query);
+    if (fillQuery && !terrain.querySurface(latitude, longitude, query))
+        return false;
+    base = query.elevation + 5.0;
+    const BtkVec3d normal = terrain.getNormal(query);
     if (std::acos(std::clamp(-normal.z, -1.0, 1.0)) > 5.0 * Vnt::degToRad) {
         const double uphill = wrapBearing(std::atan2(normal.y, normal.x) / Vnt::degToRad + 180.0);
-        climbSlope(latitude, longitude, base, query, uphill);
+        climbSlope(latitude, longitude, base, terrain, query, uphill);
     }
+    return true;
+}
+
+VntThermal* VntAtmosphere::creatThermal(double latitude, double longitude, VntSurfaceQuery& query)
+{
+    double base = 0.0;
+    placeTrigger(latitude, longitude, base, *terrain_, query, false);
     const double life = uniform(float(thermalLifeMin), float(thermalLifeMax));
     const double radius = normalAtLeast(thermalRadius, 0.4, 150.0);
     const double strength = normalAtLeast(thermalStrength, 0.2, 1.0);
@@ -346,8 +356,9 @@ VntThermal* VntAtmosphere::findThermalAhead(double latitude, double longitude, d
         const bool reachable = d < (altitude - thermal->base() - 20.0) * glideRatio;
         if (!reachable || !inSector(bearing, from, to))
             continue;
-        // Deviation from the heading, the short way round (0..180 degrees).
-        const double deviation = std::fabs(std::remainder(bearing - heading, 360.0));
+        // The plain difference, not brought into 0..180: near north a thermal across north
+        // from the heading counts as far off it.
+        const double deviation = std::fabs(bearing - heading);
         double cost = deviation * d * 8.0;
         if (thermal->hasCloud())
             cost *= 0.03;

@@ -41,6 +41,7 @@ public:
     bool createCumulus(double radius, double latitude, double longitude, double altitude,
                        VntCloudHandle& out) override;
     void removeCloud(BtkObject* holder) override;
+    BtkObject* hostObject() override { return this; }
 
     // Red, green and blue times alpha / 255, truncated, for an RGBA_32 image.
     static void premultiply(GngImage& image);

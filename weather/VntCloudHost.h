@@ -22,6 +22,10 @@ class VntCloudHost
 public:
     virtual ~VntCloudHost() = default;
 
+    // The group as a reference-counted object, which the atmosphere holds while it lives;
+    // null for a host that someone else keeps alive.
+    virtual BtkObject* hostObject() { return nullptr; }
+
     // A new cumulus cloud for a thermal of the radius (m) with its base point at the
     // position (degrees, m above sea level); false when no cloud can be made.
     virtual bool createCumulus(double radius, double latitude, double longitude, double altitude,

@@ -1,11 +1,18 @@
 #include "WeatherTestSupport.h"
 
+#include "engine/GngGL.h"
+#include "engine/GngScene.h"
+#include "engine/GngSimpleAttributes.h"
+#include "engine/GngState.h"
 #include "navdata/VntSituation.h"
+#include "terrain/GgTerrainGroup.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntAtmospherePainter.h"
+#include "weather/VntCloudHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -163,7 +170,7 @@ TEST(Atmosphere, DrawsCoresNearPlayerThatStillLive)
     atmosphere.addThermal(lat + 2 * km, lon, 600, 1500, 300, 3, 0, 600, -1);  // near, drawn
     atmosphere.addThermal(lat + 9 * km, lon, 600, 1500, 300, 3, 0, 600, -1);  // beyond 8 km
     atmosphere.addThermal(lat + 3 * km, lon, 600, 1500, 300, 3, 0, 50, 40);   // ended 10 s ago
-    atmosphere.draw(painter, BtkVec3d(), lat, lon, 8000.0);
+    atmosphere.drawDebug(painter, BtkVec3d(), lat, lon, 8000.0);
     ASSERT_EQ(painter.drawnLatitudes.size(), 1u);
     EXPECT_NEAR(painter.drawnLatitudes[0], lat + 2 * km, 1e-12);
 }
@@ -224,6 +231,106 @@ TEST(Atmosphere, TimeOfDayFactorIsOneAtNoonAndNegativeAtNight)
     EXPECT_LT(morning, 1.0);
     EXPECT_NE(log.find("tod_scale = "), std::string::npos);
     EXPECT_NE(log.find("solar_elev = "), std::string::npos);
+}
+
+// At 47 N the noon sun stands 90 - 47 + 23.44 deg high at midsummer (day 171) and
+// 90 - 47 - 23.33 deg at midwinter (day 351); the equation of time (-1.2 min in June)
+// makes 15 h a little higher than 9 h.
+TEST(Atmosphere, TimeOfDayFactorAtKnownDatesAndTimes)
+{
+    PlaneTerrain terrain(46.9, 10.0, 47.1, 10.3);
+    VntAtmosphere atmosphere(&terrain);
+    struct Case
+    {
+        double hours;
+        int day;
+        const char* noon;
+        double factor;
+    } cases[] = {
+        {9.0, 171, "noon elev = 1.15953", 0.7070543889851602},
+        {15.0, 171, "noon elev = 1.15953", 0.7128937947071315},
+        {9.0, 351, "noon elev = 0.343204", 0.4741040085888375},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        atmosphere.setTimeOfDay(c.hours, c.day);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.noon), std::string::npos) << log;
+        EXPECT_NEAR(atmosphere.timeOfDayFactor, c.factor, 1e-9) << c.hours << " h, day " << c.day;
+    }
+}
+
+// A cloud group kept alive by reference, as the flight screen's is.
+class CountedCloudHost : public BtkObject, public VntCloudHost
+{
+public:
+    bool createCumulus(double, double, double, double, VntCloudHandle&) override { return false; }
+    void removeCloud(BtkObject*) override {}
+    BtkObject* hostObject() override { return this; }
+};
+
+TEST(Atmosphere, FlightScreenNodeOverTheTerrainGroup)
+{
+    GngScene scene;
+    BtkRefPtr<GgTerrainGroup> terrainGroup = new GgTerrainGroup(&scene); // no areas yet: the globe
+    BtkRefPtr<CountedCloudHost> clouds = new CountedCloudHost();
+    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&scene, terrainGroup.get(), clouds.get());
+    EXPECT_EQ(clouds->refCount(), 2);
+    EXPECT_EQ(atmosphere->name(), "Atmosphere");
+    EXPECT_EQ(atmosphere->scene(), &scene);
+    // The thermal area's longitude half-width comes from the group's mean latitude, 0.
+    EXPECT_NEAR(atmosphere->thermalAreaLongitude, atmosphere->thermalAreaLatitude, 1e-12);
+    ASSERT_TRUE(atmosphere->initialize(VntSituation(), terrainGroup.get()));
+    EXPECT_EQ(atmosphere->airmassTree()->south, -90.0);
+    EXPECT_EQ(atmosphere->airmassTree()->north, 90.0);
+
+    // Its debug shapes blend over the scene unlit, untextured, unfogged, without depth writes.
+    const GngState* state = atmosphere->state();
+    ASSERT_NE(state, nullptr);
+    for (const uint32_t off : {uint32_t(GL_LIGHTING), uint32_t(GL_FOG)})
+        EXPECT_EQ(state->disables.count(off), 1u) << off;
+    for (const uint32_t on : {uint32_t(GL_BLEND), uint32_t(GL_DEPTH_TEST)})
+        EXPECT_EQ(state->enables.count(on), 1u) << on;
+    const auto* blend = static_cast<const GngBlendFunc*>(state->attribute(GngBlendFunc::typeId()));
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->source, uint32_t(GL_SRC_ALPHA));
+    EXPECT_EQ(blend->destination, uint32_t(GL_ONE_MINUS_SRC_ALPHA));
+    const auto* depth = static_cast<const GngDepthMask*>(state->attribute(GngDepthMask::typeId()));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->flag, 0);
+
+    // Never culled.
+    atmosphere->computeBound();
+    EXPECT_TRUE(std::isinf(atmosphere->bound.radius));
+    EXPECT_FALSE(atmosphere->boundDirty);
+
+    atmosphere = nullptr;
+    EXPECT_EQ(clouds->refCount(), 1);
+}
+
+// A second set-up keeps the field but makes the research thermal once.
+TEST(Atmosphere, SecondInitializeKeepsOneResearchThermal)
+{
+    TestSimContext clock;
+    PlaneTerrain terrain = demoLikeTerrain();
+    VntAtmosphere atmosphere(&terrain);
+    VntSituation situation;
+    situation.research = true;
+    situation.researchSettings.use_fixed_thermal = true;
+    situation.researchSettings.thermal_latitude = 47.1;
+    situation.researchSettings.thermal_longitude = 10.2;
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    VntThermal* field = atmosphere.addThermal(47.15, 10.25, 500, 1500, 300, 3, 0, 1000, -1);
+    ASSERT_TRUE(atmosphere.initialize(situation, &terrain));
+    ASSERT_EQ(atmosphere.thermals.size(), 2u);
+    EXPECT_EQ(atmosphere.thermals[0].get(), field);
+    // The tree holds the research thermal once, the field thermal once.
+    std::vector<VntSpatialItem*> items;
+    atmosphere.getAirmassItems(47.1, 10.2, items);
+    EXPECT_EQ(std::count(items.begin(), items.end(), atmosphere.thermals[1].get()), 1);
+    items.clear();
+    atmosphere.getAirmassItems(47.15, 10.25, items);
+    EXPECT_EQ(std::count(items.begin(), items.end(), field), 1);
 }
 
 } // namespace

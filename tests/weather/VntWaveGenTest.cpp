@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <set>
 #include <thread>
 
 namespace {
@@ -313,6 +314,55 @@ TEST_F(WaveGen, CellLeftBehindIsDroppedAfterTheRetentionPeriod)
     std::vector<VntSpatialItem*> items;
     atmosphere->getAirmassItems(latitude, longitude, items);
     EXPECT_TRUE(items.empty());
+}
+
+// The aircraft wakes every cell within 0.3 of a cell (0.0375 deg of latitude, 0.05625 deg
+// of longitude) of it: one to four. Positions are fractions of the cell at 47 N, 9.94 E.
+TEST_F(WaveGen, CellsWithinAThirdOfACellOfTheAircraftAreScanned)
+{
+    struct Case
+    {
+        double latitudeFraction, longitudeFraction;
+        size_t cells;
+    } cases[] = {
+        {0.5, 0.5, 1}, {0.28, 0.5, 2}, {0.32, 0.5, 1}, {0.72, 0.5, 2}, {0.68, 0.5, 1},
+        {0.5, 0.28, 2}, {0.5, 0.32, 1}, {0.5, 0.72, 2}, {0.28, 0.72, 4},
+    };
+    for (const Case& c : cases) {
+        build(15.0);
+        const double latitude = 47.0 + c.latitudeFraction * VntWaveGen::cellLatSize();
+        const double longitude = 1013 * VntWaveGen::cellLonSize() - 180.0 + c.longitudeFraction * VntWaveGen::cellLonSize();
+        {
+            BtkScopedLock held(BtkSimContext::current().simulationLock());
+            atmosphere->refreshWaves(latitude, longitude);
+        }
+        EXPECT_EQ(atmosphere->waveGenerators.size(), c.cells) << c.latitudeFraction << ", " << c.longitudeFraction;
+        atmosphere = nullptr;
+    }
+}
+
+// A second set-up ends the scans of the first and takes their waves out of the tree; the
+// next step scans again with the new wind.
+TEST_F(WaveGen, SecondInitializeDropsTheWavesAndScansAgain)
+{
+    build(15.0);
+    const double latitude = 47.06, longitude = longitudeAt(ridgeEastM + 3000.0);
+    ASSERT_NE(stepUntilHandedOver(latitude, longitude), nullptr);
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 270.0, 15.0});
+    situation.thermal_ceiling = 800.0;
+    situation.max_num_thermals = 0;
+    situation.max_num_sink = 0;
+    ASSERT_TRUE(atmosphere->initialize(situation, &terrain));
+    EXPECT_TRUE(atmosphere->waveGenerators.empty());
+    std::vector<VntSpatialItem*> items;
+    atmosphere->getAirmassItems(latitude, longitude, items);
+    EXPECT_TRUE(items.empty());
+    VntWaveGen* again = stepUntilHandedOver(latitude, longitude);
+    ASSERT_NE(again, nullptr);
+    atmosphere->getAirmassItems(latitude, longitude, items);
+    EXPECT_FALSE(items.empty());
+    EXPECT_EQ(std::set<VntSpatialItem*>(items.begin(), items.end()).size(), items.size()); // each once
 }
 
 TEST_F(WaveGen, CalmWindStartsNoGenerator)

@@ -25,7 +25,7 @@ struct Wave : ::testing::Test
         atmosphere = new VntAtmosphere(nullptr);
         VntSituation situation;
         situation.windLayers.push_back({0.0, 180.0, strength});
-        ASSERT_TRUE(atmosphere->initialize(situation, nullptr));
+        ASSERT_TRUE(atmosphere->initialize(situation, static_cast<VntTerrainSurface*>(nullptr)));
         wave = new VntWave(atmosphere.get(), crestLatitude, crestLongitude, crest, top, 0.0, wavelength, amplitude,
                            3.0, width, 0);
     }
@@ -255,6 +255,84 @@ TEST_F(Wave, AtmosphereKeepsTheLayerWindWhereTheWaveWeightVanishes)
     // Well inside the train the wave's wind answers.
     EXPECT_LT(windAt(7.0 * wavelength / 12.0).z, -1.0);
     atmosphere->airmassTree()->root->remove(wave.get());
+}
+
+// Under each crest the rotor turns at half the layer wind of the crest height (15 m/s
+// here), scaled by the envelope at its centre: 1 - 2 (2000 / 18000)^2 at 5000 m,
+// 1 - 2 (7000 / 18000)^2 at 10000 m.
+TEST_F(Wave, RotorWindAndTurbulenceBelowTheCrests)
+{
+    const double first = 1.0 - 2.0 / 81.0, second = 1.0 - 2.0 * 49.0 / 324.0;
+    struct Case
+    {
+        double x, z, along, turbulence;
+    } cases[] = {
+        // In the core (5 m below the centre, k = 0.5) the flow runs back at k x 7.5 m/s.
+        {5.0 * wavelength / 6.0, -5.0, -0.5 * 7.5, 0.3 * 7.5 * 0.5 * first},
+        {5.0 * wavelength / 3.0, -5.0, -0.5 * 7.5, 0.3 * 7.5 * 0.5 * second},
+        // 60 m below: k = 1 - 50 / (E x 400 m).
+        {5.0 * wavelength / 6.0, -60.0, NAN, 0.3 * 7.5 * (1.0 - 50.0 / (first * amplitude)) * first},
+        {5.0 * wavelength / 3.0, -60.0, NAN, 0.3 * 7.5 * (1.0 - 50.0 / (second * amplitude)) * second},
+    };
+    for (const Case& c : cases) {
+        const Answer a = at(c.x, 0.0, c.z);
+        ASSERT_TRUE(a.inside) << c.x << ", " << c.z;
+        EXPECT_NEAR(a.turbulence, c.turbulence, 1e-6) << c.x << ", " << c.z;
+        if (!std::isnan(c.along)) {
+            EXPECT_NEAR(a.velocity.x, c.along, 1e-6) << c.x; // the wave blows north
+            EXPECT_NEAR(a.velocity.y, 0.0, 1e-6) << c.x;
+            EXPECT_NEAR(a.velocity.z, 0.0, 1e-6) << c.x;
+        }
+    }
+    // The atmosphere passes the rotor turbulence of a lone wave on at full lateral weight.
+    atmosphere->airmassTree()->root->insert(wave.get());
+    double latitude, longitude;
+    point(5.0 * wavelength / 6.0, 0.0, latitude, longitude);
+    VntSurfaceQuery query; // sea level: no lee slope; one layer: no shear
+    query.localNormal = {0.0, 0.0, -1.0};
+    query.normalStale = false;
+    atmosphere->turbulenceStrength = 2.0;
+    EXPECT_NEAR(atmosphere->getTurbulence(latitude, longitude, crest - 5.0, query), 2.0 * 0.3 * 7.5 * 0.5 * first,
+                1e-6);
+    atmosphere->airmassTree()->root->remove(wave.get());
+}
+
+// Two waves over one point, the second 400 m across (lateral weight 0.7): of two scan lines
+// their winds average by weight; of one line the last one's lateral weight blends the
+// waves' wind into the layer wind.
+TEST_F(Wave, WavesOfTwoScanLinesAverageOfOneLineBlendIntoTheLayerWind)
+{
+    double latitude, longitude;
+    point(7.0 * wavelength / 12.0, 0.0, latitude, longitude);
+    const double altitude = crest + 1000.0;
+    VntSurfaceQuery query; // 2000 m above sea level: no ridge deflection, no ground gradient
+    query.localNormal = {0.0, 0.0, -1.0};
+    query.normalStale = false;
+    for (const int secondLine : {1, 0}) {
+        double aLat, aLon;
+        point(0.0, 400.0, aLat, aLon);
+        BtkRefPtr<VntWave> other = new VntWave(atmosphere.get(), aLat, aLon, crest, top, 0.0, wavelength,
+                                               2.0 * amplitude, 3.0, width, secondLine);
+        BtkVec3d v1, v2;
+        double t, e1, e2, f1, f2;
+        ASSERT_TRUE(wave->getWind(latitude, longitude, altitude, v1, t, e1, f1));
+        ASSERT_TRUE(other->getWind(latitude, longitude, altitude, v2, t, e2, f2));
+        ASSERT_DOUBLE_EQ(f1, 1.0);
+        ASSERT_NEAR(f2, 0.7, 1e-6);
+        atmosphere->airmassTree()->root->insert(wave.get());
+        atmosphere->airmassTree()->root->insert(other.get());
+        const BtkVec3d sum = v1 * e1 + v2 * (e2 * f2);
+        const double weights = e1 + e2 * f2;
+        const BtkVec3d layer(15.0, 0.0, 0.0);
+        const BtkVec3d expected = secondLine ? sum / weights : sum * (f2 / weights) + layer * (1.0 - f2);
+        const BtkVec3d v = atmosphere->getWinds(latitude, longitude, altitude, query);
+        EXPECT_NEAR(v.x, expected.x, 1e-9) << secondLine;
+        EXPECT_NEAR(v.y, expected.y, 1e-9) << secondLine;
+        EXPECT_NEAR(v.z, expected.z, 1e-9) << secondLine;
+        EXPECT_GT(std::fabs(v1.z - v2.z), 0.5); // the two waves really differ
+        atmosphere->airmassTree()->root->remove(wave.get());
+        atmosphere->airmassTree()->root->remove(other.get());
+    }
 }
 
 // Keeps what the wave draws.

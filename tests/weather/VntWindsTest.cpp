@@ -127,4 +127,88 @@ TEST_F(Winds, TurbulenceGrowsWithShearNearGround)
     EXPECT_NEAR(atmosphere->getTurbulence(lat0, lon0, 50.0, query), 2.0 * 2.0 / 20.0, 1e-9);
 }
 
+// An airmass item whose turbulence is the same everywhere in its box.
+class TurbulentAirmass : public ConstantAirmass
+{
+public:
+    TurbulentAirmass(int32_t kindBits, double turbulenceValue, double south, double west, double north, double east)
+        : ConstantAirmass(kindBits, 0.0, south, west, north, east), value(turbulenceValue)
+    {
+    }
+    double turbulence(double, double, double) override { return value; }
+    double value;
+};
+
+// Each term of the turbulence alone, times a turbulence strength of 2.
+TEST_F(Winds, TurbulenceTermsAloneAtFixedPoints)
+{
+    const double lee10 = 0.20326668694206632; // c.z of the lee slope below, 100 m up
+    struct Case
+    {
+        const char* term;
+        double riseEast, windStrength, fromDeg, itemTurbulence, height, expected;
+    } cases[] = {
+        // 1 % of the strongest item's turbulence; calm, flat: nothing else.
+        {"item", 0.0, 0.0, 270.0, 40.0, 500.0, 2.0 * 0.01 * 40.0},
+        // Wind from the east down a slope rising east at 10 deg: the air follows the lee.
+        {"lee", std::tan(10.0 * Vnt::degToRad), 10.0, 90.0, 0.0, 100.0, 2.0 * lee10},
+        // The same slope windward: the deflected wind rises, which adds nothing.
+        {"windward", std::tan(10.0 * Vnt::degToRad), 10.0, 270.0, 0.0, 100.0, 0.0},
+        // Above the ridge height scale the lee term uses the layer's own down component, 0.
+        {"lee aloft", std::tan(10.0 * Vnt::degToRad), 10.0, 90.0, 0.0, 1500.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        build(c.riseEast, c.windStrength, c.fromDeg);
+        atmosphere->turbulenceStrength = 2.0;
+        TurbulentAirmass item(3, c.itemTurbulence, lat0 - 0.01, lon0 - 0.01, lat0 + 0.01, lon0 + 0.01);
+        TurbulentAirmass weaker(5, c.itemTurbulence / 2.0, lat0 - 0.01, lon0 - 0.01, lat0 + 0.01, lon0 + 0.01);
+        insert(item);
+        insert(weaker);
+        VntSurfaceQuery query;
+        ASSERT_TRUE(terrain->querySurface(lat0, lon0, query));
+        EXPECT_NEAR(atmosphere->getTurbulence(lat0, lon0, query.elevation + c.height, query), c.expected, 1e-9)
+            << c.term;
+        remove(item);
+        remove(weaker);
+    }
+}
+
+TEST_F(Winds, ShearNearTheGroundDividesByTwiceTheSampleSpacing)
+{
+    build(0.0);
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 270.0, 0.0});
+    situation.windLayers.push_back({100.0, 270.0, 10.0});
+    ASSERT_TRUE(atmosphere->initialize(situation, terrain.get()));
+    VntSurfaceQuery query;
+    terrain->querySurface(lat0, lon0, query);
+    // 5 m up: samples at 15 m and 0.1 m, 1.5 - 0.01 m/s over 2 x 14.9 m.
+    EXPECT_NEAR(atmosphere->getTurbulence(lat0, lon0, 5.0, query), 1.49 / 29.8, 1e-9);
+    // 50 m up: 2 m/s over 20 m.
+    EXPECT_NEAR(atmosphere->getTurbulence(lat0, lon0, 50.0, query), 0.1, 1e-9);
+}
+
+// What the aircraft step hands over: its position and the terrain point under it.
+struct FakeAircraftState
+{
+    double latitude, longitude, altitude;
+    VntSurfaceQuery terrainQuery;
+};
+
+TEST_F(Winds, AircraftStateFormsAnswerAtItsPosition)
+{
+    build(std::tan(10.0 * Vnt::degToRad), 10.0, 90.0);
+    FakeAircraftState state{lat0, lon0, 0.0, VntSurfaceQuery()};
+    ASSERT_TRUE(terrain->querySurface(lat0, lon0, state.terrainQuery));
+    state.altitude = state.terrainQuery.elevation + 100.0;
+    EXPECT_NEAR(atmosphere->getWinds(state).z, 0.99 * 10.0 * std::sin(10.0 * Vnt::degToRad), 1e-6);
+    EXPECT_NEAR(atmosphere->getTurbulence(state), 0.20326668694206632, 1e-9);
+    ConstantAirmass lift(3, 2.0, lat0 - 0.01, lon0 - 0.01, lat0 + 0.01, lon0 + 0.01);
+    insert(lift);
+    std::vector<VntSpatialItem*> items;
+    atmosphere->getAirmassItems(state, items);
+    EXPECT_EQ(items.size(), 1u);
+    remove(lift);
+}
+
 } // namespace
