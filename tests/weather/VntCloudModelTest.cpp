@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,32 +55,53 @@ struct CloFile
 
 TEST(CloudModel, DemoModelsLoadWithTheirBoxesAndColours)
 {
-    struct Case
-    {
-        const char* file;
-        float size;
-        int base, dome; // particle counts of the first and last box
-    };
-    const Case cases[] = {{"cu300.clo", 150, 28, 14}, {"cu2000.clo", 800, 56, 28}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        VntCloudGen model(c.size);
-        ASSERT_TRUE(model.loadCloud(demoModel(c.file)));
-        EXPECT_FLOAT_EQ(model.smallestSize, 0.22f * c.size);
-        EXPECT_FLOAT_EQ(model.sizeRange, 0.18f * c.size);
-        ASSERT_EQ(model.boxes.size(), 7u);
-        EXPECT_EQ(model.boxes.front()->particleCount, c.base);
-        EXPECT_EQ(model.boxes.back()->particleCount, c.dome);
-        ASSERT_EQ(model.colorTable.size(), 4u);
-        EXPECT_FLOAT_EQ(model.colorTable.keys[3], 1.6f * c.size);
-        EXPECT_FLOAT_EQ(model.colorTable.colours[0][0], 150.0f / 255.0f);
-        EXPECT_FLOAT_EQ(model.colorTable.colours[0][2], 172.0f / 255.0f);
-        EXPECT_FLOAT_EQ(model.colorTable.colours[3][1], 1.0f);
-    }
     for (const VntCloudGen::ModelFile& file : VntCloudGen::cumulusModels) {
-        VntCloudGen model(std::string(VT_BINARY_DIR) + "/data" + file.path, file.sizeClass);
-        EXPECT_EQ(model.boxes.size(), 7u) << file.path;
+        SCOPED_TRACE(file.path);
+        const float size = file.sizeClass;
+        VntCloudGen model(size);
+        ASSERT_TRUE(model.loadCloud(std::string(VT_BINARY_DIR) + "/data" + file.path));
+        EXPECT_FLOAT_EQ(model.smallestSize, 0.22f * size);
+        EXPECT_FLOAT_EQ(model.sizeRange, 0.18f * size);
+        ASSERT_GE(model.boxes.size(), 3u);
+        ASSERT_EQ(model.colorTable.size(), 4u);
+        EXPECT_FLOAT_EQ(model.colorTable.colours[0][0], 112.0f / 255.0f);
+        EXPECT_FLOAT_EQ(model.colorTable.colours[0][2], 138.0f / 255.0f);
+        EXPECT_FLOAT_EQ(model.colorTable.colours[3][1], 215.0f / 255.0f);
+        // The first box is the floor: 0.3 S up, a tenth of S thick, broad soft sprites inside.
+        const VntCloudBox& floor = *model.boxes.front();
+        EXPECT_NEAR(-floor.upper.z, 0.3f * size, 1e-3f * size);
+        EXPECT_NEAR(floor.upper.z - floor.lower.z, 0.1f * size, 1e-3f * size);
+        EXPECT_GT(floor.weights[0][0], floor.weights[1][0]);
     }
+}
+
+// The five models are five shapes: each taller for its width than the one before, from a
+// flat humilis to a congestus higher than it is wide, with more boxes (towers) as they grow.
+TEST(CloudModel, DemoModelsGrowFromFlatHumilisToTallCongestus)
+{
+    double lastAspect = 0.0;
+    size_t lastBoxes = 0;
+    std::vector<double> aspects;
+    for (const VntCloudGen::ModelFile& file : VntCloudGen::cumulusModels) {
+        VntCloudGen model(file.sizeClass);
+        ASSERT_TRUE(model.loadCloud(std::string(VT_BINARY_DIR) + "/data" + file.path));
+        float top = 0.0f, west = 0.0f, east = 0.0f;
+        for (const BtkRefPtr<VntCloudBox>& box : model.boxes) {
+            top = std::max(top, -box->lower.z);
+            west = std::min(west, box->lower.y);
+            east = std::max(east, box->upper.y);
+        }
+        // The colour table's top key is the model's height.
+        EXPECT_NEAR(model.colorTable.keys[3], top, 0.15f * file.sizeClass) << file.path;
+        const double aspect = top / (east - west);
+        EXPECT_GT(aspect, lastAspect * 1.15) << file.path;
+        EXPECT_GE(model.boxes.size(), lastBoxes) << file.path;
+        lastAspect = aspect;
+        lastBoxes = model.boxes.size();
+        aspects.push_back(aspect);
+    }
+    EXPECT_LT(aspects.front(), 0.5);
+    EXPECT_GT(aspects.back(), 1.4);
 }
 
 TEST(CloudModel, WrittenModelReadsBackEqual)

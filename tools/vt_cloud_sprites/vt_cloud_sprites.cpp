@@ -1,7 +1,8 @@
 // Writer of the cumulus particle sprite atlas: a 256 x 256 picture of 4 x 4 cells of 64
 // pixels, numbered row by row from the bottom left (texture coordinates start at the
 // picture's bottom row), of which the clouds use three sets:
-//   cells 0, 1       (A) broad soft puffs for the inside of a cloud
+//   cells 0, 1       (A) broad soft puffs cut flat below the middle, for a cloud's floor
+//                        and inside: their lower edges line up into a flat base
 //   cells 4 to 7     (B) cauliflower puffs, a few lobes each
 //   cells 8 to 11    (C) ragged wisps for the edges
 // The other cells stay transparent. Colour is near white with the lower side a little
@@ -70,6 +71,8 @@ void drawPuff(QImage& image, int cellIndex, int set, BtkRandom& random)
             // Fade to nothing before the cell's border.
             const double edge = std::min(std::min(x, 1.0 - x), std::min(y, 1.0 - y));
             density *= std::clamp(edge / 0.08, 0.0, 1.0);
+            if (set == 0)
+                density *= std::clamp((0.66 - y) / 0.05, 0.0, 1.0); // the flat floor
             const double texture = 0.75 + 0.25 * grain(px / 2, py / 2, seed);
             const double alpha = std::clamp(density * texture, 0.0, 1.0);
             // Rows of the picture run downwards: y near 1 is the puff's lower side.
