@@ -135,8 +135,9 @@ void VntWaveGen::scanLine(double latitude, double longitude, double heading, dou
         const double h = sample(latitude, longitude, query, &tileElevation);
         if (climbing) {
             if (h < previous - hysteresis) {
-                // The previous sample was still climbing within the hysteresis, so the crest
-                // may lie in either of the last two steps.
+                // The peak may lie in either of the last two steps: the previous sample can
+                // already be past it and still higher than this one. Refining the last step
+                // alone would put the crest up to a step off and tens of metres low.
                 crest = {latitude, longitude, h, tileElevation};
                 if (samples >= 2)
                     refineCrest(earlierLatitude, earlierLongitude, 2.0 * stepM, crest, nearQuery);

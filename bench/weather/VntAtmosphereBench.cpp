@@ -5,6 +5,7 @@
 #include "base/BtkRandom.h"
 #include "base/BtkSimContext.h"
 #include "base/VntTerrainSurface.h"
+#include "flight/VntAircraftState.h"
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmosphere.h"
 
@@ -127,6 +128,33 @@ static void AtmosphereGetWindsRandomPoints(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AtmosphereGetWindsRandomPoints);
+
+// The aircraft step's form: the wind at an aircraft state, which carries its position and
+// the terrain point under it. Per query.
+static void AtmosphereGetWindsAircraftState(benchmark::State& state)
+{
+    Field field;
+    std::mt19937 generator(9);
+    std::uniform_real_distribution<double> lat(south, north), lon(west, east), alt(600.0, 2500.0);
+    std::vector<VntAircraftState> states(1024);
+    for (VntAircraftState& s : states) {
+        s.latitude = lat(generator);
+        s.longitude = lon(generator);
+        s.altitude = alt(generator);
+        field.terrain.querySurface(s.latitude, s.longitude, s.terrainQuery);
+    }
+    field.atmosphere->getWinds(states[0]);
+    size_t i = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(field.atmosphere->getWinds(states[i]));
+        i = (i + 1) & (states.size() - 1);
+    }
+    state.counters["allocs/query"] =
+        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AtmosphereGetWindsAircraftState);
 
 static void AtmosphereRefreshThermals(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 // Making a cumulus cloud from its model, and ordering its particles back to front for a
-// view, as every particle-mode frame and every impostor rendering does.
+// view, as every particle-mode frame and every impostor rendering does; and building the
+// demo cloud field: the five demo models loaded and a cloud made for every thermal that
+// carries one.
 #include "base/BtkRandom.h"
 #include "weather/VntCloudData.h"
 #include "weather/VntCloudGen.h"
@@ -7,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,3 +69,33 @@ void BM_SortCloudParticles(benchmark::State& state)
 BENCHMARK(BM_SortCloudParticles)->Arg(104)->Arg(208)->Arg(800);
 
 } // namespace
+
+// The demo field as the flight starts it: the five demo models read from the build's data
+// folder, then one cloud per cumulus thermal, its model chosen by the thermal radius (half
+// of the default 1000 thermals carry one). Per field.
+void BM_BuildDemoCloudField(benchmark::State& state)
+{
+    const int clouds = int(state.range(0));
+    std::vector<double> radii(size_t(clouds));
+    BtkRandom random(17);
+    for (double& radius : radii)
+        radius = 150.0 + 850.0 * random.uniform();
+    Btk::srand(5);
+    size_t particles = 0;
+    for (auto _ : state) {
+        std::vector<BtkRefPtr<VntCloudGen>> models;
+        for (const VntCloudGen::ModelFile& file : VntCloudGen::cumulusModels)
+            models.push_back(new VntCloudGen(std::string(VT_BINARY_DIR) + "/data" + file.path, file.sizeClass));
+        std::vector<VntCloudData> field(size_t(clouds));
+        particles = 0;
+        for (size_t i = 0; i < field.size(); ++i) {
+            models[VntCloudGen::cumulusModelFor(radii[i])]->makeCloud(field[i], 1.0);
+            particles += field[i].particles.size();
+        }
+        benchmark::DoNotOptimize(field.data());
+    }
+    state.counters["particles/field"] = double(particles);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items = fields of " + std::to_string(clouds) + " clouds");
+}
+BENCHMARK(BM_BuildDemoCloudField)->Arg(500)->Unit(benchmark::kMillisecond);

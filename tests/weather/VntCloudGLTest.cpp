@@ -115,7 +115,7 @@ TEST_F(CloudGL, DrawsParticlesNearAndItsImpostorFar)
     const float middle = (cloud->bottom + cloud->top) / 2.0f;
     GngCamera camera;
 
-    aim(camera, around(300, 0, middle), middle);
+    aim(camera, around(1.3f * radius, 0, middle), middle); // outside the cloud: no veil
     GngGLRecorder near;
     near.start();
     EXPECT_FALSE(cloud->updateImpostor(&camera, camera.view));
