@@ -23,11 +23,33 @@ bool nextLine(std::istream& in, const std::string& path, int& lineNumber, std::s
     ++lineNumber;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
+    if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        line.erase(0, 3);
     tooLong = line.size() > VntWaypointList::maxLineLength;
     if (tooLong)
         logWarning() << "Waypoint file " << path << ":" << lineNumber << ": line longer than "
                      << VntWaypointList::maxLineLength << " characters skipped";
     return true;
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string withoutTrailingBlanks(const std::string& text)
+{
+    size_t last = text.find_last_not_of(" \t");
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
 std::string withoutQuotes(const std::string& text)
@@ -40,9 +62,26 @@ std::string withoutQuotes(const std::string& text)
     return out;
 }
 
-int intOf(const std::string& text, size_t from, size_t count)
+// DDMM.mmmH (latitude, two degree digits) or DDDMM.mmmH (longitude, three); the minutes
+// need a decimal point and may have fewer or more decimals. Only the upper-case negative
+// letter negates.
+bool parseCupCoordinate(const std::string& field, size_t degreeDigits, const char* letters, double& value)
 {
-    return atoi(text.substr(from, count).c_str());
+    if (field.size() < degreeDigits + 3 || !strchr(letters, field.back()))
+        return false;
+    std::string body = field.substr(0, field.size() - 1);
+    size_t point = body.find('.');
+    if (point != degreeDigits + 2 || point + 1 == body.size() ||
+        body.find_first_not_of("0123456789.") != std::string::npos || body.find('.', point + 1) != std::string::npos)
+        return false;
+    int degrees = atoi(body.substr(0, degreeDigits).c_str());
+    double minutes = stringToDouble(body.c_str() + degreeDigits);
+    value = degrees + minutes / 60.0;
+    if (minutes >= 60 || value > (degreeDigits == 2 ? 90 : 180))
+        return false;
+    if (field.back() == letters[1])
+        value = -value;
+    return true;
 }
 
 double cupElevation(const std::string& field)
@@ -87,29 +126,55 @@ void splitCupFields(const std::string& line, std::vector<std::string>& fields)
     fields.push_back(field);
 }
 
-bool parseCupLine(const std::string& line, VntWaypoint& waypoint)
+VntCupColumns VntCupColumns::fromHeader(const std::vector<std::string>& fields)
+{
+    VntCupColumns columns;
+    columns.name = columns.lat = columns.lon = columns.elevation = columns.style = columns.description = -1;
+    struct Named
+    {
+        const char* word;
+        int VntCupColumns::*column;
+    };
+    static const Named names[] = {{"name", &VntCupColumns::name},       {"lat", &VntCupColumns::lat},
+                                  {"lon", &VntCupColumns::lon},         {"elev", &VntCupColumns::elevation},
+                                  {"style", &VntCupColumns::style},     {"desc", &VntCupColumns::description}};
+    for (size_t i = 0; i < fields.size(); ++i)
+        for (const Named& named : names)
+            if (lowerCase(trimmed(fields[i])) == named.word)
+                columns.*named.column = static_cast<int>(i);
+    if (columns.name < 0 || columns.lat < 0 || columns.lon < 0)
+        return VntCupColumns();
+    columns.fromFile = true;
+    return columns;
+}
+
+VntCupLine parseCupLine(const std::string& line, const VntCupColumns& columns, VntWaypoint& waypoint)
 {
     std::vector<std::string> fields;
     splitCupFields(line, fields);
-    if (fields.size() < 7 || fields[0].empty() || fields[0][0] != '"')
-        return false;
-    const std::string& latField = fields[3];
-    const std::string& lonField = fields[4];
-    if (latField.size() < 9 || lonField.size() < 10)
-        return false;
+    for (std::string& field : fields)
+        field = trimmed(field);
+    int needed = std::max({columns.name, columns.lat, columns.lon, columns.fromFile ? 0 : columns.style}) + 1;
+    if (static_cast<int>(fields.size()) < needed || fields[columns.name].empty())
+        return VntCupLine::SKIPPED;
+    // Without a header only quoted names mark waypoint lines.
+    if (!columns.fromFile && fields[columns.name][0] != '"')
+        return VntCupLine::SKIPPED;
     waypoint = VntWaypoint();
-    waypoint.name = toUtf8(withoutQuotes(fields[0]));
-    waypoint.lat = intOf(latField, 0, 2) + stringToDouble(latField.substr(2, 6).c_str()) / 60.0;
-    if (latField[8] == 'S')
-        waypoint.lat = -waypoint.lat;
-    waypoint.lon = intOf(lonField, 0, 3) + stringToDouble(lonField.substr(3, 6).c_str()) / 60.0;
-    if (lonField[9] == 'W')
-        waypoint.lon = -waypoint.lon;
-    waypoint.elevation = cupElevation(fields[5]);
-    waypoint.flags = cupFlags(atoi(fields[6].c_str()));
-    if (fields.size() >= 11)
-        waypoint.description = toUtf8(withoutQuotes(fields[10]));
-    return true;
+    if (!parseCupCoordinate(fields[columns.lat], 2, "NSns", waypoint.lat) ||
+        !parseCupCoordinate(fields[columns.lon], 3, "EWew", waypoint.lon))
+        return VntCupLine::BAD_POSITION;
+    auto field = [&fields](int column) { return column >= 0 && column < static_cast<int>(fields.size()) ? fields[column] : std::string(); };
+    waypoint.name = toUtf8(withoutQuotes(fields[columns.name]));
+    waypoint.elevation = cupElevation(field(columns.elevation));
+    waypoint.flags = cupFlags(atoi(field(columns.style).c_str()));
+    waypoint.description = toUtf8(withoutQuotes(field(columns.description)));
+    return VntCupLine::WAYPOINT;
+}
+
+bool parseCupLine(const std::string& line, VntWaypoint& waypoint)
+{
+    return parseCupLine(line, VntCupColumns(), waypoint) == VntCupLine::WAYPOINT;
 }
 
 int VntWaypointList::readCup(const std::string& path)
@@ -120,10 +185,26 @@ int VntWaypointList::readCup(const std::string& path)
     std::string line;
     int lineNumber = 0;
     bool tooLong = false;
+    VntCupColumns columns;
     while (nextLine(in, path, lineNumber, line, tooLong)) {
+        if (tooLong)
+            continue;
+        if (lowerCase(line).find("-----related tasks-----") != std::string::npos)
+            break; // task definitions follow, not waypoints
+        if (lineNumber == 1 && !line.empty() && line[0] != '"') {
+            std::vector<std::string> fields;
+            splitCupFields(line, fields);
+            columns = VntCupColumns::fromHeader(fields);
+            if (columns.fromFile)
+                continue;
+        }
         VntWaypoint waypoint;
-        if (!tooLong && parseCupLine(line, waypoint))
+        VntCupLine read = parseCupLine(line, columns, waypoint);
+        if (read == VntCupLine::WAYPOINT)
             waypoints_.push_back(std::move(waypoint));
+        else if (read == VntCupLine::BAD_POSITION)
+            logWarning() << "Waypoint file " << path << ":" << lineNumber
+                         << ": not a valid latitude or longitude, line skipped";
     }
     return static_cast<int>(waypoints_.size());
 }
@@ -163,26 +244,28 @@ int VntWaypointList::readDat(const std::string& path)
         if (first == '*' || first < 0x21 || first > 0x7F)
             continue;
         std::vector<std::string> tokens;
-        Btk::split(line, ",", tokens, true);
+        Btk::split(line, ",", tokens, false);
         if (tokens.size() < 6) {
             logError() << "Waypoint file " << path << ":" << lineNumber << ": fewer than six fields";
             return -1;
         }
         VntWaypoint waypoint;
-        if (!parseDatCoordinate(tokens[1], 'S', waypoint.lat)) {
-            std::cerr << "parse error (lat)\n";
-            return -1;
-        }
-        if (!parseDatCoordinate(tokens[2], 'W', waypoint.lon)) {
-            std::cerr << "parse error (lon)\n";
+        const char* field = nullptr;
+        if (!parseDatCoordinate(tokens[1], 'S', waypoint.lat))
+            field = "lat";
+        else if (!parseDatCoordinate(tokens[2], 'W', waypoint.lon))
+            field = "lon";
+        if (field) {
+            std::cerr << "parse error (" << field << ")\n";
+            logError() << "Waypoint file " << path << ":" << lineNumber << ": no valid " << field << " in " << line;
             return -1;
         }
         const std::string& elevation = tokens[3];
         bool feet = !elevation.empty() && (elevation.back() == 'F' || elevation.back() == 'f');
         waypoint.elevation = stringToDouble(elevation.c_str()) * (feet ? feetToMetres : 1.0);
-        waypoint.name = toUtf8(tokens[5]);
+        waypoint.name = toUtf8(withoutTrailingBlanks(tokens[5]));
         if (tokens.size() > 6)
-            waypoint.description = tokens[6];
+            waypoint.description = withoutTrailingBlanks(tokens[6]);
         waypoints_.push_back(std::move(waypoint));
     }
     return static_cast<int>(waypoints_.size());

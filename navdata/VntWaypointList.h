@@ -4,9 +4,11 @@
 //   waypoints.cup  (name, code, country, lat DDMM.mmmH, lon DDDMM.mmmH, elevation, style,
 //                   runway direction, runway length, frequency, description)
 //     "Home, North",HOME,CH,4730.500N,00830.250E,450.0m,2,250,800,122.500,"Club field"
+//     A first line of column names sets the order (the newer one has rwwidth before
+//     freq); the list ends at a "-----Related Tasks-----" line.
 //
 //   waypoints.dat  (index, latitude, longitude, elevation, flags, name [, description])
-//     1,47:30:15N,008:15:00E,1500F,T,Ridge Top,summit cross
+//     1,47:30:15N,008:15:00E,1500F,T,Ridge Top,summit cross   (empty fields count)
 #pragma once
 
 #include "navdata/VntWaypoint.h"
@@ -49,8 +51,29 @@ private:
     std::vector<VntWaypoint> waypoints_;
 };
 
-// Parses one ".cup" waypoint line; false when the line is not a usable waypoint line
-// (header, too few fields, coordinates too short).
+// Where a ".cup" line keeps its fields: the header line's names ("name", "lat", "lon",
+// "elev", "style", "desc") when the file has one, else the fixed order above.
+struct VntCupColumns
+{
+    int name = 0;
+    int lat = 3;
+    int lon = 4;
+    int elevation = 5;
+    int style = 6;
+    int description = 10; // -1 where the file has none
+    bool fromFile = false;
+
+    // The columns a header line names; the fixed order when it lacks name, lat or lon.
+    static VntCupColumns fromHeader(const std::vector<std::string>& fields);
+};
+
+enum class VntCupLine { WAYPOINT, SKIPPED, BAD_POSITION };
+
+// Parses one ".cup" line; SKIPPED for a line that is no waypoint (too few fields, no
+// name, or without a header a name that is not quoted), BAD_POSITION for one whose
+// latitude or longitude is not a valid DDMM.mmmH / DDDMM.mmmH.
+VntCupLine parseCupLine(const std::string& line, const VntCupColumns& columns, VntWaypoint& waypoint);
+// The same with the fixed order; true for a waypoint.
 bool parseCupLine(const std::string& line, VntWaypoint& waypoint);
 
 // Splits a ".cup" line at commas outside double quotes (quotes stay in the fields).

@@ -131,7 +131,7 @@ TEST(WaypointList, DatCoordinatesAndElevations)
     TempDir dir;
     std::string text = "* comment\n"
                        " 9,47:00:00N,008:00:00E,1,T,indented\n"
-                       "1,47:30:15N,,008:15:00w,1500F,T,Ridge,summit cross\n"
+                       "1,47:30:15N,008:15:00w,1500F,T,Ridge,summit cross\n"
                        "2,47:30:00N,008:15:00E,1500,T,Valley\n";
     VntWaypointList list;
     ASSERT_EQ(list.readDat(dir.write("w.dat", text)), 2);
