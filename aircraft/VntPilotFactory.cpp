@@ -7,8 +7,10 @@ namespace Vnt {
 const char* const pilotFileKeys[6] = {"autopilot_file",     "tow_pilot_file",     "uav_pilot_file",
                                       "test_pilot_file",    "soaring_pilot_file", "research_pilot_file"};
 
-VntAutoPilot* createPilot(const std::string&)
+VntAutoPilot* createPilot(const std::string& key)
 {
+    if (key == "autopilot_file")
+        return new VntAutoPilot;
     return nullptr;
 }
 

@@ -1,0 +1,456 @@
+#include "aircraft/VntAutoPilot.h"
+
+#include "aircraft/VntAircraft.h"
+#include "aircraft/VntFlightContext.h"
+#include "base/BtkCfgFile.h"
+#include "base/BtkGeodesy.h"
+#include "flight/VntAircraftControls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+constexpr double degToRad = M_PI / 180.0;
+constexpr double radToDeg = 180.0 / M_PI;
+constexpr double scheduleSpeed = 27.77778;   // m/s (100 km/h) where the gain schedule starts
+constexpr double maximumPitchSpeed = 69.44445; // m/s (250 km/h), highest speed-by-pitch target
+
+void configure(VntPidController& pid, double kp, double ti, double td, double lag, double low, double high)
+{
+    pid.Kp = kp;
+    pid.Ti = ti;
+    pid.Td = td;
+    pid.derivativeFilter.tau = lag;
+    pid.outputMin = low;
+    pid.outputMax = high;
+}
+
+// Takes a position-form controller over at the output it should give now: its integral,
+// and its derivative memory at the present measurement so that the first step kicks nothing.
+void engage(VntPidController& pid, double output, double reference, double measurement)
+{
+    pid.resetTo(output);
+    const double derivativeInput = pid.setpointWeightD * reference - measurement;
+    pid.derivativeFilter.value = derivativeInput;
+    pid.previousDerivativeValue = pid.olderDerivativeValue = derivativeInput;
+}
+
+double clampUnit(double x) { return std::clamp(x, -1.0, 1.0); }
+
+// A proportional law saturating at `full` beyond an error of `fullError`.
+double saturatingLaw(double error, double fullError, double full)
+{
+    if (std::fabs(error) > fullError)
+        return error > 0.0 ? full : -full;
+    return full * error / fullError;
+}
+
+struct UnitWord
+{
+    const char* word;
+    double factor; // to m/s
+};
+
+const UnitWord speedUnits[] = {{"kts", 0.5144444}, {"km/h", 0.2777778}, {"m/s", 1.0}};
+const UnitWord rateUnits[] = {{"fpm", 0.00508}, {"kts", 0.5144444}, {"km/h", 0.2777778}, {"m/s", 1.0}};
+
+struct SpeedKey
+{
+    const char* key;
+    double VntAutoPilot::*member;
+    const char* entryName; // in the parse-error message
+    const char* unitName;  // in the unknown-unit message
+    bool rate;             // also "fpm"
+};
+
+const SpeedKey speedKeys[] = {
+    {"takeoff_speed", &VntAutoPilot::takeoffSpeed, "takeoff_speed", "takeoff speed", false},
+    {"min_climb", &VntAutoPilot::minClimbSpeed, "min_climb", "min_climb speed", false},
+    {"best_climb", &VntAutoPilot::climbSpeed, "best_climb", "best_climb speed", false},
+    {"ideal_climb_rate", &VntAutoPilot::idealClimbRate, "ideal_climb", "ideal climb rate", true},
+};
+
+// "38.5 m/s", "70kts": false without a number followed by a unit word.
+bool splitSpeed(const std::string& text, double& number, std::string& unit)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    number = std::strtod(start, &end);
+    if (end == start)
+        return false;
+    while (*end && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    const char* unitStart = end;
+    const char* unitEnd = end;
+    while (*unitEnd && !std::isspace(static_cast<unsigned char>(*unitEnd)))
+        ++unitEnd;
+    unit.assign(unitStart, unitEnd);
+    return !unit.empty();
+}
+
+} // namespace
+
+VntAutoPilot::VntAutoPilot()
+{
+    configure(sideslipController, 5.0, 0.5, 1.5, 0.0025, -1.0, 1.0);
+    configure(headingRudderController, 0.1, 5.0, 0.5, 0.0025, -1.0, 1.0);
+    configure(trackController, 0.5, 10.0, 3.0, 0.0025, -30.0, 30.0);
+    configure(finalTrackController, 0.06, 20.0, 0.3, 0.0025, -8.0 * degToRad, 8.0 * degToRad);
+    configure(speedPitchController, 0.06, 3.0, 0.8, 1.0, -30.0 * degToRad, 15.0 * degToRad);
+    configure(heightPitchController, 0.08, 3.0, 0.1, 0.0025, -50.0 * degToRad, 20.0 * degToRad);
+    configure(speedThrottleController, 0.08, 3.0, 0.1, 0.0025, -1.0, 1.0);
+    configure(rollController, 12.0, 1.0, 0.1, 0.0025, -1.0, 1.0);
+    configure(pitchController, 3.0, 3.0, 0.05, 1.0, -1.0, 1.0);
+    headingLimiter.a = 15.0;   // deg/s^2
+    headingLimiter.vmax = 50.0; // deg/s
+    headingLimiter.wrap = true;
+    headingLimiter.degrees = true;
+    speedLimiter.a = 1.0;    // m/s^2 per s
+    speedLimiter.vmax = 5.0; // m/s per s
+    speedLimiter.reset(limitedSpeed);
+    heightFilter.tau = 0.1;
+    bankFilter.tau = 1.5;
+}
+
+bool VntAutoPilot::initialize(const std::string& path)
+{
+    BtkCfgFile file(path);
+    if (!file.is_open()) {
+        std::fputs("VntAutoPilot: couldn't open config file\n", stderr);
+        return false;
+    }
+    char line[512];
+    while (file.getLine(line, sizeof line))
+        if (!readLine(line))
+            return false;
+    return true;
+}
+
+bool VntAutoPilot::readLine(const char* line)
+{
+    struct NumberKey
+    {
+        const char* key;
+        double* value;
+        double* alsoValue; // a controller's gain that starts as the base gain
+        double scale;
+    };
+    const NumberKey numberKeys[] = {
+        {"rudder_Kp", &sideslipBaseGain, &sideslipController.Kp, 1.0},
+        {"rudder_Ti", &sideslipController.Ti, nullptr, 1.0},
+        {"rudder_Td", &sideslipController.Td, nullptr, 1.0},
+        {"rudder_heading_Kp", &headingRudderBaseGain, &headingRudderController.Kp, 1.0},
+        {"rudder_heading_Ti", &headingRudderController.Ti, nullptr, 1.0},
+        {"rudder_heading_Td", &headingRudderController.Td, nullptr, 1.0},
+        {"rudder_aileron_coupling", &rudderAileronCoupling, nullptr, 1.0},
+        {"thold_Kp", &trackController.Kp, nullptr, 1.0},
+        {"thold_Ti", &trackController.Ti, nullptr, 1.0},
+        {"thold_Td", &trackController.Td, nullptr, 1.0},
+        {"hhold_roll", &headingBank, nullptr, 1.0},
+        {"auto_pitch_speed_Kp", &speedPitchController.Kp, nullptr, 1.0},
+        {"auto_pitch_speed_Ti", &speedPitchController.Ti, nullptr, 1.0},
+        {"auto_pitch_speed_Td", &speedPitchController.Td, nullptr, 1.0},
+        {"auto_pitch_speed_maxpitch", &speedPitchController.outputMax, nullptr, degToRad},
+        {"auto_pitch_speed_minpitch", &speedPitchController.outputMin, nullptr, degToRad},
+        {"auto_pitch_altitude_Kp", &heightPitchController.Kp, nullptr, 1.0},
+        {"auto_pitch_altitude_Ti", &heightPitchController.Ti, nullptr, 1.0},
+        {"auto_pitch_altitude_Td", &heightPitchController.Td, nullptr, 1.0},
+        {"auto_pitch_altitude_maxpitch", &heightPitchController.outputMax, nullptr, degToRad},
+        {"auto_pitch_altitude_minpitch", &heightPitchController.outputMin, nullptr, degToRad},
+        {"auto_throttle_speed_Kp", &speedThrottleController.Kp, nullptr, 1.0},
+        {"auto_throttle_speed_Ti", &speedThrottleController.Ti, nullptr, 1.0},
+        {"auto_throttle_speed_Td", &speedThrottleController.Td, nullptr, 1.0},
+        {"aroll_Kp", &rollBaseGain, &rollController.Kp, 1.0},
+        {"aroll_Ti", &rollController.Ti, nullptr, 1.0},
+        {"aroll_Td", &rollController.Td, nullptr, 1.0},
+        {"apitch_Kp", &pitchBaseGain, &pitchController.Kp, 1.0},
+        {"apitch_Ti", &pitchController.Ti, nullptr, 1.0},
+        {"apitch_Td", &pitchController.Td, nullptr, 1.0},
+    };
+    double number = 0.0;
+    for (const NumberKey& k : numberKeys) {
+        if (!BtkCfgFile::getDouble(line, k.key, number))
+            continue;
+        *k.value = number * k.scale;
+        if (k.alsoValue)
+            *k.alsoValue = *k.value;
+        return true;
+    }
+    for (const SpeedKey& k : speedKeys) {
+        std::string text, unit;
+        if (!BtkCfgFile::getString(line, k.key, text))
+            continue;
+        if (!splitSpeed(text, number, unit)) {
+            std::fprintf(stderr, "VntAutoPilot: parse error on %s entry: %s\n", k.entryName, text.c_str());
+            return false;
+        }
+        const UnitWord* begin = k.rate ? std::begin(rateUnits) : std::begin(speedUnits);
+        const UnitWord* end = k.rate ? std::end(rateUnits) : std::end(speedUnits);
+        const UnitWord* found =
+            std::find_if(begin, end, [&](const UnitWord& w) { return strcasecmp(w.word, unit.c_str()) == 0; });
+        if (found == end) {
+            // The factor for an unknown word is undefined: the value keeps what it had.
+            std::fprintf(stderr, "VntAutoPilot: Unknown unit for %s: %s\n", k.unitName, unit.c_str());
+            std::fputs(k.rate ? "legal values are: fpm, kts, km/h or m/s\n" : "legal values are: kts, km/h or m/s\n",
+                       stderr);
+            return true;
+        }
+        this->*k.member = number * found->factor;
+        return true;
+    }
+    return true;
+}
+
+double VntAutoPilot::wrap180(double angle)
+{
+    angle = std::fmod(angle, 360.0);
+    if (angle > 180.0)
+        angle -= 360.0;
+    else if (angle <= -180.0)
+        angle += 360.0;
+    return angle;
+}
+
+double VntAutoPilot::gainDivisor(double indicatedAirspeed)
+{
+    if (indicatedAirspeed < scheduleSpeed)
+        return 1.0;
+    const double ratio = indicatedAirspeed / scheduleSpeed;
+    return ratio * ratio;
+}
+
+void VntAutoPilot::addWaypoint(double latitude, double longitude, const std::string& name, double elevation)
+{
+    route.emplace_back(latitude, longitude, name, elevation);
+}
+
+void VntAutoPilot::removeFirstWaypoint()
+{
+    if (!route.empty())
+        route.pop_front();
+}
+
+double VntAutoPilot::terrainElevationAhead(VntTerrainSurface* terrain, const VntAircraft* aircraft, double distance,
+                                           double bearing)
+{
+    double latitude = 0.0, longitude = 0.0;
+    destinationPoint(aircraft->latitude, aircraft->longitude, bearing, distance, latitude, longitude);
+    if (terrain)
+        terrain->querySurface(latitude, longitude, terrainQuery);
+    return terrainQuery.elevation;
+}
+
+void VntAutoPilot::setElevator(double value, VntAircraft* aircraft)
+{
+    lastElevator = value;
+    aircraft->controls->elevator = clampUnit(value);
+}
+
+void VntAutoPilot::setRudder(double value, VntAircraft* aircraft)
+{
+    lastRudder = value;
+    aircraft->controls->rudder = clampUnit(value);
+}
+
+void VntAutoPilot::setThrottle(double value, VntAircraft* aircraft)
+{
+    lastThrottle = value;
+    aircraft->controls->throttle = std::clamp(value, 0.0, 1.0);
+}
+
+void VntAutoPilot::setFlaps(double value, VntAircraft* aircraft)
+{
+    lastFlaps = value;
+    aircraft->controls->setFlaps(value);
+}
+
+void VntAutoPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*)
+{
+    if (dt < 1e-9 || !aircraft || !aircraft->controls)
+        return;
+    VntAircraft& a = *aircraft;
+    limitedHeading = headingLimiter.step(targetHeading, dt);
+    limitedSpeed = speedLimiter.step(targetSpeed, dt);
+    const double u = gainDivisor(a.indicatedAirspeed);
+    bool rudderSet = false;
+    if ((trackHold || finalApproachTrack) && !route.empty()) {
+        stepTrack(dt, u, a);
+        rudderSet = finalApproachTrack;
+    }
+    if (headingByRudder) {
+        stepHeadingByRudder(dt, u, a);
+        rudderSet = true;
+    }
+    if (headingByAileron || headingByRoll)
+        stepHeadingToRoll(a);
+    if (rollByAileronDirect || headingByAileron)
+        stepDirectAileron(a);
+    if (speedByPitch)
+        stepSpeedByPitch(dt, a);
+    if (heightByPitch)
+        stepHeightByPitch(dt, a);
+    if (airspeedByThrottle || groundSpeedByThrottle)
+        stepSpeedByThrottle(dt, a);
+    if (circling)
+        stepCircling(dt, a);
+    if (rollHold)
+        stepRollHold(dt, u, a);
+    if (pitchHold)
+        stepPitchHold(dt, u, a);
+    stepRudder(dt, u, rudderSet, a);
+}
+
+double VntAutoPilot::headingRudder(double dt, double u, double wantedHeading, double heading)
+{
+    headingRudderController.Kp = headingRudderBaseGain / u;
+    return headingRudderController.step(0.0, -wrap180(wantedHeading - heading), 0.0, dt);
+}
+
+void VntAutoPilot::stepTrack(double dt, double u, VntAircraft& a)
+{
+    double distance = 0.0, bearing = 0.0;
+    route.front().bearingFrom(a.latitude, a.longitude, distance, bearing);
+    double offset = wrap180(course - bearing); // deg
+    trackDirection = 1;
+    if (offset > 90.0) {
+        offset -= 180.0;
+        trackDirection = -1;
+    } else if (offset < -90.0) {
+        offset += 180.0;
+        trackDirection = -1;
+    }
+    crossTrack = offset * degToRad * distance * trackDirection;
+    if (finalApproachTrack) {
+        rudderCoordination = false;
+        setRudder(headingRudder(dt, u, course, a.heading * radToDeg), &a);
+        targetRoll = finalTrackController.step(0.0, crossTrack, 0.0, dt);
+        return;
+    }
+    const double limit = std::clamp(0.3 * std::fabs(crossTrack), 30.0, 90.0); // deg
+    trackController.outputMin = -limit;
+    trackController.outputMax = limit;
+    targetHeading = course + trackController.step(0.0, crossTrack, 0.0, dt);
+}
+
+void VntAutoPilot::stepHeadingByRudder(double dt, double u, VntAircraft& a)
+{
+    targetRoll = 0.0;
+    setRudder(headingRudder(dt, u, targetHeading, a.heading * radToDeg), &a);
+}
+
+void VntAutoPilot::stepHeadingToRoll(VntAircraft& a)
+{
+    const double error = wrap180(limitedHeading - a.heading * radToDeg);
+    const double bank = saturatingLaw(error, fullBankError, headingBank); // deg
+    targetRoll = headingByRoll ? bank * degToRad : bank;
+}
+
+void VntAutoPilot::stepDirectAileron(VntAircraft& a)
+{
+    const double error = wrap180(targetRoll - a.roll * radToDeg);
+    a.controls->aileron = clampUnit(saturatingLaw(error, fullAileronError, maxDirectAileron));
+}
+
+void VntAutoPilot::stepSpeedByPitch(double dt, VntAircraft& a)
+{
+    if (speedByPitchEngage) {
+        // The incremental controller's output is its integral: preset it at the present
+        // pitch so that the pitch target starts where the aircraft is.
+        speedByPitchEngage = false;
+        speedPitchLastOutput = a.pitch;
+        speedPitchController.resetTo(a.pitch);
+    }
+    double measured = a.indicatedAirspeed;
+    if (speedToFly) {
+        targetSpeed = std::max(95.0, a.getSpeedToFly()) / 3.6;
+        measured = a.speed;
+    }
+    targetSpeed = std::min(targetSpeed, maximumPitchSpeed);
+    targetPitch = speedPitchController.stepIncremental(measured - limitedSpeed, speedPitchLastOutput, 0.0, dt);
+    speedPitchLastOutput = targetPitch;
+}
+
+void VntAutoPilot::stepHeightByPitch(double dt, VntAircraft& a)
+{
+    const double height = heightFilter.step(a.altitude - a.terrainQuery.elevation, dt);
+    targetPitch = heightPitchController.step(targetAltitude, height, 0.0, dt);
+    speedPitchLastOutput = targetPitch;
+}
+
+void VntAutoPilot::stepSpeedByThrottle(double dt, VntAircraft& a)
+{
+    const double measured = groundSpeedByThrottle ? a.speed : a.trueAirspeed;
+    const double output = speedThrottleController.step(targetSpeed, measured, 0.0, dt);
+    setThrottle(std::max(0.05, output), &a);
+}
+
+void VntAutoPilot::stepCircling(double dt, VntAircraft& a)
+{
+    const double varioRate = (a.vario - previousVario) / dt; // m/s^2
+    previousVario = a.vario;
+    const double largest = 50.0 * degToRad;
+    double bank = (0.6981317 - 0.5 * varioRate) * turnDirection;
+    if (std::fabs(bank) > largest)
+        bank = largest * turnDirection;
+    const double along = bank * turnDirection; // positive in the turn's direction
+    if (along > maxBank)
+        bank = maxBank * turnDirection;
+    else if (along < 0.0)
+        bank = 0.0;
+    targetRoll = bankFilter.step(bank, dt);
+}
+
+void VntAutoPilot::stepRollHold(double dt, double u, VntAircraft& a)
+{
+    if (rollHoldEngage) {
+        rollHoldEngage = false;
+        engage(rollController, a.controls->aileron, targetRoll, a.roll);
+    }
+    rollController.Kp = rollBaseGain / u;
+    lastAileron = rollController.step(targetRoll, a.roll, 0.0, dt);
+    a.controls->aileron = clampUnit(lastAileron);
+}
+
+void VntAutoPilot::stepPitchHold(double dt, double u, VntAircraft& a)
+{
+    if (pitchHoldEngage) {
+        pitchHoldEngage = false;
+        engage(pitchController, a.controls->elevator, targetPitch, a.pitch);
+    }
+    pitchController.Kp = pitchBaseGain / u;
+    double output = pitchController.step(targetPitch, a.pitch, 0.0, dt);
+    if (speedByPitch && std::fabs(a.roll) > M_PI / 2.0)
+        output = -output; // inverted: up elevator pulls the nose toward the ground
+    setElevator(output, &a);
+}
+
+void VntAutoPilot::stepRudder(double dt, double u, bool rudderSet, VntAircraft& a)
+{
+    VntAircraftControls& c = *a.controls;
+    if (!rudderCoordination || a.airVelocity.x <= 0.3) {
+        if (!rudderSet)
+            c.rudder = clampUnit(c.pedals);
+        return;
+    }
+    sideslipController.Kp = sideslipBaseGain / u;
+    headingRudderController.Kp = headingRudderBaseGain / u;
+    double command = 0.0;
+    if (a.altitude - a.terrainQuery.elevation < 2.0) {
+        if (!groundHeadingSet) {
+            groundHeading = a.heading * radToDeg;
+            groundHeadingSet = true;
+        }
+        groundHeading = std::fmod(groundHeading + 0.01 / dt * c.pedals + 360.0, 360.0);
+        command = headingRudder(dt, u, groundHeading, a.heading * radToDeg);
+    } else {
+        groundHeadingSet = false;
+        command = sideslipController.step(30.0 * degToRad * c.pedals, -a.beta, 0.0, dt) +
+                  c.aileron * rudderAileronCoupling / u;
+    }
+    setRudder(command, &a);
+}
