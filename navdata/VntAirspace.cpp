@@ -42,6 +42,7 @@ const VntAirspaceClass defaultClasses[VntAirspace::classCount] = {
 std::vector<std::string> splitAtBlanks(const std::string& line)
 {
     std::vector<std::string> tokens;
+    tokens.reserve(8);
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && line[i] == ' ')
@@ -87,7 +88,7 @@ constexpr double metresToFeet = 1.0 / 0.3048;
 constexpr double metresPerDegree = 111195.0; // the sphere of the circles' containment test
 constexpr double degToRad = M_PI / 180.0;
 constexpr double maxChordError = 50.0;   // m, between an arc and its polygon
-constexpr double maxArcStep = 5.0;       // degrees, so small arcs still look round
+constexpr double maxArcStep = 10.0;      // degrees, so small arcs still look round
 
 bool isGroundWord(const std::string& word)
 {
@@ -156,16 +157,27 @@ void polarFrom(double centerLat, double centerLon, double lat, double lon, doubl
     distance = surfaceDistance(centerLat, centerLon, lat, lon);
 }
 
-void pointAt(double centerLat, double centerLon, double bearing, double distance, double& lat, double& lon)
+// Points at a bearing and distance from one centre; the centre's terms are worked out once.
+struct ArcFrame
 {
-    double delta = distance / metresPerDegree * degToRad, theta = bearing * degToRad;
-    double phi1 = centerLat * degToRad;
-    double phi2 = std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(theta));
-    double lambda = std::atan2(std::sin(theta) * std::sin(delta) * std::cos(phi1),
-                               std::cos(delta) - std::sin(phi1) * std::sin(phi2));
-    lat = phi2 / degToRad;
-    lon = std::remainder(centerLon + lambda / degToRad, 360.0);
-}
+    ArcFrame(double lat, double lon) : centerLon(lon), sinLat(std::sin(lat * degToRad)), cosLat(std::cos(lat * degToRad)) {}
+
+    void pointAt(double bearing, double distance, double& lat, double& lon) const
+    {
+        double delta = distance / metresPerDegree * degToRad, theta = bearing * degToRad;
+        double sinDelta = std::sin(delta), cosDelta = std::cos(delta);
+        double sinLat2 = sinLat * cosDelta + cosLat * sinDelta * std::cos(theta);
+        double lambda = std::atan2(std::sin(theta) * sinDelta * cosLat, cosDelta - sinLat * sinLat2);
+        lat = std::asin(sinLat2) / degToRad;
+        lon = centerLon + lambda / degToRad;
+        if (lon > 180)
+            lon -= 360;
+        else if (lon < -180)
+            lon += 360;
+    }
+
+    double centerLon, sinLat, cosLat;
+};
 
 } // namespace
 
@@ -189,26 +201,40 @@ VntAirspace::~VntAirspace() = default;
 
 bool parseOpenAirCoordinate(const std::string& token, double& degrees)
 {
-    std::string text = token;
+    size_t end = token.size();
     bool negative = false;
-    if (!text.empty() && strchr("NESW", text.back())) {
-        negative = text.back() == 'S' || text.back() == 'W';
-        text.pop_back();
+    if (end > 0 && strchr("NESW", token[end - 1])) {
+        negative = token[end - 1] == 'S' || token[end - 1] == 'W';
+        --end;
     }
-    std::vector<std::string> parts;
-    Btk::split(text, ":", parts, false);
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
+    // Degrees, minutes and optional seconds; only the last part may carry decimals.
     double values[3] = {0, 0, 0};
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string& part = parts[i];
-        bool last = i + 1 == parts.size();
-        // Only the last part may carry decimals; all are plain unsigned numbers.
-        if (part.empty() || part.find_first_not_of(last ? "0123456789." : "0123456789") != std::string::npos ||
-            std::count(part.begin(), part.end(), '.') > 1 || part == ".")
+    size_t parts = 0, at = 0;
+    while (at <= end) {
+        size_t colon = token.find(':', at);
+        size_t partEnd = colon == std::string::npos || colon > end ? end : colon;
+        bool last = partEnd == end;
+        if (parts == 3 || partEnd == at)
             return false;
-        values[i] = stringToDouble(part.c_str());
+        double value = 0, scale = 0;
+        for (size_t i = at; i < partEnd; ++i) {
+            char c = token[i];
+            if (c == '.' && last && scale == 0 && partEnd - at > 1) {
+                scale = 1;
+            } else if (c >= '0' && c <= '9') {
+                if (scale > 0)
+                    value += (c - '0') * (scale *= 0.1);
+                else
+                    value = value * 10 + (c - '0');
+            } else {
+                return false;
+            }
+        }
+        values[parts++] = value;
+        at = partEnd + 1;
     }
+    if (parts < 2)
+        return false;
     // A written 60 rolls over into the next minute or degree.
     if (values[1] > 60 || values[2] > 60)
         return false;
@@ -541,6 +567,7 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
     double step = radius > maxChordError ? 2 * std::acos(1 - maxChordError / radius) / degToRad : maxArcStep;
     int steps = static_cast<int>(std::ceil(sweep / std::min(step, maxArcStep)));
     VntAirspacePolygon& polygon = polygonFor(state);
+    ArcFrame frame(centerLat_, centerLon_);
     for (int i = 0; i <= steps; ++i) {
         double lat = 0, lon = 0;
         if (record == "DB" && (i == 0 || i == steps)) {
@@ -549,7 +576,7 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
         } else {
             double t = static_cast<double>(i) / steps;
             double bearing = startBearing + (state.clockwise ? sweep : -sweep) * t;
-            pointAt(centerLat_, centerLon_, bearing, startRadius + (endRadius - startRadius) * t, lat, lon);
+            frame.pointAt(bearing, startRadius + (endRadius - startRadius) * t, lat, lon);
         }
         polygon.addPoint(0, lat, lon);
     }

@@ -1,6 +1,7 @@
 // Reading a scenery's waypoint file and evaluating task progress, as the simulator does at
 // start-up and after every recorded fix of every aircraft.
 #include "base/BtkGeodesy.h"
+#include "navdata/VntAirspace.h"
 #include "navdata/VntTask.h"
 #include "navdata/VntWaypointList.h"
 
@@ -30,6 +31,51 @@ std::string cupFile(int count)
     return path;
 }
 
+// An OpenAir file of about `bytes` bytes as national files mix their zones: polygons of
+// points with an arc or two, and circles, with limits written the ways those files write them.
+std::string openAirFile(size_t bytes)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "vt-bench-airspace.txt").string();
+    std::ofstream out(path);
+    size_t written = 0;
+    for (int i = 0; written < bytes; ++i) {
+        char zone[1024];
+        int lat = 45 + i % 5, lon = 6 + i % 7, minute = i % 50;
+        int n = snprintf(zone, sizeof zone, "AC %s\nAN Zone %d\nAL %s\nAH FL 95\nV X=%02d:%02d:00 N %03d:%02d:00 E\n",
+                         i % 3 ? "D" : "CTR", i, i % 2 ? "1000ft AGL" : "GND", lat, minute + 5, lon, minute);
+        if (i % 4 == 3) {
+            n += snprintf(zone + n, sizeof zone - n, "DC %.1f\n", 2.0 + i % 5);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                n += snprintf(zone + n, sizeof zone - n, "DP %02d:%02d:%02d N %03d:%02d:%02d E\n", lat, minute + k / 2,
+                              (k * 7) % 60, lon, minute + 1 + k % 3, (k * 11) % 60);
+            if (i % 2)
+                n += snprintf(zone + n, sizeof zone - n, "V D=-\nDA %.1f, 10, 170\n", 3.0 + i % 4);
+            else
+                n += snprintf(zone + n, sizeof zone - n, "DB %02d:%02d:00 N %03d:%02d:00 E, %02d:%02d:00 N %03d:%02d:00 E\n",
+                              lat, minute + 2, lon, minute + 3, lat, minute, lon, minute + 5);
+        }
+        out.write(zone, n);
+        written += static_cast<size_t>(n);
+    }
+    return path;
+}
+
+void BM_ReadOpenAirFile(benchmark::State& state)
+{
+    const std::string path = openAirFile(2 * 1024 * 1024);
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        BtkRefPtr<VntAirspace> airspace = new VntAirspace;
+        if (!airspace->readOpenAir(path) || airspace->items().empty())
+            state.SkipWithError("airspace not read");
+        benchmark::DoNotOptimize(airspace);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadOpenAirFile)->Unit(benchmark::kMillisecond);
+
 void BM_ReadCupFile(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -42,9 +88,10 @@ void BM_ReadCupFile(benchmark::State& state)
         benchmark::DoNotOptimize(list);
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReadCupFile)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCupFile)->Arg(10000)->Arg(17000)->Unit(benchmark::kMillisecond);
 
 // Start line, three 500 m cylinders and a 1 km finish on a 200 km pentagon; the track flies
 // it at 40 m/s with a fix every 4 s.

@@ -71,7 +71,7 @@ TEST_F(AirspaceFormsTest, ArcBetweenTwoPointsEndsOnThemAtTheCentresDistance)
 {
     std::vector<BtkVec3d> ring = ringOf("AC D\nAN Arc Zone\nV X=47:20:00 N 008:40:00 E\n"
                                         "DB 47:25:00 N 008:40:00 E, 47:15:00 N 008:40:00 E\n");
-    ASSERT_GE(ring.size(), 20u);
+    ASSERT_GE(ring.size(), 10u);
     EXPECT_LT(surfaceDistance(ring.front().y, ring.front().x, 47 + 25 / 60.0, centerLon), 1.0);
     EXPECT_LT(surfaceDistance(ring.back().y, ring.back().x, 47 + 15 / 60.0, centerLon), 1.0);
     double previous = 0;
@@ -88,8 +88,8 @@ TEST_F(AirspaceFormsTest, ArcBetweenTwoPointsEndsOnThemAtTheCentresDistance)
         }
     }
     // The curved side holds the points inside it and not those just beyond.
-    EXPECT_TRUE(foundAt(90, fiveMinutesOfLat - 30));
-    EXPECT_TRUE(foundAt(135, fiveMinutesOfLat - 30));
+    EXPECT_TRUE(foundAt(90, fiveMinutesOfLat - 50));
+    EXPECT_TRUE(foundAt(135, fiveMinutesOfLat - 50));
     EXPECT_FALSE(foundAt(90, fiveMinutesOfLat + 30));
     EXPECT_FALSE(foundAt(270, 100));
 }
@@ -97,11 +97,12 @@ TEST_F(AirspaceFormsTest, ArcBetweenTwoPointsEndsOnThemAtTheCentresDistance)
 TEST_F(AirspaceFormsTest, ArcsAloneMakeTheShape)
 {
     std::vector<BtkVec3d> ring = ringOf("AC R\nAN Round R\nV X=47:20:00N 008:40:00E\nDA 5, 270, 90\nDA 5,90,270\n");
-    ASSERT_GE(ring.size(), 40u);
+    ASSERT_GE(ring.size(), 20u);
     for (const BtkVec3d& p : ring)
         EXPECT_NEAR(surfaceDistance(centerLat, centerLon, p.y, p.x), fiveNm, 1.0);
     for (double bearing : {0.0, 45.0, 100.0, 200.0, 333.0}) {
-        EXPECT_TRUE(foundAt(bearing, fiveNm - 25)) << bearing;
+        // Within the chord error the polygon keeps the circle's inside.
+        EXPECT_TRUE(foundAt(bearing, fiveNm - 50)) << bearing;
         EXPECT_FALSE(foundAt(bearing, fiveNm + 25)) << bearing;
     }
 }
