@@ -145,13 +145,13 @@ static void AtmosphereGetWindsAircraftState(benchmark::State& state)
     }
     field.atmosphere->getWinds(states[0]);
     size_t i = 0;
-    const long before = allocations.load();
+    const long before = bench::allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(field.atmosphere->getWinds(states[i]));
         i = (i + 1) & (states.size() - 1);
     }
     state.counters["allocs/query"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(bench::allocations.load() - before) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AtmosphereGetWindsAircraftState);

@@ -76,7 +76,7 @@ BENCHMARK(BM_SortCloudParticles)->Arg(104)->Arg(208)->Arg(800);
 void BM_BuildDemoCloudField(benchmark::State& state)
 {
     const int clouds = int(state.range(0));
-    std::vector<double> radii(size_t(clouds));
+    std::vector<double> radii(static_cast<size_t>(clouds));
     BtkRandom random(17);
     for (double& radius : radii)
         radius = 150.0 + 850.0 * random.uniform();
@@ -86,7 +86,7 @@ void BM_BuildDemoCloudField(benchmark::State& state)
         std::vector<BtkRefPtr<VntCloudGen>> models;
         for (const VntCloudGen::ModelFile& file : VntCloudGen::cumulusModels)
             models.push_back(new VntCloudGen(std::string(VT_BINARY_DIR) + "/data" + file.path, file.sizeClass));
-        std::vector<VntCloudData> field(size_t(clouds));
+        std::vector<VntCloudData> field(static_cast<size_t>(clouds));
         particles = 0;
         for (size_t i = 0; i < field.size(); ++i) {
             models[VntCloudGen::cumulusModelFor(radii[i])]->makeCloud(field[i], 1.0);
