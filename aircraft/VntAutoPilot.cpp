@@ -69,7 +69,7 @@ struct SpeedKey
 };
 
 const SpeedKey speedKeys[] = {
-    {"takeoff_speed", &VntAutoPilot::takeoffSpeed, "takeoff_speed", "takeoff speed", false},
+    {"takeoff_speed", &VntAutoPilot::fileTakeoffSpeed, "takeoff_speed", "takeoff speed", false},
     {"min_climb", &VntAutoPilot::minClimbSpeed, "min_climb", "min_climb speed", false},
     {"best_climb", &VntAutoPilot::climbSpeed, "best_climb", "best_climb speed", false},
     {"ideal_climb_rate", &VntAutoPilot::idealClimbRate, "ideal_climb", "ideal climb rate", true},

@@ -86,10 +86,18 @@ public:
     double minClimbSpeed = 36.0;  // m/s
     double climbSpeed = 38.5;     // m/s
     double idealClimbRate = 2.54; // m/s
-    double takeoffSpeed = 0.0;    // m/s, kept only
+    double fileTakeoffSpeed = 0.0; // m/s, the file's takeoff_speed, kept only
     double targetSpeed = 36.0;    // m/s
     double limitedSpeed = 36.0;   // m/s
     VntRateLimiter speedLimiter;
+    // Take-off: set up once, then stepped until it reports completion.
+    bool takeoffPhase = false;
+    bool rolling = false;      // engine running and rope taut: the ground roll has begun
+    bool takeoffDone = false;
+    double takeoffHeading = 0.0;       // deg
+    double climbOutHeight = 0.0;       // m above the terrain where the take-off ends
+    double takeoffSpeed = 30.55556;    // m/s
+    double takeoffFlaps = 0.0;
     std::deque<VntWaypoint> route;
     bool circling = false;
     double previousVario = 0.0; // m/s
@@ -118,12 +126,42 @@ public:
     double pitchBaseGain = 3.0;
     double lastElevator = 0.0, lastRudder = 0.0, lastAileron = 0.0, lastFlaps = 0.0, lastThrottle = 0.0;
     VntSurfaceQuery terrainQuery;
+    // Landing phases, set in this order.
+    bool downwindReached = false, finalReached = false, flareStarted = false, stopped = false;
+    double patternHeight = 200.0;  // m above the terrain on the downwind leg
+    double runwayHeading = 0.0;    // deg, landing direction
+    double finalLength = 1.0;      // m from the touchdown point where the glide path starts
+    double touchdownHeight = 4.5;  // m of the reference point above the terrain when standing
+
+    // Take-off from standstill on the aircraft's own heading: engine start, a taut tow rope
+    // when one is attached, the ground roll, lift-off and gear retraction.
+    void setupTakeoff(VntAircraft* aircraft, VntTerrainSurface* terrain, double heading, double climbHeight);
+    bool addLaunchWaypoint(VntAircraft* aircraft, double climbOut, double speed, double flaps);
+    // True when the take-off is complete or the route is empty.
+    bool takeoffStep(double dt, VntAircraft* aircraft);
+    // A left-hand pattern to the touchdown point (degrees) on the runway heading (deg):
+    // "Autoland" abeam the entry, "Downwind" and "Touchdown". Heights and distances in m.
+    bool setupLanding(double latitude, double longitude, double heading, double height, double entryDistance,
+                      double sideOffset, double finalDistance);
+    // True once the aircraft has stopped or the route is empty.
+    bool landingStep(double dt, VntAircraft* aircraft);
+    // Glide-path height (m) above the terrain at distance d (m) from the touchdown point: level
+    // at the pattern height, a straight descent, and a parabola over the last 300 m.
+    double glidePathHeight(double d) const;
 
 protected:
     // One line of the pilot file against the base's keys; false on a line that fails the file.
     bool readLine(const char* line);
 
 private:
+    void holdTakeoffModes();
+    // False while the engine starts or the rope is slack.
+    bool readyToRoll(VntAircraft& aircraft);
+    void joinPattern(double distance, double bearing, VntAircraft& aircraft);
+    void flyFinal(double dt, VntAircraft& aircraft);
+    bool rollOut(VntAircraft& aircraft);
+    // Writes the waypoint message with the phase text and drops the waypoint.
+    void reachWaypoint(double distance, double bearing, const char* phase, bool remove);
     void stepTrack(double dt, double u, VntAircraft& aircraft);
     void stepHeadingByRudder(double dt, double u, VntAircraft& aircraft);
     void stepHeadingToRoll(VntAircraft& aircraft);

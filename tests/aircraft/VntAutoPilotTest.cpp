@@ -68,7 +68,7 @@ TEST_F(AutoPilotTest, PilotFile_SpeedsTakeTheirUnitWords)
         {"min_climb = 30 M/S", &VntAutoPilot::minClimbSpeed, 30.0},
         {"ideal_climb_rate = 500 fpm", &VntAutoPilot::idealClimbRate, 2.54},
         {"ideal_climb_rate = 4kts", &VntAutoPilot::idealClimbRate, 2.05778},
-        {"takeoff_speed = 90 km/h", &VntAutoPilot::takeoffSpeed, 25.0},
+        {"takeoff_speed = 90 km/h", &VntAutoPilot::fileTakeoffSpeed, 25.0},
     };
     for (const Case& c : cases) {
         VntAutoPilot pilot;
