@@ -70,6 +70,9 @@ public:
 
     // Draws every item whose class is visible.
     void draw(VntAirspacePainter& painter);
+    // The same into the current GL context (map frame, x = longitude, y = latitude); lives
+    // in vt_navdata_draw, so that the server's navigation library stays free of GL.
+    void draw();
 
     const VntAirspaceClass& classStyle(int index) const { return classes_[index]; }
     VntAirspaceClass& classStyle(int index) { return classes_[index]; }

@@ -2,12 +2,18 @@
 
 #include "navdata/VntAirspace.h"
 
+#include "engine/GngDraw2D.h"
+#include "engine/GngStateManager.h"
+
 #include <GL/gl.h>
-#include <cmath>
 
 void VntAirspaceGLPainter::setColor(const float* rgba)
 {
-    glColor4fv(rgba);
+    // Through the state manager, so that its record of the colour stays true.
+    if (GngStateManager* manager = GngStateManager::current())
+        manager->setColor(GngVec4f(rgba[0], rgba[1], rgba[2], rgba[3]));
+    else
+        glColor4fv(rgba);
 }
 
 void VntAirspaceGLPainter::setLineWidth(float widthPixels)
@@ -17,23 +23,12 @@ void VntAirspaceGLPainter::setLineWidth(float widthPixels)
 
 void VntAirspaceGLPainter::drawFilledEllipse(double x, double y, double rx, double ry, int points)
 {
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2d(x, y);
-    for (int i = 0; i <= points; ++i) {
-        double a = 2 * M_PI * i / points;
-        glVertex2d(x + rx * std::cos(a), y + ry * std::sin(a));
-    }
-    glEnd();
+    ::drawFilledEllipse(float(x), float(y), float(rx), float(ry), points);
 }
 
 void VntAirspaceGLPainter::drawEllipse(double x, double y, double rx, double ry, int points)
 {
-    glBegin(GL_LINE_LOOP);
-    for (int i = 0; i < points; ++i) {
-        double a = 2 * M_PI * i / points;
-        glVertex2d(x + rx * std::cos(a), y + ry * std::sin(a));
-    }
-    glEnd();
+    ::drawEllipse(float(x), float(y), float(rx), float(ry), points);
 }
 
 void VntAirspaceGLPainter::drawLineLoop(const std::vector<BtkVec3d>& points)
@@ -44,8 +39,8 @@ void VntAirspaceGLPainter::drawLineLoop(const std::vector<BtkVec3d>& points)
     glEnd();
 }
 
-void drawAirspace(VntAirspace& airspace)
+void VntAirspace::draw()
 {
     VntAirspaceGLPainter painter;
-    airspace.draw(painter);
+    draw(painter);
 }

@@ -1,11 +1,11 @@
-// Draws the airspace with plain OpenGL 1.x calls into the current context, in the map's
-// frame (x = longitude, y = latitude). Lives in vt_navdata_draw, apart from the GL-free
+// Draws the airspace into the current context in the map's frame (x = longitude,
+// y = latitude): colours through the current GngStateManager, circles with the engine's
+// 2D helpers. Lives in vt_navdata_draw, apart from the GL-free
 // navigation library that the server links.
 #pragma once
 
 #include "navdata/VntAirspacePainter.h"
 
-class VntAirspace;
 
 class VntAirspaceGLPainter : public VntAirspacePainter
 {
@@ -17,5 +17,3 @@ public:
     void drawLineLoop(const std::vector<BtkVec3d>& points) override;
 };
 
-// VntAirspace::draw with the GL painter.
-void drawAirspace(VntAirspace& airspace);

@@ -1,6 +1,9 @@
 #include "navdata/VntAirspace.h"
 #include "navdata/VntAirspaceGLPainter.h"
 
+#include "engine/GngSimpleAttributes.h"
+#include "engine/GngStateManager.h"
+
 #include "support/TempDir.h"
 
 #include <QGuiApplication>
@@ -60,7 +63,7 @@ TEST(AirspaceGLPainter, DrawsFilledZoneAndOutline)
     glLoadIdentity();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawAirspace(*airspace);
+    airspace->draw();
     glFinish();
 
     Pixel centre = pixelAt(32, 32);
@@ -76,6 +79,25 @@ TEST(AirspaceGLPainter, DrawsFilledZoneAndOutline)
     // Class G is not drawn: the corner stays clear.
     Pixel corner = pixelAt(1, 1);
     EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+
+    // With a state manager the colours go through it, so its record ends on the last one
+    // drawn (the class C outline) and the picture is the same.
+    {
+        GngStateManager manager;
+        GngStateManager::makeCurrent(&manager);
+        manager.setColor(GngVec4f(0, 0, 1, 1));
+        glClear(GL_COLOR_BUFFER_BIT);
+        airspace->draw();
+        glFinish();
+        auto found = manager.state().attributes.find(GngColorAttribute::typeId());
+        ASSERT_NE(found, manager.state().attributes.end());
+        const GngVec4f& recorded = static_cast<GngColorAttribute*>(found->second.get())->colour;
+        EXPECT_FLOAT_EQ(recorded.v[0], 0);
+        EXPECT_FLOAT_EQ(recorded.v[1], 0.5f);
+        EXPECT_FLOAT_EQ(recorded.v[2], 0);
+        EXPECT_EQ(pixelAt(32, 32).r, 255);
+        GngStateManager::makeCurrent(nullptr);
+    }
     fbo.release();
     context.doneCurrent();
 }
