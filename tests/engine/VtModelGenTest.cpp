@@ -129,6 +129,7 @@ TEST(VtModelGen, DescriptionMistakesNameTheirLine)
         {"transform t {\n  scale = 0\n}\n", 2, "\"scale\" must be above 0"},
         {"size = 3\n", 1, "only \"name\" stands outside blocks"},
         {"}\n", 1, "without a block"},
+        {"group \"open {\n}\n", 1, "closing quote"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -149,7 +150,7 @@ TEST(VtModelGen, StatesAreSharedAndNodesNamedAsWritten)
                                              "  blend = 1\n}\n"
                                              "transform body {\n  translate = [ 1 2 3 ]\n  rotate = [ 0 0 1 90 ]\n"
                                              "  box walls {\n    state = wood\n  }\n"
-                                             "  control door {\n    type = translation\n    axis = [ 0 1 0 ]\n"
+                                             "  control \"door control left\" {\n    type = translation\n    axis = [ 0 1 0 ]\n"
                                              "    range = [ 0 0.8 ]\n    box leaf {\n      state = wood\n    }\n"
                                              "  }\n}\n");
     ModelDescription description;
@@ -161,7 +162,7 @@ TEST(VtModelGen, StatesAreSharedAndNodesNamedAsWritten)
     EXPECT_NEAR(body->matrix.at(0, 1), -1, 1e-6); // x turns to y: column 0 is (0, 1, 0)
     EXPECT_NEAR(body->matrix.at(1, 0), 1, 1e-6);
     EXPECT_EQ(body->matrix.at(2, 3), 3);
-    auto* door = dynamic_cast<GngLinearControl*>(root->findByName("door"));
+    auto* door = dynamic_cast<GngLinearControl*>(root->findByName("door control left"));
     ASSERT_TRUE(door);
     EXPECT_EQ(door->controlType, GngLinearControl::Translation);
     EXPECT_EQ(door->rangeEnd, 0.8);

@@ -183,6 +183,13 @@ bool ModelDescription::readBlock(BtkCfgFile& cfg, const std::string& kind, const
         if (std::strchr(line, '{')) {
             const std::string& child = words[0];
             std::string childName = words.size() > 1 ? words[1] : child;
+            // A name in double quotes may hold blanks ("roll_Main wheel").
+            if (const char* quote = std::strchr(line, '"')) {
+                const char* close = std::strchr(quote + 1, '"');
+                if (!close || close == quote + 1)
+                    return fail(location_, "a quoted name needs its closing quote and a text");
+                childName.assign(quote + 1, close);
+            }
             bool inNode = kind == "model" || (isNodeKind(kind) && kind != "lod");
             bool allowed = kind == "lod" ? child == "level"
                                          : inNode && child != "level" &&

@@ -8,7 +8,8 @@
 // (x north, y east, z down, so "up" is -z); lengths are metres, angles degrees.
 //
 // The file holds an optional "name = <root name>" (default: the file's stem), then
-// blocks. Blocks named in the first column may appear at the top level or inside the
+// blocks; a block's name is one word, or any text in double quotes. Blocks named in the
+// first column may appear at the top level or inside the
 // node blocks group, transform, control and level; a block's keys come before its blocks.
 //
 //   state <name> { ... }          render state, defined before the geometry that uses it
