@@ -6,7 +6,6 @@
 
 #include "navdata/VntAirspacePainter.h"
 
-
 class VntAirspaceGLPainter : public VntAirspacePainter
 {
 public:

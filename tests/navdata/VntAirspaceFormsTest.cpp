@@ -3,10 +3,10 @@
 #include "navdata/VntAirspace.h"
 
 #include "base/BtkGeodesy.h"
-#include "base/BtkLogger.h"
 #include "navdata/VntAirspaceCircle.h"
 #include "navdata/VntAirspacePolygon.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +32,7 @@ void offset(double bearing, double distance, double& lat, double& lon)
 class AirspaceFormsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        logPath_ = dir_.file("airspace.log");
-        ASSERT_TRUE(BtkLogger::instance().open(logPath_.c_str(), LOG_DEBUG, false));
-    }
-    void TearDown() override { BtkLogger::instance().open("", LOG_DEBUG, false); }
-    std::string log() const { return TempDir::read(logPath_); }
+    std::string log() const { return capture_.text(); }
 
     // Reads `text` and returns the ring of the only polygon of item `index`.
     std::vector<BtkVec3d> ringOf(const char* text, size_t index = 0)
@@ -60,8 +54,8 @@ protected:
         return airspace_->contains(lat, lon);
     }
 
+    LogCapture capture_;
     TempDir dir_;
-    std::string logPath_;
     BtkRefPtr<VntAirspace> airspace_;
 };
 

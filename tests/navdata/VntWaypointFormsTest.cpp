@@ -2,8 +2,8 @@
 // lines that name the columns, broken positions, empty ".dat" fields.
 #include "navdata/VntWaypointList.h"
 
-#include "base/BtkLogger.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,10 @@ namespace {
 class WaypointFormsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        logPath_ = dir_.file("waypoints.log");
-        ASSERT_TRUE(BtkLogger::instance().open(logPath_.c_str(), LOG_DEBUG, false));
-    }
-    void TearDown() override { BtkLogger::instance().open("", LOG_DEBUG, false); }
-    std::string log() const { return TempDir::read(logPath_); }
+    std::string log() const { return capture_.text(); }
 
+    LogCapture capture_;
     TempDir dir_;
-    std::string logPath_;
     VntWaypointList list_;
 };
 
