@@ -126,6 +126,8 @@ public:
     double pitchBaseGain = 3.0;
     double lastElevator = 0.0, lastRudder = 0.0, lastAileron = 0.0, lastFlaps = 0.0, lastThrottle = 0.0;
     VntSurfaceQuery terrainQuery;
+    double terrainCheckTimer = 0.0;   // s since the derived pilots last looked ahead
+    double terrainCheckPeriod = 5.05; // s between looks ahead
     // Landing phases, set in this order.
     bool downwindReached = false, finalReached = false, flareStarted = false, stopped = false;
     double patternHeight = 200.0;  // m above the terrain on the downwind leg

@@ -1,6 +1,7 @@
 #include "aircraft/VntPilotFactory.h"
 
 #include "aircraft/VntAutoPilot.h"
+#include "aircraft/VntSoaringPilot.h"
 
 namespace Vnt {
 
@@ -11,6 +12,8 @@ VntAutoPilot* createPilot(const std::string& key)
 {
     if (key == "autopilot_file")
         return new VntAutoPilot;
+    if (key == "soaring_pilot_file")
+        return new VntSoaringPilot;
     return nullptr;
 }
 

@@ -1,0 +1,437 @@
+#include "aircraft/VntSoaringPilot.h"
+
+#include "aircraft/VntAircraft.h"
+#include "aircraft/VntFlightContext.h"
+#include "base/BtkGeodesy.h"
+#include "base/BtkRandom.h"
+#include "flight/VntAircraftControls.h"
+#include "navdata/VntTask.h"
+#include "weather/VntAtmosphere.h"
+#include "weather/VntThermal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double degToRad = M_PI / 180.0;
+constexpr double radToDeg = 180.0 / M_PI;
+constexpr double circlingSpeed = 26.388891; // m/s (95 km/h)
+constexpr double reachedDistance = 450.0;   // m from a turn point
+
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+VntSoaringPilot::VntSoaringPilot()
+{
+    speedFilter.value = 100.0;
+    speedFilter.tau = 2.0;
+    side = (Btk::rand() & 1) ? -1 : 1;
+}
+
+VntSoaringPilot::~VntSoaringPilot() = default;
+
+bool VntSoaringPilot::initialize(const std::string& path)
+{
+    if (!VntAutoPilot::initialize(path))
+        return false;
+    rudderCoordination = speedByPitch = pitchHold = rollHold = true;
+    circling = false;
+    startAltitudeLimit = 9999.0;
+    startPermitted = tooHigh = taskStarted = taskEnded = finalGlide = finalGlidePlanned = lastLeg = false;
+    targetSpeed = 30.5555558;
+    modeTime = entryAltitude = 0.0;
+    waypointDistance = 10000.0;
+    backupThermal = nullptr;
+    skill = 1.0;
+    std::fputs("Soaring pilot initialized! \n", stderr);
+    return true;
+}
+
+void VntSoaringPilot::setSkill(double x)
+{
+    const int r = Btk::rand() & 0x7fff;
+    skill = x + float(r) / 32767.0f * 0.1f - 0.05f;
+}
+
+void VntSoaringPilot::log(const VntAircraft& aircraft, const std::string& text) const
+{
+    std::fprintf(stderr, "AI pilot = %s%s\n", aircraft.pilotName.c_str(), text.c_str());
+}
+
+void VntSoaringPilot::setMacCready(double value, VntAircraft& aircraft)
+{
+    macCreadySetting = value;
+    aircraft.controls->macCready = float(value);
+}
+
+double VntSoaringPilot::height(const VntAircraft& aircraft) const
+{
+    return aircraft.altitude - aircraft.terrainQuery.elevation;
+}
+
+void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext* flight)
+{
+    if (!aircraft || !aircraft->controls || dt < 1e-9)
+        return;
+    VntAircraft& a = *aircraft;
+    const double h = height(a);
+    const double v = speedFilter.step(a.speed * 3.6, dt); // km/h
+    if (v < 3.0 && !takeoffPhase && h < 3.0) {
+        airspeedByThrottle = groundSpeedByThrottle = false;
+        setThrottle(0.0, &a);
+        a.setActive(false);
+        log(a, ": On ground and not moving, deactivating. ");
+        return;
+    }
+    if (initial)
+        setMacCready(1.0, a);
+    if (h > 100.0)
+        a.controls->gearDown = false;
+    else if (h < 50.0)
+        a.controls->gearDown = true;
+    setFlaps(0.0, &a);
+    if (!updateRoute(a, flight))
+        return;
+    double bearing = 0.0;
+    route.front().bearingFrom(a.latitude, a.longitude, waypointDistance, bearing);
+    if (searchRequest)
+        search(a, flight, bearing);
+    if (finalGlide && waypointDistance < 5000.0 && route.size() == 1 && a.controls->waterValve == 0 &&
+        finalGlidePlanned)
+        a.controls->nextWaterValve();
+    // Glide ratio at the speed to fly, negative since the sink is.
+    const double glideRatio = (a.getSpeedToFly() / 3.6) / a.getSinkAtSpeedToFly();
+    const double aotp = waypointDistance / glideRatio + (a.altitude - route.front().elevation);
+    if (lastLeg && !finalGlidePlanned && cruising && !taskEnded)
+        planFinalGlide(a, flight, bearing, glideRatio);
+    if (finalGlidePlanned && lastLeg && cruising && !taskEnded) {
+        const double off = wrap180(finalGlideCourse - bearing);
+        if (std::fabs(off * degToRad * waypointDistance) > 1000.0 || std::fabs(off) > 45.0) {
+            log(a, ": Off track, restarting final glide. ");
+            finalGlidePlanned = false;
+        }
+    }
+    if (thermalling)
+        thermal(dt, a, flight, bearing, aotp);
+    if (cruising && currentThermal && !searchRequest)
+        cruise(dt, a, flight, bearing, aotp);
+    a.controls->macCready = float(macCreadySetting);
+    if (circling || (thermalDistance < 700.0 && !finalGlide)) {
+        targetSpeed = circlingSpeed;
+        speedToFly = false;
+    } else {
+        speedToFly = true;
+    }
+    speedByPitch = pitchHold = true;
+    VntAutoPilot::update(dt, aircraft, flight);
+}
+
+bool VntSoaringPilot::updateRoute(VntAircraft& a, VntFlightContext* flight)
+{
+    const VntAircraft* player = flight ? flight->playerAircraft : nullptr;
+    if (mode == 2 && route.empty() && player) {
+        addWaypoint(player->latitude, player->longitude, "Player AC", 0.0);
+        std::fputs("Follow player waypoint added \n", stderr);
+        searchRequest = true;
+    } else if (mode != 2 && waypointDistance < reachedDistance) {
+        if (tooHigh && !taskStarted)
+            a.controls->setAirbrakes(1.0);
+        else if (!route.empty() && startPermitted && !taskEnded)
+            reachWaypoint(a);
+    }
+    if (mode == 3 && route.empty() && player && player->task) {
+        for (const VntTaskPoint& p : player->task->points)
+            addWaypoint(p.lat, p.lon, p.name, p.elevation);
+        searchRequest = true;
+    }
+    if (mode == 1 && route.empty() && initial && !takeOwnTask(a))
+        return false;
+    if (route.empty())
+        return false;
+    if (mode == 2 && player) {
+        VntWaypoint& w = route.front();
+        destinationPoint(player->latitude, player->longitude, player->noseHeading + side * 30.0, 50.0, w.lat, w.lon);
+    }
+    return true;
+}
+
+void VntSoaringPilot::reachWaypoint(VntAircraft& a)
+{
+    searchRequest = true;
+    if (route.size() == 1) {
+        taskEnded = true;
+        finalGlide = false;
+        macCreadySetting = 0.0;
+        log(a, ": Ending task. ");
+        mode = 2;
+        log(a, ": Switching to follow mode (no task) ");
+    } else {
+        const std::string reached = route.front().name;
+        removeFirstWaypoint();
+        log(a, ": WP " + reached + " reached. Heading for " + route.front().name + ". ");
+        if (route.size() == 1 && !lastLeg) {
+            log(a, ": This is the last leg. ");
+            finalGlidePlanned = false;
+            lastLeg = true;
+        }
+    }
+    if (!taskStarted) {
+        tooHigh = false;
+        taskStarted = startPermitted = true;
+        log(a, ": Starting task. ");
+        a.controls->setAirbrakes(0.0);
+    }
+}
+
+bool VntSoaringPilot::takeOwnTask(VntAircraft& a)
+{
+    if (a.task) {
+        const std::vector<VntTaskPoint>& points = a.task->points;
+        for (size_t i = size_t(std::max(0, a.task->curr_tp)); i < points.size(); ++i) {
+            addWaypoint(points[i].lat, points[i].lon, points[i].name, points[i].elevation);
+            std::fprintf(stderr, "Adding tp %s to waypoint list \n", points[i].name.c_str());
+        }
+        if (a.task->curr_tp > 0 && !route.empty()) {
+            tooHigh = false;
+            taskStarted = startPermitted = true;
+            log(a, ": Resuming task. ");
+            a.controls->setAirbrakes(0.0);
+            if (route.size() == 1) {
+                log(a, ": This is the last leg. ");
+                finalGlidePlanned = false;
+                lastLeg = true;
+            }
+        }
+    }
+    if (route.empty()) {
+        mode = 2;
+        searchRequest = false;
+        log(a, ": Switching to follow mode (no task) ");
+        return false;
+    }
+    searchRequest = true;
+    return true;
+}
+
+void VntSoaringPilot::search(VntAircraft& a, VntFlightContext* flight, double bearing)
+{
+    searchRequest = thermalling = circling = false;
+    cruising = headingByRoll = true;
+    VntAtmosphere* atmosphere = flight ? flight->atmosphere : nullptr;
+    VntThermal* found = nullptr;
+    if (atmosphere)
+        found = atmosphere->findThermalAhead(a.latitude, a.longitude, a.altitude, thermalDistance, bearing,
+                                             skill * 10.0, currentThermal.get(), -9999.0, 9999.0);
+    currentThermal = found;
+    if (found)
+        turnDirection = found->turningSense;
+    if (initial) {
+        initial = false;
+        headingBank = 45.0;
+    }
+}
+
+void VntSoaringPilot::planFinalGlide(VntAircraft& a, VntFlightContext* flight, double bearing, double glideRatio)
+{
+    while (route.size() > 1)
+        removeFirstWaypoint();
+    VntTerrainSurface* terrain = flight ? flight->terrain : nullptr;
+    double lowest = 100.0, lowestAt = -1.0, lowestTerrain = 0.0;
+    for (double x = 0.0; waypointDistance > 1100.0 && x < waypointDistance - 1100.0; x += 500.0) {
+        const double t = terrainElevationAhead(terrain, &a, x, bearing);
+        const double clearance = a.altitude - t + x / glideRatio;
+        if (clearance < lowest) {
+            lowest = clearance;
+            lowestAt = x;
+            lowestTerrain = t;
+        }
+    }
+    if (lowestAt >= 0.0) {
+        double lat = 0.0, lon = 0.0;
+        destinationPoint(a.latitude, a.longitude, bearing, lowestAt, lat, lon);
+        route.emplace_front(lat, lon, "Finalglide checkpoint", lowestTerrain + 200.0);
+        searchRequest = true;
+    }
+    finalGlidePlanned = true;
+    finalGlideCourse = bearing;
+}
+
+void VntSoaringPilot::thermal(double dt, VntAircraft& a, VntFlightContext* flight, double bearing, double aotp)
+{
+    const double m = macCreadySetting;
+    const double h = height(a);
+    double factor = 0.8, base = 0.8 * m; // (a, b) of the leave rule
+    if (h < 400.0) {
+        factor = 0.2;
+        base = 0.05;
+    } else if (h < 600.0 && 0.8 * m > 0.5) {
+        factor = base = 0.5;
+    }
+    const double threshold = std::min(base, modeTime * base / 30.0);
+    const double cloudBase = currentThermal ? currentThermal->cloudBase : 1e9;
+    const bool weak = threshold > a.varioAverage && std::max(0.0, factor * skill * a.varioAverage) > a.vario;
+    const bool leave = weak || a.altitude > cloudBase - 300.0 ||
+                       (aotp > 300.0 && lastLeg && !searchRequest && finalGlidePlanned);
+    if (!leave) {
+        maxAltitude = std::max(maxAltitude, a.altitude);
+    } else {
+        if (modeTime > 15.0) {
+            const double climb = (a.altitude - entryAltitude) / modeTime; // m/s
+            if (climb > 0.5 * m)
+                setMacCready(std::min(5.0, 0.5 * skill * climb + 0.5 * m), a);
+        } else if (h < 800.0) {
+            setMacCready(0.8 * m, a);
+        }
+        thermalling = circling = false;
+        cruising = headingByRoll = true;
+        modeTime = 0.0;
+        search(a, flight, bearing);
+    }
+    modeTime += dt;
+}
+
+void VntSoaringPilot::cruise(double dt, VntAircraft& a, VntFlightContext* flight, double bearing, double aotp)
+{
+    const double groundSpeed = a.localVelocity.length();
+    const double arrival =
+        a.altitude - (groundSpeed > 0.1 ? thermalDistance / groundSpeed * a.localVelocity.z : 0.0);
+    const BtkVec3d core = currentThermal->getCorePosition(arrival);
+    double courseRad = 0.0;
+    greatCircleDistBearing(a.latitude * degToRad, a.longitude * degToRad, core.x * degToRad, core.y * degToRad,
+                           courseRad, thermalDistance);
+    targetHeading = 360.0 - courseRad * radToDeg - 3.0 * turnDirection;
+    modeTime += dt;
+    if (!taskStarted)
+        checkStart(a, flight);
+    if (mode != 2 && lastLeg && !taskEnded)
+        trimFinalGlide(a, aotp);
+    const VntAircraft* player = flight ? flight->playerAircraft : nullptr;
+    if (mode != 2) {
+        if ((waypointDistance < 0.6 * thermalDistance && taskStarted && !taskEnded && aotp > 200.0) || finalGlide ||
+            (startPermitted && tooHigh && !taskStarted))
+            targetHeading = bearing;
+    } else if (player && waypointDistance < 900.0 && height(a) > 300.0 && a.altitude > player->altitude - 50.0 &&
+               a.altitude < player->altitude + 300.0) {
+        targetHeading = bearing;
+    }
+    checkTerrain(dt, a, flight, bearing);
+    if (currentThermal)
+        arrive(a);
+}
+
+void VntSoaringPilot::checkStart(VntAircraft& a, VntFlightContext* flight)
+{
+    if (!flight || !flight->competitionMode) {
+        log(a, ": Task ready (no competition mode) ");
+        tooHigh = false;
+        taskStarted = startPermitted = true;
+        return;
+    }
+    const double limit = startAltitudeLimit, top = currentThermal->cloudBase;
+    const bool gateOpen = flight->taskGateTime < 0 || flight->clockSeconds() >= flight->taskGateTime;
+    if ((a.altitude > 0.5 * limit || a.altitude > 0.5 * top) && a.altitude < limit && (!startPermitted || tooHigh) &&
+        gateOpen) {
+        startPermitted = true;
+        tooHigh = false;
+        log(a, ": Start altitude ok, start gate is open. ");
+        a.controls->setAirbrakes(0.0);
+    } else if (a.altitude < 0.5 * limit && a.altitude < 0.5 * top && startPermitted) {
+        startPermitted = tooHigh = false;
+        log(a, ": Too low to start ");
+        a.controls->setAirbrakes(0.0);
+    } else if (a.altitude > limit && !tooHigh && gateOpen) {
+        startPermitted = tooHigh = true;
+        log(a, ": Too high to start ");
+    }
+}
+
+void VntSoaringPilot::trimFinalGlide(VntAircraft& a, double aotp)
+{
+    const std::string tail = number(aotp) + " m, wpdist = " + number(waypointDistance) + " ";
+    if (aotp > 150.0 && !finalGlide) {
+        log(a, ": Finalglide activated, aotp = " + tail);
+        finalGlide = true;
+    } else if (finalGlide && aotp < 5.0) {
+        log(a, ": Finalglide disabled (too low), aotp = " + tail);
+        finalGlide = false;
+    }
+    if (!finalGlide || !finalGlidePlanned)
+        return;
+    if (aotp > 200.0 && macCreadySetting < 15.0 && height(a) > 250.0) {
+        setMacCready(macCreadySetting + 0.5, a);
+        finalGlidePlanned = false;
+    } else if (aotp < 80.0) {
+        setMacCready(macCreadySetting - 0.1, a);
+        if (macCreadySetting < 0.5)
+            finalGlide = false;
+    }
+}
+
+void VntSoaringPilot::checkTerrain(double dt, VntAircraft& a, VntFlightContext* flight, double bearing)
+{
+    terrainCheckTimer += dt;
+    if (terrainCheckTimer <= terrainCheckPeriod)
+        return;
+    terrainCheckTimer = 0.0;
+    VntTerrainSurface* terrain = flight ? flight->terrain : nullptr;
+    const double clearance = a.altitude - std::max(terrainElevationAhead(terrain, &a, 2000.0, targetHeading),
+                                                   terrainElevationAhead(terrain, &a, 1000.0, targetHeading));
+    if (clearance < 300.0)
+        terrainCheckPeriod = 1.0;
+    else if (clearance > 400.0)
+        terrainCheckPeriod = 10.2;
+    if (clearance >= 50.0 || height(a) <= 50.0)
+        return;
+    finalGlide = false;
+    setMacCready(macCreadySetting * 0.1, a);
+    // Widen each side's angle until the ground 1 km out on it is clear.
+    double angles[2] = {30.0, 30.0}; // left, right (deg)
+    for (int s = 0; s < 2; ++s) {
+        const double sign = s == 0 ? -1.0 : 1.0;
+        while (a.altitude - terrainElevationAhead(terrain, &a, 1000.0, targetHeading + sign * angles[s]) < 200.0 / 3.0 &&
+               angles[s] < 173.0)
+            angles[s] += 29.0;
+    }
+    const bool right = angles[1] < angles[0]; // a tie turns left
+    const double turn = right ? angles[1] : -angles[0];
+    if (!backupThermal)
+        backupThermal = currentThermal;
+    VntAtmosphere* atmosphere = flight ? flight->atmosphere : nullptr;
+    VntThermal* found = nullptr;
+    // The next thermal is searched on the side turned to, within that side's angle.
+    const double from = right ? bearing : bearing - angles[0];
+    const double to = right ? bearing + angles[1] : bearing;
+    if (atmosphere)
+        found = atmosphere->findThermalAhead(a.latitude, a.longitude, a.altitude, thermalDistance, bearing + turn,
+                                             skill * 10.0, backupThermal.get(), from, to);
+    currentThermal = found;
+    backupThermal = currentThermal;
+    targetHeading = bearing + turn;
+}
+
+void VntSoaringPilot::arrive(VntAircraft& a)
+{
+    const double m = macCreadySetting;
+    if (!(thermalDistance < 30.0 || (a.vario > 0.5 * m && modeTime > 25.0)) || finalGlide)
+        return;
+    if (a.vario > 0.5 * m && a.altitude < currentThermal->cloudBase - 400.0) {
+        thermalling = circling = true;
+        cruising = headingByRoll = false;
+        maxAltitude = entryAltitude = a.altitude;
+        modeTime = 0.0;
+        return;
+    }
+    searchRequest = true;
+    modeTime = 0.0;
+    if (height(a) < 800.0)
+        setMacCready(m * 0.9, a);
+    currentThermal->searchExcluded = true;
+}

@@ -1,0 +1,71 @@
+// The pilot of an AI glider: flies its task cross-country as a glider pilot does. It picks
+// the cheapest thermal ahead, glides to it at the speed to fly, circles, leaves on the climb
+// it gets, adapts its MacCready setting, waits for the start gate, plans a final glide over
+// the terrain, turns away from high ground, follows the player without a task and switches
+// the aircraft off once it stands on the ground. It only sets the autopilot's targets and
+// modes; the autopilot's holds move the controls. Its file is an autopilot file.
+#pragma once
+
+#include "aircraft/VntAutoPilot.h"
+#include "base/BtkRefPtr.h"
+#include "base/VntLowPass.h"
+
+#include <cstdint>
+#include <string>
+
+class VntThermal;
+
+class VntSoaringPilot : public VntAutoPilot
+{
+public:
+    VntSoaringPilot();
+    ~VntSoaringPilot() override;
+
+    bool initialize(const std::string& path) override;
+    void update(double dt, VntAircraft* aircraft, VntFlightContext* flight) override;
+    // Skill about x, drawn within +-0.05 from the process-wide random source.
+    void setSkill(double x);
+
+    BtkRefPtr<VntThermal> currentThermal;
+    BtkRefPtr<VntThermal> backupThermal; // held before a turn away from terrain
+    double thermalDistance = 1000000.0;  // m to the core of currentThermal
+    double maxAltitude = 0.0;            // m, highest in the current thermal
+    bool thermalling = false;
+    bool cruising = false;
+    bool initial = true;
+    bool searchRequest = true;
+    bool finalGlide = false;
+    bool finalGlidePlanned = false;
+    bool lastLeg = false;
+    bool startPermitted = false;
+    bool tooHigh = false;
+    bool taskStarted = false;
+    bool taskEnded = false;
+    double startAltitudeLimit = 9999.0; // m
+    double finalGlideCourse = 0.0;      // deg
+    double waypointDistance = 1000000.0; // m
+    double modeTime = 0.0;               // s since circling or cruising began
+    double entryAltitude = 0.0;          // m when circling began
+    double macCreadySetting = 1.0;       // m/s
+    double skill = 1.0;
+    int32_t mode = 1; // 1 own task, 2 follow the player, 3 the player's task
+    VntLowPass speedFilter;
+    int32_t side = 1; // side (+1 right, -1 left) on which the player is followed
+
+private:
+    void log(const VntAircraft& aircraft, const std::string& text) const;
+    void setMacCready(double value, VntAircraft& aircraft);
+    // Steps 5 and 6: false when there is nothing to fly to in this sub-step.
+    bool updateRoute(VntAircraft& aircraft, VntFlightContext* flight);
+    void reachWaypoint(VntAircraft& aircraft);
+    bool takeOwnTask(VntAircraft& aircraft);
+    void search(VntAircraft& aircraft, VntFlightContext* flight, double bearing);
+    void planFinalGlide(VntAircraft& aircraft, VntFlightContext* flight, double bearing, double glideRatio);
+    void thermal(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing, double aotp);
+    void cruise(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing, double aotp);
+    void checkStart(VntAircraft& aircraft, VntFlightContext* flight);
+    void trimFinalGlide(VntAircraft& aircraft, double aotp);
+    void checkTerrain(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing);
+    void arrive(VntAircraft& aircraft);
+    double height(const VntAircraft& aircraft) const;
+};

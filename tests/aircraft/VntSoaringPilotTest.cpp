@@ -1,0 +1,272 @@
+// The soaring pilot's rules, one sub-step at a time on the demo glider held in place.
+#include "AircraftFixture.h"
+
+#include "aircraft/VntSoaringPilot.h"
+#include "base/BtkRandom.h"
+#include "weather/VntThermal.h"
+
+#include <functional>
+
+namespace {
+
+constexpr double kmh = 0.2777778; // m/s
+constexpr double metresPerDegree = 111120.0;
+
+// Ground that rises to just below the glider where the predicate holds for the offset
+// (north, east in m) from the glider's start.
+class WedgeTerrain : public VntTerrainSurface
+{
+public:
+    WedgeTerrain(double latitudeDeg, double longitudeDeg, std::function<bool(double, double)> highAt)
+        : lat0(latitudeDeg), lon0(longitudeDeg), high(std::move(highAt))
+    {
+    }
+    bool querySurface(double latitude, double longitude, VntSurfaceQuery& query) override
+    {
+        const double north = (latitude - lat0) * metresPerDegree;
+        const double east = (longitude - lon0) * metresPerDegree * std::cos(lat0 * M_PI / 180.0);
+        query.elevation = high(north, east) ? 990.0 : 0.0;
+        query.level = 0;
+        return true;
+    }
+    void calcNormal(VntSurfaceQuery&) override {}
+    double lat0, lon0;
+    std::function<bool(double, double)> high;
+};
+
+class SoaringPilotTest : public AircraftTest
+{
+protected:
+    void SetUp() override
+    {
+        AircraftTest::SetUp();
+        ASSERT_TRUE(load(glider));
+        place(glider, 1000.0, 95.0 * kmh);
+        glider.setIndicatedAirspeed(95.0 * kmh);
+        folder.write("pilot.dat", "aroll_Kp = 12\n");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(pilot.initialize(folder.file("pilot.dat")));
+        testing::internal::GetCapturedStderr();
+        pilot.initial = false;
+        pilot.searchRequest = false;
+    }
+    // A waypoint metres north and east of the glider.
+    void addWaypoint(double north, double east, const std::string& name, double elevation = 0.0)
+    {
+        pilot.addWaypoint(latitude + north / metresPerDegree,
+                          longitude + east / (metresPerDegree * std::cos(latitude * M_PI / 180.0)), name, elevation);
+    }
+    BtkRefPtr<VntThermal> thermalAt(double north, double east, float strength = 2.0f)
+    {
+        BtkRefPtr<VntThermal> t =
+            new VntThermal(nullptr, latitude + north / metresPerDegree,
+                           longitude + east / (metresPerDegree * std::cos(latitude * M_PI / 180.0)), 0.0, 2500.0f,
+                           300.0f, strength, 0.0f, 10000.0f, -1.0f);
+        t->cloudBase = 2500.0;
+        return t;
+    }
+    // One sub-step with standard error kept.
+    void step()
+    {
+        testing::internal::CaptureStderr();
+        pilot.update(0.02, &glider, &flight);
+        errors = testing::internal::GetCapturedStderr();
+    }
+    VntAircraft glider{"vt-trainer"};
+    VntSoaringPilot pilot;
+    std::string errors;
+};
+
+} // namespace
+
+TEST_F(SoaringPilotTest, InitializeSetsTheCruiseDefaults)
+{
+    EXPECT_TRUE(pilot.rudderCoordination && pilot.speedByPitch && pilot.pitchHold && pilot.rollHold);
+    EXPECT_FALSE(pilot.circling);
+    EXPECT_NEAR(pilot.targetSpeed, 110.0 * kmh, 1e-4);
+    EXPECT_EQ(pilot.startAltitudeLimit, 9999.0);
+    EXPECT_EQ(pilot.waypointDistance, 10000.0);
+}
+
+TEST_F(SoaringPilotTest, SetSkillDrawsWithinAHundredthOfTheSourceAndRepeatsForASeed)
+{
+    Btk::srand(42);
+    const int r = Btk::rand() & 0x7fff;
+    Btk::srand(42);
+    pilot.setSkill(1.0);
+    EXPECT_NEAR(pilot.skill, 1.0 + r / 32767.0 * 0.1 - 0.05, 1e-6);
+    for (int i = 0; i < 100; ++i) {
+        pilot.setSkill(0.8);
+        ASSERT_GE(pilot.skill, 0.75 - 1e-6);
+        ASSERT_LE(pilot.skill, 0.85 + 1e-6);
+    }
+}
+
+TEST_F(SoaringPilotTest, StayOrLeaveByTheClimbAgainstTheGrowingThreshold)
+{
+    struct Case
+    {
+        double modeTime, varioAverage, vario; // s, m/s, m/s
+        bool stays;
+    };
+    // At 1000 m with MacCready 2 the threshold after 10 s is min(1.6, 10 * 1.6 / 30) = 0.533.
+    const Case cases[] = {{10.0, 1.0, 0.0, true}, {10.0, 0.5, 0.0, false}, {10.0, 0.5, 0.5, true},
+                          {60.0, 1.0, 0.0, false}};
+    for (const Case& c : cases) {
+        pilot.currentThermal = thermalAt(0.0, 0.0);
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.thermalling = pilot.circling = true;
+        pilot.cruising = false;
+        pilot.macCreadySetting = 2.0;
+        pilot.modeTime = c.modeTime;
+        glider.varioAverage = c.varioAverage;
+        glider.vario = c.vario;
+        step();
+        EXPECT_EQ(pilot.thermalling, c.stays) << c.modeTime << " " << c.varioAverage << " " << c.vario;
+        pilot.route.clear();
+    }
+}
+
+TEST_F(SoaringPilotTest, LeavingAfterAGoodClimbRaisesTheMacCready)
+{
+    pilot.currentThermal = thermalAt(0.0, 0.0);
+    pilot.currentThermal->cloudBase = 1200.0; // 1000 m lies within 300 m of the base: leave
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.thermalling = pilot.circling = true;
+    pilot.macCreadySetting = 1.0;
+    pilot.modeTime = 100.0;
+    pilot.entryAltitude = glider.altitude - 300.0;
+    glider.varioAverage = glider.vario = 3.0;
+    step();
+    EXPECT_FALSE(pilot.thermalling);
+    EXPECT_TRUE(pilot.cruising);
+    EXPECT_NEAR(pilot.macCreadySetting, 2.0, 1e-9);
+    EXPECT_NEAR(glider.controls->macCready, 2.0, 1e-6);
+}
+
+TEST_F(SoaringPilotTest, FinalGlideSwitchesOnAboveAndOffBelowItsArrivalMargins)
+{
+    ASSERT_TRUE(fly(glider, 0.02)); // the first step fits the speed polar
+    glider.controls->macCready = float(pilot.macCreadySetting);
+    const double glideRatio = (glider.getSpeedToFly() / 3.6) / glider.getSinkAtSpeedToFly();
+    ASSERT_LT(glideRatio, -20.0);
+    struct Case
+    {
+        double aotp; // m
+        bool finalGlide;
+        const char* logged;
+    };
+    const Case cases[] = {{160.0, true, ": Finalglide activated, aotp = 160"},
+                          {100.0, true, ""},
+                          {4.0, false, ": Finalglide disabled (too low), aotp = 4"}};
+    addWaypoint(3000.0, 0.0, "Goal");
+    pilot.currentThermal = thermalAt(-6000.0, 0.0);
+    pilot.cruising = pilot.lastLeg = pilot.taskStarted = pilot.startPermitted = true;
+    for (const Case& c : cases) {
+        double distance = 0.0, bearing = 0.0;
+        pilot.route.front().bearingFrom(glider.latitude, glider.longitude, distance, bearing);
+        pilot.route.front().elevation = glider.altitude + distance / glideRatio - c.aotp;
+        glider.controls->macCready = float(pilot.macCreadySetting);
+        step();
+        EXPECT_EQ(pilot.finalGlide, c.finalGlide) << c.aotp;
+        EXPECT_NE(errors.find(c.logged), std::string::npos) << errors;
+    }
+}
+
+TEST_F(SoaringPilotTest, WeakThermalReachedIsExcludedFromLaterSearches)
+{
+    pilot.currentThermal = thermalAt(25.0, 0.0);
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.cruising = true;
+    pilot.macCreadySetting = 2.0;
+    glider.vario = 0.5; // below half the MacCready
+    step();
+    EXPECT_TRUE(pilot.currentThermal->searchExcluded);
+    EXPECT_TRUE(pilot.searchRequest);
+    EXPECT_FALSE(pilot.thermalling);
+}
+
+TEST_F(SoaringPilotTest, StrongThermalReachedStartsCircling)
+{
+    pilot.currentThermal = thermalAt(25.0, 0.0);
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.cruising = true;
+    pilot.macCreadySetting = 1.0;
+    glider.vario = 1.5;
+    step();
+    EXPECT_TRUE(pilot.thermalling && pilot.circling);
+    EXPECT_FALSE(pilot.cruising || pilot.currentThermal->searchExcluded);
+    EXPECT_EQ(pilot.entryAltitude, glider.altitude);
+}
+
+TEST_F(SoaringPilotTest, OnePointTaskEndsInFollowMode)
+{
+    addWaypoint(300.0, 0.0, "Goal");
+    pilot.startPermitted = true;
+    pilot.waypointDistance = 300.0;
+    pilot.currentThermal = thermalAt(5000.0, 0.0);
+    step();
+    EXPECT_TRUE(pilot.taskEnded);
+    EXPECT_EQ(pilot.mode, 2);
+    EXPECT_NE(errors.find("AI pilot = Unknown Pilot: Ending task. \n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(": Switching to follow mode (no task) "), std::string::npos);
+}
+
+TEST_F(SoaringPilotTest, TooHighBeforeTheStartPutsTheAirbrakesOut)
+{
+    addWaypoint(400.0, 0.0, "Start");
+    pilot.tooHigh = true;
+    pilot.waypointDistance = 400.0;
+    step();
+    EXPECT_EQ(glider.controls->airbrakes, 1.0);
+    EXPECT_FALSE(pilot.taskStarted);
+}
+
+TEST_F(SoaringPilotTest, StandingStillOnTheGroundDeactivates)
+{
+    place(glider, 0.8, 0.0, 0.0);
+    pilot.speedFilter.value = 0.0;
+    step();
+    EXPECT_FALSE(glider.active);
+    EXPECT_NE(errors.find(": On ground and not moving, deactivating. "), std::string::npos);
+}
+
+TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSide)
+{
+    struct Case
+    {
+        std::function<bool(double, double)> high;
+        double turn; // deg, right positive
+    };
+    const Case cases[] = {{[](double n, double e) { return n > 500.0 && e < 300.0; }, 30.0},
+                          {[](double n, double e) { return n > 500.0 && e > -300.0; }, -30.0}};
+    for (const Case& c : cases) {
+        WedgeTerrain terrain(latitude, longitude, c.high);
+        flight.terrain = &terrain;
+        pilot.currentThermal = thermalAt(8000.0, 0.0);
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.cruising = true;
+        pilot.terrainCheckTimer = 100.0;
+        step();
+        EXPECT_NEAR(pilot.targetHeading, c.turn, 0.01);
+        EXPECT_EQ(pilot.terrainCheckPeriod, 1.0);
+        pilot.route.clear();
+        flight.terrain = &ground;
+    }
+}
+
+TEST_F(SoaringPilotTest, DemoAiDefinitionFliesWithASoaringPilot)
+{
+    std::string definition = TempDir::read(folder.file("AI_aircraft.cfg"));
+    const size_t visual = definition.find("ext_visual {"); // headless: no models
+    ASSERT_NE(visual, std::string::npos);
+    definition.erase(visual, definition.find("}\n", visual) + 2 - visual);
+    folder.write("AI_aircraft.cfg", definition);
+    VntAircraft aircraft("vt-trainer");
+    testing::internal::CaptureStderr();
+    const bool loaded = aircraft.initialize(nullptr, folder.path(), "AI_aircraft.cfg", &flight);
+    const std::string text = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(dynamic_cast<VntSoaringPilot*>(aircraft.pilot), nullptr);
+    EXPECT_NE(text.find("Soaring pilot initialized! \n"), std::string::npos);
+}
