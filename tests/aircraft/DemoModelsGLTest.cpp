@@ -87,11 +87,12 @@ public:
     }
 
     // Looks at centre from eye (body axes, z down) and draws the node.
-    void shoot(GngNode* node, const BtkVec3f& eye, const BtkVec3f& centre, const BtkVec3f& up, float fov = 40.0f)
+    void shoot(GngNode* node, const BtkVec3f& eye, const BtkVec3f& centre, const BtkVec3f& up, float fov = 40.0f,
+               float farPlane = 20000.0f)
     {
         camera = new GngCamera();
         camera->setViewport(0, 0, gl.width(), gl.height());
-        camera->setPerspective(fov, float(gl.width()) / gl.height(), 0.05f, 20000.0f);
+        camera->setPerspective(fov, float(gl.width()) / gl.height(), 0.05f, farPlane);
         camera->lookAt(eye, centre, up);
         GngGLCalls::clearColor(0.55f, 0.7f, 0.9f, 1);
         GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -399,4 +400,26 @@ TEST(DemoModelsGL, LabelRibbonAndSprayInOneView)
     EXPECT_GT(p.covered(), 0.01);
     p.save("demo_label_ribbon_spray");
     VntParticleTexture::release();
+}
+
+TEST(DemoModelsGL, LabelShowsUpTo30000MetresFromTheEye)
+{
+    Picture p;
+    if (!p.ready())
+        GTEST_SKIP() << "no GL context";
+    BtkRefPtr<GngFont> font = GngFont::getFont(dataDir + "/fonts/LiberationSans-Regular.ttf", 14, 3);
+    VntFlightContext flight;
+    flight.labelMode = 2;
+    for (double distance : {29990.0, 30000.0, 30010.0}) {
+        BtkRefPtr<VntAircraftLabel> label = new VntAircraftLabel(&p.scene, font.get());
+        label->maxDistance = 30000.0; // as every aircraft sets it
+        label->flight = &flight;
+        GngMatrix at;
+        at.makeTranslation(float(distance), 0, 0);
+        BtkRefPtr<GngTransform> place = new GngTransform(&p.scene, at);
+        place->addChild(label.get());
+        p.shoot(place.get(), BtkVec3f(0, 0, 0), BtkVec3f(1, 0, 0), BtkVec3f(0, 0, -1), 40.0f, 40000.0f);
+        const bool drawn = p.covered() > 0.001;
+        EXPECT_EQ(drawn, distance <= 30000.0) << distance << " m";
+    }
 }
