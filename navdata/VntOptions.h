@@ -193,6 +193,7 @@ public:
     // Remote control
     bool use_remote_control = false;
     int remote_control_port = 6070;
+    int head_tracker_port = 4242; // UDP head-pose stream, received on 127.0.0.1 only
     std::string remote_control_mode = "UDP";
 
     // Web output and tracking

@@ -49,6 +49,9 @@ TEST(Options, ReadTableOfConversions)
         {"units US", "units = US\n", [](const VntOptions& o) { EXPECT_EQ(o.units, 1); }},
         {"units imperial", "units = Imperial\n", [](const VntOptions& o) { EXPECT_EQ(o.units, 1); }},
         {"units other word", "units = nautical\n", [](const VntOptions& o) { EXPECT_EQ(o.units, 0); }},
+        {"head tracker port", "head_tracker_port = 5151\n",
+         [](const VntOptions& o) { EXPECT_EQ(o.head_tracker_port, 5151); }},
+        {"head tracker port default", "", [](const VntOptions& o) { EXPECT_EQ(o.head_tracker_port, 4242); }},
         {"hud three numbers", "hud_color = [ 0 1 0 ]\n",
          [](const VntOptions& o) {
              EXPECT_FLOAT_EQ(o.hud_color[0], 0);
