@@ -84,11 +84,12 @@ int GngJoystick::hatCode(unsigned hundredths)
     }
 }
 
-bool GngJoystick::poll()
+bool GngJoystick::poll(bool refresh)
 {
     if (!device_)
         return true;
-    SDL_JoystickUpdate();
+    if (refresh)
+        SDL_JoystickUpdate();
     if (!SDL_JoystickGetAttached(device_))
         return false;
     int axisCount = std::min(SDL_JoystickNumAxes(device_), axisRecords);

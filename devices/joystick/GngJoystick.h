@@ -45,7 +45,9 @@ public:
     // Sets up the opened device (takes it over); false with an error line when it has none.
     bool init(_SDL_Joystick* device, void* window);
     // Reads the device state into the records; false (records kept) once it is detached.
-    bool poll();
+    // Without refresh it reads what the last SDL_JoystickUpdate brought (one update serves
+    // every device of a step).
+    bool poll(bool refresh = true);
     // Press test: with repeat, true while held; without, true once per press.
     bool button(int index, bool repeat);
     void release();

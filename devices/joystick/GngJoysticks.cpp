@@ -63,6 +63,15 @@ void GngJoysticks::addDevice(int sdlIndex)
     devices.push_back(std::move(device));
 }
 
+void GngJoysticks::poll()
+{
+    if (!started_)
+        return;
+    SDL_JoystickUpdate();
+    for (auto& device : devices)
+        device->poll(false);
+}
+
 void GngJoysticks::release()
 {
     devices.clear();

@@ -33,6 +33,8 @@ public:
     bool init(void* instance, void* window);
     void release();
     bool readCalibration(const std::string& path);
+    // Polls every device in list order after one state update for all of them.
+    void poll();
 
     int size() const { return static_cast<int>(devices.size()); }
     GngJoystick& at(int index) { return *devices[index]; }

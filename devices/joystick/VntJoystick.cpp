@@ -81,8 +81,7 @@ bool VntJoystick::initDevices(void* window)
 
 void VntJoystick::poll()
 {
-    for (auto& device : devices.devices)
-        device->poll();
+    devices.poll();
 }
 
 double VntJoystick::reading(const AxisSlotRecord& slot) const
