@@ -95,6 +95,13 @@ void GgTile::touch()
     lastUse = GgTerrain::now();
 }
 
+void GgTile::stampFrame(uint32_t frame)
+{
+    BtkScopedLock lock(tileLock);
+    frameNumber = frame;
+    touch();
+}
+
 uint32_t GgTile::testSphere(GngCamera* camera, const GngMatrix& modelview, const BtkVec3d& centre, float sphereRadius)
 {
 #ifdef VT_TERRAIN_HAS_CAMERA

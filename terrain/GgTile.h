@@ -77,6 +77,10 @@ public:
     int32_t corners[4] = {0, 0, 0, 0};
     int16_t level = 0;
     uint32_t lastUse = 0;         // s since 1970
+    // Set by a caller that queries the tile outside a rendered frame (the server stamps its
+    // tick counter): marks the tile in use, so the clean-up keeps it.
+    uint32_t frameNumber = 0;
+    void stampFrame(uint32_t frame);
     int32_t textureState = TextureNotLoaded;
     BtkMutex tileLock;            // guards the TIN data the reader thread writes
 

@@ -1,0 +1,146 @@
+// The multiplayer server: reads its situation, loads the scenery's terrain geometry (no
+// display, no GL), hosts up to 32 players over ENet and runs one main loop whose tick keeps
+// the shared clock, pings the players, frees idle slots and watches the kill file through
+// which the launcher stops it. Packets are dispatched to the player table; a message that
+// names a player counts only from the connection bound to that player's slot.
+//
+// Kill file "<servers>/<name>.kill":
+//   2                      minutes until shutdown
+//   Server closing         message to the players (optional)
+#pragma once
+
+#include "base/BtkRefPtr.h"
+#include "navdata/VntSituation.h"
+#include "net/protocol/VntNetMessage.h"
+#include "server/VntSrvPlayer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+class GgTerrainGroup;
+class GngScene;
+
+namespace VntNet {
+// "%d.%d.%d.%d" with the address bytes in memory order.
+std::string ipToString(uint32_t address);
+} // namespace VntNet
+
+class VntServer
+{
+public:
+    VntServer();
+    ~VntServer();
+    VntServer(const VntServer&) = delete;
+    VntServer& operator=(const VntServer&) = delete;
+
+    bool startup(int argc, char** argv);
+    bool initTerrain(const std::string& sceneryId);
+    [[noreturn]] void mainLoop();
+    void mainLoopPass();
+    void tick(int timeoutMs);
+    void service(int timeoutMs);
+    void shutdown();
+
+    bool handlePacket(const uint8_t* data, size_t length, _ENetPeer* peer);
+    int loginPlayer(_ENetPeer* peer, uint32_t machineId, int major, int minor, const std::string& pilotName,
+                    const std::string& nick, uint8_t& result);
+    bool connectPlayer(_ENetPeer* peer, const VntNetConnect& connect, const VntTask& task, uint8_t& result);
+    void deletePlayer(int playerId);
+    void connectionLost(_ENetPeer* peer);
+
+    void sendPacket(_ENetPeer* peer, const VntNetMessage& message, bool reliable);
+    void bcastAircraftState(int senderId, const VntNetMessage& message);
+    void bcastChatMessage(int senderId, const std::string& text);
+    void bcastPlayerLeft(int playerId);
+    void bcastNewAircraft(int playerId);
+    void sendExistingAircraft(int playerId);
+    void pingPlayers();
+    void bcastServerMessage(const std::string& text);
+    void bcastVoice(int senderId, const VntNetMessage& message, uint16_t channel);
+    bool sendServerInfo(int playerId);
+
+    // Elevation (m) under a point from the leaf tile that holds it (10 m error), then one
+    // nested tick; 0 with an error line where no tile covers it.
+    double findTerrainTriangle(double lat, double lon);
+
+    // Seams for the parts that come later: thermals, task progress, LAN scans, web feed.
+    void sendExistingThermals(int) {}
+    int numThermals() const { return 0; }
+    bool sendWebUpdate() { return false; }
+    void answerScan() {}
+
+    int numPlayers() const;
+    VntSrvPlayer* player(int playerId) const;
+    bool isActive(int playerId) const;
+
+    // Milliseconds of a steady clock; tests put in their own to run the periods at once.
+    std::function<double()> tickClock;
+    // Ends the process; tests catch the code instead.
+    std::function<void(int)> exitProcess;
+
+    _ENetHost* host = nullptr;
+    float curr_time = 0; // s since midnight of the flight's day
+    float pingCountdown = 1;
+    int32_t tickNumber = 0;
+    double startTime = 0; // ms since 1970
+    bool thermalUpdateRequest = false;
+    bool webFeed = false;
+    bool lanAnswers = false;
+    std::string serverName;
+    std::string sceneryName;
+    std::string motd;
+    VntSituation situation;
+    std::unique_ptr<GngScene> scene;
+    BtkRefPtr<GgTerrainGroup> terrain;
+    std::vector<VntSrvPlayer*> players;
+    float webCountdown = 0;
+    float webInterval = 10;
+    float taskUpdateCountdown = 15;
+    float shutdownCountdown = -9999;
+    float killFileCountdown = 1;
+    uint16_t defaultRadioChannel = 218;
+    int thermalRows = 0, thermalColumns = 0;
+
+    std::string situationFile = "VTServer.stn";
+    std::string logPath;
+    std::string webAddress;
+    int scanPort = 16101;
+
+private:
+    bool readCommandLine(int argc, char** argv);
+    void readMotd();
+    // The thermal grid's cells over the terrain's bounds (the grid itself comes later).
+    void planThermalGrid();
+    void pollKillFile();
+    void resetClockWhenEmpty();
+    void cleanupTerrain();
+    std::string serversFile(const std::string& name) const;
+    // The slot a message naming playerId may act on, or null (see the header comment).
+    VntSrvPlayer* sender(int playerId, _ENetPeer* peer) const;
+    void endIdle(VntSrvPlayer* player, _ENetPeer* peer, uint8_t opcode);
+    void handleLogin(VntNetMessage& message, _ENetPeer* peer);
+    void handleConnect(VntNetMessage& message, _ENetPeer* peer);
+    void handleState(VntNetMessage& message, uint8_t opcode, _ENetPeer* peer);
+    void handlePlayerMessage(VntNetMessage& message, uint8_t opcode, _ENetPeer* peer);
+    void handleChat(VntNetMessage& message, _ENetPeer* peer);
+    void handleVoice(VntNetMessage& message, _ENetPeer* peer);
+    void handleCommFrq(VntNetMessage& message, _ENetPeer* peer);
+    void reportBadPacket(_ENetPeer* peer, const char* what, size_t length);
+    VntNetAircraftInfo describe(const VntSrvPlayer& player, bool existing) const;
+    void sendToPlayer(VntSrvPlayer* player, const VntNetMessage& message, bool reliable);
+    // Walks the active players (re-reading the table each step), skipping `except`.
+    void forEachActive(int except, const std::function<void(VntSrvPlayer*)>& visit);
+    void removeDeferred();
+
+    double lastTickMs = -1;
+    double loopTimerMs = 0;
+    int handlingDepth = 0;
+    std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns
+    std::map<_ENetPeer*, double> lastBadPacketMs;
+};

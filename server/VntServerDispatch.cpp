@@ -1,0 +1,361 @@
+// The player table and the handling of every received message.
+#include "server/VntServer.h"
+
+#include "base/BtkLogger.h"
+#include "net/protocol/VntNet.h"
+#include "terrain/GgTerrainGroup.h"
+
+#include <enet/enet.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+std::string peerHost(ENetPeer* peer) { return VntNet::ipToString(peer->address.host); }
+} // namespace
+
+VntSrvPlayer* VntServer::sender(int playerId, ENetPeer* peer) const
+{
+    VntSrvPlayer* p = player(playerId);
+    if (!p || p->peer != peer)
+        return nullptr;
+    return p;
+}
+
+void VntServer::endIdle(VntSrvPlayer* p, ENetPeer* peer, uint8_t opcode)
+{
+    if (!p->idle)
+        return;
+    logPrintf(LOG_INFO, "Player %d (%s) is no longer idle (%f seconds left) opcode = 0x%X", p->playerId, p->nick.c_str(),
+              double(p->idleTimeLeft), opcode);
+    p->setPeer(peer);
+    p->idle = false;
+    p->idleTimeLeft = 0;
+}
+
+void VntServer::reportBadPacket(ENetPeer* peer, const char* what, size_t length)
+{
+    const double now = tickClock();
+    auto found = lastBadPacketMs.find(peer);
+    if (found != lastBadPacketMs.end() && now - found->second < 1000)
+        return;
+    lastBadPacketMs[peer] = now;
+    logPrintf(LOG_WARNING, "Dropped %s from %s: %zu bytes", what, peer ? peerHost(peer).c_str() : "?", length);
+}
+
+bool VntServer::handlePacket(const uint8_t* data, size_t length, ENetPeer* peer)
+{
+    if (length == 0 || !data)
+        return false;
+    VntNetMessage message(data, length);
+    uint8_t opcode = 0;
+    message.readUInt8(opcode);
+    ++handlingDepth;
+    switch (opcode) {
+    case VntNet::LOGIN: handleLogin(message, peer); break;
+    case VntNet::CONNECT: handleConnect(message, peer); break;
+    case VntNet::AIRCRAFT_STATE:
+    case VntNet::TOWPLANE_STATE: handleState(message, opcode, peer); break;
+    case VntNet::LOGOUT:
+    case VntNet::AIRCRAFT_INACTIVE:
+    case VntNet::TOWPLANE_INACTIVE: handlePlayerMessage(message, opcode, peer); break;
+    case VntNet::CHAT_MSG: handleChat(message, peer); break;
+    case VntNet::VOICE_CHAT: handleVoice(message, peer); break;
+    case VntNet::COMM_FRQ: handleCommFrq(message, peer); break;
+    case VntNet::SERVER_SCAN: logDebug() << "SERVER_SCAN"; break;
+    default: logPrintf(LOG_WARNING, "Unknown opcode: 0x%X received", opcode); break;
+    }
+    if (--handlingDepth == 0)
+        removeDeferred();
+    return true;
+}
+
+void VntServer::handleLogin(VntNetMessage& message, ENetPeer* peer)
+{
+    VntNetLogin login;
+    if (!readLogin(message, login)) {
+        reportBadPacket(peer, "LOGIN", message.size());
+        return;
+    }
+    std::cout << "LOGIN:   HW = 0x" << std::hex << login.machineId << std::dec << "\n  Player name = " << login.pilotName
+              << "\n  Nick = " << login.nickName << "\n  avg. RTT = " << peer->roundTripTime << "ms\n";
+    uint8_t result = VntNet::VERSION_TOO_OLD;
+    int id = -1;
+    if (VntNet::versionAccepted(login.versionMajor, login.versionMinor))
+        id = loginPlayer(peer, login.machineId, login.versionMajor, login.versionMinor, login.pilotName,
+                         login.nickName, result);
+    logPrintf(LOG_DEBUG, "LOGIN(%s): result = %d", login.nickName.c_str(), result);
+    if (result == VntNet::CONNECT_OK) {
+        sendServerInfo(id);
+        return;
+    }
+    VntNetMessage reply;
+    writeSignal(reply, result);
+    sendPacket(peer, reply, true);
+}
+
+int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int minor, const std::string& pilotName,
+                           const std::string& nick, uint8_t& result)
+{
+    const std::string address = peerHost(peer);
+    for (size_t i = 0; i < players.size(); ++i) {
+        VntSrvPlayer* p = players[i];
+        if (!p || p->machineId != machineId || p->host != address)
+            continue;
+        logPrintf(LOG_INFO, "Reconnect player: ID = %d. HW = 0x%X, host = %s, name = %s, nick = %s", int(i), machineId,
+                  address.c_str(), pilotName.c_str(), nick.c_str());
+        p->versionMajor = major;
+        p->versionMinor = minor;
+        p->pilotName = pilotName;
+        p->setPeer(peer);
+        p->nick = nick;
+        p->idle = true;
+        p->idleTimeLeft = 300;
+        result = VntNet::CONNECT_OK;
+        return int(i);
+    }
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (players[i])
+            continue;
+        logPrintf(LOG_INFO, "New player: ID = %d. HW = 0x%X, host = %s, name = %s, nick = %s", int(i), machineId,
+                  address.c_str(), pilotName.c_str(), nick.c_str());
+        auto* p = new VntSrvPlayer(this, peer, int(i), machineId);
+        p->host = address;
+        p->versionMajor = major;
+        p->versionMinor = minor;
+        p->pilotName = pilotName;
+        p->nick = nick;
+        p->radioChannel = defaultRadioChannel;
+        players[i] = p;
+        result = VntNet::CONNECT_OK;
+        return int(i);
+    }
+    result = VntNet::SERVER_FULL;
+    return -1;
+}
+
+void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
+{
+    VntNetConnect connect;
+    if (!readConnect(message, connect)) {
+        reportBadPacket(peer, "CONNECT", message.size());
+        return;
+    }
+    std::cerr << "CONNECT:   HW = 0x" << std::hex << connect.machineId << std::dec << "\n  Player = " << int(connect.playerId)
+              << "\n  Aircraft = " << connect.aircraftId << "\n  Registration = " << connect.registration
+              << "\n  Comp. ID = " << connect.competitionId << "\n";
+    if (connect.launch.startMethod == START_AEROTOW)
+        std::cerr << "  Towplane = " << connect.launch.towplaneId << "\n";
+    std::cerr << "  avg. RTT = " << peer->roundTripTime << "ms\n";
+
+    VntTask task;
+    for (size_t i = 0; i < connect.task.size(); ++i) {
+        task.points.push_back(connect.task[i]);
+        logPrintf(LOG_DEBUG, "Task: TP %d: %s", int(i), connect.task[i].name.c_str());
+    }
+    if (situation.competition_mode && !task.points.empty()) {
+        double gate = task.points[0].maxAltitude;
+        if (situation.start_gate_altitude_ref == VntSituation::AGL && terrain) {
+            terrain->loadFullDetail(task.points[0].lat, task.points[0].lon, 0);
+            const double ground = terrain->getElevation(task.points[0].lat, task.points[0].lon, 0);
+            if (ground < 1e300)
+                gate += ground;
+        }
+        situation.start_gate_altitude = gate;
+    }
+    if (situation.regatta_start)
+        task.regattaStart = true;
+
+    uint8_t result = VntNet::UNKNOWN_PLAYER;
+    connectPlayer(peer, connect, task, result);
+    if (result != VntNet::CONNECT_OK) {
+        VntNetMessage reply;
+        writeSignal(reply, VntNet::UNKNOWN_PLAYER);
+        sendPacket(peer, reply, true);
+        return;
+    }
+    std::cerr << " - Connect OK\n";
+    VntNetConnectOk ok;
+    ok.serverFlags = uint8_t(situation.mp_server_flags);
+    ok.month = uint8_t(situation.month);
+    ok.day = uint8_t(situation.day);
+    ok.serverTime = curr_time;
+    ok.voiceCodec = uint8_t(situation.mp_voice_codec);
+    ok.channel = defaultRadioChannel;
+    VntNetMessage reply;
+    writeConnectOk(reply, ok);
+    sendPacket(peer, reply, true);
+    sendExistingAircraft(connect.playerId);
+    bcastNewAircraft(connect.playerId);
+    thermalUpdateRequest = true;
+}
+
+bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, const VntTask& task, uint8_t& result)
+{
+    VntSrvPlayer* p = player(connect.playerId);
+    if (!p || p->machineId != connect.machineId || p->host != peerHost(peer)) {
+        logPrintf(LOG_INFO, "Connect player failed (unknown player): ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s",
+                  connect.playerId, connect.machineId, connect.aircraftId.c_str(), connect.registration.c_str(),
+                  connect.competitionId.c_str());
+        result = VntNet::UNKNOWN_PLAYER;
+        return false;
+    }
+    p->setPeer(peer);
+    p->aircraftId = connect.aircraftId;
+    p->registration = connect.registration;
+    p->competitionId = connect.competitionId;
+    p->launch = connect.launch;
+    if (p->launch.startMethod != START_WINCH) {
+        p->launch.winchLatitude = 9999;
+        p->launch.winchLongitude = 9999;
+        p->launch.winchAltitude = 0;
+    }
+    p->task = task;
+    p->idle = false;
+    p->idleTimeLeft = 0;
+    p->hooked = connect.launch.startMethod == START_AEROTOW || connect.launch.startMethod == START_WINCH;
+    logPrintf(LOG_INFO, "Connect player: ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s", connect.playerId,
+              connect.machineId, connect.aircraftId.c_str(), connect.registration.c_str(), connect.competitionId.c_str());
+    result = VntNet::CONNECT_OK;
+    return true;
+}
+
+void VntServer::handleState(VntNetMessage& message, uint8_t opcode, ENetPeer* peer)
+{
+    VntNetState state;
+    // The full layout only: a shorter or longer state is neither stored nor forwarded.
+    if (message.size() != 61 || !readState(message, opcode, state)) {
+        reportBadPacket(peer, VntNet::opcodeName(opcode), message.size());
+        return;
+    }
+    VntSrvPlayer* p = sender(state.playerId, peer);
+    if (!p)
+        return;
+    endIdle(p, peer, opcode);
+    if (opcode == VntNet::AIRCRAFT_STATE) {
+        const bool first = p->currentState.time < 0;
+        p->updateState(state);
+        if (first)
+            sendExistingThermals(p->playerId);
+    }
+    bcastAircraftState(state.playerId, message);
+}
+
+void VntServer::handlePlayerMessage(VntNetMessage& message, uint8_t opcode, ENetPeer* peer)
+{
+    uint8_t id = 0;
+    if (!readPlayerMessage(message, opcode, id)) {
+        reportBadPacket(peer, VntNet::opcodeName(opcode), message.size());
+        return;
+    }
+    VntSrvPlayer* p = sender(id, peer);
+    if (opcode == VntNet::LOGOUT) {
+        std::cerr << "VntNet::LOGOUT\n  Player ID = " << int(id) << "\n";
+        // The launcher leaves on a fresh connection once its login connection is gone.
+        VntSrvPlayer* slot = player(id);
+        if (!p && slot && !slot->peer && slot->host == peerHost(peer))
+            p = slot;
+        if (!p)
+            return;
+        logPrintf(LOG_INFO, "Player %d (%s) logged out", int(id), p->nick.c_str());
+        endIdle(p, peer, opcode);
+        deletePlayer(id);
+        return;
+    }
+    if (!p)
+        return;
+    if (opcode == VntNet::AIRCRAFT_INACTIVE && !p->crashed) {
+        p->crashed = true;
+        logPrintf(LOG_INFO, "%s crashed!", p->nick.c_str());
+    }
+    bcastAircraftState(id, message);
+}
+
+void VntServer::handleChat(VntNetMessage& message, ENetPeer* peer)
+{
+    VntNetChat chat;
+    if (!readChat(message, chat)) {
+        reportBadPacket(peer, "CHAT_MSG", message.size());
+        return;
+    }
+    std::cerr << "VntNet::CHAT_MSG\n  Player ID = " << int(chat.sender) << "\n";
+    VntSrvPlayer* p = sender(chat.sender, peer);
+    if (!p)
+        return;
+    endIdle(p, peer, VntNet::CHAT_MSG);
+    bcastChatMessage(chat.sender, chat.text);
+}
+
+void VntServer::handleVoice(VntNetMessage& message, ENetPeer* peer)
+{
+    VntNetVoiceChat voice;
+    if (!readVoiceChat(message, voice)) {
+        reportBadPacket(peer, "VOICE_CHAT", message.size());
+        return;
+    }
+    VntSrvPlayer* p = sender(voice.playerId, peer);
+    if (!p)
+        return;
+    endIdle(p, peer, VntNet::VOICE_CHAT);
+    p->radioChannel = voice.channel;
+    logPrintf(LOG_DEBUG, "Voice packet (%d packets) from Player %s on channel %d (%.3f)", voice.packetCount,
+              p->nick.c_str(), voice.channel, voice.channel / 40.0 + 118);
+    bcastVoice(voice.playerId, message, voice.channel);
+}
+
+void VntServer::handleCommFrq(VntNetMessage& message, ENetPeer* peer)
+{
+    VntNetCommFrq frq;
+    if (!readCommFrq(message, frq)) {
+        reportBadPacket(peer, "COMM_FRQ", message.size());
+        return;
+    }
+    VntSrvPlayer* p = sender(frq.playerId, peer);
+    if (!p)
+        return;
+    endIdle(p, peer, VntNet::COMM_FRQ);
+    logPrintf(LOG_DEBUG, "Player %s changed to channel %d (%.3f)", p->nick.c_str(), frq.channel,
+              frq.channel / 40.0 + 118);
+    p->radioChannel = frq.channel;
+}
+
+void VntServer::connectionLost(ENetPeer* peer)
+{
+    for (size_t i = 0; i < players.size(); ++i) {
+        VntSrvPlayer* p = players[i];
+        if (!p || p->peer != peer)
+            continue;
+        std::cerr << "player_id = " << i << " idle\n";
+        p->idle = true;
+        p->setPeer(nullptr);
+        if (p->idleTimeLeft < 360)
+            p->idleTimeLeft = 360;
+        logPrintf(LOG_INFO, "Player %d (%s) is idle (%f seconds left)", int(i), p->nick.c_str(), double(p->idleTimeLeft));
+        return;
+    }
+}
+
+void VntServer::deletePlayer(int playerId)
+{
+    std::cerr << "Player " << playerId << " disconnected\n";
+    logPrintf(LOG_INFO, "Disconnect player: ID = %d", playerId);
+    bcastPlayerLeft(playerId);
+    VntSrvPlayer* p = player(playerId);
+    if (!p)
+        return;
+    logPrintf(LOG_DEBUG, "Delete player: ID = %d", playerId);
+    players[size_t(playerId)] = nullptr;
+    // A nested tick may remove a player whose handling is still under way: the record
+    // lives on until the outermost handling returns.
+    if (handlingDepth > 0)
+        retired.push_back(p);
+    else
+        delete p;
+}
+
+void VntServer::removeDeferred()
+{
+    for (VntSrvPlayer* p : retired)
+        delete p;
+    retired.clear();
+}
