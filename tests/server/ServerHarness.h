@@ -1,0 +1,199 @@
+// An in-process server on 127.0.0.1 (a port the system picks, demo scenery, a clock the
+// test moves) and scripted ENet clients that log in, connect and record what arrives.
+// Everything runs on the test's thread; every wait is a bounded loop.
+#pragma once
+
+#include "base/BtkApplicationPaths.h"
+#include "net/protocol/VntNet.h"
+#include "net/protocol/VntNetFlight.h"
+#include "net/protocol/VntNetSession.h"
+#include "server/VntServer.h"
+#include "support/TempDir.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct Received
+{
+    uint8_t channel = 0;
+    std::vector<uint8_t> bytes;
+    uint8_t opcode() const { return bytes.empty() ? 0xFF : bytes[0]; }
+};
+
+class TestClient
+{
+public:
+    TestClient()
+    {
+        host = enet_host_create(nullptr, 1, VntNet::CHANNEL_COUNT, 0, 0);
+    }
+    ~TestClient()
+    {
+        if (host)
+            enet_host_destroy(host);
+    }
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    void connectTo(uint16_t port)
+    {
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = port;
+        peer = enet_host_connect(host, &address, VntNet::CHANNEL_COUNT, 0);
+    }
+    void send(const VntNetMessage& message, bool reliable = true)
+    {
+        ENetPacket* packet = enet_packet_create(message.data(), message.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        enet_peer_send(peer, reliable ? 0 : 1, packet);
+        enet_host_flush(host);
+    }
+    void sendBytes(const std::vector<uint8_t>& bytes, bool reliable = true)
+    {
+        send(VntNetMessage(bytes.data(), bytes.size()), reliable);
+    }
+    void pump()
+    {
+        ENetEvent event;
+        while (host && enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                connected = true;
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                connected = false;
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                received.push_back({event.channelID, std::vector<uint8_t>(event.packet->data,
+                                                                          event.packet->data + event.packet->dataLength)});
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+    std::vector<Received> take(uint8_t opcode) const
+    {
+        std::vector<Received> found;
+        for (const Received& r : received)
+            if (r.opcode() == opcode)
+                found.push_back(r);
+        return found;
+    }
+
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false;
+    std::vector<Received> received;
+};
+
+class ServerHarness
+{
+public:
+    // Extra situation lines go after the demo flight's.
+    explicit ServerHarness(const std::string& extraSituation = "", int maxPlayers = 32)
+    {
+        Btk::userDir = dir.path();
+        Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
+        dir.write("servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = 0\n"
+                                          "mp_max_players = " + std::to_string(maxPlayers) + "\n" + extraSituation);
+        server = std::make_unique<VntServer>();
+        server->tickClock = [this] { return clockMs; };
+        server->exitProcess = [this](int code) { exitCode = code; };
+    }
+
+    bool start(std::vector<std::string> args = {"vtserver", "-stn=VTServer.stn"})
+    {
+        if (std::find(args.begin(), args.end(), std::string("-log=") + dir.file("server.log")) == args.end())
+            args.push_back("-log=" + dir.file("server.log"));
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        if (!server->startup(int(argv.size()), argv.data()))
+            return false;
+        ENetAddress bound;
+        enet_socket_get_address(server->host->socket, &bound);
+        port = bound.port;
+        server->tick(0); // starts the tick timer at the test's clock
+        return true;
+    }
+
+    // Ticks the server (clock unchanged) and pumps the clients until done() or 2 s.
+    bool pumpUntil(const std::function<bool()>& done, std::vector<TestClient*> clients)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (exitCode < 0 && server->host)
+                server->tick(0);
+            for (TestClient* c : clients)
+                c->pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // Pumps a fixed number of rounds: for checking that something does not arrive.
+    void pumpRounds(int rounds, std::vector<TestClient*> clients)
+    {
+        pumpUntil([&] { return --rounds <= 0; }, clients);
+    }
+
+    bool connectClient(TestClient& c)
+    {
+        c.connectTo(port);
+        return pumpUntil([&] { return c.connected; }, {&c});
+    }
+    // LOGIN and wait for the answer; returns the received reply.
+    Received login(TestClient& c, uint32_t machineId, uint8_t major = 1, uint8_t minor = 8, const std::string& nick = "nick")
+    {
+        VntNetMessage m;
+        writeLogin(m, VntNetLogin{major, minor, machineId, "Pilot " + nick, nick});
+        size_t before = c.received.size();
+        c.send(m);
+        pumpUntil([&] { return c.received.size() > before; }, {&c});
+        return c.received.size() > before ? c.received[before] : Received{};
+    }
+    Received connectPlayer(TestClient& c, uint32_t machineId, uint8_t playerId, uint8_t method = START_OTHER,
+                           const std::string& towplane = "")
+    {
+        VntNetConnect connect;
+        connect.machineId = machineId;
+        connect.playerId = playerId;
+        connect.aircraftId = "trainer";
+        connect.registration = "D-" + std::to_string(playerId);
+        connect.competitionId = "C" + std::to_string(playerId);
+        connect.launch.startMethod = method;
+        connect.launch.towplaneId = towplane;
+        connect.launch.ropeLength = 40;
+        VntNetMessage m;
+        writeConnect(m, connect);
+        size_t before = c.received.size();
+        c.send(m);
+        pumpUntil([&] { return c.received.size() > before; }, {&c});
+        return c.received.size() > before ? c.received[before] : Received{};
+    }
+    // A player that is logged in and connected on one connection.
+    bool join(TestClient& c, uint32_t machineId, uint8_t& playerId, uint8_t method = START_OTHER,
+              const std::string& towplane = "")
+    {
+        if (!connectClient(c))
+            return false;
+        Received info = login(c, machineId);
+        VntNetServerInfo decoded;
+        VntNetMessage m(info.bytes.data(), info.bytes.size());
+        uint8_t op = 0;
+        if (!m.readUInt8(op) || op != VntNet::SERVER_INFO || !readServerInfo(m, decoded))
+            return false;
+        playerId = decoded.playerId;
+        return connectPlayer(c, machineId, playerId, method, towplane).opcode() == VntNet::CONNECT_OK;
+    }
+
+    std::string log() const { return TempDir::read(dir.file("server.log")); }
+
+    TempDir dir;
+    std::unique_ptr<VntServer> server;
+    double clockMs = 0;
+    int exitCode = -1;
+    uint16_t port = 0;
+};
