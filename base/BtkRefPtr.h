@@ -18,27 +18,28 @@ public:
     BtkRefPtr(const BtkRefPtr<U>& other) : BtkRefPtr(other.get()) {}
     ~BtkRefPtr() { if (ptr_) ptr_->unref(); }
 
+    // The new reference is taken before the old one goes, so that assigning an object
+    // the old one alone keeps alive (p = p->child) is safe.
     BtkRefPtr& operator=(T* object)
     {
-        if (object == ptr_)
-            return *this;
-        // The old object goes first, then the new one is taken.
-        if (ptr_)
-            ptr_->unref();
+        if (object)
+            object->ref();
+        T* old = ptr_;
         ptr_ = object;
-        if (ptr_)
-            ptr_->ref();
+        if (old)
+            old->unref();
         return *this;
     }
     BtkRefPtr& operator=(const BtkRefPtr& other) { return *this = other.ptr_; }
     BtkRefPtr& operator=(BtkRefPtr&& other) noexcept
     {
-        if (this != &other) {
-            if (ptr_)
-                ptr_->unref();
-            ptr_ = other.ptr_;
-            other.ptr_ = nullptr;
-        }
+        // other may live inside the old object: empty it before the old one is released.
+        T* taken = other.ptr_;
+        other.ptr_ = nullptr;
+        T* old = ptr_;
+        ptr_ = taken;
+        if (old)
+            old->unref();
         return *this;
     }
     template <class U>

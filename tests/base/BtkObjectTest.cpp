@@ -21,6 +21,29 @@ private:
     int* deletions_;
 };
 
+// A list cell: the only reference to the next cell is held by the one before it.
+class Cell : public BtkObject
+{
+public:
+    explicit Cell(int* deletions) : deletions_(deletions) {}
+    ~Cell() override { ++*deletions_; }
+    BtkRefPtr<Cell> next;
+
+private:
+    int* deletions_;
+};
+
+BtkRefPtr<Cell> makeChain(int length, int* deletions)
+{
+    BtkRefPtr<Cell> head(new Cell(deletions));
+    Cell* tail = head.get();
+    for (int i = 1; i < length; ++i) {
+        tail->next = new Cell(deletions);
+        tail = tail->next.get();
+    }
+    return head;
+}
+
 } // namespace
 
 TEST(BtkObject, StartsAtZeroAndDeletesOnLastRelease)
@@ -63,7 +86,7 @@ TEST(BtkRefPtr, AssigningHeldPointerKeepsCount)
     EXPECT_EQ(deletions, 0);
 }
 
-TEST(BtkRefPtr, AssignmentReleasesOldThenTakesNew)
+TEST(BtkRefPtr, AssignmentReleasesOldAndTakesNew)
 {
     int deletions = 0;
     BtkRefPtr<Probe> holder(new Probe(&deletions));
@@ -95,4 +118,44 @@ TEST(BtkObject, EightThreadsLeaveTheCountExact)
     EXPECT_EQ(deletions, 0);
     keeper.reset();
     EXPECT_EQ(deletions, 1);
+}
+
+// Stepping a holder to an object that only the old object keeps alive: the raw,
+// holder and move forms all must take the child before the parent goes.
+TEST(BtkRefPtr, AssigningChildOfHeldObjectKeepsChildAlive)
+{
+    using Step = void (*)(BtkRefPtr<Cell>&);
+    const Step steps[] = {
+        [](BtkRefPtr<Cell>& p) { p = p->next.get(); },
+        [](BtkRefPtr<Cell>& p) { p = p->next; },
+        [](BtkRefPtr<Cell>& p) { p = std::move(p->next); },
+    };
+    for (Step step : steps) {
+        int deletions = 0;
+        BtkRefPtr<Cell> p = makeChain(3, &deletions);
+        step(p);
+        EXPECT_EQ(deletions, 1);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->refCount(), 1);
+        ASSERT_TRUE(p->next);
+        step(p);
+        EXPECT_EQ(deletions, 2);
+        ASSERT_TRUE(p);
+        EXPECT_FALSE(p->next);
+        p.reset();
+        EXPECT_EQ(deletions, 3);
+    }
+}
+
+TEST(BtkRefPtr, SelfAssignmentInEveryFormKeepsObject)
+{
+    int deletions = 0;
+    BtkRefPtr<Cell> p(new Cell(&deletions));
+    BtkRefPtr<Cell>& alias = p;
+    p = alias.get();
+    p = alias;
+    p = std::move(alias);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->refCount(), 1);
+    EXPECT_EQ(deletions, 0);
 }
