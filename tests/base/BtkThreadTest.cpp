@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <sched.h>
 
 namespace {
 
@@ -27,6 +28,38 @@ public:
     std::atomic<bool> ranPastExit{false};
 };
 
+// Ends itself from inside a catch-all, as a body that guards its work loop would.
+class CatchAllWorker : public BtkThread
+{
+public:
+    void run() override
+    {
+        try {
+            BtkThread::exit();
+        } catch (...) {
+        }
+        ranPastExit = true;
+    }
+    std::atomic<bool> ranPastExit{false};
+};
+
+// Restricts the calling thread to the first CPU it may run on.
+bool pinToOneCpu()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return sched_setaffinity(0, sizeof one, &one) == 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(BtkThread, RunsUntilStopFlagAndExitEndsIt)
@@ -37,6 +70,65 @@ TEST(BtkThread, RunsUntilStopFlagAndExitEndsIt)
     worker->join();
     EXPECT_TRUE(worker->ran);
     EXPECT_FALSE(worker->ranPastExit);
+}
+
+TEST(BtkThread, ExitEndsTheThreadInsideACatchAll)
+{
+    BtkRefPtr<CatchAllWorker> worker(new CatchAllWorker);
+    ASSERT_TRUE(worker->start());
+    worker->join();
+    EXPECT_FALSE(worker->ranPastExit);
+}
+
+TEST(BtkThread, ExitOutsideAWorkerThreadIsRefused)
+{
+    testing::internal::CaptureStderr();
+    BtkThread::exit();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("BtkThread::exit() refused"), std::string::npos);
+}
+
+TEST(BtkThread, StartWhileRunningFailsAndAFinishedThreadStartsAgain)
+{
+    BtkRefPtr<Worker> worker(new Worker);
+    ASSERT_TRUE(worker->start());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(worker->start());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "BtkThread::start() failed!\n");
+    worker->stop = true;
+    worker->join();
+    worker->ran = false;
+    ASSERT_TRUE(worker->start());
+    worker->join();
+    EXPECT_TRUE(worker->ran);
+}
+
+// Two threads on one core hand a token back and forth, each spinning on yield() until
+// the token is its own. When yield gives the core away each hand-over costs a few
+// spins; a yield that returns at once spins for a whole time slice (~1e5 spins).
+TEST(BtkThread, YieldLetsAnotherThreadOnTheSameCoreRun)
+{
+    BtkThread::setYield(1);
+    constexpr int handOvers = 200;
+    std::atomic<int> token{0};
+    std::atomic<long> spins{0};
+    std::atomic<bool> pinned{true};
+    auto player = [&](int me) {
+        if (!pinToOneCpu())
+            pinned = false;
+        for (int round = 0; round < handOvers; ++round) {
+            while (token.load() != me) {
+                spins.fetch_add(1, std::memory_order_relaxed);
+                BtkThread::yield();
+            }
+            token.store(1 - me);
+        }
+    };
+    std::thread first(player, 0);
+    std::thread second(player, 1);
+    first.join();
+    second.join();
+    ASSERT_TRUE(pinned);
+    EXPECT_LT(spins.load() / (2 * handOvers), 1000);
 }
 
 TEST(BtkThread, UsleepSleepsAtLeastOneMillisecond)
