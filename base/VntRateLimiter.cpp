@@ -1,20 +1,41 @@
 #include "base/VntRateLimiter.h"
 
+#include "base/BtkLogger.h"
+
 #include <cmath>
 #include <iostream>
 
+namespace {
+
+// x moved by whole turns into [-h, h], with the ends the stepwise loops give: a value
+// above h lands in (-h, h], one below -h in [-h, h). Constant time for any finite x.
+double wrapHalfTurn(double x, double h)
+{
+    if (x >= -h && x <= h)
+        return x;
+    double r = std::remainder(x, 2 * h);
+    if (x > h && r <= -h)
+        r += 2 * h;
+    else if (x < -h && r >= h)
+        r -= 2 * h;
+    return r;
+}
+
+} // namespace
+
 double VntRateLimiter::step(double target, double dt)
 {
+    if (!std::isfinite(target)) {
+        if (!warnedBadTarget) {
+            logWarning() << "VntRateLimiter::step: target " << target << " is not finite; holding at " << p;
+            warnedBadTarget = true;
+        }
+        return p;
+    }
     if (wrap) {
         const double h = degrees ? 180.0 : M_PI;
-        while (target - p > h)
-            target -= 2 * h;
-        while (target - p < -h)
-            target += 2 * h;
-        while (p > h)
-            p -= 2 * h;
-        while (p < -h)
-            p += 2 * h;
+        target = p + wrapHalfTurn(target - p, h);
+        p = wrapHalfTurn(p, h);
     }
     double c = target < p ? -a : a;
     if (trace)

@@ -12,7 +12,9 @@ public:
     bool wrap = false;  // the position is an angle
     bool degrees = false; // when wrapping: half turn 180 rather than pi
     bool trace = false; // print each step on standard error
+    bool warnedBadTarget = false; // a NaN or infinite target has been logged
 
+    // A NaN or infinite target leaves the state alone and returns the last position.
     double step(double target, double dt);
     void reset(double position)
     {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -168,6 +169,58 @@ TEST(Numeric, RateLimiterWrapsTheShortWayInDegrees)
     limiter.reset(170);
     double p = limiter.step(-170, 0.05);
     EXPECT_GT(p, 170.0); // moving up towards 190, not down through 0
+}
+
+// Whole turns come off in one step: the result is the short way round whatever the
+// number of turns, and the ends match the stepwise rule (above the half turn lands in
+// (-h, h], below it in [-h, h)).
+TEST(Numeric, RateLimiterWrapTakesWholeTurnsOffAtOnce)
+{
+    struct Case { double p; double target; double expectedTarget; };
+    const Case cases[] = {
+        {170, -170, 190},
+        {0, 540, 180},   // 3 half turns up: ends on +180, not -180
+        {0, -540, -180}, // and down: ends on -180
+        {0, 1e12 + 90, 10}, // 1e12 = 2777777777 turns + 280 degrees
+        {10, 370, 10},
+    };
+    for (const Case& c : cases) {
+        VntRateLimiter limiter;
+        limiter.wrap = true;
+        limiter.degrees = true;
+        limiter.vmax = 1e6;
+        limiter.a = 1e9;
+        limiter.reset(c.p);
+        // A step long enough to reach any target within half a turn lands on it.
+        EXPECT_DOUBLE_EQ(limiter.step(c.target, 1.0), c.expectedTarget) << c.target;
+    }
+}
+
+TEST(Numeric, RateLimiterHoldsOnNonFiniteTargetAndLogsOnce)
+{
+    const double targets[] = {1e12, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::nan("")};
+    for (bool wrap : {false, true}) {
+        VntRateLimiter limiter;
+        limiter.wrap = wrap;
+        limiter.reset(0.5);
+        limiter.step(1.0, 0.1);
+        const double held = limiter.p;
+        testing::internal::CaptureStderr();
+        for (double target : targets) {
+            if (std::isfinite(target)) {
+                limiter.step(target, 0.1); // returns: no turn-by-turn loop
+                limiter.reset(held);
+                continue;
+            }
+            EXPECT_EQ(limiter.step(target, 0.1), held);
+            EXPECT_EQ(limiter.step(target, 0.1), held);
+        }
+        std::string log = testing::internal::GetCapturedStderr();
+        size_t first = log.find("not finite");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(log.find("not finite", first + 1), std::string::npos) << log;
+    }
 }
 
 TEST(Numeric, GaussRandomHasUnitSpreadAndReproducesWithSeed)
