@@ -5,9 +5,17 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace {
+
+// On Linux a directory opens as a stream that then fails every read.
+bool isDirectory(const char* path)
+{
+    std::error_code ignored;
+    return path && std::filesystem::is_directory(path, ignored);
+}
 
 bool isBlank(char c)
 {
@@ -51,6 +59,7 @@ BtkCfgFile::BtkCfgFile(const char* path) : std::ifstream(path, std::ios_base::in
 {
     sources_.push_back(Source{nullptr, path ? path : "", 0});
     baseDir_ = baseDirOf(path ? path : "");
+    refuseDirectory(path);
 }
 
 BtkCfgFile::~BtkCfgFile() = default;
@@ -63,11 +72,21 @@ void BtkCfgFile::open(const char* path, std::ios_base::openmode mode)
     sources_.push_back(Source{nullptr, path ? path : "", 0});
     finished_ = false;
     baseDir_ = baseDirOf(path ? path : "");
+    readFailed_ = false;
     std::ifstream::open(path, mode | std::ios_base::in);
     if (is_open())
         clear();
     else
         setstate(std::ios_base::failbit);
+    refuseDirectory(path);
+}
+
+void BtkCfgFile::refuseDirectory(const char* path)
+{
+    if (is_open() && isDirectory(path)) {
+        close();
+        setstate(std::ios_base::failbit);
+    }
 }
 
 std::string BtkCfgFile::baseDirOf(const std::string& path)
@@ -110,6 +129,12 @@ bool BtkCfgFile::getLine(char* line, int size)
         Source& source = sources_.back();
         std::istream& in = source.stream ? static_cast<std::istream&>(*source.stream) : *this;
         if (!std::getline(in, text)) {
+            if (in.bad()) {
+                warn("BtkCfgFile: read error in " + source.path);
+                readFailed_ = true;
+                finished_ = true;
+                return false;
+            }
             if (sources_.size() == 1)
                 return false;
             sources_.pop_back(); // back in the including file, after its include line
@@ -118,9 +143,9 @@ bool BtkCfgFile::getLine(char* line, int size)
         ++source.lineNumber;
         if (!text.empty() && text.back() == '\r')
             text.pop_back(); // CRLF files read like LF ones
-        if (text.empty() || text[0] == '#')
-            continue;
         const char* start = skipBlanks(text.c_str());
+        if (text.empty() || *start == '#')
+            continue; // an indented comment is a comment too
         if (strncmp(start, "include", 7) == 0 && (start[7] == 0 || start[7] == '=' || isBlank(start[7]))) {
             if (!handleInclude(text.c_str())) {
                 finished_ = true;
@@ -153,7 +178,7 @@ bool BtkCfgFile::handleInclude(const char* line)
     std::cerr << "include " << name << std::endl;
     std::string path = name[0] == '/' ? std::string(name) : baseDir_ + "/" + name;
     auto stream = std::make_unique<std::ifstream>(path, std::ios_base::in);
-    if (!stream->is_open()) {
+    if (!stream->is_open() || isDirectory(path.c_str())) {
         std::cerr << "BtkCfgFile: include: " << path << " failed!" << std::endl;
         std::cerr << "  at " << location() << std::endl;
         return false;

@@ -3,6 +3,7 @@
 // typed getters. A short example of the syntax:
 //
 //   # comment
+//     # comment too: the first non-blank character counts
 //   name = Lake Como        # trailing comment, cut from strings
 //   wing_area = 15.5
 //   flaps = [ -8 0 8
@@ -24,15 +25,21 @@
 class BtkCfgFile : public std::ifstream
 {
 public:
+    // A directory does not open: the stream is left in the failed state, as for a
+    // missing file.
     explicit BtkCfgFile(const char* path);
     explicit BtkCfgFile(const std::string& path) : BtkCfgFile(path.c_str()) {}
     ~BtkCfgFile() override;
 
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
 
-    // The next significant line (not blank, not a "#" comment, not an include) of the
+    // The next significant line (not empty, not a "#" comment, not an include) of the
     // whole input, at most size - 1 characters. False at the end or after a failed include.
     bool getLine(char* line, int size);
+
+    // True when getLine stopped on a read error rather than at the end of the input:
+    // a reader must not take the values it got so far for the whole file.
+    bool readFailed() const { return readFailed_; }
 
     static bool matchKey(const char* line, const char* key);
 
@@ -74,9 +81,11 @@ private:
     bool nextArrayLine(char* line, const char** pos);
     bool handleInclude(const char* line);
     void warn(const std::string& message) const;
+    void refuseDirectory(const char* path);
     static std::string baseDirOf(const std::string& path);
 
     std::vector<Source> sources_; // top-level first, innermost include last
     bool finished_ = false;
+    bool readFailed_ = false;
     std::string baseDir_;
 };

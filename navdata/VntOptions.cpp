@@ -407,6 +407,10 @@ bool VntOptions::read(const std::string& path)
         if (!taken)
             readExtra(*this, line, terrainTextures);
     }
+    if (file.readFailed()) {
+        std::cerr << "Couldn't read options file \"" << path << "\"!\n";
+        return false;
+    }
     terrain_textures = terrainTextures != 0;
     return true;
 }

@@ -104,6 +104,10 @@ bool VntSituation::read(const std::string& path)
         else if (file.isBlock(line, "research"))
             readResearch(file, line);
     }
+    if (file.readFailed()) {
+        logError() << "Couldn't read situation file \"" << path << "\"";
+        return false;
+    }
     return true;
 }
 

@@ -220,3 +220,43 @@ TEST(CfgFile, MissingFileLeavesStreamFailed)
     char line[512];
     EXPECT_FALSE(cfg.getLine(line, sizeof line));
 }
+
+TEST(CfgFile, IndentedCommentIsSkipped)
+{
+    TempDir dir;
+    std::string path = dir.write("c.cfg", "a = 1\n   # b = 2\n\t# include = x.cfg\n  c = 3 # kept\n");
+    EXPECT_EQ(readAll(path), (std::vector<std::string>{"a = 1", "  c = 3 # kept"}));
+}
+
+// A folder opens on Linux and then fails each read; /proc/self/mem opens and fails its
+// first read. Neither may read as an empty file.
+TEST(CfgFile, DirectoryDoesNotOpenAndReadErrorIsReported)
+{
+    TempDir dir;
+    BtkCfgFile folder(dir.path());
+    EXPECT_FALSE(folder.is_open());
+    EXPECT_TRUE(folder.fail());
+
+    BtkCfgFile memory("/proc/self/mem");
+    ASSERT_TRUE(memory.is_open());
+    char line[512];
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(memory.getLine(line, sizeof line));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("read error"), std::string::npos);
+    EXPECT_TRUE(memory.readFailed());
+
+    BtkCfgFile empty(dir.write("empty.cfg", ""));
+    EXPECT_FALSE(empty.getLine(line, sizeof line));
+    EXPECT_FALSE(empty.readFailed());
+}
+
+TEST(CfgFile, IncludeOfAFolderFails)
+{
+    TempDir dir;
+    dir.write("sub/x.cfg", "x = 1\n");
+    std::string path = dir.write("a.cfg", "a = 1\ninclude = sub\nb = 2\n");
+    testing::internal::CaptureStderr();
+    auto got = readAll(path);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("include: " + dir.path() + "/sub failed!"), std::string::npos);
+    EXPECT_EQ(got, (std::vector<std::string>{"a = 1"}));
+}

@@ -151,6 +151,18 @@ TEST(Options, MissingFileReportsAndKeepsValues)
     EXPECT_DOUBLE_EQ(options.fov_angle, 33);
 }
 
+// A folder, and a file that opens but cannot be read, are failures, not empty options.
+TEST(Options, FolderOrUnreadableFileFails)
+{
+    TempDir dir;
+    for (const std::string& path : {dir.path(), std::string("/proc/self/mem")}) {
+        VntOptions options;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(options.read(path)) << path;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("options file \"" + path + "\"!"), std::string::npos);
+    }
+}
+
 TEST(Options, WriterFormsOfValues)
 {
     VntOptions options;

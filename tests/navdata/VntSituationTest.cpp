@@ -269,6 +269,9 @@ TEST(Situation, EmptyAndMissingFiles)
     EXPECT_TRUE(s.flights.empty());
     EXPECT_TRUE(s.airport.name.empty());
     EXPECT_FALSE(s.read(dir.file("missing.stn")));
+    // A folder, or a file that opens and then fails to read, is no empty situation.
+    EXPECT_FALSE(s.read(dir.path()));
+    EXPECT_FALSE(s.read("/proc/self/mem"));
 }
 
 class SituationPassword : public testing::Test
