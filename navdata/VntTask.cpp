@@ -36,6 +36,22 @@ void VntTask::resetProgress()
     achievedPoints.clear();
 }
 
+bool VntTask::currentPointInTask() const
+{
+    return curr_tp >= 0 && static_cast<size_t>(curr_tp) < points.size();
+}
+
+bool VntTask::setCurrentTurnPoint(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= points.size()) {
+        logWarning() << "VntTask: current point " << index << " refused, the task has " << points.size()
+                     << " points";
+        return false;
+    }
+    curr_tp = index;
+    return true;
+}
+
 void VntTask::updateProgress(double time, const std::vector<VntTrackFix>& fixes, int gateOpenTime)
 {
     // A task needs a start and at least one more point; a single point has no course.
@@ -43,6 +59,11 @@ void VntTask::updateProgress(double time, const std::vector<VntTrackFix>& fixes,
         return;
     if (time < lastFixTime)
         resetProgress();
+    if (!currentPointInTask()) {
+        logWarning() << "VntTask: current point " << curr_tp << " is outside the task of " << points.size()
+                     << " points; progress not evaluated";
+        return;
+    }
     // The last examined fix is examined again.
     size_t first = std::min(static_cast<size_t>(std::max(lastFixIndex, 0)), fixes.size() - 1);
     for (size_t i = first; i < fixes.size(); ++i) {
@@ -288,6 +309,7 @@ void VntTask::forceTPFix(std::vector<VntTrackFix>& fixes)
         synthetic.time = fix.time - 10.0f;
         synthetic.alt = fix.alt;
         fixes.insert(fixes.begin(), synthetic);
+        fixInserted(0, synthetic.time);
         return;
     }
     double gapNext = fixes[nearest + 1].time - fix.time;
@@ -298,4 +320,18 @@ void VntTask::forceTPFix(std::vector<VntTrackFix>& fixes)
     synthetic.time = (a.time + b.time) / 2.0f;
     synthetic.alt = (a.alt + b.alt) / 2.0;
     fixes.insert(fixes.begin() + static_cast<long>(before) + 1, synthetic);
+    fixInserted(before + 1, synthetic.time);
+}
+
+void VntTask::fixInserted(size_t index, double time)
+{
+    if (reachFixIndex >= static_cast<int32_t>(index))
+        ++reachFixIndex;
+    // Before the first evaluation there is nothing to rewind.
+    if (lastFixTime == DBL_MAX || static_cast<int32_t>(index) > lastFixIndex)
+        return;
+    // The progress has gone past the new fix: take it up again from there, or it would
+    // be skipped as older than the last fix examined.
+    lastFixIndex = static_cast<int32_t>(index);
+    lastFixTime = time;
 }

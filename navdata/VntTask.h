@@ -24,10 +24,14 @@ public:
     // zone cannot be entered before `gateOpenTime` (s of the day; -1 for none).
     void updateProgress(double time, const std::vector<VntTrackFix>& fixes, int gateOpenTime);
     // Inserts a synthetic fix at the centre of the current point when the nearest fix is
-    // outside its zone, so that a replay with a gap still takes the point.
+    // outside its zone, so that a replay with a gap still takes the point; the next
+    // updateProgress examines it even when the progress has passed its time.
     void forceTPFix(std::vector<VntTrackFix>& fixes);
 
     bool isRunning() const { return !finished; }
+    // Sets the point to reach next, as a progress message from the server does; an index
+    // outside the points is refused with a log line and leaves the task as it was.
+    bool setCurrentTurnPoint(int32_t index);
 
     std::vector<VntTaskPoint> points;
     double length = -1;               // m; below 0 until computed
@@ -55,6 +59,8 @@ public:
 
 private:
     void resetProgress();
+    bool currentPointInTask() const;
+    void fixInserted(size_t index, double time);
     // The outcomes of one fix; false when the fix ends the pass (finish).
     bool examineFix(size_t i, const std::vector<VntTrackFix>& fixes, int gateOpenTime);
     void takeStart(size_t i, const std::vector<VntTrackFix>& fixes, int gateOpenTime);

@@ -323,3 +323,51 @@ TEST(Task, ForceTPFixFirstMiddleAndLast)
     task.forceTPFix(fixes);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "forceTPFix: Still closing in on wp! - wait a bit...\n");
 }
+
+// The server sets the current point; an index beyond the points must never be read.
+TEST(Task, CurrentPointOutsideTheTaskIsRefused)
+{
+    VntTask task = eastTask();
+    std::vector<VntTrackFix> fixes = eastTrack(3);
+    task.updateProgress(36020, fixes, -1);
+    ASSERT_EQ(task.curr_tp, 1);
+    testing::internal::CaptureStderr();
+    for (int32_t bad : {7, 3, -1})
+        EXPECT_FALSE(task.setCurrentTurnPoint(bad)) << bad;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("current point 7 refused"), std::string::npos);
+    EXPECT_EQ(task.curr_tp, 1);
+    EXPECT_TRUE(task.setCurrentTurnPoint(2));
+
+    // A field written directly is caught before the progress reads the points.
+    task.curr_tp = 7;
+    fixes = eastTrack(4);
+    testing::internal::CaptureStderr();
+    task.updateProgress(36030, fixes, -1);
+    task.forceTPFix(fixes);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("outside the task of 3 points"), std::string::npos);
+    EXPECT_EQ(task.curr_tp, 7);
+    EXPECT_EQ(fixes.size(), 4u);
+}
+
+// The track flies past turn point 1 (10 km east, 500 m) with fixes 600 m either side of
+// it; the progress has already examined the whole track when the point is forced.
+TEST(Task, ForcedPointIsTakenAfterTheTrackHasPassedIt)
+{
+    VntTask task = eastTask();
+    std::vector<VntTrackFix> fixes = eastTrack(19); // up to x = 8170 m at 36180 s
+    for (auto [time, x] : {std::pair{36190.f, 9400.0}, {36210.f, 10600.0}, {36220.f, 11100.0}, {36230.f, 11600.0}})
+        fixes.push_back(fixAt(time, x));
+    testing::internal::CaptureStderr();
+    task.updateProgress(36230, fixes, -1);
+    ASSERT_EQ(task.curr_tp, 1);
+    task.forceTPFix(fixes);
+    ASSERT_EQ(fixes.size(), 24u);
+    EXPECT_FLOAT_EQ(fixes[20].time, 36200);
+    task.updateProgress(36230, fixes, -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(task.curr_tp, 2);
+    ASSERT_EQ(task.achievedPoints.size(), 2u);
+    EXPECT_DOUBLE_EQ(task.achievedPoints[1].lon, task.points[1].lon);
+    EXPECT_NEAR(task.completedLegsLength, 10000.0, 1.0);
+    EXPECT_EQ(task.lastFixIndex, 23);
+}
