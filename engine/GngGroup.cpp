@@ -170,30 +170,46 @@ bool GngGroup::readBody(GngObjectIO& io)
     }
     ++io.depth;
     bool ok = true;
+    uint64_t walkNodes = 1;
     for (uint32_t i = 0; i < count && ok; ++i) {
         GngObjectRef ref;
         if (!io.readRef(ref)) {
             ok = false;
             break;
         }
+        if (ref.isNull())
+            continue;
+        GngNode* child = nullptr;
         if (ref.isBack()) {
             GngObject* found = io.lookup(ref.id);
-            if (!found || !found->isA(GngTypeId::Node))
+            if (!found || !found->isA(GngTypeId::Node)) {
                 ok = false;
-            else
-                addChild(static_cast<GngNode*>(found));
-            continue;
+                break;
+            }
+            child = static_cast<GngNode*>(found);
+            addChild(child);
+        } else {
+            BtkRefPtr<GngNode> node = createNode(ref.type, io.scene);
+            if (!node) {
+                // Records carry no length: what follows cannot be skipped or trusted.
+                logPrintf(LOG_ERROR, "GngGroup: unknown node type: 0x%08x (refused)\n", ref.type);
+                ok = false;
+                break;
+            }
+            addChild(node.get());
+            ok = node->read(io);
+            if (ok)
+                io.registerObject(node.get(), ref.id);
+            child = node.get();
         }
-        BtkRefPtr<GngNode> node = createNode(ref.type, io.scene);
-        if (!node) {
-            logPrintf(LOG_ERROR, "GngGroup: unknown node type: 0x%08x (ignored)\n", ref.type);
-            continue;
+        walkNodes += io.walkNodes(child);
+        if (walkNodes > GngObjectIO::maxWalkNodes) {
+            logError() << "GngGroup: back-references make a walk of more than " << GngObjectIO::maxWalkNodes
+                       << " nodes (refused)";
+            ok = false;
         }
-        addChild(node.get());
-        ok = node->read(io);
-        if (ok)
-            io.registerObject(node.get(), ref.id);
     }
+    io.setWalkNodes(this, walkNodes);
     --io.depth;
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "engine/GngIndexRender.h"
 
+#include "base/BtkLogger.h"
 #include "engine/GngNodeVisitor.h"
 #include "engine/GngObjectIO.h"
 #include "engine/GngRenderItem.h"
@@ -133,13 +134,18 @@ bool GngIndexRender::read(GngObjectIO& io)
                 addIndexArray(static_cast<GngIndexArray*>(found));
             continue;
         }
+        if (ref.isNull())
+            continue;
         BtkRefPtr<GngIndexArray> made;
         if (ref.type == GngTypeId::IndexArray16)
             made = new GngIndexArray16(GL_TRIANGLES, 0);
         else if (ref.type == GngTypeId::IndexArray32)
             made = new GngIndexArray32(GL_TRIANGLES, 0);
-        else
-            continue;
+        if (!made) {
+            // Its record follows with no length: the rest of the file would be misread.
+            logPrintf(LOG_ERROR, "GngIndexRender: unknown index array type: 0x%08x (refused)\n", ref.type);
+            return false;
+        }
         if (!made->read(io))
             return false;
         io.registerObject(made.get(), ref.id);

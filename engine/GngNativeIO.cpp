@@ -88,7 +88,12 @@ bool GngNativeIO::write(GngObject* object, const std::string& path)
         return false;
     }
     writeHeader();
-    if (writeObject(object) < 0)
-        return false;
-    return close();
+    if (writeObject(object) >= 0 && !recordFailed() && close())
+        return true;
+    // No half-written model is left behind for a later read.
+    setBytes({});
+    close();
+    std::remove(path.c_str());
+    logError() << "GngNativeIO: model file " << path << " not written: a record failed";
+    return false;
 }

@@ -42,6 +42,7 @@ bool GngObjectIO::open(const std::string& path, int mode)
     setBytes(std::move(bytes));
     resetTables();
     depth = 0;
+    recordFailed_ = false;
     return true;
 }
 
@@ -116,6 +117,7 @@ void GngObjectIO::resetTables()
 {
     readTable_.clear();
     writeTable_.clear();
+    walkNodes_.clear();
     nextId_ = 1;
 }
 
@@ -136,13 +138,22 @@ int32_t GngObjectIO::writeObject(GngObject* object)
     writeTable_[object] = id;
     writeU32(object->type());
     writeU32(uint32_t(id));
-    return object->write(*this) ? id : -1;
+    if (object->write(*this))
+        return id;
+    recordFailed_ = true;
+    return -1;
 }
 
 int32_t GngObjectIO::writtenId(const GngObject* object) const
 {
     auto found = writeTable_.find(object);
     return found == writeTable_.end() ? -1 : found->second;
+}
+
+uint64_t GngObjectIO::walkNodes(const GngObject* object) const
+{
+    auto found = walkNodes_.find(object);
+    return found == walkNodes_.end() ? 1 : found->second;
 }
 
 GngObject* GngObjectIO::lookup(uint32_t id) const

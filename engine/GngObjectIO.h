@@ -90,6 +90,9 @@ public:
     // Writes a reference to the object and, the first time, its record. Returns its id,
     // 0 for no object, -1 when the record failed.
     int32_t writeObject(GngObject* object);
+    // A record written since the last open failed, at any depth (groups write on past a
+    // failed child so that the layout stays whole).
+    bool recordFailed() const { return recordFailed_; }
     // The id under which an object was written, -1 when none.
     int32_t writtenId(const GngObject* object) const;
 
@@ -106,11 +109,21 @@ public:
     static constexpr int maxDepth = 200;
     int depth = 0;
 
+    // Back-references let a group name one subtree many times; a walk visits it each
+    // time. A tree whose walk would visit more nodes than this is refused, so a small file
+    // cannot make every frame's walk exponential.
+    static constexpr uint64_t maxWalkNodes = 1u << 20;
+    // Nodes a walk of the object visits (1 for anything not yet recorded).
+    uint64_t walkNodes(const GngObject* object) const;
+    void setWalkNodes(const GngObject* object, uint64_t count) { walkNodes_[object] = count; }
+
 private:
     std::FILE* file_ = nullptr;
     int mode_ = ModeRead;
     std::string path_;
     std::map<uint32_t, BtkRefPtr<GngObject>> readTable_;
     std::map<const GngObject*, int32_t> writeTable_;
+    std::map<const GngObject*, uint64_t> walkNodes_;
     int32_t nextId_ = 1;
+    bool recordFailed_ = false;
 };

@@ -20,8 +20,12 @@ public:
     // The group merge with the group's vertices bound, so the index renders below measure
     // their own vertices; the manager's bound vertex array is put back afterwards.
     void computeBound() override;
+    // Refuses a record whose index renders draw past the group's arrays.
     bool read(GngObjectIO& io) override;
     bool write(GngObjectIO& io) override;
+
+    // Elements that every bound array holds: the fewest among them (SIZE_MAX for none).
+    size_t boundElements() const;
 
     BtkRefPtr<GngVertexArray> vertices;
     BtkRefPtr<GngNormalArray> normals;

@@ -18,6 +18,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -410,4 +413,204 @@ TEST_F(GngNativeIOTest, ClassWithItsBaseTypeIdReadsBackAsTheBase)
     EXPECT_EQ(read->type(), GngTypeId::Group);
     EXPECT_FALSE(dynamic_cast<GngDistSortedGroup*>(read));
     EXPECT_EQ(static_cast<GngGroup*>(read)->childCount(), 1u);
+}
+
+namespace {
+
+// A vertex-array group of three vertices drawn by one index render.
+BtkRefPtr<GngGroup> triangleModel(std::initializer_list<int> indices)
+{
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    BtkRefPtr<GngVertexArrayGroup> mesh = new GngVertexArrayGroup(nullptr);
+    BtkRefPtr<GngVertexArray3f> vertices = new GngVertexArray3f();
+    for (int i = 0; i < 3; ++i)
+        vertices->append({double(i), double(i * i), 0});
+    mesh->vertices = vertices.get();
+    BtkRefPtr<GngIndexArray16> triangle = new GngIndexArray16(GL_TRIANGLES, 0);
+    for (int index : indices)
+        triangle->append(index);
+    BtkRefPtr<GngIndexRender> render = new GngIndexRender(nullptr);
+    render->addIndexArray(triangle.get());
+    mesh->addChild(render.get());
+    root->addChild(mesh.get());
+    return root;
+}
+
+// The little-endian bytes of a run of 32-bit values (floats as their bits).
+std::vector<uint8_t> bytesOf(std::initializer_list<float> values, bool asU32 = false)
+{
+    std::vector<uint8_t> out;
+    for (float value : values) {
+        uint32_t bits = 0;
+        if (asU32)
+            bits = uint32_t(value);
+        else
+            std::memcpy(&bits, &value, 4);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(bits >> (8 * i)));
+    }
+    return out;
+}
+
+size_t find(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle)
+{
+    auto at = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
+    return at == haystack.end() ? std::string::npos : size_t(at - haystack.begin());
+}
+
+class FailingVertices : public GngVertexArray3f
+{
+public:
+    bool write(GngObjectIO&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(GngNativeIOTest, IndexPastTheVertexArraysIsRefused)
+{
+    EXPECT_TRUE(readModel(writeModel("fits.gng", triangleModel({0, 1, 2}).get())));
+    const std::string path = writeModel("past.gng", triangleModel({0, 1, 3}).get());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readModel(path));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("index 3 is past the 3 elements"), std::string::npos) << log;
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+}
+
+TEST_F(GngNativeIOTest, ChildOfAnUnknownTypeRefusesTheFile)
+{
+    // The root "r" with a state and one child group, whose reference type is at byte 87
+    // (the layout of CountsIdsAndStringsThatLieAreRefused).
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    root->setName("r");
+    root->setState(new GngState());
+    BtkRefPtr<GngGroup> child = new GngGroup(nullptr);
+    child->setName("c");
+    root->addChild(child.get());
+    std::vector<uint8_t> bytes = readFile(writeModel("known.gng", root.get()));
+    ASSERT_EQ(bytes.size(), 112u);
+    const std::vector<uint8_t> unknownType = bytesOf({float(0x00ab0003)}, true);
+    std::copy(unknownType.begin(), unknownType.end(), bytes.begin() + 87);
+    writeFile(dir.file("unknown.gng"), bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readModel(dir.file("unknown.gng")));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("unknown node type: 0x00ab0003"), std::string::npos) << log;
+}
+
+// Each group holds the next one twice (the second time as a back-reference): a file of
+// about 40 bytes per level whose walk visits 2^(levels + 1) - 1 nodes.
+TEST_F(GngNativeIOTest, BackReferencesThatMakeTheWalkExplodeAreRefused)
+{
+    // Built from the bottom up: a group with parents spreads each new child's stale bound
+    // to all of them.
+    auto doubling = [](int levels) {
+        BtkRefPtr<GngGroup> top = new GngGroup(nullptr);
+        for (int i = 0; i < levels; ++i) {
+            BtkRefPtr<GngGroup> above = new GngGroup(nullptr);
+            above->addChild(top.get());
+            above->addChild(top.get());
+            top = above;
+        }
+        return top;
+    };
+    EXPECT_TRUE(readModel(writeModel("small.gng", doubling(10).get())));
+    const std::string path = writeModel("bomb.gng", doubling(60).get());
+    EXPECT_LT(readFile(path).size(), 2500u);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readModel(path));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("back-references make a walk of more than"), std::string::npos) << log;
+}
+
+// The file layout itself, independent of the reader: a symmetric change of reader and
+// writer (say, the matrix stored column by column) fails here.
+TEST_F(GngNativeIOTest, TransformMatrixIsStoredRowByRow)
+{
+    GngMatrix m;
+    m.makeTranslation(10, 20, 30);
+    BtkRefPtr<GngTransform> moved = new GngTransform(nullptr, m);
+    std::vector<uint8_t> written = readFile(writeModel("moved.gng", moved.get()));
+    const std::vector<uint8_t> kind = bytesOf({float(m.kind)}, true);
+    std::vector<uint8_t> golden = kind;
+    for (const auto& row : bytesOf({1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1}))
+        golden.push_back(row);
+    const size_t at = find(written, golden);
+    ASSERT_NE(at, std::string::npos);
+
+    // Read back from hand-made rows: the fourth value of each row is the translation.
+    std::vector<uint8_t> rows = kind;
+    for (const auto& b : bytesOf({2, 0, 0, -5, 0, 3, 0, 6, 0, 0, 4, 7, 0, 0, 0, 1}))
+        rows.push_back(b);
+    std::copy(rows.begin(), rows.end(), written.begin() + long(at));
+    writeFile(dir.file("rows.gng"), written);
+    BtkRefPtr<GngGroup> back = readModel(dir.file("rows.gng"));
+    ASSERT_TRUE(back);
+    const GngMatrix& read = static_cast<GngTransform*>(back.get())->matrix;
+    const float column[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, -5, 6, 7, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(read[i], column[i]) << i;
+}
+
+TEST_F(GngNativeIOTest, LinearControlPivotAndAxisArePaddedFloatTriples)
+{
+    BtkRefPtr<GngGroup> root = new GngGroup(nullptr);
+    BtkRefPtr<GngLinearControl> aileron = new GngLinearControl(nullptr, GngLinearControl::Rotation);
+    aileron->rangeStart = -1;
+    aileron->rangeEnd = 1;
+    const float pivot[3] = {1.5f, -2.25f, 3};
+    const float axis[3] = {0, 0.5f, 2};
+    std::copy(pivot, pivot + 3, aileron->pivot);
+    std::copy(axis, axis + 3, aileron->axis);
+    root->addChild(aileron.get());
+    std::vector<uint8_t> written = readFile(writeModel("aileron.gng", root.get()));
+    std::vector<uint8_t> golden = bytesOf({float(GngLinearControl::Rotation)}, true);
+    for (double range : {-1.0, 1.0}) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &range, 8);
+        for (int i = 0; i < 8; ++i)
+            golden.push_back(uint8_t(bits >> (8 * i)));
+    }
+    const size_t vectors = golden.size();
+    // Each float is followed by 4 zero bytes.
+    for (uint8_t b : bytesOf({1.5f, 0, -2.25f, 0, 3, 0, 0, 0, 0.5f, 0, 2, 0}))
+        golden.push_back(b);
+    const size_t at = find(written, golden);
+    ASSERT_NE(at, std::string::npos);
+
+    // The padding is skipped when read, whatever it holds.
+    for (size_t k = 0; k < 6; ++k) {
+        const size_t pad = at + vectors + 4 + 8 * k;
+        std::fill(written.begin() + long(pad), written.begin() + long(pad) + 4, 0xee);
+    }
+    writeFile(dir.file("padded.gng"), written);
+    BtkRefPtr<GngGroup> back = readModel(dir.file("padded.gng"));
+    ASSERT_TRUE(back && back->childCount() == 1);
+    auto* read = static_cast<GngLinearControl*>(back->child(0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read->pivot[i], pivot[i]);
+        EXPECT_EQ(read->axis[i], axis[i]);
+    }
+}
+
+TEST_F(GngNativeIOTest, FailedArrayRecordFailsTheWriteCleanly)
+{
+    BtkRefPtr<GngGroup> root = triangleModel({0, 1, 2});
+    auto* mesh = static_cast<GngVertexArrayGroup*>(root->child(0));
+    mesh->vertices = new FailingVertices();
+    BtkRefPtr<GngColorArray4ub> colours = new GngColorArray4ub();
+    mesh->colours = colours.get();
+
+    // The group's record goes on past the failed array, so its layout stays whole.
+    GngObjectIO stream;
+    EXPECT_EQ(stream.writeObject(mesh), -1);
+    EXPECT_GE(stream.writtenId(colours.get()), 0);
+    EXPECT_GE(stream.writtenId(mesh->child(0)), 0);
+
+    const std::string path = dir.file("failed.gng");
+    testing::internal::CaptureStderr();
+    GngNativeIO writer;
+    EXPECT_FALSE(writer.write(root.get(), path));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
