@@ -237,12 +237,7 @@ void GngRenderVisitor::record(GngRenderNode& node, std::vector<GngRenderItem>& i
     item.manager = GngStateManager::current();
     if (item.manager) {
         // Copies the maps and sets; the attributes themselves are shared.
-        const GngState& current = item.manager->state();
-        item.state.enables = current.enables;
-        item.state.disables = current.disables;
-        item.state.attributes = current.attributes;
-        item.state.units = current.units;
-        item.state.activeUnit = current.activeUnit;
+        item.state.copyFrom(item.manager->state());
         item.arrays = item.manager->boundArrays();
     }
     into.push_back(std::move(item));

@@ -1,5 +1,7 @@
 #include "engine/GngState.h"
 
+#include "base/BtkLogger.h"
+
 #include "engine/GngMaterialAttribute.h"
 #include "engine/GngObjectIO.h"
 #include "engine/GngSimpleAttributes.h"
@@ -16,11 +18,20 @@ GngState::GngState()
     setType(typeId());
 }
 
-GngState::GngState(const GngState& other)
-    : GngObject(other), enables(other.enables), disables(other.disables), attributes(other.attributes),
-      units(other.units), activeUnit(other.activeUnit), reflectionPercentage(other.reflectionPercentage),
-      reflectionUnit(other.reflectionUnit)
+GngState::GngState(const GngState& other) : GngObject(other)
 {
+    copyFrom(other);
+}
+
+void GngState::copyFrom(const GngState& other)
+{
+    enables = other.enables;
+    disables = other.disables;
+    attributes = other.attributes;
+    units = other.units;
+    activeUnit = other.activeUnit;
+    reflectionPercentage = other.reflectionPercentage;
+    reflectionUnit = other.reflectionUnit;
 }
 
 void GngState::enable(uint32_t mode)
@@ -51,29 +62,51 @@ void GngState::setColor(const GngVec4f& colour)
     setAttribute(new GngColorAttribute(colour));
 }
 
-void GngState::setDiffuse(uint16_t faces, const GngVec4f& colour)
+namespace {
+// Faces are flag bits (1 front, 2 back, 4 both); a GL face enum passed by mistake has
+// bits outside them and would set no material at all.
+bool faceBitsValid(uint16_t faces, const char* call)
 {
+    if (faces != 0 && (faces & ~(GngFaces::front | GngFaces::back | GngFaces::both)) == 0)
+        return true;
+    logPrintf(LOG_ERROR, "GngState::%s: faces 0x%x are not face bits (1 front, 2 back, 4 both): material not set",
+              call, unsigned(faces));
+    return false;
+}
+} // namespace
+
+bool GngState::setDiffuse(uint16_t faces, const GngVec4f& colour)
+{
+    if (!faceBitsValid(faces, "setDiffuse"))
+        return false;
     GngDiffuse* diffuse = new GngDiffuse();
     diffuse->faces = faces;
     diffuse->setColour(colour);
     setAttribute(diffuse);
+    return true;
 }
 
-void GngState::setAmbient(uint16_t faces, const GngVec4f& colour)
+bool GngState::setAmbient(uint16_t faces, const GngVec4f& colour)
 {
+    if (!faceBitsValid(faces, "setAmbient"))
+        return false;
     GngAmbient* ambient = new GngAmbient();
     ambient->faces = faces;
     ambient->setColour(colour);
     setAttribute(ambient);
+    return true;
 }
 
-void GngState::setShininess(uint16_t faces, float value)
+bool GngState::setShininess(uint16_t faces, float value)
 {
+    if (!faceBitsValid(faces, "setShininess"))
+        return false;
     GngShininess* shininess = new GngShininess();
     shininess->faces = faces;
     shininess->front = value;
     shininess->back = value;
     setAttribute(shininess);
+    return true;
 }
 
 GngTexUnit& GngState::getTexUnit(int unit)

@@ -30,6 +30,8 @@ public:
 
     GngState();
     GngState(const GngState& other);
+    // Every field of other (the attributes shared), as the copy constructor takes them.
+    void copyFrom(const GngState& other);
 
     void enable(uint32_t mode);
     void disable(uint32_t mode);
@@ -38,9 +40,10 @@ public:
     GngStateAttribute* attribute(uint32_t type) const;
     void setColor(const GngVec4f& colour);
     // Material colours and shininess for faces given as flag bits (1 front, 2 back, 4 both).
-    void setDiffuse(uint16_t faces, const GngVec4f& colour);
-    void setAmbient(uint16_t faces, const GngVec4f& colour);
-    void setShininess(uint16_t faces, float value);
+    // Any other value (a GL face enum) is refused with a log line naming the call: false.
+    bool setDiffuse(uint16_t faces, const GngVec4f& colour);
+    bool setAmbient(uint16_t faces, const GngVec4f& colour);
+    bool setShininess(uint16_t faces, float value);
 
     // The unit, appending empty units up to and including it.
     GngTexUnit& getTexUnit(int unit);

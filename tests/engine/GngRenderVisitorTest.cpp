@@ -85,6 +85,37 @@ TEST_F(RenderVisitorTest, DeferredItemDrawsWithTheStateItInherited)
     EXPECT_EQ(scene.stateManager()->stackDepth(), 0u);
 }
 
+// Exposes the recording of a deferred item.
+class RecordingVisitor : public GngRenderVisitor
+{
+public:
+    using GngRenderVisitor::GngRenderVisitor;
+    using GngRenderVisitor::record;
+};
+
+// A deferred item keeps every field of the cache's state, the reflection set-up too.
+TEST_F(RenderVisitorTest, DeferredItemRecordsTheWholeState)
+{
+    GngStateManager* manager = scene.stateManager();
+    GngState& current = const_cast<GngState&>(manager->state());
+    current.enable(GL_LIGHTING);
+    current.reflectionPercentage = 35;
+    current.reflectionUnit = 1;
+    current.getTexUnit(1).enable(GL_TEXTURE_CUBE_MAP);
+    current.activeUnit = 1;
+    BtkRefPtr<ProbeNode> canopy = new ProbeNode(&scene, "canopy", &log, 0, 0, 0, 0.5f);
+    RecordingVisitor visitor(camera.get());
+    std::vector<GngRenderItem> recorded;
+    visitor.record(*canopy, recorded);
+    ASSERT_EQ(recorded.size(), 1u);
+    const GngState& kept = recorded[0].state;
+    EXPECT_EQ(kept.enables, current.enables);
+    EXPECT_EQ(kept.units.size(), 2u);
+    EXPECT_EQ(kept.activeUnit, 1);
+    EXPECT_EQ(kept.reflectionPercentage, 35);
+    EXPECT_EQ(kept.reflectionUnit, 1);
+}
+
 TEST_F(RenderVisitorTest, RenderBinsTwiceDrawsTheItemsOnce)
 {
     probe(scene.root.get(), "glass", 0, 0, 0)->transparent = true;
