@@ -13,6 +13,9 @@ public:
 
     // setTime(start + (end - start) x phase), with 1 - phase when reverse is set.
     virtual void setPhase(double phase);
+    // The fraction f (0 to 1) of the way from start to end, from the end when reverse is
+    // set: the name the aircraft and instrument code use for setPhase.
+    void setFraction(double f) { setPhase(f); }
     virtual void setTime(double t) = 0;
     virtual double startTime() const = 0;
     virtual double endTime() const = 0;

@@ -75,6 +75,28 @@ TEST(GngLinearControl, PhaseSpansTheRangeAndReverses)
     EXPECT_EQ(control->time(), 5);
 }
 
+// The name the aircraft and instrument code call: a fraction of the way from start to
+// end, from the end when reversed, on every animation kind.
+TEST(GngAnimationNode, SetFractionSpansTheRangeAndReverses)
+{
+    BtkRefPtr<GngLinearControl> control = new GngLinearControl(nullptr, GngLinearControl::Translation);
+    control->rangeStart = 2;
+    control->rangeEnd = 6;
+    BtkRefPtr<GngTranslateAnim> slide = new GngTranslateAnim(nullptr);
+    slide->addKey(-1, {0, 0, 0});
+    slide->addKey(3, {8, 0, 0});
+    struct Case { GngAnimationNode* node; bool reverse; double fraction; double time; };
+    const Case cases[] = {{control.get(), false, 0.25, 3}, {control.get(), true, 0.25, 5},
+                          {control.get(), false, 1.0, 6}, {slide.get(), false, 0.75, 2},
+                          {slide.get(), true, 0.75, 0}};
+    for (const Case& c : cases) {
+        c.node->reverse = c.reverse;
+        c.node->setFraction(c.fraction);
+        EXPECT_DOUBLE_EQ(c.node->time(), c.time) << c.fraction << " reverse " << c.reverse;
+    }
+    EXPECT_FLOAT_EQ(slide->matrix[12], 2); // a quarter of the way from -1 s to 3 s: x = 2
+}
+
 TEST(GngQuaternionAnim, SlerpTakesTheShorterArc)
 {
     const double h = std::sqrt(0.5); // 90 degrees about z: (0, 0, sin 45, cos 45)
