@@ -33,6 +33,7 @@ void GngProgram::addShader(GngShader* shader)
 {
     shaders_.push_back(shader);
     needsLink_ = true;
+    linkFailed_ = false;
 }
 
 GngUniform& GngProgram::uniform(const std::string& name)
@@ -101,13 +102,20 @@ bool GngProgram::link()
 
 void GngProgram::apply()
 {
-    if (needsLink_) {
+    if (needsLink_ && !linkFailed_) {
         if (shaders_.empty()) {
             program_ = 0;
             needsLink_ = false;
         } else if (!link()) {
-            return;
+            // Compiling and logging again at every apply would cost each frame and flood the log.
+            linkFailed_ = true;
+            logError() << "GngProgram: drawing with the fixed pipeline until the program changes";
         }
+    }
+    if (linkFailed_) {
+        GngGLCalls::useProgramObject(0);
+        needsApply_ = false;
+        return;
     }
     GngGLCalls::useProgramObject(program_);
     for (GngUniform& u : uniforms_)
@@ -139,6 +147,7 @@ bool GngProgram::read(GngObjectIO& io)
             return false;
     }
     needsLink_ = true;
+    linkFailed_ = false;
     return true;
 }
 

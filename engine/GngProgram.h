@@ -1,6 +1,7 @@
 // A GLSL program as a render-state attribute: links its shaders on first apply (and after
 // any relink), makes the program current and sends its changed uniforms. A failed compile
-// or link is logged with the driver's info log and leaves the program unapplied.
+// or link is tried once and logged with the driver's info log; from then on the program
+// applies as the fixed pipeline until a shader is added or the record is read again.
 //
 // Program record: embedded u8 | shader count u16 | shader records | uniform count u16 |
 // uniform records (GngShader, GngUniform)
@@ -38,6 +39,7 @@ public:
 
     GLhandleARB programObject() const { return program_; }
     bool needsLink() const { return needsLink_; }
+    bool linkFailed() const { return linkFailed_; }
     const std::vector<BtkRefPtr<GngShader>>& shaders() const { return shaders_; }
     std::vector<GngUniform>& uniforms() { return uniforms_; }
 
@@ -49,4 +51,5 @@ private:
     GLhandleARB program_ = 0;
     bool needsLink_ = false;
     bool needsApply_ = false;
+    bool linkFailed_ = false; // the last link at apply failed: not tried again
 };

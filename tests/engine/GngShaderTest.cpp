@@ -65,6 +65,14 @@ protected:
     GngStateManager state;
 };
 
+size_t occurrences(const std::string& text, const std::string& word)
+{
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace
 
 TEST_F(ShaderTest, ProgramLinksOnFirstApplyAndIsNotSentAgainWhileHeld)
@@ -145,9 +153,47 @@ TEST_F(ShaderTest, CompileErrorIsAFailureAndTheProgramIsNotApplied)
     testing::internal::CaptureStderr();
     program->apply();
     log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(recorder.count("glUseProgramObjectARB"), 0) << recorder.listing();
+    // Not applied: the fixed pipeline is made current instead.
+    EXPECT_EQ(recorder.count("glUseProgramObjectARB"), 1) << recorder.listing();
+    EXPECT_EQ(recorder.count("glUseProgramObjectARB", 0), 1) << recorder.listing();
     EXPECT_TRUE(program->needsLink());
     EXPECT_NE(log.find("did not compile"), std::string::npos) << log;
+}
+
+// Each frame the walk applies the node's state and goes back to its parent's, so a
+// program that failed would be compiled and logged again at every frame.
+TEST_F(ShaderTest, FailingProgramIsCompiledOnceAndDrawsWithTheFixedPipeline)
+{
+    GngGLRecorder recorder(true);
+    recorder.start();
+    testing::internal::CaptureStderr();
+    BtkRefPtr<GngProgram> program = new GngProgram();
+    BtkRefPtr<GngShader> broken = new GngShader();
+    broken->setSource("void main() { this is not glsl; }\n", GL_FRAGMENT_SHADER_ARB);
+    program->addShader(broken.get());
+    GngState drawState;
+    drawState.setAttribute(program.get());
+    GngState parentState;
+    for (int frame = 0; frame < 10; ++frame) {
+        state.apply(drawState);
+        drawFullScreenQuad();
+        state.apply(parentState);
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder.count("glCompileShaderARB"), 1) << recorder.listing();
+    EXPECT_EQ(recorder.count("glLinkProgramARB"), 0);
+    EXPECT_EQ(occurrences(log, "compile failed"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "fixed pipeline"), 1u) << log;
+    EXPECT_EQ(recorder.count("glUseProgramObjectARB"), recorder.count("glUseProgramObjectARB", 0));
+    auto rgba = context.pixel(context.width() / 2, context.height() / 2);
+    EXPECT_EQ(rgba[0], 255); // the fixed pipeline's white, not the program's orange
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(rgba[2], 255);
+
+    // A new shader is a new program: it is tried again.
+    BtkRefPtr<GngShader> extra = new GngShader();
+    program->addShader(extra.get());
+    EXPECT_FALSE(program->linkFailed());
 }
 
 TEST_F(ShaderTest, LinkErrorIsAFailureWithTheDriversLog)
