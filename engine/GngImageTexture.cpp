@@ -17,12 +17,20 @@ bool isMipmapFilter(uint32_t filter)
     return filter != GL_NEAREST && filter != GL_LINEAR;
 }
 
+// Mipmap generation is a parameter of the whole texture: asked on a cube face it is a GL
+// error and leaves the cube map incomplete.
+bool isCubeFace(GLenum target)
+{
+    return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+}
+
 int32_t uploadCompressed(GngTexture* texture, GLenum target, const GngImage& image)
 {
     GLint internalFormat;
     GLenum pixelFormat, type;
     gngTextureFormat(image.getFormat(), internalFormat, pixelFormat, type);
-    if (GngGL::hasGenerateMipmap() && isMipmapFilter(texture->minFilter) && image.getMipLevels() == 1)
+    if (GngGL::hasGenerateMipmap() && isMipmapFilter(texture->minFilter) && image.getMipLevels() == 1 &&
+        !isCubeFace(target))
         GngGLCalls::texParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
     texture->width = image.getWidth();
     texture->height = image.getHeight();
@@ -39,7 +47,11 @@ int32_t uploadCompressed(GngTexture* texture, GLenum target, const GngImage& ima
 
 int32_t uploadPixels(GngTexture* texture, GLenum target, const GngImage& image, int uploadFormat)
 {
-    const int format = uploadFormat != 0 ? uploadFormat : image.getFormat();
+    // Pixels are never compressed here: a DXT upload format asked of an uncompressed image
+    // leaves the image in its own format.
+    int format = uploadFormat != 0 ? uploadFormat : image.getFormat();
+    if (GngImage::isBlockFormat(format))
+        format = image.getFormat();
     GLint internalFormat;
     GLenum pixelFormat, type;
     if (!gngTextureFormat(format, internalFormat, pixelFormat, type))
@@ -76,7 +88,7 @@ int32_t uploadPixels(GngTexture* texture, GLenum target, const GngImage& image, 
             w = w >= 2 ? w / 2 : w;
             h = h >= 2 ? h / 2 : h;
         }
-    } else if (GngGL::hasGenerateMipmap()) {
+    } else if (GngGL::hasGenerateMipmap() && !isCubeFace(target)) {
         GngGLCalls::texParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
         GngGLCalls::texImage2D(target, 0, internalFormat, w, h, pixelFormat, type, working.getData());
     } else {

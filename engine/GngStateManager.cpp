@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngTexture.h"
 #include "engine/GngVertexArrayGroup.h"
 
 #include <GL/glext.h>
@@ -143,8 +144,11 @@ void GngStateManager::applyUnit(const GngTexUnit& unit, int index)
 {
     // A unit that is already as asked is not even selected, so an unchanged state with
     // several units costs no GL call.
-    if (!unitNeedsWork(unit, index))
+    if (!unitNeedsWork(unit, index)) {
+        if (unit.texture)
+            unit.texture->markUsed();
         return;
+    }
     selectUnit(index);
     GngTexUnit& record = unitRecord(index);
     for (uint32_t mode : unit.enables)
@@ -389,7 +393,10 @@ void GngStateManager::applyLight(GngLight* light)
             return;
         }
     if (lights_.size() >= maxLights) {
-        logWarning() << "GngStateManager: more than " << maxLights << " lights, light not applied";
+        // Once: the same light comes again every frame.
+        if (!warnedLights_)
+            logWarning() << "GngStateManager: more than " << maxLights << " lights, light not applied";
+        warnedLights_ = true;
         return;
     }
     light->apply(int(lights_.size()));

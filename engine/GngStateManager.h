@@ -121,4 +121,5 @@ private:
     BtkRefPtr<GngEmission> defaultEmission_;
     BtkRefPtr<GngShininess> defaultShininess_;
     GngTexUnit scratchUnit_;
+    bool warnedLights_ = false;
 };

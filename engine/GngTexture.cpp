@@ -54,8 +54,16 @@ void GngTexture::setManager(GngTextureManager* textureManager)
 
 void GngTexture::touch()
 {
-    if (manager)
+    if (manager) {
         manager->touch(this);
+        usedFrame = manager->frame;
+    }
+}
+
+void GngTexture::markUsed()
+{
+    if (manager)
+        usedFrame = manager->frame;
 }
 
 void GngTexture::applyParameters()

@@ -37,6 +37,9 @@ public:
     void setManager(GngTextureManager* textureManager);
     // Moves the texture to the most recently used end of its manager's list.
     void touch();
+    // Records a draw with the texture already bound (no apply, no lock): the manager's
+    // trim orders its list by these marks before it unloads anything.
+    void markUsed();
 
     // Deletes the GL texture (if any) and takes its bytes off the manager's count.
     void releaseGLTexture();
@@ -56,6 +59,8 @@ public:
     // Position in the manager's list while registered.
     std::list<GngTexture*>::iterator listPosition;
     bool listed = false;
+    // The manager's frame in which the texture was last applied or drawn.
+    uint64_t usedFrame = 0;
     // Set when unload dropped the GL texture, so the next apply uploads again even where
     // the cache still records the texture as bound.
     bool unloaded = false;

@@ -53,14 +53,23 @@ bool GngTexture2D::needsApply(const GngTexUnit& unit) const
     return unit.texture.get() != this || reload || unloaded || (glName != 0 && parametersChanged);
 }
 
+void GngTexture2D::bindNewName(int unit)
+{
+    GngStateManager* state = GngStateManager::current();
+    if (state) {
+        state->selectUnit(unit);
+        // The unit's record named the texture bound before: it no longer is.
+        state->unitRecord(unit).texture = nullptr;
+    }
+    GngGLCalls::genTextures(1, &glName);
+    GngGLCalls::bindTexture(target, glName);
+}
+
 void GngTexture2D::setImage(const GngImage& image, int unit)
 {
     pinned = false;
     unload();
-    if (GngStateManager* state = GngStateManager::current())
-        state->selectUnit(unit);
-    GngGLCalls::genTextures(1, &glName);
-    GngGLCalls::bindTexture(target, glName);
+    bindNewName(unit);
     applyParameters();
     GngImageTexture(this, target, image, uploadFormat);
     width = image.getWidth();
@@ -73,10 +82,7 @@ void GngTexture2D::copyFromFrameBuffer(int x, int y, int copyWidth, int copyHeig
 {
     pinned = false;
     unload();
-    if (GngStateManager* state = GngStateManager::current())
-        state->selectUnit(unit);
-    GngGLCalls::genTextures(1, &glName);
-    GngGLCalls::bindTexture(target, glName);
+    bindNewName(unit);
     applyParameters();
     if (minFilter != GL_NEAREST && minFilter != GL_LINEAR) {
         if (GngGL::hasGenerateMipmap()) {

@@ -46,5 +46,8 @@ public:
     bool reload = true;    // drop the GL texture at the next apply
 
 private:
+    // A new GL name bound on the unit, whose cache record is forgotten.
+    void bindNewName(int unit);
+
     BtkRefPtr<GngImageIO> source_;
 };

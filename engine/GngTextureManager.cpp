@@ -33,11 +33,15 @@ GngTexture2D* GngTextureManager::getTexture(const std::string& path, int32_t upl
 int GngTextureManager::cleanup()
 {
     BtkScopedLock guard(lock);
+    ++frame;
     if (usedBytes < budget)
         return 0;
     const int32_t target = int32_t(float(budget) * fraction);
     if (usedBytes <= target)
         return 0;
+    // A texture that stays bound is drawn without an apply, so only its mark says it is
+    // in use; the stable sort keeps the touch order within a frame.
+    textures_.sort([](const GngTexture* a, const GngTexture* b) { return a->usedFrame > b->usedFrame; });
     int freed = 0;
     for (auto it = textures_.rbegin(); it != textures_.rend();) {
         GngTexture* texture = *it;

@@ -24,7 +24,8 @@ public:
     // path as its image source; nothing is read until it is first applied.
     GngTexture2D* getTexture(const std::string& path, int32_t uploadFormat);
     // Once the used bytes reach the budget, unloads least recently used textures until
-    // they are at most budget x fraction; returns the bytes freed.
+    // they are at most budget x fraction; returns the bytes freed. Called once per frame:
+    // it ends the frame that usedFrame marks count.
     int cleanup();
 
     // Registration and order, each under the lock (called by GngTexture).
@@ -38,6 +39,7 @@ public:
     int32_t usedBytes = 0;
     int32_t budget = 16000000;
     float fraction = 1.0f;
+    uint64_t frame = 0; // frames ended by cleanup
 
 private:
     std::list<GngTexture*> textures_; // most recently used first

@@ -273,6 +273,43 @@ TEST_F(StateManagerTest, LightsBeyondTheGLLimitAreNotApplied)
     EXPECT_EQ(recorder.count("glEnable"), int(GngStateManager::maxLights));
 }
 
+// The walk offers the same ninth light every frame; the log hears of it once.
+TEST_F(StateManagerTest, LightsBeyondTheLimitWarnOnce)
+{
+    std::vector<BtkRefPtr<GngLight>> lights;
+    for (size_t i = 0; i < GngStateManager::maxLights + 2; ++i)
+        lights.push_back(new GngLight());
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 5; ++frame)
+        for (const BtkRefPtr<GngLight>& light : lights)
+            manager.applyLight(light.get());
+    std::string log = testing::internal::GetCapturedStderr();
+    const size_t first = log.find("lights, light not applied");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("lights, light not applied", first + 1), std::string::npos) << log;
+}
+
+// The material Part's flag bits (1 front, 2 back, 4 both) only: a GL face enum passed by
+// mistake would set no material at all, so it is refused by name.
+TEST(GngMaterial, SettersRefuseValuesOutsideTheFaceBits)
+{
+    struct Case { uint16_t faces; bool taken; };
+    const Case cases[] = {{GngFaces::front, true}, {GngFaces::back, true}, {GngFaces::both, true},
+                          {GngFaces::front | GngFaces::back, true}, {0, false},
+                          {GL_FRONT_AND_BACK, false}, {GL_FRONT, false}, {8, false}};
+    for (const Case& c : cases) {
+        GngState state;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(state.setDiffuse(c.faces, {1, 0, 0, 1}), c.taken) << c.faces;
+        EXPECT_EQ(state.setAmbient(c.faces, {0, 1, 0, 1}), c.taken) << c.faces;
+        EXPECT_EQ(state.setShininess(c.faces, 10), c.taken) << c.faces;
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state.attributes.size(), c.taken ? 3u : 0u) << c.faces;
+        for (const char* call : {"GngState::setDiffuse", "GngState::setAmbient", "GngState::setShininess"})
+            EXPECT_EQ(log.find(call) != std::string::npos, !c.taken) << c.faces << " " << call;
+    }
+}
+
 TEST(GngStateManagerCurrent, FirstManagerIsCurrentUntilDestroyed)
 {
     ASSERT_EQ(GngStateManager::current(), nullptr);

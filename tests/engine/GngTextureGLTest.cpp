@@ -62,6 +62,44 @@ std::string writePicture(const TempDir& dir, const std::string& name, int side, 
     return path;
 }
 
+// An image source that counts its reads and gives a 4 x 4 picture of one grey.
+class CountingSource : public GngImageIO
+{
+public:
+    CountingSource(const std::string& name, int* reads) : GngImageIO(name), reads_(reads) {}
+    bool load(GngImage& image) override
+    {
+        ++*reads_;
+        rgbaImage(image, 4, 4, std::vector<uint8_t>(64, 128));
+        return true;
+    }
+    bool save(const GngImage&) override { return false; }
+    bool readHeader(GngImage&) override { return true; }
+    bool open(int) override { return true; }
+    bool close() override { return true; }
+
+private:
+    int* reads_;
+};
+
+void drawQuadWithTexCoord(float s, float t, float r)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord3f(s, t, r);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
 } // namespace
 
 TEST_F(TextureGLTest, ImageGivenDirectlyIsUploadedAndPinned)
@@ -240,4 +278,119 @@ TEST_F(TextureGLTest, DdsFileUploadsEveryCompressedLevel)
     std::vector<uint8_t> last(4);
     GngGLCalls::getTexImage(GL_TEXTURE_2D, 8, GL_RGBA, GL_UNSIGNED_BYTE, last.data());
     EXPECT_EQ(last, (std::vector<uint8_t>{0, 255, 0, 255}));
+}
+
+// With the default mipmap filter each face gets its own chain; asking the cube target for
+// generated mipmaps per face is a GL error that leaves the map incomplete and white.
+TEST_F(TextureGLTest, CubeMapWithTheDefaultFilterSamplesItsFaceColours)
+{
+    TempDir dir;
+    const QRgb colours[6] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                             qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+    const float directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    BtkRefPtr<GngCubeMap> cube = new GngCubeMap(nullptr, 0);
+    ASSERT_EQ(cube->minFilter, uint32_t(GL_NEAREST_MIPMAP_LINEAR));
+    for (int face = 0; face < 6; ++face)
+        cube->setImage(GngImageIO::create(writePicture(dir, "face" + std::to_string(face) + ".png", 8,
+                                                       colours[face], colours[face])), face);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GngTexUnit unit;
+    testing::internal::CaptureStderr();
+    cube->apply(unit);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    for (int face = 0; face < 6; ++face) {
+        drawQuadWithTexCoord(directions[face][0], directions[face][1], directions[face][2]);
+        auto rgba = context.pixel(context.width() / 2, context.height() / 2);
+        EXPECT_EQ(rgba[0], qRed(colours[face])) << face;
+        EXPECT_EQ(rgba[1], qGreen(colours[face])) << face;
+        EXPECT_EQ(rgba[2], qBlue(colours[face])) << face;
+    }
+    glDisable(GL_TEXTURE_CUBE_MAP);
+}
+
+TEST_F(TextureGLTest, UncompressedImageAskedForAsDxtGoesUpUncompressed)
+{
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
+    GngImage image;
+    rgbaImage(image, 2, 2, pixels);
+    GngTextureManager manager;
+    BtkRefPtr<GngTexture2D> texture = new GngTexture2D(&manager, GngImage::RGBA_DXT1);
+    texture->setMinFilter(GL_NEAREST);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    texture->setImage(image, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(texture->bytes, 16);
+    EXPECT_EQ(manager.usedBytes, 16);
+    EXPECT_EQ(readBack(GL_TEXTURE_2D, 2, 2), pixels);
+}
+
+// setImage and copyFromFrameBuffer bind a new texture on the unit behind the cache's
+// back: the texture the cache had recorded there must be bound again when next asked.
+TEST_F(TextureGLTest, FillingATextureOnAUnitMakesTheCacheBindTheRecordedOneAgain)
+{
+    GngImage red, blue;
+    rgbaImage(red, 1, 1, {255, 0, 0, 255});
+    rgbaImage(blue, 1, 1, {0, 0, 255, 255});
+    using Fill = void (*)(GngTexture2D&, const GngImage&);
+    const Fill fills[] = {
+        [](GngTexture2D& t, const GngImage& image) { t.setImage(image, 0); },
+        [](GngTexture2D& t, const GngImage&) { t.copyFromFrameBuffer(0, 0, 4, 4, 0); },
+    };
+    for (Fill fill : fills) {
+        GngTextureManager manager;
+        BtkRefPtr<GngTexture2D> first = new GngTexture2D(&manager, 0);
+        first->setMinFilter(GL_NEAREST);
+        first->setImage(red, 0);
+        GngState drawFirst;
+        drawFirst.setTextureModeOn(GL_TEXTURE_2D, 0);
+        drawFirst.setTexture(first.get(), 0);
+        state.apply(drawFirst);
+        BtkRefPtr<GngTexture2D> second = new GngTexture2D(&manager, 0);
+        second->setMinFilter(GL_NEAREST);
+        fill(*second, blue);
+        state.apply(drawFirst);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), first->glName);
+        state.resetTextureUnits();
+    }
+}
+
+// Texture pressure: one texture stays bound on unit 0 and is drawn every frame, while each
+// frame draws a new one on unit 1. The budget holds three; the trim must unload the
+// textures not drawn for longest, never the one in use, so every file is read once.
+TEST_F(TextureGLTest, TexturesDrawnEveryFrameSurviveTheBudgetAndAreReadOnce)
+{
+    constexpr int frames = 24;
+    GngTextureManager manager;
+    manager.budget = 3 * 64;
+    std::vector<int> reads(frames + 1, 0);
+    auto makeTexture = [&](int index) {
+        BtkRefPtr<GngTexture2D> texture = new GngTexture2D(&manager, 0);
+        texture->setMinFilter(GL_LINEAR);
+        texture->setImageSource(new CountingSource("t" + std::to_string(index) + ".png", &reads[size_t(index)]));
+        return texture;
+    };
+    BtkRefPtr<GngTexture2D> kept = makeTexture(frames);
+    GngState keptState;
+    keptState.setTextureModeOn(GL_TEXTURE_2D, 0);
+    keptState.setTexture(kept.get(), 0);
+    std::vector<BtkRefPtr<GngTexture2D>> passing;
+    for (int frame = 0; frame < frames; ++frame) {
+        passing.push_back(makeTexture(frame));
+        GngState passingState;
+        passingState.setTextureModeOn(GL_TEXTURE_2D, 1);
+        passingState.setTexture(passing.back().get(), 1);
+        state.apply(keptState);
+        state.apply(passingState);
+        manager.cleanup();
+        EXPECT_LE(manager.usedBytes, manager.budget) << frame;
+    }
+    EXPECT_EQ(reads, std::vector<int>(frames + 1, 1));
+    EXPECT_NE(kept->glName, 0u);
+    state.resetTextureUnits();
 }
