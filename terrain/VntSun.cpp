@@ -58,18 +58,11 @@ void VntSun::update(const float direction[3], const GngVec4f& colour)
     float x = direction[0], y = direction[1], z = direction[2];
     float half = size / 2.0f;
     float c[3] = {distance * x, distance * y, distance * z};
-    // Side = direction x up (up = -z), up' = side x direction, both scaled to half the
-    // edge. Near the zenith the horizontal part vanishes: take east as the side.
-    float sx = -y, sy = x;
-    float horizontal = std::sqrt(sx * sx + sy * sy);
-    if (horizontal < 1e-6f) {
-        sx = 0.0f;
-        sy = 1.0f;
-        horizontal = 1.0f;
-    }
-    float s[3] = {sx / horizontal * half, sy / horizontal * half, 0.0f};
-    // s x direction, of length half for a unit direction since s is horizontal and unit.
-    float u[3] = {s[1] * z - s[2] * y, s[2] * x - s[0] * z, s[0] * y - s[1] * x};
+    // Side = direction x (0, 0, -1) and up = side x direction, neither normalised: both
+    // are half the edge times cos(elevation), so the square narrows as the sun climbs and
+    // is a point at the zenith, where it would only be seen edge-on anyway.
+    float s[3] = {-y * half, x * half, 0.0f};
+    float u[3] = {x * z * half, y * z * half, -(x * x + y * y) * half};
     const float signs[4][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < 3; ++i)

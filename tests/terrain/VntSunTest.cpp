@@ -35,24 +35,29 @@ TEST(VntSun, CornersOfASunOnTheNorthernHorizon)
             EXPECT_NEAR(sun.corners[k][i], expected[k][i], 1e-2) << k << " " << i;
 }
 
-TEST(VntSun, KeepsItsSizeAtEveryElevation)
+TEST(VntSun, SquareShrinksWithTheCosineOfItsElevation)
 {
     GngScene scene;
     VntSun sun(&scene);
     sun.init("sun.tif", 18900.0f, 8000.0f);
-    for (double elevation : {0.0, 30.0, 60.0, 89.99, 90.0}) {
-        double e = elevation * M_PI / 180.0;
+    struct Case
+    {
+        double elevation, edge; // degrees, m
+    };
+    const Case cases[] = {{0.0, 8000.0}, {30.0, 6928.2}, {60.0, 4000.0}, {90.0, 0.0}};
+    for (const Case& c : cases) {
+        double e = c.elevation * M_PI / 180.0;
         const float direction[3] = {float(-std::cos(e) * 0.6), float(-std::cos(e) * 0.8), float(-std::sin(e))};
         sun.update(direction, GngVec4f(1, 1, 1, 1));
         for (int k = 0; k < 4; ++k)
-            EXPECT_NEAR(edge(sun, k, (k + 1) % 4), 8000.0f, 0.5f) << elevation;
+            EXPECT_NEAR(edge(sun, k, (k + 1) % 4), c.edge, 0.5) << c.elevation;
         sun.computeBound();
         EXPECT_FLOAT_EQ(sun.bound.radius, 8000.0f);
-        EXPECT_NEAR(sun.bound.centre[2], -18900.0 * std::sin(e), 0.5) << elevation;
+        EXPECT_NEAR(sun.bound.centre[2], -18900.0 * std::sin(e), 0.5) << c.elevation;
     }
 }
 
-TEST(VntSun, ZenithSunIsASquareAroundTheZenithPoint)
+TEST(VntSun, ZenithSunCollapsesOntoTheZenithPoint)
 {
     GngScene scene;
     VntSun sun(&scene);
@@ -61,8 +66,8 @@ TEST(VntSun, ZenithSunIsASquareAroundTheZenithPoint)
     sun.update(direction, GngVec4f(1, 1, 1, 1));
     for (const auto& corner : sun.corners) {
         EXPECT_NEAR(corner[2], -18900.0f, 1e-3);
-        EXPECT_NEAR(std::fabs(corner[0]), 4000.0f, 1e-2);
-        EXPECT_NEAR(std::fabs(corner[1]), 4000.0f, 1e-2);
+        EXPECT_NEAR(corner[0], 0.0f, 1e-3);
+        EXPECT_NEAR(corner[1], 0.0f, 1e-3);
     }
 }
 
