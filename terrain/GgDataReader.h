@@ -29,8 +29,8 @@ public:
     GgDataReader();
     ~GgDataReader() override;
 
-    // Reads "<base>.idx" and checks "<base>.tin"; false when either is missing (no TIN
-    // tiles then) or broken (see isBroken).
+    // Reads "<base>.idx" and checks "<base>.tin"; false when either is missing or broken
+    // (see isBroken): the area then has no TIN tiles and draws from its grid.
     bool open(GgTerrain* terrain, const std::string& basePath);
     // The tile files exist but cannot be used: a short index, or offsets outside the file.
     bool isBroken() const { return broken_; }
@@ -60,6 +60,26 @@ public:
     // Holds the serving thread's lock so that no request of any area runs meanwhile.
     void lockSync();
     void unlockSync();
+    // The serving thread's lock for a scope (re-entrant: loads may nest).
+    class SyncLock
+    {
+    public:
+        explicit SyncLock(GgDataReader* reader) : reader_(reader)
+        {
+            if (reader_)
+                reader_->lockSync();
+        }
+        ~SyncLock()
+        {
+            if (reader_)
+                reader_->unlockSync();
+        }
+        SyncLock(const SyncLock&) = delete;
+        SyncLock& operator=(const SyncLock&) = delete;
+
+    private:
+        GgDataReader* reader_;
+    };
 
     // Reader thread, under the thread lock: one request of each kind, nearest first.
     void serve();

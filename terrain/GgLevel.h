@@ -30,7 +30,8 @@ public:
     // Draws each index block of a group (GgTerrainDraw.cpp): from a buffer object when
     // buffers are on, the block is long enough and GL has them, else from memory. A display
     // list being compiled copies the indices anyway: then memory (mayUseBuffers false).
-    static void drawGroup(const GgBlockGroup& group, bool mayUseBuffers = true);
+    // True when it made a buffer (the tile's bytes then grow).
+    static bool drawGroup(const GgBlockGroup& group, bool mayUseBuffers = true);
 
     // Group by number: 0 main, 1 query-only, 4 to 7 the next-row and next-column edges.
     GgBlockGroup& group(int number) { return number < 2 ? front[number] : next[number - 4]; }

@@ -10,12 +10,21 @@ constexpr double kMetresPerDegree = 2.0 * M_PI * 6378000.0 / 360.0;
 int mid(int a, int b) { return (a + b) >> 1; }
 } // namespace
 
+namespace {
+// The object and the allocator's bytes around it; a quad tile holds nothing else.
+constexpr int32_t kQuadTileBytes = int32_t(sizeof(GgQuadTile)) + 16;
+} // namespace
+
 GgQuadTile::GgQuadTile(GgTerrain* terrain, GgQuadTile* parent, int index) : GgTile(terrain, parent, index)
 {
+    GgTerrain::memSize += kQuadTileBytes;
     touch();
 }
 
-GgQuadTile::~GgQuadTile() = default;
+GgQuadTile::~GgQuadTile()
+{
+    GgTerrain::memSize -= kQuadTileBytes;
+}
 
 GgTile* GgQuadTile::createChild(int i)
 {

@@ -186,10 +186,9 @@ bool GgTerrain::init(const std::string& name, GgDataReaderThread* thread)
 
     reader = new GgDataReader();
     hasTin = reader->open(this, name);
-    if (reader->isBroken()) {
-        logError() << "GgTerrain: broken tile files of " << name;
-        return false;
-    }
+    // Damaged tile files cost the detail, not the area: its grid still draws it.
+    if (reader->isBroken())
+        logError() << "GgTerrain: broken tile files of " << name << ", drawing the area from its grid";
     // The user's option alone decides texturesOn; an area only says whether it can.
     texturesValid_ = !geometryOnly() && readTextureList(name + ".tex");
     if (!texturesValid_ && !geometryOnly())
@@ -328,10 +327,9 @@ void GgTerrain::applyTileRequest(GgDataRequest* request)
     auto* tileRequest = static_cast<GgTileDataRequest*>(request);
     GgTinTile* tile = tileRequest->tinTile();
     if (request->status == GgDataRequest::Succeeded) {
-        memSize += tileRequest->bytesLoaded;
-        tile->countedBytes += tileRequest->bytesLoaded;
         if (tileRequest->level >= 0)
             tile->calcVertices(tile->loadedLevel + 1, tileRequest->level);
+        tile->recount();
     }
     tile->levelState = GgTinTile::Idle;
 }
@@ -402,15 +400,12 @@ bool GgTerrain::query(double lat, double lon, GgTerrainQuery& q)
 
 void GgTerrain::loadAndApply(GgTinTile* tile, int level)
 {
-    reader->lockSync();
+    GgDataReader::SyncLock sync(reader.get());
     int bytes = reader->loadTile(tile, level);
-    reader->unlockSync();
-    if (bytes > 0) {
-        if (level >= 0 && tile->levelCount() > 0 && tile->loadedLevel < std::min(level, tile->levelCount() - 1))
-            tile->calcVertices(tile->loadedLevel + 1, level);
-        memSize += bytes;
-        tile->countedBytes += bytes;
-    }
+    if (bytes > 0 && level >= 0 && tile->levelCount() > 0 &&
+        tile->loadedLevel < std::min(level, tile->levelCount() - 1))
+        tile->calcVertices(tile->loadedLevel + 1, level);
+    tile->recount();
     tile->levelState = GgTinTile::Idle;
 }
 
@@ -418,6 +413,10 @@ void GgTerrain::loadAllLevels(GgTinTile* tile)
 {
     if (!tile || !reader)
         return;
+    // Held from taking the request back to applying the levels: a request the thread is
+    // serving meanwhile would otherwise finish behind this load and be applied twice,
+    // and its level table would be read while this load reads it.
+    GgDataReader::SyncLock sync(reader.get());
     int taken = 0;
     if (tile->levelState == GgTinTile::RequestInFlight)
         reader->takeTileRequest(tile, taken);
@@ -429,6 +428,7 @@ void GgTerrain::loadLevelsForError(GgTinTile* tile, float maxError)
 {
     if (!tile || !reader)
         return;
+    GgDataReader::SyncLock sync(reader.get()); // for the whole load, as in loadAllLevels
     int least = 0;
     bool tableOnly = false;
     if (tile->levelState == GgTinTile::RequestInFlight && reader->takeTileRequest(tile, least) && least < 0) {
@@ -445,6 +445,7 @@ void GgTerrain::loadLevelsForError(GgTinTile* tile, float maxError)
 
 GgTinTile* GgTerrain::refineToError(double lat, double lon, float maxError, int n)
 {
+    GgDataReader::SyncLock sync(reader.get()); // the level tables are read under it
     GgTinTile* centreTile = nullptr;
     for (int i = -n; i <= n; ++i)
         for (int j = -n; j <= n; ++j) {
@@ -460,6 +461,7 @@ GgTinTile* GgTerrain::refineToError(double lat, double lon, float maxError, int 
 
 GgTinTile* GgTerrain::loadFullDetail(double lat, double lon, int n)
 {
+    GgDataReader::SyncLock sync(reader.get());
     GgTinTile* centreTile = nullptr;
     for (int i = -n; i <= n; ++i)
         for (int j = -n; j <= n; ++j) {

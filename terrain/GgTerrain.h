@@ -162,7 +162,12 @@ public:
     void applyTextureRequest(GgDataRequest* request);
     // The model of an id, loaded and placed on its first naming (later ones get it as is);
     // null when its file cannot be read. Angles in degrees, alt in m; coosys 1 earth-
-    // centred axes, 2 the local north-east-down frame.
+    // centred axes, 2 the local north-east-down frame. Runs on the reader thread too, so it
+    // asks the terrain nothing: a model relative to the ground stands at alt above the
+    // sphere until seatTileModel puts it on the ground.
+    // Puts a model relative to the ground onto the finest ground loaded under it (render
+    // thread); others stay where they are.
+    void seatTileModel(GgTileModel& model);
     BtkRefPtr<GgTileModel> loadTileModel(int id, const std::string& file, double lat, double lon, double alt,
                                          double rx, double ry, double rz, bool relGnd, int coosys);
     // Whether TIN tiles read their tile-model lists (on; nothing clears it).

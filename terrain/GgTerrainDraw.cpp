@@ -60,6 +60,23 @@ void switchOffNoise(GngStateManager& manager)
         manager.applyAttribute(noProgram()); // glUseProgramObjectARB(0)
 }
 
+void setUniform(GngUniform& uniform, float value)
+{
+    if (uniform.floats.size() != 1 || uniform.floats[0] != value)
+        uniform.setFloats({value});
+}
+
+// The density of the fog the tiles are drawn in (1/m), 0 without fog: the noise program
+// fogs the tiles itself.
+float currentFogDensity()
+{
+    GLfloat on = 0, density = 0;
+    GngGLCalls::getFloatv(GL_FOG, &on);
+    if (on != 0)
+        GngGLCalls::getFloatv(GL_FOG_DENSITY, &density);
+    return density;
+}
+
 void switchOnNoise(GngStateManager& manager, GgTerrainGroup& group)
 {
     manager.applyTexture(group.noiseTexture.get(), 1);
@@ -174,9 +191,8 @@ void GgTerrain::draw(GngCamera* camera, const GngMatrix& modelview)
         updateShadows();
     processFinishedRequest();
     if (noiseReady(*this)) {
-        GngUniform& radius = group->noiseProgram->uniform("TileRadius");
-        if (radius.floats.size() != 1 || radius.floats[0] != float(halfSpacing))
-            radius.setFloats({float(halfSpacing)});
+        setUniform(group->noiseProgram->uniform("TileRadius"), float(halfSpacing));
+        setUniform(group->noiseProgram->uniform("FogDensity"), currentFogDensity());
     }
 
     manager->selectUnit(0);
@@ -328,6 +344,18 @@ void GgTile::drawMapTile()
 }
 
 namespace {
+// A compiled list keeps its own copy of every vertex it was given: a position and a
+// texture coordinate (20 bytes) per index drawn, with the driver's few per block.
+int32_t displayListBytes(const GgTinTile& tile, const GgTinTile::Neighbours& n)
+{
+    size_t bytes = 0;
+    for (const GgBlockGroup* group : tile.groupsToDraw(n))
+        for (const auto& block : *group)
+            if (block)
+                bytes += 20 * block->indices.size() + 32;
+    return int32_t(bytes);
+}
+
 bool outsideRectangle(const GgTile& tile, double latMin, double lonMin, double latMax, double lonMax)
 {
     return tile.firstLat() > latMax || tile.firstLon() > lonMax || tile.lastLat() < latMin || tile.lastLon() < lonMin;
@@ -439,14 +467,16 @@ void GgQuadTile::drawMap(double latMin, double lonMin, double latMax, double lon
 
 // ---- TIN tiles ----
 
-void GgLevel::drawGroup(const GgBlockGroup& group, bool mayUseBuffers)
+bool GgLevel::drawGroup(const GgBlockGroup& group, bool mayUseBuffers)
 {
+    bool created = false;
     for (const auto& block : group) {
         if (!block || block->indices.empty())
             continue;
         const GLsizei count = GLsizei(block->indices.size());
         if (mayUseBuffers && GngBufferObject::wanted(block->indices.size(), GngArraySettings::Index, true)) {
             if (block->buffer == 0) {
+                created = true;
                 GngGLCalls::genBuffers(1, &block->buffer);
                 GngGLCalls::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, block->buffer);
                 block->bufferSize = int32_t(block->indices.size() * sizeof(uint16_t));
@@ -461,12 +491,15 @@ void GgLevel::drawGroup(const GgBlockGroup& group, bool mayUseBuffers)
             GngGLCalls::drawElements(GLenum(block->mode), count, GL_UNSIGNED_SHORT, block->indices.data());
         }
     }
+    return created;
 }
 
-void GgTinTile::drawLevel(const Neighbours& n, bool mayUseBuffers) const
+bool GgTinTile::drawLevel(const Neighbours& n, bool mayUseBuffers) const
 {
+    bool created = false;
     for (const GgBlockGroup* group : groupsToDraw(n))
-        GgLevel::drawGroup(*group, mayUseBuffers);
+        created = GgLevel::drawGroup(*group, mayUseBuffers) || created;
+    return created;
 }
 
 void GgTinTile::bindArrays(bool withTexCoords) const
@@ -484,7 +517,8 @@ void GgTinTile::drawGeometry(GngCamera*, const GgTile* textureTile, const Neighb
 {
     bindArrays(true);
     loadTextureMatrix(textureTile);
-    drawLevel(n, displayList == 0);
+    if (drawLevel(n, displayList == 0))
+        recount();
     GngGLCalls::matrixMode(GL_TEXTURE);
     GngGLCalls::loadIdentity();
     GngGLCalls::matrixMode(GL_MODELVIEW);
@@ -496,7 +530,8 @@ void GgTinTile::drawShadows(GngCamera* camera, const GngMatrix& modelview, const
         bindArrays(false);
         GngGLCalls::pushMatrix();
         translateTo(centre);
-        drawLevel(n);
+        if (drawLevel(n))
+            recount();
         GngGLCalls::popMatrix();
     });
     const int32_t frame = int32_t(terrain_->frameNumber);
@@ -551,6 +586,8 @@ void GgTinTile::render(GngCamera* camera, const GngMatrix& modelview)
             GngGLCalls::endList();
             GngGLCalls::callList(displayList);
         }
+        listBytes = displayList != 0 ? displayListBytes(*this, n) : 0;
+        recount();
     }
     GngGLCalls::popMatrix();
 
@@ -603,12 +640,14 @@ void GgTinTile::releaseGL()
         GngGLCalls::deleteLists(displayList, 1);
         displayList = 0;
     }
+    listBytes = 0;
     for (GgLevel& level : levels) {
         auto release = [](GgBlockGroup& group) {
             for (auto& block : group)
                 if (block && block->buffer != 0) {
                     GngGLCalls::deleteBuffers(1, &block->buffer);
                     block->buffer = 0;
+                    block->bufferSize = 0;
                 }
         };
         release(level.front[0]);

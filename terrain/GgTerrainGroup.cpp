@@ -213,6 +213,7 @@ bool GgTerrainGroup::initNoiseShader(const std::string& directory)
     program->uniform("ColorTex").setInts({0});
     program->uniform("NoiseTex").setInts({1});
     program->uniform("TileRadius").setFloats({2000.0f}); // each area sends its own
+    program->uniform("FogDensity").setFloats({0.0f});    // and the fog it is drawn in
     // A program GL refuses is not kept: the terrain then draws without noise.
     if (!program->link()) {
         logWarning() << "Tile noise program refused; the terrain is drawn without noise";

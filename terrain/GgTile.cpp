@@ -39,7 +39,6 @@ GgTile::GgTile(GgTerrain* terrain, GgTile* parent, int index) : childIndex(index
     const GgTerrain::Vertex& mid = terrain->vertex((corners[0] + corners[3]) >> 1);
     radius = float(std::sqrt(double(mid.x - c0.x) * (mid.x - c0.x) + double(mid.y - c0.y) * (mid.y - c0.y) +
                              double(mid.z - c0.z) * (mid.z - c0.z)));
-    GgTerrain::memSize += 152;
     float sum = 0;
     for (int corner : corners)
         sum += terrain->vertex(corner).elevation;
@@ -47,10 +46,7 @@ GgTile::GgTile(GgTerrain* terrain, GgTile* parent, int index) : childIndex(index
 }
 
 // A tile dies from its parent's slot being released, so the slot is already empty.
-GgTile::~GgTile()
-{
-    GgTerrain::memSize -= 152;
-}
+GgTile::~GgTile() = default;
 
 bool GgTile::canDelete()
 {

@@ -10,6 +10,7 @@
 #include "terrain/GgShadowObject.h"
 #include "terrain/GgTexture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -76,7 +77,7 @@ public:
     uint32_t visibility = Outside;
     int32_t corners[4] = {0, 0, 0, 0};
     int16_t level = 0;
-    uint32_t lastUse = 0;         // s since 1970
+    std::atomic<uint32_t> lastUse{0}; // s since 1970; queries on the reader thread stamp it too
     // Set by a caller that queries the tile outside a rendered frame (the server stamps its
     // tick counter): marks the tile in use, so the clean-up keeps it.
     uint32_t frameNumber = 0;

@@ -80,6 +80,12 @@ float randomRange(float a, float b)
 // ---- Loading a model into the area ----
 
 namespace {
+BtkVec3d spherePoint(double latDeg, double lonDeg, double radius)
+{
+    double la = latDeg * kDegToRad, lo = lonDeg * kDegToRad;
+    return {radius * std::cos(la) * std::cos(lo), radius * std::cos(la) * std::sin(lo), radius * std::sin(la)};
+}
+
 // The rotation of a placed model: Rz(-rz) Rx(rx) Ry(ry), after it the local frame's axes
 // for coosys 2 (the local frame's transpose turns north-east-down into earth-centred).
 GngMatrix placementRotation(double lat, double lon, double rx, double ry, double rz, int coosys)
@@ -107,14 +113,7 @@ BtkRefPtr<GgTileModel> GgTerrain::loadTileModel(int id, const std::string& file,
     auto known = tileModels.find(id);
     if (known != tileModels.end())
         return known->second; // the first placement of an id wins
-    if (relGnd) {
-        // A record of its own: the loading thread must not share the area's.
-        GgTerrainQuery ground(0.0f);
-        if (query(lat, lon, ground) && ground.elevation != DBL_MAX)
-            alt += ground.elevation;
-    }
-    double la = lat * kDegToRad, lo = lon * kDegToRad, r = kSphereRadius + alt;
-    BtkVec3d position(r * std::cos(la) * std::cos(lo), r * std::cos(la) * std::sin(lo), r * std::sin(la));
+    BtkVec3d position = spherePoint(lat, lon, kSphereRadius + alt);
 
     std::string modelsDir = dataDir + "/models", path;
     if (!Btk::confinedPath(modelsDir, file, path))
@@ -135,6 +134,19 @@ BtkRefPtr<GgTileModel> GgTerrain::loadTileModel(int id, const std::string& file,
         tileModelFactory = new GgTileModelFactory();
     }
     BtkRefPtr<GgTileModel> model = tileModelFactory->create(position, node.get());
+    model->latitude = lat;
+    model->longitude = lon;
+    model->altitude = alt;
+    model->relGnd = relGnd;
     tileModels[id] = model;
     return model;
+}
+
+void GgTerrain::seatTileModel(GgTileModel& model)
+{
+    if (!model.relGnd)
+        return;
+    GgTerrainQuery ground(0.0f); // the finest level loaded there
+    if (query(model.latitude, model.longitude, ground) && ground.elevation != DBL_MAX)
+        model.position = spherePoint(model.latitude, model.longitude, kSphereRadius + ground.elevation + model.altitude);
 }

@@ -28,6 +28,10 @@ public:
 
     BtkVec3d position; // earth-centred, m
     BtkRefPtr<GngNode> node;
+    // Where the list put it: degrees, and m above the sphere or, with relGnd, above the
+    // ground, which GgTerrain::seatTileModel finds as the terrain's levels arrive.
+    double latitude = 0, longitude = 0, altitude = 0;
+    bool relGnd = false;
     int32_t lastFrame = 0; // set by the tile after it has drawn its models
 
 protected:

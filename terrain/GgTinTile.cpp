@@ -10,6 +10,7 @@
 #include "terrain/GgTerrainQuery.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -103,7 +104,10 @@ int GgTinTile::loadLevels(FILE* file, int k)
                 return -1;
             }
         }
-        // Tile models come from the tile's model list file, read by the tile-model code.
+        // The tile's models come with its first level, read here on the loading thread;
+        // the render thread seats them on the ground as levels are applied.
+        if (GgTerrain::useTileModels)
+            readTileModelList();
     }
     int32_t previousLast = levelsRead > 0 ? levels[size_t(levelsRead - 1)].lastVertex : -1;
     for (int i = levelsRead; i <= k; ++i) {
@@ -162,26 +166,23 @@ int GgTinTile::readVertices(FILE* file, int last)
 
 void GgTinTile::calcVertices(int fromLevel, int toLevel)
 {
-    int usable;
     {
+        // The whole update under the tile's lock: tree-elevation requests query the tile
+        // on the reader thread while the arrays grow here.
         BtkScopedLock guard(tileLock);
-        usable = levelsRead;
-    }
-    toLevel = std::min(toLevel, usable - 1);
-    if (loadedLevel >= toLevel) {
-        logError() << "GgTinTile::calcVertices(" << fromLevel << ", " << toLevel << "), tile = (" << row << ", "
-                   << column << "), loaded_level = " << int(loadedLevel);
-        return;
-    }
-    int a = fromLevel < 1 ? 0 : levels[size_t(fromLevel - 1)].lastVertex + 1;
-    int e = levels[size_t(toLevel)].lastVertex;
-    positions_.resize(size_t(e + 1) * 3);
-    texCoords_.resize(size_t(e + 1) * 2);
-    const double firstLatitude = firstLat(), firstLongitude = firstLon();
-    const double latExtent = lastLat() - firstLatitude, lonExtent = lastLon() - firstLongitude;
-    double sum = 0;
-    {
-        BtkScopedLock guard(tileLock);
+        toLevel = std::min(toLevel, levelsRead - 1);
+        if (loadedLevel >= toLevel) {
+            logError() << "GgTinTile::calcVertices(" << fromLevel << ", " << toLevel << "), tile = (" << row << ", "
+                       << column << "), loaded_level = " << int(loadedLevel);
+            return;
+        }
+        int a = fromLevel < 1 ? 0 : levels[size_t(fromLevel - 1)].lastVertex + 1;
+        int e = levels[size_t(toLevel)].lastVertex;
+        positions_.resize(size_t(e + 1) * 3);
+        texCoords_.resize(size_t(e + 1) * 2);
+        const double firstLatitude = firstLat(), firstLongitude = firstLon();
+        const double latExtent = lastLat() - firstLatitude, lonExtent = lastLon() - firstLongitude;
+        double sum = 0;
         for (int i = a; i <= e; ++i) {
             double lat = (firstLatitude + latFractions[size_t(i)] / 65535.0 * latExtent) * kDegToRad;
             double lon = (firstLongitude + lonFractions[size_t(i)] / 65535.0 * lonExtent) * kDegToRad;
@@ -196,17 +197,69 @@ void GgTinTile::calcVertices(int fromLevel, int toLevel)
             texCoords_[size_t(i) * 2 + 1] = float(latFractions[size_t(i)] / 65535.0);
             sum += h;
         }
+        elevation = float((elevation + sum) / (e - a + 2));
+        byteCount += 20 * (e - a + 1);
+        loadedLevel = int8_t(toLevel);
     }
-    elevation = float((elevation + sum) / (e - a + 2));
-    byteCount += 20 * (e - a + 1);
-    GgTerrain::memSize += 20 * (e - a + 1);
-    countedBytes += 20 * (e - a + 1);
-    bool firstLevel = loadedLevel < 0;
-    loadedLevel = int8_t(toLevel);
-    // The tile's models come with its first usable level: a model set on the ground then
-    // finds the tile's own surface, not the coarse grid's.
-    if (firstLevel && GgTerrain::useTileModels)
-        readTileModelList();
+    recount();
+    // Each finer level lowers or lifts the models standing on the ground to it.
+    for (auto& model : tileModels)
+        terrain_->seatTileModel(*model);
+}
+
+namespace {
+// Bytes the allocator adds to every block it hands out (header and rounding, about).
+constexpr int64_t kAllocationOverhead = 16;
+
+template <class T>
+int64_t vectorBytes(const std::vector<T>& v)
+{
+    return v.capacity() ? int64_t(v.capacity() * sizeof(T)) + kAllocationOverhead : 0;
+}
+
+int64_t groupBytes(const GgBlockGroup& group)
+{
+    int64_t bytes = vectorBytes(group);
+    for (const auto& block : group)
+        if (block)
+            bytes += int64_t(sizeof(GgIndexArray)) + kAllocationOverhead + vectorBytes(block->indices) +
+                     block->bufferSize;
+    return bytes;
+}
+
+int64_t levelBytes(const GgLevel& level)
+{
+    int64_t bytes = vectorBytes(level.previousRow) + vectorBytes(level.previousColumn);
+    for (const GgBlockGroup& group : level.front)
+        bytes += groupBytes(group);
+    for (const GgBlockGroup& group : level.next)
+        bytes += groupBytes(group);
+    for (const GgBlockGroup& group : level.previousRow)
+        bytes += groupBytes(group);
+    for (const GgBlockGroup& group : level.previousColumn)
+        bytes += groupBytes(group);
+    return bytes;
+}
+} // namespace
+
+int32_t GgTinTile::heldBytes()
+{
+    int64_t bytes = int64_t(sizeof(GgTinTile)) + kAllocationOverhead + vectorBytes(errors) + vectorBytes(levels) +
+                    vectorBytes(positions_) + vectorBytes(texCoords_) + listBytes;
+    // The reader thread may be filling the levels after the usable ones and growing the
+    // raw arrays: those only under the tile's lock, and only the levels it has finished.
+    BtkScopedLock guard(tileLock);
+    bytes += vectorBytes(latFractions) + vectorBytes(lonFractions) + vectorBytes(heights) + vectorBytes(normals);
+    for (int i = 0; i < levelsRead && size_t(i) < levels.size(); ++i)
+        bytes += levelBytes(levels[size_t(i)]);
+    return int32_t(std::min<int64_t>(bytes, INT32_MAX));
+}
+
+void GgTinTile::recount()
+{
+    int32_t held = heldBytes();
+    GgTerrain::memSize += held - countedBytes;
+    countedBytes = held;
 }
 
 // ---- Level choice and neighbours ----
@@ -365,7 +418,11 @@ bool GgTinTile::findTriangle(const GgBlockGroup& group, int u, int v, int found[
 
 bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
 {
-    if (!contains(lat, lon) || loadedLevel < 0)
+    if (!contains(lat, lon))
+        return false;
+    // Locked before the loaded level is read: the render thread may be applying a level.
+    BtkScopedLock guard(tileLock);
+    if (loadedLevel < 0)
         return false;
     touch();
     int u = int((lon - firstLon()) * 65535 / (lastLon() - firstLon()));
@@ -381,7 +438,6 @@ bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
                 break;
             }
     }
-    BtkScopedLock guard(tileLock);
     if (q.tile == this && q.foundLevel == k && q.vertices[0] >= 0 &&
         containsPoint(q.vertices[0], q.vertices[1], q.vertices[2], u, v)) {
         baryWeights(q.vertices[0], q.vertices[1], q.vertices[2], u, v, q);

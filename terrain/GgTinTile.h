@@ -56,7 +56,8 @@ public:
     // The groups drawLevel draws at the display level for those neighbours, in order.
     std::vector<const GgBlockGroup*> groupsToDraw(const Neighbours& n) const;
     // Draws the display level's groups for those neighbours (client arrays bound).
-    void drawLevel(const Neighbours& n, bool mayUseBuffers = true) const;
+    // True when a group made a buffer.
+    bool drawLevel(const Neighbours& n, bool mayUseBuffers = true) const;
 
     // Turns raw vertices of levels fromLevel..toLevel into positions and texture
     // coordinates (render thread, under the simulation lock).
@@ -97,7 +98,8 @@ public:
     int32_t vertexPosition = 0;    // file offset of the latitude fractions
     int32_t treeLastUse = 0;
     int32_t byteCount = 0;
-    int32_t countedBytes = 0;      // the part of byteCount added to GgTerrain::memSize
+    int32_t countedBytes = 0;      // bytes of the tile now in GgTerrain::memSize
+    int32_t listBytes = 0;         // what the display list copies of the geometry (estimate)
     int32_t levelsRead = 0;        // level records read with their vertices
     uint32_t displayList = 0;
     // What the display list was compiled for.
@@ -115,6 +117,12 @@ public:
         }
     };
     ListKey listKey;
+
+    // What the tile holds on the heap and in GL: the object, its arrays, the usable levels'
+    // index blocks, the display list and the index buffers. Render thread.
+    int32_t heldBytes();
+    // Brings GgTerrain::memSize up to date with heldBytes (render thread).
+    void recount();
 
     // ---- Tile models (GgTileModelList.cpp) ----
     // Reads the tile's model list into tileModels (always true; see GgTileModelList).

@@ -1,6 +1,7 @@
 // Terrain tile with detail noise, vertex stage. The tile texture comes through texture
 // matrix 0 (it may belong to an ancestor tile); the noise uses the tile's own 0..1
-// coordinates, repeated every 512 m of the tile's 2 x TileRadius metres.
+// coordinates, repeated a whole number of times across the tile (about every 512 m of
+// its 2 x TileRadius metres), so that neighbouring tiles meet on the same noise.
 uniform float TileRadius; // m, half the tile's north-south size
 
 varying vec2 colorCoord;
@@ -9,7 +10,8 @@ varying vec2 noiseCoord;
 void main()
 {
     colorCoord = (gl_TextureMatrix[0] * gl_MultiTexCoord0).st;
-    noiseCoord = gl_MultiTexCoord0.st * (2.0 * TileRadius / 512.0);
+    noiseCoord = gl_MultiTexCoord0.st * max(1.0, floor(2.0 * TileRadius / 512.0 + 0.5));
     gl_FrontColor = gl_Color;
+    gl_FogFragCoord = length((gl_ModelViewMatrix * gl_Vertex).xyz); // m from the eye
     gl_Position = ftransform();
 }

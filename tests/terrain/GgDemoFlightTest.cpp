@@ -1,5 +1,6 @@
 // The generated demo scenery seen through a camera: paging while the eye flies across it,
 // the memory budget, and a mesh without cracks wherever the eye is.
+#include "DemoViewSupport.h"
 #include "base/BtkMath.h"
 #include "engine/GngCamera.h"
 #include "terrain/GgDataReader.h"
@@ -16,8 +17,6 @@
 #include <utility>
 
 namespace {
-
-constexpr double kDegToRad = M_PI / 180.0;
 
 class DemoFlight : public ::testing::Test
 {
@@ -47,16 +46,7 @@ protected:
     // down by `pitch` degrees: level of detail, then `passes` reader passes and applies.
     void frame(double lat, double lon, double alt, double heading, double pitch, int passes)
     {
-        geoToCartesian(lat, lon, alt);
-        BtkVec3d eye = Btk::renderOrigin;
-        double h = heading * kDegToRad, p = pitch * kDegToRad;
-        double la = lat * kDegToRad, lo = lon * kDegToRad;
-        BtkVec3d north(-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la));
-        BtkVec3d east(-std::sin(lo), std::cos(lo), 0);
-        BtkVec3d up = eye / eye.length();
-        BtkVec3d forward = (north * std::cos(h) + east * std::sin(h)) * std::cos(p) - up * std::sin(p);
-        camera_.lookAt({0, 0, 0}, {float(forward.x * 100), float(forward.y * 100), float(forward.z * 100)},
-                       {float(up.x), float(up.y), float(up.z)});
+        demo_view::aim(camera_, lat, lon, alt, heading, pitch);
         area_->frameNumber += 1;
         area_->prepare(&camera_, camera_.view);
         for (int i = 0; i < passes; ++i) {

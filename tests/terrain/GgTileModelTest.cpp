@@ -161,6 +161,8 @@ TEST(TileModel, RelativeToGroundAddsTheSurfaceElevation)
         SCOPED_TRACE(c.lat);
         BtkRefPtr<GgTileModel> m = a.load("sock.gng", 2.0, c.relGnd, c.lat, c.lon);
         ASSERT_TRUE(m);
+        EXPECT_NEAR(radiusOf(*m), 6378002.0, 1e-3) << "loading asks the terrain nothing";
+        a.area->seatTileModel(*m);
         EXPECT_NEAR(radiusOf(*m), c.radius, 1e-3);
     }
 }
@@ -327,7 +329,7 @@ TEST(TileModel, RandomRangeStaysWithinItsBounds)
     }
 }
 
-TEST(TileModel, ListIsReadWhenTheTilesFirstLevelLoadsAndStandsOnTheTilesSurface)
+TEST(TileModel, ListIsReadWithTheTilesFirstLevelAndItsModelsFollowEachFinerSurface)
 {
     ModelArea a;
     ASSERT_TRUE(a.ok);
@@ -345,6 +347,12 @@ TEST(TileModel, ListIsReadWhenTheTilesFirstLevelLoadsAndStandsOnTheTilesSurface)
     EXPECT_NEAR(radiusOf(*tile->tileModels[0]) - 6378000.0, ground.elevation + 2.0, 1e-3);
     a.area->loadAllLevels(tile); // later levels read no list again
     EXPECT_EQ(tile->tileModels.size(), 1u);
+    // Re-seated on the finest level's surface.
+    GgTerrainQuery finest(0.0f);
+    ASSERT_TRUE(tile->query(47.004, 10.021, finest));
+    ASSERT_GT(finest.foundLevel, ground.foundLevel);
+    ASSERT_GT(std::fabs(finest.elevation - ground.elevation), 0.01) << "the fixture's levels differ there";
+    EXPECT_NEAR(radiusOf(*tile->tileModels[0]) - 6378000.0, finest.elevation + 2.0, 1e-3);
 }
 
 TEST(TileModel, ShadowPassPlacesTheModelOncePerFrameLikeTheDrawing)

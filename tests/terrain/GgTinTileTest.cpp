@@ -1,3 +1,4 @@
+#include "ForestFixture.h"
 #include "TerrainFixture.h"
 #include "terrain/GgDataReader.h"
 #include "terrain/GgDataReaderThread.h"
@@ -201,12 +202,13 @@ TEST(TinTile, BrokenRecordsAreRefusedAndTheTileAsksNoMore)
     }
 }
 
-TEST(TinArea, BrokenIndexSkipsTheArea)
+TEST(TinArea, DamagedTileFilesLeaveTheAreaDrawnFromItsGrid)
 {
     struct Case
     {
         const char* what;
-        std::string index;
+        const char* file;
+        std::string bytes;
     };
     fixture::Bytes outside;
     for (int i = 0; i < 4; ++i)
@@ -214,15 +216,25 @@ TEST(TinArea, BrokenIndexSkipsTheArea)
     fixture::Bytes negative;
     for (int i = 0; i < 4; ++i)
         negative.put<int32_t>(-4);
-    const Case cases[] = {{"short", std::string(10, '\0')}, {"offset past the end", outside.data},
-                          {"negative offset", negative.data}};
+    const Case cases[] = {{"short index", "area.idx", std::string(10, '\0')},
+                          {"offset past the end", "area.idx", outside.data},
+                          {"negative offset", "area.idx", negative.data},
+                          {"tile records lost", "area.tin", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string base = fixture::writeArea(dir, fixture::GridShape(), fixture::TinShape());
-        dir.write("area.idx", c.index);
+        dir.write(c.file, c.bytes);
         BtkRefPtr<GgTerrain> area = new GgTerrain();
-        EXPECT_FALSE(area->init(base, nullptr));
+        {
+            BtkLogCapture capture;
+            ASSERT_TRUE(area->init(base, nullptr));
+            EXPECT_NE(capture.text().find("drawing the area from its grid"), std::string::npos) << capture.text();
+        }
+        EXPECT_FALSE(area->hasTin);
+        // The quad tiles stand in: no TIN children, and the ground still answers.
+        EXPECT_EQ(area->rootTile()->getChild(0), nullptr);
+        EXPECT_NE(area->getElevation(47.015, 10.0225, 0.0f), DBL_MAX);
     }
 }
 

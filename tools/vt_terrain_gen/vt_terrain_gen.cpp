@@ -21,7 +21,7 @@
 // eye is then never without the vertices it depends on, so the refinement stays
 // conforming and the drawn mesh has no cracks.
 //
-// TIN tiles: level k samples the cell on a regular grid of 2^(k+1) squares a side (5
+// TIN tiles: level k samples the cell on a regular grid of 2^(k+1) squares a side (4
 // levels); its borders are strips joining the inner ring to the edge. The edges towards
 // the previous row and column exist in a variant for each neighbour level (their
 // vertices belong to level 0), the edges towards the next row and column at the tile's
@@ -44,7 +44,7 @@ namespace {
 
 using namespace demo_shape;
 
-constexpr int kTinLevels = 5;                    // detail levels per TIN tile
+constexpr int kTinLevels = 4;                    // detail levels per TIN tile (finest 62 m)
 constexpr int kSamples = 64;                     // lattice steps per cell a side
 constexpr int kLattice = kCells * kSamples + 1;  // lattice points a side
 
