@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -56,8 +57,35 @@ TEST(DemoForest, TreeMapsPlaceTreesAndSpareTheAirfield)
     }
     EXPECT_GT(mapFiles, 100);
     EXPECT_GT(trees, 1000);
-    // The TIN tile of the airfield (10 km north, about 12.5 km east) has no forest.
-    EXPECT_FALSE(std::filesystem::exists(demoDir + "/forest/trees009012.map"));
+}
+
+TEST(DemoForest, NoTreeStandsOnTheRunway)
+{
+    GngScene scene;
+    GgForestGen forest(nullptr);
+    ASSERT_TRUE(forest.initFromDirectory(&scene, demoDir + "/forest/"));
+    // The 800 m by 40 m strip along the meridian through the airfield (10 km north, 12.485
+    // km east), in the TIN tiles of rows 9 and 10, column 12; with a tree's spread.
+    const double runwayLat = 47.0 + 10.0 / 111.1949, runwayLon = 10.0 + 12.48499 / (111.1949 * 0.67995);
+    int near = 0;
+    for (int row : {9, 10}) {
+        std::vector<BtkRefPtr<GgTreeTile>> tiles;
+        double lat0 = 47.0 + row * 0.009, lon0 = 10.0 + 12 * 0.0132;
+        GgTreeTile::loadForestData(forest, nullptr, row, 12, lat0, lon0, lat0 + 0.009, lon0 + 0.0132, tiles);
+        BtkRandom random(5);
+        for (const auto& tile : tiles) {
+            tile->generate(random);
+            for (const auto& group : tile->groups)
+                for (const auto& tree : group.instances) {
+                    double lat = tile->lat0 + tree.latFraction / 65535.0 * (tile->lat1 - tile->lat0);
+                    double lon = tile->lon0 + tree.lonFraction / 65535.0 * (tile->lon1 - tile->lon0);
+                    double northM = (lat - runwayLat) * 111194.9, eastM = (lon - runwayLon) * 111194.9 * 0.67995;
+                    EXPECT_FALSE(std::fabs(northM) < 410 && std::fabs(eastM) < 30) << northM << " " << eastM;
+                    near += std::fabs(northM) < 1000 && std::fabs(eastM) < 1000;
+                }
+        }
+    }
+    EXPECT_GT(near, 0) << "woods in sight of the airfield";
 }
 
 TEST(DemoForest, SunTextureIsAPicture)

@@ -26,6 +26,7 @@
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/VntSun.h"
+#include "TerrainGLSupport.h"
 
 #include <QImage>
 
@@ -141,16 +142,10 @@ public:
 
         if (!sky.init(&scene, 32, 16, 19000.0))
             return false;
-        sky.setSunPosition(airfieldLat, 0.0, 172, 12.0);
         sun = new VntSun(&scene);
         if (!sun->init(dataDir + "/textures/sun.tif", 18900.0f, 8000.0f))
             return false;
-        GngVec4f sunColour;
-        sky.getSunColor(sunColour);
-        for (int c = 0; c < 3; ++c)
-            sunColour[c] = std::min(1.0f, sunColour[c] + 0.5f);
-        const float towardsSun[3] = {float(sky.sunVector[0]), float(sky.sunVector[1]), float(sky.sunVector[2])};
-        sun->update(towardsSun, sunColour);
+        setTime(12.0);
 
         // A glider 30 m above the ground 1150 m south of the eye: it and its shadow at the
         // foot of the view.
@@ -167,6 +162,19 @@ public:
         return true;
     }
 
+    // The sun and the sky's colours at a local hour of midsummer day.
+    void setTime(double hour)
+    {
+        sky.setSunPosition(airfieldLat, 0.0, 172, hour);
+        GngVec4f sunColour;
+        sky.getSunColor(sunColour);
+        for (int c = 0; c < 3; ++c)
+            sunColour[c] = std::min(1.0f, sunColour[c] + 0.5f);
+        for (int i = 0; i < 3; ++i)
+            towardsSun[i] = float(sky.sunVector[i]);
+        sun->update(towardsSun, sunColour);
+    }
+
     // The eye 500 m above the airfield, looking south (towards the sun) 22 deg up with a
     // wide view, so the noon sun (about 66 deg up) and the ground with its forest both show.
     void placeEye()
@@ -178,14 +186,17 @@ public:
     }
 
     // From the same eye, a view along forward (north-east-down) with that vertical angle.
-    void look(const BtkVec3f& forward, float fovyDeg)
+    void look(const BtkVec3f& forward, float fovyDeg) { lookFrom(airfieldLat, airfieldLon, ground + 500.0, forward, fovyDeg); }
+
+    // From an eye at (lat, lon, alt in m), with the far plane at farM.
+    void lookFrom(double lat, double lon, double alt, const BtkVec3f& forward, float fovyDeg, float farM = 20100.0f)
     {
-        geoToCartesian(airfieldLat, airfieldLon, ground + 500.0);
+        geoToCartesian(lat, lon, alt);
         GngMatrix localFrame;
-        localFrame.makeLocalFrame(airfieldLat, airfieldLon);
+        localFrame.makeLocalFrame(lat, lon);
         camera = new GngCamera();
         camera->setViewport(0, 0, gl.width(), gl.height());
-        camera->setPerspective(fovyDeg, float(gl.width()) / gl.height(), 1.0f, 20100.0f);
+        camera->setPerspective(fovyDeg, float(gl.width()) / gl.height(), 1.0f, farM);
         camera->lookAt(BtkVec3f(0, 0, 0), forward, BtkVec3f(0, 0, -1)); // north-east-down view
         skyView = camera->view;
         worldView.multiply(skyView, localFrame); // earth axes relative to the eye
@@ -258,6 +269,7 @@ public:
     }
 
     static constexpr double gliderHeight = 30.0; // m above its ground
+    float towardsSun[3] = {0, 0, -1};
     GlTestContext& gl;
     GngScene scene;
     BtkRefPtr<GgTerrainGroup> group;
@@ -324,4 +336,71 @@ TEST(DemoScene, NoonOverTheAirfieldWithSkySunGroundForestAndShadow)
     int dark = darkerPixels(plainGround, shadowed, 60);
     EXPECT_GT(dark, 300) << "half-transparent black over the ground";
     EXPECT_LT(dark, 640 * 480 / 4) << "a glider's shadow, not a dark field";
+}
+
+namespace {
+// Degrees of the point x km east and y km north of the scenery's south-west corner.
+double latitudeAt(double yKm) { return 47.0 + yKm / 111.1949; }
+double longitudeAt(double xKm) { return 10.0 + xKm / (111.1949 * 0.67995); }
+double valleyAxisKm(double yKm) { return 11.0 + 1.5 * std::sin(yKm / 7.0); }
+} // namespace
+
+TEST(DemoScene, ViewsAPilotFliesThrough)
+{
+    struct View
+    {
+        const char* name;
+        double xKm, yKm;  // eye, km east and north of the south-west corner
+        double height;    // m above the ground below the eye, or above the sphere when absolute
+        bool absolute;
+        double heading, pitch; // degrees; pitch down positive
+        float fovy, farM;
+        double hour;
+    };
+    const double runwayX = valleyAxisKm(10.0);
+    const View views[] = {
+        {"final_approach", runwayX, 10.0 - 0.4 - 0.8, 55.0, false, 0.0, 4.5, 50.0f, 20100.0f, 11.0},
+        {"ridge_from_valley", valleyAxisKm(16.0), 16.0, 300.0, false, 90.0, 1.0, 60.0f, 20100.0f, 14.0},
+        {"thermal_over_forest", valleyAxisKm(12.0) + 4.5, 12.0, 220.0, false, 60.0, 28.0, 70.0f, 20100.0f, 13.0},
+        {"scenery_from_8000m", 16.0, 1.0, 8000.0, true, 0.0, 45.0, 60.0f, 60000.0f, 12.0},
+        {"evening", valleyAxisKm(14.0) + 0.8, 14.0, 600.0, false, 290.0, 4.0, 70.0f, 20100.0f, 19.6},
+    };
+    GlTestContext gl(800, 500);
+    if (!gl.valid())
+        GTEST_SKIP() << "no GL context";
+    SettingsGuard guard;
+    terrain_gl::EastWind wind; // for the windsock
+    DemoScene demo(gl);
+    ASSERT_TRUE(demo.init());
+    demo.shadow->active = false;
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        double lat = latitudeAt(v.yKm), lon = longitudeAt(v.xKm);
+        demo.group->findTile(lat, lon, 1.0f, 0);
+        double ground = demo.group->getElevation(lat, lon, 1.0f);
+        double alt = v.absolute ? v.height : ground + v.height;
+        double h = v.heading * degToRad, p = v.pitch * degToRad;
+        demo.setTime(v.hour);
+        demo.lookFrom(lat, lon, alt, BtkVec3f(float(std::cos(h) * std::cos(p)), float(std::sin(h) * std::cos(p)), float(std::sin(p))),
+                      v.fovy, v.farM);
+        demo.settle(400);
+        demo.frame();
+        std::vector<uint8_t> pixels = readPixels(gl);
+        QImage image(pixels.data(), gl.width(), gl.height(), QImage::Format_RGBX8888);
+        ASSERT_TRUE(image.mirrored(false, true).save(
+            QString::fromStdString(std::string(VT_BINARY_DIR) + "/demo_" + v.name + ".png")));
+        // The lower half is ground: lit, and not one flat colour.
+        int lit = 0, hues = 0;
+        std::array<bool, 64> seen{};
+        for (int y = 10; y < gl.height() / 2 - 40; y += 7)
+            for (int x = 0; x < gl.width(); x += 7) {
+                std::array<uint8_t, 4> c = gl.pixel(x, y);
+                lit += c[0] + c[1] + c[2] > 90;
+                int bucket = (c[0] >> 6) * 16 + (c[1] >> 6) * 4 + (c[2] >> 6);
+                hues += !seen[size_t(bucket)];
+                seen[size_t(bucket)] = true;
+            }
+        EXPECT_GT(lit, 500);
+        EXPECT_GE(hues, 3);
+    }
 }

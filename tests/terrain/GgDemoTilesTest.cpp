@@ -8,6 +8,7 @@
 #include "terrain/GgTileModelList.h"
 #include "terrain/GgTinTile.h"
 #include "terrain/VntTileModel.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct DemoArea
 
 } // namespace
 
-TEST(DemoTiles, EveryQuadLevelWithATextureLoadsAndTheRootIsPinned)
+TEST(DemoTiles, EveryLevelDownToTheTinTilesHasItsTextureAndTheRootIsPinned)
 {
     DemoArea a;
     ASSERT_TRUE(a.ok);
@@ -49,32 +50,40 @@ TEST(DemoTiles, EveryQuadLevelWithATextureLoadsAndTheRootIsPinned)
     GngGLRecorder recorder(false);
     recorder.start();
     GgTile* tile = a.area->rootTile();
-    for (int level = 0; level < 4; ++level) {
+    for (int level = 0; level < int(a.area->levels); ++level) {
         SCOPED_TRACE(level);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->isTin(), level == int(a.area->levels) - 1);
         GgTexture* texture = tile->getTexture();
         ASSERT_EQ(texture->state(), GgTexture::Requested) << texture->fileName();
         ASSERT_TRUE(a.area->dataReader()->loadTextureNow(tile));
         EXPECT_EQ(texture->state(), GgTexture::Loaded);
         EXPECT_EQ(texture->width, 256);
         EXPECT_EQ(texture->pinned, level == 0);
-        tile = static_cast<GgQuadTile*>(tile)->getChild(3);
+        // A 1 km TIN tile's 256 texels: fine enough for the ground 300 m below a glider.
+        if (tile->isTin())
+            EXPECT_EQ(tile->textureTileFor(1.0), tile);
+        else
+            tile = static_cast<GgQuadTile*>(tile)->getChild(3);
     }
-    // Level 4 has no pictures of its own: it draws with its parent's.
-    EXPECT_EQ(tile->getTexture()->state(), GgTexture::Missing);
-    EXPECT_EQ(tile->textureTileFor(1.0), tile->parentTile());
 }
 
-TEST(DemoTiles, AirfieldCellPlacesTheHangarAndAWindsockOnTheGround)
+TEST(DemoTiles, ModelListsPlaceTheAirfieldAndTheVillagesOnTheGround)
 {
     DemoArea a;
     ASSERT_TRUE(a.ok);
-    int placed = 0;
+    int placed = 0, listed = 0, hangars = 0;
     bool sockFound = false;
     for (int row = 0; row < a.area->rows; ++row)
         for (int column = 0; column < a.area->cols; ++column) {
             std::string list = GgTileModelList::fileName(*a.area, row, column);
             if (!std::ifstream(list).good())
                 continue;
+            std::string text = TempDir::read(list);
+            for (size_t at = text.find("model {"); at != std::string::npos; at = text.find("model {", at + 1))
+                ++listed;
+            for (size_t at = text.find("hangar.gng"); at != std::string::npos; at = text.find("hangar.gng", at + 1))
+                ++hangars;
             double lat = a.area->rowLatitude(row) + 0.5 * a.area->dlat;
             double lon = a.area->columnLongitude(column) + 0.5 * a.area->dlon;
             GgTile* leaf = a.area->rootTile()->findLeaf(lat, lon);
@@ -92,6 +101,8 @@ TEST(DemoTiles, AirfieldCellPlacesTheHangarAndAWindsockOnTheGround)
                 EXPECT_NEAR(p.length() - 6378000.0, ground, 5.0); // set on the airfield's floor
             }
         }
-    EXPECT_EQ(placed, 2);
+    EXPECT_EQ(placed, listed) << "every listed model loads";
+    EXPECT_GT(placed, 40) << "two villages of houses";
+    EXPECT_EQ(hangars, 2);
     EXPECT_TRUE(sockFound);
 }

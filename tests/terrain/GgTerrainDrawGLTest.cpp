@@ -168,6 +168,16 @@ protected:
 
 TEST_F(TerrainDraw, DemoTerrainFromAboveShowsNoRedThroughCracks)
 {
+    // Only the ground: the villages' roofs would colour the white picture.
+    for (const auto& area : group_->areas)
+        area->tileModels.clear();
+    const bool savedModels = GgTerrain::useTileModels;
+    GgTerrain::useTileModels = false;
+    struct Restore
+    {
+        bool models;
+        ~Restore() { GgTerrain::useTileModels = models; }
+    } restore{savedModels};
     GngGLCalls::disable(GL_LIGHTING);
     GngGLCalls::enable(GL_DEPTH_TEST);
     GngGLCalls::enable(GL_CULL_FACE); // the tiles wind counter-clockwise seen from above

@@ -1,13 +1,13 @@
 // Generator of the demo scenery's forest and of the sun texture: the forest folder
 // (forest.cfg, two tree types with their models and billboards as GNG2 files, the tree
-// texture, one class map per TIN tile and a grove given as a polygon) beside the terrain,
-// and "textures/sun.tif" in the data folder.
+// texture, one class map per TIN tile) beside the terrain, and "textures/sun.tif" in the
+// data folder.
 //
 // Usage: vt_forest_gen <scenery folder with terrain.grd> <data folder>
 //
-// Forest classes: 1 conifers on the valley sides and the ridge flanks, 2 mixed wood on the
-// valley's edges; nothing on the valley floor, the airfield and the crests. The rules
-// follow the layout of vt_terrain_gen (valley and ridge axes, airfield place).
+// Forest classes: 1 conifers above 950 m, 2 mixed wood below, wherever the land cover
+// shared with the tile textures (DemoLandCover.h) is forest.
+#include "DemoLandCover.h"
 #include "base/BtkNoise.h"
 #include "engine/GngIndexRender.h"
 #include "engine/GngNativeIO.h"
@@ -28,40 +28,25 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kMetresPerDegree = 2.0 * kPi * 6378000.0 / 360.0;
-constexpr int kTreeTiles = 2;  // tree tiles per TIN tile a side (tile_rows, tile_cols)
-constexpr int kMapCells = 16;  // class-map cells per tree tile a side
-constexpr double kAirfieldY = 10.0; // km north of the south edge, as the terrain has it
+using namespace demo_cover;
 
-// The valley and ridge axes of the terrain (km east of the west edge at y km north).
-double valleyAxisKm(double y) { return 11.0 + 1.5 * std::sin(y / 7.0); }
-double ridgeAxisKm(double y) { return 23.0 + 1.0 * std::sin(y / 5.0 + 1.0); }
+constexpr int kTreeTiles = 2;  // tree tiles per TIN tile a side (tile_rows, tile_cols)
+constexpr int kMapCells = 16;  // class-map cells per tree tile a side (about 31 m)
 
 struct Layout
 {
     GgGridHeader grid;
-    double cosMid = 1.0;
-    double eastKm(double lon) const { return (lon - grid.lon0) * cosMid * kMetresPerDegree / 1000.0; }
-    double northKm(double lat) const { return (lat - grid.lat0) * kMetresPerDegree / 1000.0; }
 };
 
-// Forest class at a point: 0 none, 1 conifers, 2 mixed wood.
-uint8_t forestClass(const Layout& layout, double lat, double lon)
+// Forest class at a point: 0 none, 1 conifers (higher up), 2 mixed wood; wherever the
+// tile textures paint forest.
+uint8_t forestClass(const Layout&, double lat, double lon)
 {
-    double x = layout.eastKm(lon), y = layout.northKm(lat);
-    double fromValley = std::fabs(x - valleyAxisKm(y));
-    double fromRidge = std::fabs(x - ridgeAxisKm(y));
-    double dx = x - valleyAxisKm(kAirfieldY), dy = y - kAirfieldY;
-    if (dx * dx + dy * dy < 2.0 * 2.0)
-        return 0; // the airfield and its approaches stay open
-    double patches = perlinNoise2(x * 0.6, y * 0.6);
-    if (fromValley > 1.0 && fromValley < 2.2 && patches > -0.1)
-        return 2;
-    if ((fromValley >= 2.2 && fromValley < 6.5) || (fromRidge > 0.7 && fromRidge < 3.5))
-        return patches > -0.25 ? 1 : 0;
-    return 0;
+    double x = eastKm(lon), y = northKm(lat);
+    Ground ground = groundAt(x, y);
+    if (coverAt(x, y, ground) != Cover::Forest)
+        return 0;
+    return ground.height > 950.0 ? 1 : 2;
 }
 
 template <class T>
@@ -157,8 +142,8 @@ bool writeConfiguration(const std::string& path)
                            "spread_range = 0.8\n"
                            "tree_type {\n  id = 0\n  model = fir.gng\n  bb_model = fir_bb.gng\n}\n"
                            "tree_type {\n  id = 1\n  model = broadleaf.gng\n  bb_model = broadleaf_bb.gng\n}\n"
-                           "forest_class {\n  code = 1\n  tree_types = [ 0 1 ]\n  tree_prob = [ 0.75 0.1 ]\n}\n"
-                           "forest_class {\n  code = 2\n  tree_types = [ 1 0 ]\n  tree_prob = [ 0.5 0.2 ]\n}\n");
+                           "forest_class {\n  code = 1\n  tree_types = [ 0 1 ]\n  tree_prob = [ 0.85 0.1 ]\n}\n"
+                           "forest_class {\n  code = 2\n  tree_types = [ 1 0 ]\n  tree_prob = [ 0.6 0.3 ]\n}\n");
 }
 
 // One class map per TIN tile: kTreeTiles x kTreeTiles records of kMapCells a side.
@@ -194,37 +179,6 @@ int writeClassMaps(const Layout& layout, const std::string& directory)
                 ++written;
         }
     return written;
-}
-
-// A round grove of mixed wood (class 2) as a polygon, in the first tree tile of the TIN
-// tile north-west of the airfield.
-bool writeGrove(const Layout& layout, const std::string& directory)
-{
-    double axis = valleyAxisKm(kAirfieldY + 3.0) - 2.6; // km east
-    double lon = layout.grid.lon0 + axis * 1000.0 / (layout.cosMid * kMetresPerDegree);
-    double lat = layout.grid.lat0 + (kAirfieldY + 3.0) * 1000.0 / kMetresPerDegree;
-    int row = int((lat - layout.grid.lat0) / layout.grid.dlat);
-    int column = int((lon - layout.grid.lon0) / layout.grid.dlon);
-    double tileLat = layout.grid.lat0 + row * layout.grid.dlat, tileLon = layout.grid.lon0 + column * layout.grid.dlon;
-    double centreLat = tileLat + layout.grid.dlat / 4, centreLon = tileLon + layout.grid.dlon / 4;
-    std::string bytes;
-    put<uint16_t>(bytes, 0);     // st_row
-    put<uint16_t>(bytes, 0);     // st_col
-    put<int32_t>(bytes, 1);      // one class area
-    put<uint16_t>(bytes, 2);     // mixed wood
-    put<uint16_t>(bytes, 1);     // one polygon
-    put<uint16_t>(bytes, 1);     // f64 points
-    const int points = 12;
-    put<uint16_t>(bytes, points);
-    for (int k = 0; k < points; ++k) {
-        double a = 2.0 * kPi * k / points;
-        put<double>(bytes, centreLon + 0.2 * layout.grid.dlon * std::cos(a));
-        put<double>(bytes, centreLat + 0.2 * layout.grid.dlat * std::sin(a));
-        put<double>(bytes, 0.0);
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "/trees%03d%03d.pmap", row, column);
-    return writeFile(directory + name, bytes);
 }
 
 // The sun: a white disc with a soft yellow rim fading to transparent.
@@ -265,15 +219,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vt_forest_gen: cannot use %s %s\n", gridPath.c_str(), problem.c_str());
         return 1;
     }
-    layout.cosMid = std::cos((layout.grid.lat0 + layout.grid.rows * layout.grid.dlat * 0.5) * kDegToRad);
-    setPerlinNoiseSize(64);
+    setPerlinNoiseSize(256); // the noise the terrain and its textures were made with
 
     std::string forest = scenery + "/forest";
     std::filesystem::create_directories(forest);
     std::filesystem::create_directories(data + "/textures");
     bool ok = writeConfiguration(forest + "/forest.cfg") && writeTree(forest, "fir", 9.0f, 2.2f, 0.0f, 0.5f) &&
               writeTree(forest, "broadleaf", 8.0f, 3.2f, 0.5f, 1.0f) && writeTreeTexture(forest + "/trees.png") &&
-              writeGrove(layout, forest) && writeSunTexture(data + "/textures/sun.tif");
+              writeSunTexture(data + "/textures/sun.tif");
     int maps = writeClassMaps(layout, forest);
     if (!ok || maps == 0) {
         std::fprintf(stderr, "vt_forest_gen: writing the forest into %s failed\n", forest.c_str());

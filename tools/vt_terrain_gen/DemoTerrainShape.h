@@ -52,12 +52,27 @@ inline double naturalHeight(double x, double y)
 
 inline double airfieldX() { return valleyAxisKm(kAirfieldY); }
 
+// The river east of the valley axis, and the lake it ends in at the valley's north end.
+inline double riverAxisKm(double y) { return valleyAxisKm(y) + 0.6 + 0.3 * std::sin(y / 1.6 + 0.7); }
+constexpr double kLakeY = 27.0;
+inline double lakeX() { return riverAxisKm(kLakeY); }
+inline double lakeShape(double x, double y) // below 1 inside the shore
+{
+    double dx = (x - lakeX()) / 0.45, dy = (y - kLakeY) / 0.9;
+    return dx * dx + dy * dy;
+}
+
 inline double groundHeight(double x, double y)
 {
     static const double airfieldElevation = std::round(naturalHeight(airfieldX(), kAirfieldY));
+    static const double lakeLevel = std::round(naturalHeight(lakeX(), kLakeY)) - 1.0;
     double dx = x - airfieldX(), dy = y - kAirfieldY;
     double blend = smoothStep(0.8, 1.6, std::sqrt(dx * dx + dy * dy));
-    return airfieldElevation + blend * (naturalHeight(x, y) - airfieldElevation);
+    double h = airfieldElevation + blend * (naturalHeight(x, y) - airfieldElevation);
+    // The lake lies level; the river runs in a shallow bed.
+    h += (1.0 - smoothStep(1.0, 1.8, lakeShape(x, y))) * (lakeLevel - h);
+    h -= 3.0 * (1.0 - smoothStep(0.02, 0.12, std::fabs(x - riverAxisKm(y))));
+    return h;
 }
 
 } // namespace demo_shape
