@@ -12,7 +12,7 @@ int mid(int a, int b) { return (a + b) >> 1; }
 
 namespace {
 // The object and the allocator's bytes around it; a quad tile holds nothing else.
-constexpr int32_t kQuadTileBytes = int32_t(sizeof(GgQuadTile)) + 16;
+constexpr int32_t kQuadTileBytes = int32_t(sizeof(GgQuadTile)) + 8;
 } // namespace
 
 GgQuadTile::GgQuadTile(GgTerrain* terrain, GgQuadTile* parent, int index) : GgTile(terrain, parent, index)

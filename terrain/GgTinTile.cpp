@@ -208,8 +208,8 @@ void GgTinTile::calcVertices(int fromLevel, int toLevel)
 }
 
 namespace {
-// Bytes the allocator adds to every block it hands out (header and rounding, about).
-constexpr int64_t kAllocationOverhead = 16;
+// Bytes the allocator adds to every block it hands out (its header; rounding aside).
+constexpr int64_t kAllocationOverhead = 8;
 
 template <class T>
 int64_t vectorBytes(const std::vector<T>& v)
