@@ -1,10 +1,22 @@
 #include "base/BtkTimer.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
+namespace {
+std::atomic<BtkTimer::TimeSource> timeSource{nullptr};
+} // namespace
+
+void BtkTimer::setTimeSource(TimeSource source)
+{
+    timeSource.store(source);
+}
+
 uint64_t BtkTimer::nowNs()
 {
+    if (TimeSource source = timeSource.load())
+        return source();
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }

@@ -15,7 +15,11 @@ public:
     // Milliseconds since the stored time, then stores now.
     double lap();
 
+    // The monotonic clock (ns), or the source set below.
     static uint64_t nowNs();
+    // Replaces the clock of every timer (tests step time by hand); null restores it.
+    using TimeSource = uint64_t (*)();
+    static void setTimeSource(TimeSource source);
 
 private:
     uint64_t startNs_ = 0;

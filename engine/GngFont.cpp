@@ -47,6 +47,8 @@ GngFont::GngFont(const std::string& file, int size, int mode)
     size_ = size;
 }
 
+GngFont::GngFont(int size) : size_(size) {}
+
 GngFont::~GngFont() = default;
 
 bool GngFont::setMode(const std::string& file, int mode)

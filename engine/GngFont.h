@@ -1,7 +1,8 @@
 // A TrueType font drawn through FTGL in one of six modes (1 bitmap, 2 pixmap, 3 texture,
 // 4 outline, 5 polygon, 6 extruded), with its text measures. Fonts are shared through a
 // process-wide cache keyed by file, size and mode; a font that did not load is handed
-// out but not cached, and draws and measures nothing.
+// out but not cached, and draws and measures nothing. Drawing and measuring are virtual so
+// that a font of fixed metrics can stand in for tests.
 #pragma once
 
 #include "base/BtkObject.h"
@@ -27,7 +28,7 @@ public:
     bool setMode(const std::string& file, int mode);
 
     // The text with the left end of its baseline at (x, y), in the current GL colour.
-    void drawText(float x, float y, const char* text);
+    virtual void drawText(float x, float y, const char* text);
     // The whole text at the current origin (raster position for modes 1 and 2).
     void render(const char* text);
 
@@ -36,14 +37,14 @@ public:
     void getTextSize(const char* text, int& width, int& height) const;
     void getTextSize(const char* text, float& width, float& height) const;
     // The bounding box's corners (x, y); false without a font.
-    bool getBoundingBox(const char* text, float& lowerX, float& lowerY, float& upperX, float& upperY) const;
+    virtual bool getBoundingBox(const char* text, float& lowerX, float& lowerY, float& upperX, float& upperY) const;
     // Above and below (negative) the baseline, pixels; 0 without a font.
-    float ascender() const;
-    float descender() const;
+    virtual float ascender() const;
+    virtual float descender() const;
     // How far the pen moves over the text, pixels; 0 without a font.
-    float advance(const char* text) const;
+    virtual float advance(const char* text) const;
 
-    bool loaded() const { return loaded_; }
+    virtual bool loaded() const { return loaded_; }
     int mode() const { return mode_; }
     int size() const { return size_; }
     const std::string& fileName() const { return fileName_; }
@@ -55,6 +56,10 @@ public:
     static void clearCache();
     // Fonts in the cache now.
     static size_t cacheSize();
+
+protected:
+    // A font without a face, for stand-ins that measure and draw by themselves.
+    explicit GngFont(int size);
 
 private:
     std::unique_ptr<FTFont> font_;

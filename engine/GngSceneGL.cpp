@@ -107,4 +107,16 @@ void texCoord2f(GLfloat s, GLfloat t)
         glTexCoord2f(s, t);
 }
 
+void lineWidth(GLfloat width)
+{
+    if (pass("glLineWidth", milli(width)))
+        glLineWidth(width);
+}
+
+void scissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (pass("glScissor", x, y, width, height))
+        glScissor(x, y, width, height);
+}
+
 } // namespace GngGLCalls
