@@ -196,7 +196,8 @@ bool VntPopupMenu::mouseRelease(float mx, float my, int buttons)
         return true;
     }
     if (count() > 0 && page < (count() - 1) / p && isOnNextArrow(mx, my)) {
-        selectedIndex = std::min(count() - 1, selectedIndex + p);
+        // From no selection the arrow still turns one page.
+        selectedIndex = std::min(count() - 1, std::max(0, selectedIndex) + p);
         page = std::max(0, selectedIndex) / p;
         return true;
     }

@@ -23,7 +23,8 @@ bool VntToolTip::mouseMove(float mx, float my)
     if (VntWindow::mouseMove(mx, my))
         return true;
     bool near = radius >= std::fabs(mx - anchorX) && radius >= std::fabs(my - anchorY);
-    if (near && !shown)
+    // Coming back while it fades out shows it again at once.
+    if (near && (!shown || fadingOut()))
         show();
     else if (!near && !fadingOut())
         hide();
