@@ -206,11 +206,7 @@ bool VntPopupMenu::mouseRelease(float mx, float my, int buttons)
 
 void VntPopupMenu::pageColour(bool lit)
 {
-    GngVec4f c = textColor;
-    if (!lit)
-        for (int i = 0; i < 3; ++i)
-            c[i] *= 0.8f;
-    applyColor(c);
+    applyColor(controlColor(lit));
 }
 
 void VntPopupMenu::drawPrevArrow()

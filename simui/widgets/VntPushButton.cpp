@@ -64,10 +64,7 @@ bool VntPushButton::draw()
 {
     float s = float(scale());
     vntBegin2D(true);
-    GngVec4f c = textColor;
-    if (!lit)
-        for (int i = 0; i < 3; ++i)
-            c[i] *= 0.8f;
+    GngVec4f c = controlColor(lit);
     float m = margin * s;
     float iw = std::max(0.0f, width - 2 * m), ih = std::max(0.0f, height - 2 * m);
     if (on) {

@@ -91,10 +91,7 @@ bool VntSlider::mouseMove(float mx, float my)
 bool VntSlider::draw()
 {
     vntBegin2D(true);
-    GngVec4f c = textColor;
-    if (!lit)
-        for (int i = 0; i < 3; ++i)
-            c[i] *= 0.8f;
+    GngVec4f c = controlColor(lit);
     applyColor(c);
     placeHandle();
     Track t = track();

@@ -205,6 +205,15 @@ void VntWidget::applyColor(const GngVec4f& colour) const
     vntSetColor(c);
 }
 
+GngVec4f VntWidget::controlColor(bool lit) const
+{
+    GngVec4f c = textColor;
+    if (!lit)
+        for (int i = 0; i < 3; ++i)
+            c[i] *= 0.8f;
+    return c;
+}
+
 void VntWidget::applyBackgroundColor() const
 {
     applyColor(backgroundColor);

@@ -54,6 +54,8 @@ public:
     void applyTextColor() const;
     void applyHighlightColor() const;
     void applyColor(const GngVec4f& colour) const;
+    // The text colour, its red, green and blue x 0.8 unless lit: controls not under the mouse.
+    GngVec4f controlColor(bool lit) const;
     // Text with the left end of its baseline at (x, y) in the UI font; nothing without it.
     void drawText(float x, float y, const char* text) const;
     void drawTextInColor(float x, float y, const char* text, const GngVec4f& colour) const;

@@ -164,11 +164,7 @@ void drawCloseButton(const VntWindow& window)
     float r = 8 * s;
     float cx = window.x() + window.width / 2 - r;
     float cy = window.y() + window.height / 2 - r;
-    GngVec4f c = window.textColor;
-    if (!window.closeHover)
-        for (int i = 0; i < 3; ++i)
-            c[i] *= 0.8f;
-    window.applyColor(c);
+    window.applyColor(window.controlColor(window.closeHover));
     GngGLCalls::lineWidth(2 * s);
     drawCircle(cx, cy, r, int(72 * s));
     float h = 3 * s;
