@@ -28,13 +28,15 @@ size_t waveField(VntAtmosphere& atmosphere, const VntSituation& situation)
             BtkScopedLock held(lock);
             atmosphere.update(1.7, situation.latitude, situation.longitude);
             bool handedOver = !atmosphere.waveGenerators.empty();
-            size_t waves = 0;
-            for (const BtkRefPtr<VntWaveGen>& generator : atmosphere.waveGenerators) {
+            for (const BtkRefPtr<VntWaveGen>& generator : atmosphere.waveGenerators)
                 handedOver = handedOver && generator->handedOver;
-                waves += generator->waves().size();
-            }
-            if (handedOver)
+            // A generator's waves are only to be read once it has handed them over.
+            if (handedOver) {
+                size_t waves = 0;
+                for (const BtkRefPtr<VntWaveGen>& generator : atmosphere.waveGenerators)
+                    waves += generator->waves().size();
                 return waves;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
