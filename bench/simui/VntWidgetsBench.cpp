@@ -1,6 +1,6 @@
 // Wrapping a 4 KB text into a 400 px text widget, and one frame of the menu bar with an
 // open 24-item popup over a 100-row text widget (CPU time and GL calls per frame), with the
-// build's fonts on a real context.
+// build's fonts on a real context: once drawn through Mesa, once counted but not sent to GL.
 #include "base/BtkApplicationPaths.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngStateManager.h"
@@ -72,7 +72,10 @@ void BM_WrapFourKilobytes(benchmark::State& state)
 }
 BENCHMARK(BM_WrapFourKilobytes)->Unit(benchmark::kMicrosecond);
 
-void BM_MenuFrame(benchmark::State& state)
+// One frame of the bar with its popup open over the text widget. With toGl false the
+// calls go to a recorder that does not forward them, so the time is the toolkit's own
+// work (plus recording each call) without Mesa rasterising on the CPU.
+void menuFrame(benchmark::State& state, bool toGl)
 {
     if (!setup().fontsLoaded) {
         state.SkipWithError("fonts missing");
@@ -98,16 +101,43 @@ void BM_MenuFrame(benchmark::State& state)
         text->draw();
     };
     frame();
-    GngGLRecorder recorder(true);
-    recorder.start();
-    frame();
-    recorder.stop();
-    for (auto _ : state)
+    int calls = 0;
+    {
+        GngGLRecorder recorder(true);
+        recorder.start();
         frame();
-    glFinish();
-    state.counters["gl_calls"] = recorder.total();
+        recorder.stop();
+        calls = recorder.total();
+    }
+    if (toGl) {
+        for (auto _ : state)
+            frame();
+        glFinish();
+    } else {
+        GngGLRecorder counter(false);
+        counter.start();
+        for (auto _ : state) {
+            // Keeps the record one frame long; the vector keeps its capacity.
+            counter.clear();
+            frame();
+        }
+        counter.stop();
+        calls = counter.total();
+    }
+    state.counters["gl_calls"] = calls;
     state.SetLabel("per frame: bar, open 24-item popup, 100-row text");
 }
+
+void BM_MenuFrame(benchmark::State& state)
+{
+    menuFrame(state, true);
+}
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuFrameToolkitOnly(benchmark::State& state)
+{
+    menuFrame(state, false);
+}
+BENCHMARK(BM_MenuFrameToolkitOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
