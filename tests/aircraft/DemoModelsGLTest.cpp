@@ -125,13 +125,7 @@ public:
         return n / double((gl.height() / 4) * (gl.width() / 4));
     }
 
-    void save(const std::string& name)
-    {
-        QImage image(gl.width(), gl.height(), QImage::Format_RGBA8888);
-        glFinish();
-        glReadPixels(0, 0, gl.width(), gl.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        image.mirrored(false, true).save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/" + name + ".png"));
-    }
+    void save(const std::string& name) { gl.saveFrame(std::string(VT_BINARY_DIR) + "/" + name + ".png"); }
 
     GlTestContext gl;
     GngScene scene;

@@ -23,14 +23,6 @@
 
 namespace {
 
-void savePicture(const GlTestContext& gl, const std::string& path)
-{
-    QImage image(gl.width(), gl.height(), QImage::Format_RGBA8888);
-    glFinish();
-    glReadPixels(0, 0, gl.width(), gl.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    image.mirrored(false, true).save(QString::fromStdString(path));
-}
-
 } // namespace
 
 TEST(AircraftVisualGL, DemoGliderTexturesWaitForItsModelAndItsShadowShowsBelow80Metres)
@@ -99,7 +91,7 @@ TEST(AircraftVisualGL, DemoGliderTexturesWaitForItsModelAndItsShadowShowsBelow80
     GngRenderVisitor visitor(camera.get());
     glider.exteriorVisual->root->accept(visitor);
     visitor.renderBins();
-    savePicture(gl, std::string(VT_BINARY_DIR) + "/demo_glider.png");
+    gl.saveFrame(std::string(VT_BINARY_DIR) + "/demo_glider.png");
     const std::array<uint8_t, 4> centre = gl.pixel(gl.width() / 2, gl.height() / 2);
     EXPECT_FALSE(centre[0] == 140 && centre[1] == 178 && centre[2] == 229) << "nothing drawn at the centre";
     glDisable(GL_LIGHT0);

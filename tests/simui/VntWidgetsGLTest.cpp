@@ -50,13 +50,7 @@ protected:
         GngStateManager::makeCurrent(nullptr);
         GngFont::clearCache();
     }
-    void save(const char* name)
-    {
-        QImage image(gl.width(), gl.height(), QImage::Format_RGBA8888);
-        glFinish();
-        glReadPixels(0, 0, gl.width(), gl.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        image.mirrored(false, true).save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/" + name));
-    }
+    void save(const char* name) { gl.saveFrame(std::string(VT_BINARY_DIR) + "/" + name); }
     static void showNow(VntWindow& window)
     {
         window.shown = true;

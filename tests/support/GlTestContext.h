@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class GlTestContext
 {
@@ -60,6 +62,17 @@ public:
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
+
+    // The whole frame, top row first, as a picture would be.
+    QImage grabFrame() const
+    {
+        QImage image(width_, height_, QImage::Format_RGBA8888);
+        glFinish();
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        return image.mirrored(false, true);
+    }
+    // Saves the frame as a picture (PNG by the path's ending) for a person to look at.
+    bool saveFrame(const std::string& path) const { return grabFrame().save(QString::fromStdString(path)); }
 
     // The application object the context and surface need; made before either.
     static bool ensureApplication()

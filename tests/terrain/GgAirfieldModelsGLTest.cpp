@@ -35,14 +35,6 @@ using terrain_gl::EastWind;
 constexpr double kDegToRad = M_PI / 180.0;
 
 
-void savePicture(const GlTestContext& gl, const std::string& path)
-{
-    QImage image(gl.width(), gl.height(), QImage::Format_RGBA8888);
-    glFinish();
-    glReadPixels(0, 0, gl.width(), gl.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    image.mirrored(false, true).save(QString::fromStdString(path));
-}
-
 BtkVec3d latLonOf(const BtkVec3d& p)
 {
     return BtkVec3d(std::atan2(p.z, std::hypot(p.x, p.y)) / kDegToRad, std::atan2(p.y, p.x) / kDegToRad, 0);
@@ -157,7 +149,7 @@ TEST(AirfieldModels, HangarAndWindsockStandOnTheTexturedAirfield)
     EXPECT_GT(recorder.count("glDrawElements") + recorder.count("glDrawArrays") + recorder.count("glCallList"), 0);
 
     std::string path = std::string(VT_BINARY_DIR) + "/demo_airfield_models.png";
-    savePicture(gl, path);
+    gl.saveFrame(path);
     std::array<uint8_t, 4> centre = gl.pixel(gl.width() / 2, gl.height() / 2);
     std::array<uint8_t, 4> ground4 = gl.pixel(gl.width() / 2, 10);
     EXPECT_FALSE(centre[0] == 140 && centre[1] == 178 && centre[2] == 229) << "nothing drawn at the centre";
