@@ -1,12 +1,23 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs a GL test on Mesa's software renderer, inside a virtual X display when none is set.
 export LIBGL_ALWAYS_SOFTWARE=1
-# The software rasteriser draws on the test's own thread: the tests run side by side already,
-# and LeakSanitizer's stop of every thread at exit fails now and then on a loaded machine
-# when each GL test brings a pool of render threads.
+# The software rasteriser draws on the test's own thread: the tests run side by side already.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export QT_QPA_PLATFORM=xcb
 if [ -z "$DISPLAY" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-exec "$@"
+# LeakSanitizer's own thread tracer now and then crashes at exit while the display
+# connection's threads wind down, after every test has passed. That crash, and only that,
+# earns the test one more run; any failure of the test itself stands.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$@" 2>&1 | tee "$out"
+rc=${PIPESTATUS[0]}
+if [ "$rc" != 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$out" &&
+   ! grep -qE "^\[  FAILED  \]|ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$out"; then
+  echo "run-gl.sh: LeakSanitizer's tracer crashed after the test; running it once more"
+  "$@"
+  rc=$?
+fi
+exit "$rc"

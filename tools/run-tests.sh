@@ -10,9 +10,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/.ci/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LIBGL_ALWAYS_SOFTWARE=1
-# The software rasteriser draws on the test's own thread: the tests run side by side already,
-# and LeakSanitizer's stop of every thread at exit fails now and then on a loaded machine
-# when each GL test brings a pool of render threads.
+# The software rasteriser draws on the test's own thread: the tests run side by side already.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export QT_QPA_PLATFORM=xcb
 jobs=$(nproc)
