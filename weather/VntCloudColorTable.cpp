@@ -17,7 +17,7 @@ bool VntCloudColorTable::read(VntCloudBytesIn& in, std::string& error)
     }
     resize(size_t(n));
     for (size_t i = 0; i < size_t(n); ++i) {
-        uint8_t rgba[4];
+        uint8_t rgba[4] = {}; // readBytes fills it; the size was checked above
         in.readF32(keys[i]);
         in.readBytes(rgba, 4);
         if (!std::isfinite(keys[i])) {
