@@ -8,6 +8,7 @@
 #include "engine/GngScene.h"
 #include "net/protocol/VntNet.h"
 #include "net/protocol/VntRadioChannel.h"
+#include "server/VntSrvTerrainSurface.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/GgTerrainQuery.h"
@@ -88,6 +89,8 @@ VntServer::~VntServer()
         delete record;
     if (host)
         enet_host_destroy(host);
+    thermalGrid.areas.clear();
+    surface.reset();
     terrain = nullptr;
     enet_deinitialize();
 }
@@ -226,22 +229,15 @@ bool VntServer::initTerrain(const std::string& sceneryId)
         std::cerr << "VntServer: couldn't open any of the terrains in " << folder << "\n";
         return false;
     }
+    surface = std::make_unique<VntSrvTerrainSurface>(*this, terrain.get());
     return true;
 }
 
 void VntServer::planThermalGrid()
 {
-    const double midLat = (terrain->south + terrain->north) / 2;
-    const double northSouth = surfaceDistance(terrain->south, terrain->west, terrain->north, terrain->west); // m
-    const double eastWest = surfaceDistance(midLat, terrain->west, midLat, terrain->east);                   // m
-    logPrintf(LOG_DEBUG, "Total area: %.1f km NS, %.1f km EW", northSouth / 1000, eastWest / 1000);
-    // Every cell shorter than 20 km on a side.
-    const int rows = 1 + int(northSouth / 20000);
-    const int columns = 1 + int(eastWest / 20000);
-    logPrintf(LOG_DEBUG, "Cell size: %lf x %lf", northSouth / rows, eastWest / columns);
-    logPrintf(LOG_DEBUG, "Thermal grid: %d x %d", rows, columns);
-    thermalRows = rows;
-    thermalColumns = columns;
+    int rows = 0, columns = 0;
+    VntSrvThermalGrid::cellCounts(terrain->south, terrain->west, terrain->north, terrain->east, rows, columns);
+    thermalGrid.init(this, terrain->south, terrain->west, terrain->north, terrain->east, rows, columns);
 }
 
 void VntServer::mainLoop()
@@ -257,6 +253,7 @@ void VntServer::mainLoop()
 void VntServer::mainLoopPass()
 {
     if (thermalUpdateRequest || tickClock() - loopTimerMs >= 2000) {
+        thermalGrid.update(curr_time);
         resetClockWhenEmpty();
         loopTimerMs = tickClock();
         thermalUpdateRequest = false;
@@ -325,8 +322,10 @@ void VntServer::tick(int timeoutMs)
         }
     }
     taskUpdateCountdown -= dt;
-    if (taskUpdateCountdown <= 0)
-        taskUpdateCountdown = 15; // task progress comes with the task-progress work
+    if (taskUpdateCountdown <= 0) {
+        sendTaskUpdates();
+        taskUpdateCountdown = 15;
+    }
     if (shutdownCountdown > -9999) {
         shutdownCountdown -= dt;
         if (shutdownCountdown <= 0) {
@@ -409,17 +408,23 @@ void VntServer::shutdown()
     exitProcess(0);
 }
 
-double VntServer::findTerrainTriangle(double lat, double lon)
+bool VntServer::findTerrainTriangle(double lat, double lon, VntSurfaceQuery& query)
 {
     GgTinTile* tile = terrain ? terrain->findTile(lat, lon, 10.0f, 0) : nullptr;
-    GgTerrainQuery query(10.0f);
     bool found = false;
     if (tile) {
         tile->stampFrame(uint32_t(tickNumber));
-        found = tile->query(lat, lon, query);
+        found = surface->queryTile(tile, lat, lon, query);
     }
     if (!found)
         logPrintf(LOG_ERROR, "findTerrainTriangle: Missing tile for %lfN, %lfE", lat, lon);
     tick(0);
-    return found ? query.elevation : 0.0;
+    return found;
+}
+
+double VntServer::findTerrainTriangle(double lat, double lon)
+{
+    VntSurfaceQuery query;
+    query.maximumError = 10.0f;
+    return findTerrainTriangle(lat, lon, query) ? query.elevation : 0.0;
 }

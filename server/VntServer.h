@@ -13,6 +13,7 @@
 #include "navdata/VntSituation.h"
 #include "net/protocol/VntNetMessage.h"
 #include "server/VntSrvPlayer.h"
+#include "server/VntSrvThermalGrid.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@ struct _ENetHost;
 struct _ENetPeer;
 class GgTerrainGroup;
 class GngScene;
+class VntSrvTerrainSurface;
 
 namespace VntNet {
 // "%d.%d.%d.%d" with the address bytes in memory order.
@@ -65,13 +67,24 @@ public:
     void bcastVoice(int senderId, const VntNetMessage& message, uint16_t channel);
     bool sendServerInfo(int playerId);
 
-    // Elevation (m) under a point from the leaf tile that holds it (10 m error), then one
-    // nested tick; 0 with an error line where no tile covers it.
+    // The query answered from the leaf tile at the point (loaded to 10 m error, stamped
+    // with the tick number), then one nested tick; false with an error line where no tile
+    // or triangle is found there.
+    bool findTerrainTriangle(double lat, double lon, VntSurfaceQuery& query);
+    // Elevation (m) under a point the same way; 0 where none is found.
     double findTerrainTriangle(double lat, double lon);
+    VntSrvTerrainSurface* terrainSurface() const { return surface.get(); }
 
-    // Seams for the parts that come later: thermals, task progress, LAN scans, web feed.
-    void sendExistingThermals(int) {}
-    int numThermals() const { return 0; }
+    // The nearest present, active player that has sent a state (ties keep the lower slot).
+    VntSrvPlayer* nearestPlayer(double lat, double lon, double& distance) const;
+    // Queues a new thermal for every active player, then a tick of 50 ms.
+    void bcastNewThermal(VntSrvThermal* thermal);
+    // Every thermal of the grid, nearest first, after the player's pending ones.
+    void sendExistingThermals(int playerId);
+    int numThermals() const { return thermalGrid.total; }
+    void sendTaskUpdates();
+
+    // Seams for the parts that come later: LAN scans, web feed.
     bool sendWebUpdate() { return false; }
     void answerScan() {}
 
@@ -98,6 +111,8 @@ public:
     VntSituation situation;
     std::unique_ptr<GngScene> scene;
     BtkRefPtr<GgTerrainGroup> terrain;
+    std::unique_ptr<VntSrvTerrainSurface> surface;
+    VntSrvThermalGrid thermalGrid;
     std::vector<VntSrvPlayer*> players;
     float webCountdown = 0;
     float webInterval = 10;
@@ -105,7 +120,6 @@ public:
     float shutdownCountdown = -9999;
     float killFileCountdown = 1;
     uint16_t defaultRadioChannel = 218;
-    int thermalRows = 0, thermalColumns = 0;
 
     std::string situationFile = "VTServer.stn";
     std::string logPath;
@@ -115,7 +129,7 @@ public:
 private:
     bool readCommandLine(int argc, char** argv);
     void readMotd();
-    // The thermal grid's cells over the terrain's bounds (the grid itself comes later).
+    // The thermal grid's cells over the terrain's bounds.
     void planThermalGrid();
     void pollKillFile();
     void resetClockWhenEmpty();

@@ -197,3 +197,29 @@ bool VntServer::sendServerInfo(int playerId)
     }
     return true;
 }
+
+void VntServer::sendTaskUpdates()
+{
+    for (size_t i = 0; i < players.size(); ++i) {
+        VntSrvPlayer* p = players[i];
+        if (!p || p->idle || p->task.points.empty())
+            continue;
+        const VntTask& task = p->task;
+        VntNetTaskUpdate update;
+        update.playerId = uint8_t(i);
+        update.flags = uint8_t((task.finished ? TASK_FINISHED : TASK_NOT_FINISHED) +
+                               (task.inStartZone ? TASK_IN_START_ZONE : 0) + (task.outlanded ? TASK_OUTLANDED : 0));
+        if (task.finished && !p->finishReported) {
+            p->finishReported = true;
+            webCountdown = 0; // the web feed reports a first finish in this same tick
+        }
+        update.nextPoint = uint8_t(task.curr_tp & 0xFF);
+        update.taskTime = float(task.elapsedTime);
+        update.taskDistance = float(task.distanceAchieved);
+        logPrintf(LOG_DEBUG, "Send task update: %s: %.4f sec, %.4f km", p->nick.c_str(), task.elapsedTime,
+                  task.distanceAchieved / 1000);
+        VntNetMessage message;
+        writeTaskUpdate(message, update);
+        forEachActive(int(i), [&](VntSrvPlayer* other) { sendToPlayer(other, message, false); });
+    }
+}

@@ -1,14 +1,21 @@
 // One slot of the server's player table: the machine that holds it (machine id and host),
-// its current connection, what its CONNECT described, its last states and its reserve time
-// while it has no claimed connection ("idle").
+// its current connection, what its CONNECT described, its last two states with what they
+// give (ground speed, track, on the ground), its fixes and task progress, the thermals it
+// has not been sent yet, and its reserve time while it has no claimed connection ("idle").
 #pragma once
 
+#include "base/BtkRefPtr.h"
+#include "base/VntTerrainSurface.h"
 #include "navdata/VntTask.h"
+#include "navdata/VntTrackFix.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
+#include "server/VntSrvThermal.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 struct _ENetPeer;
 class VntServer;
@@ -19,9 +26,18 @@ public:
     VntSrvPlayer(VntServer* server, _ENetPeer* peer, int playerId, uint32_t machineId);
 
     void setPeer(_ENetPeer* newPeer) { peer = newPeer; }
-    // Runs the reserve time down while idle.
+    // Once per tick: an idle player's reserve time runs down; an active one is sent the
+    // first pending thermal it can still reach (at most one THERMAL per tick).
     void update(float dt);
+    // Every AIRCRAFT_STATE: ground under it, speed and track, a fix per 2 s, task progress.
     void updateState(const VntNetState& state);
+
+    // Pending thermals, nearest (squared degrees from the current position) first.
+    void addThermal(VntSrvThermal* thermal);
+    void addThermals(const std::vector<BtkRefPtr<VntSrvThermal>>& thermals);
+    BtkRefPtr<VntSrvThermal> popThermal();
+    // Squared difference in degrees from the current position (longitudes not scaled).
+    double thermalKey(const VntSrvThermal& thermal) const;
 
     VntServer* server;
     _ENetPeer* peer;
@@ -34,9 +50,13 @@ public:
     std::string competitionId = "XX";
     std::string nick;
     std::string host;
-    VntNetState currentState, previousState; // time -1 until the first state
-    double groundSpeed = 0, track = 0;
+    VntNetState currentState, previousState; // time -1 and position 9999 until the first state
+    VntSurfaceQuery terrainQuery;            // the ground under the current position
+    double groundSpeed = 0;                  // m/s
+    double track = 0;                        // degrees clockwise from north
     VntTask task;
+    std::vector<VntTrackFix> fixes; // one per 2 s of the sender's clock at most
+    std::deque<BtkRefPtr<VntSrvThermal>> pendingThermals;
     VntNetLaunch launch; // towplane, winch and lengths as CONNECT gave them
     float idleTimeLeft = 300; // s
     bool idle = false;

@@ -63,6 +63,18 @@ bool GgTerrainSurface::querySurface(double latitude, double longitude, VntSurfac
     return true;
 }
 
+bool GgTerrainSurface::queryTile(GgTile* tile, double latitude, double longitude, VntSurfaceQuery& query)
+{
+    GgTerrainQuery q(query.maximumError);
+    if (!tile || !tile->query(latitude, longitude, q)) {
+        query.cacheTag = nullptr;
+        query.level = -1;
+        return false;
+    }
+    copyAnswer(q, query);
+    return true;
+}
+
 void GgTerrainSurface::calcNormal(VntSurfaceQuery& query)
 {
     // Answers carry their normals already (the seam's record keeps no corners to compute

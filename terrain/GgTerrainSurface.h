@@ -29,6 +29,9 @@ public:
     bool tileMeanElevation(const VntSurfaceQuery& query, float& elevationM) override;
 
     GgTerrainGroup* group() const { return group_.get(); }
+    // Answers the query from one given tile only (no search for another); false, with the
+    // query holding no tile, when the tile has no triangle at the point.
+    bool queryTile(GgTile* tile, double latitude, double longitude, VntSurfaceQuery& query);
 
 private:
     // The tile a tag names, when it is one this object holds; null otherwise.
