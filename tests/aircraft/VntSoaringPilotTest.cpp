@@ -199,6 +199,29 @@ TEST_F(SoaringPilotTest, StrongThermalReachedStartsCircling)
     EXPECT_EQ(pilot.entryAltitude, glider.altitude);
 }
 
+TEST_F(SoaringPilotTest, LiftOnTheWayIsCircledOnceItStopsGrowing)
+{
+    // 300 m short of the core: turning at the first lift would circle the thermal's edge.
+    pilot.currentThermal = thermalAt(300.0, 0.0);
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.cruising = true;
+    pilot.macCreadySetting = 1.0;
+    struct Case
+    {
+        double vario; // m/s
+        bool circles;
+    };
+    const Case cases[] = {{0.8, false}, {1.4, false}, {0.4, false}, {1.3, false}, {1.2, true}};
+    for (const Case& c : cases) {
+        pilot.modeTime = 30.0;
+        glider.vario = c.vario;
+        step();
+        EXPECT_EQ(pilot.thermalling, c.circles) << c.vario;
+        EXPECT_EQ(pilot.circling, c.circles) << c.vario;
+        EXPECT_FALSE(pilot.currentThermal->searchExcluded) << c.vario;
+    }
+}
+
 TEST_F(SoaringPilotTest, OnePointTaskEndsInFollowMode)
 {
     addWaypoint(300.0, 0.0, "Goal");
