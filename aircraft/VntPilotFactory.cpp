@@ -2,6 +2,7 @@
 
 #include "aircraft/VntAutoPilot.h"
 #include "aircraft/VntSoaringPilot.h"
+#include "aircraft/VntTowPilot.h"
 
 namespace Vnt {
 
@@ -12,6 +13,8 @@ VntAutoPilot* createPilot(const std::string& key)
 {
     if (key == "autopilot_file")
         return new VntAutoPilot;
+    if (key == "tow_pilot_file")
+        return new VntTowPilot;
     if (key == "soaring_pilot_file")
         return new VntSoaringPilot;
     return nullptr;
