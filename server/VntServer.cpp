@@ -89,6 +89,7 @@ VntServer::~VntServer()
         delete record;
     if (host)
         enet_host_destroy(host);
+    closeScanSocket();
     thermalGrid.areas.clear();
     surface.reset();
     terrain = nullptr;
@@ -180,6 +181,7 @@ bool VntServer::startup(int argc, char** argv)
     }
     logPrintf(LOG_INFO, "scenery: %s (%s)", situation.terrainId.c_str(), sceneryName.c_str());
     planThermalGrid();
+    openScanSocket();
 
     ENetAddress address;
     address.host = ENET_HOST_ANY;

@@ -12,6 +12,7 @@
 #include "base/BtkRefPtr.h"
 #include "navdata/VntSituation.h"
 #include "net/protocol/VntNetMessage.h"
+#include "net/protocol/VntNetScan.h"
 #include "server/VntSrvPlayer.h"
 #include "server/VntSrvThermalGrid.h"
 
@@ -84,9 +85,13 @@ public:
     int numThermals() const { return thermalGrid.total; }
     void sendTaskUpdates();
 
-    // Seams for the parts that come later: LAN scans, web feed.
+    // Seam for the web feed, which comes later.
     bool sendWebUpdate() { return false; }
-    void answerScan() {}
+
+    // One waiting scan datagram answered (with "-lan", once per tick).
+    void answerScan();
+    // What a scan is answered with now.
+    VntNetScanReply scanReply() const;
 
     int numPlayers() const;
     VntSrvPlayer* player(int playerId) const;
@@ -124,7 +129,8 @@ public:
     std::string situationFile = "VTServer.stn";
     std::string logPath;
     std::string webAddress;
-    int scanPort = 16101;
+    int scanPort = VntNetScan::DEFAULT_PORT;
+    int scanBoundPort = -1; // as read back from the scan socket; -1 without one
 
 private:
     bool readCommandLine(int argc, char** argv);
@@ -151,10 +157,21 @@ private:
     // Walks the active players (re-reading the table each step), skipping `except`.
     void forEachActive(int except, const std::function<void(VntSrvPlayer*)>& visit);
     void removeDeferred();
+    void openScanSocket();
+    void closeScanSocket();
+    // Counts a request from the address; false past the few replies a second it may draw.
+    bool scanAllowed(uint32_t senderHost);
 
     double lastTickMs = -1;
     double loopTimerMs = 0;
     int handlingDepth = 0;
     std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns
     std::map<_ENetPeer*, double> lastBadPacketMs;
+    int scanSocket = -1; // ENet's socket handle
+    struct ScanWindow
+    {
+        double startMs = 0;
+        int count = 0;
+    };
+    std::map<uint32_t, ScanWindow> scanWindows;
 };
