@@ -1,0 +1,181 @@
+// Launches over the demo scenery as the flight screen will run them: the demo glider on
+// the demo airfield behind the demo towplane, or on the winch at the far end of the
+// runway, both aircraft and the launch object stepped per 0.02 s sub-step. The glider is
+// flown by a holder on the autopilot's holds (the test's pilot); the towplane by its own.
+#include "AircraftFixture.h"
+
+#include "aircraft/VntAerotowLaunch.h"
+#include "aircraft/VntAutoPilot.h"
+#include "aircraft/VntTowPilot.h"
+#include "aircraft/VntTowRope.h"
+#include "aircraft/VntWinch.h"
+#include "aircraft/VntWinchLaunch.h"
+#include "base/BtkGeodesy.h"
+#include "flight/VntAeroModel.h"
+#include "flight/VntAircraftControls.h"
+#include "flight/VntEngineModel.h"
+#include "flight/VntTowHook.h"
+#include "navdata/VntOptions.h"
+#include "terrain/GgDataReaderThread.h"
+#include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTerrainSurface.h"
+#include "weather/WeatherTestSupport.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr double airfieldLat = 47.08993, airfieldLon = 10.16500; // the demo airfield's centre
+constexpr double step = 0.02;                                   // s
+constexpr double deg = M_PI / 180.0;
+constexpr double kmh = 0.2777778;
+
+// The demo glider's pilot for a launch: the autopilot's roll, pitch and rudder holds with
+// targets the test sets every sub-step: wings level and straight on the ground, then a
+// height above the ground or a place behind the towplane, or a pitch.
+struct LaunchHolder
+{
+    VntAutoPilot* pilot = nullptr;
+    double pitchBias = 0.05; // rad, integrates the height error
+
+    void holdWings(VntAircraft& glider, double heading)
+    {
+        VntAutoPilot& p = *pilot;
+        const double height = glider.altitude - glider.terrainQuery.elevation;
+        p.rollHold = p.pitchHold = true;
+        const double error = VntAutoPilot::wrap180(heading - glider.heading / deg);
+        if (height < 1.2 && glider.trueAirspeed < 20.0) {
+            p.headingByRudder = true;
+            p.rudderCoordination = false;
+            p.targetHeading = heading;
+            p.targetRoll = 0.0;
+        } else {
+            p.headingByRudder = false;
+            p.rudderCoordination = true;
+            p.targetRoll = std::clamp(0.03 * error, -0.5, 0.5);
+        }
+    }
+    // Towards an altitude (m) with the vertical speed of the towplane.
+    void holdAltitude(VntAircraft& glider, double altitude, double climb, double dt)
+    {
+        const double error = altitude - glider.altitude;
+        pitchBias = std::clamp(pitchBias + 0.003 * error * dt, -0.2, 0.3);
+        pilot->targetPitch = std::clamp(pitchBias + 0.02 * error + 0.05 * (climb - glider.altitudeRate), -0.3, 0.45);
+    }
+};
+
+class LaunchScenario : public AircraftTest
+{
+protected:
+    void SetUp() override
+    {
+        AircraftTest::SetUp();
+        std::filesystem::copy(std::string(VT_SOURCE_DIR) + "/data/aircraft/vt-tug", tugFolder.path(),
+                              std::filesystem::copy_options::recursive);
+        std::string text = TempDir::read(tugFolder.file("aircraft.cfg"));
+        for (const char* key : {"ext_visual {", "int_visual {"}) {
+            const size_t start = text.find(key);
+            ASSERT_NE(start, std::string::npos);
+            text.erase(start, text.find("}\n", start) + 2 - start);
+        }
+        tugFolder.write("aircraft.cfg", text);
+        editDefinition("", "autopilot_file = autopilot.dat");
+        group = new GgTerrainGroup();
+        group->readerThread->threadLock().lock(); // the ground the scenery opens with
+        ASSERT_TRUE(group->addTerrain(std::string(VT_BINARY_DIR) + "/data/scenery/demo/terrain", 0, 0, 0));
+        surface = std::make_unique<GgTerrainSurface>(group.get());
+        flight.terrain = surface.get();
+        flight.terrainGroup = group.get();
+        clock.clockMs = 12.0 * 3600.0 * 1000.0;
+        ASSERT_TRUE(load(glider));
+        holder.pilot = glider.pilot;
+        ASSERT_NE(holder.pilot, nullptr);
+        fieldElevation = surface->getElevation(airfieldLat, airfieldLon, 1.0f);
+    }
+    void TearDown() override
+    {
+        group->readerThread->threadLock().unlock();
+        AircraftTest::TearDown();
+    }
+    // Standing on the ground (m north of the airfield's centre), heading north.
+    void stand(VntAircraft& aircraft, double north, double height, double pitch)
+    {
+        double lat = 0.0, lon = 0.0;
+        destinationPoint(airfieldLat, airfieldLon, 0.0, north, lat, lon);
+        aircraft.reset();
+        aircraft.setPosition(lat, lon, surface->getElevation(lat, lon, 1.0f) + height);
+        aircraft.setAttitude(0.0, pitch, 0.0);
+        aircraft.setAirspeed(0.0);
+        aircraft.getTerrainElevation(surface.get());
+    }
+    double heightOf(const VntAircraft& a) const { return a.altitude - a.terrainQuery.elevation; }
+    void tick()
+    {
+        clock.clockMs += step * 1000.0;
+        clock.physicsS += step;
+    }
+
+    TestSimContext clock;
+    TempDir tugFolder;
+    BtkRefPtr<GgTerrainGroup> group;
+    std::unique_ptr<GgTerrainSurface> surface;
+    VntAircraft glider{"vt-trainer"};
+    LaunchHolder holder;
+    double fieldElevation = 0.0;
+};
+
+} // namespace
+
+TEST_F(LaunchScenario, WinchLaunchClimbsReleasesAndReelsTheCableIn)
+{
+    // As the flight screen sets a winch launch up: the glider at the runway's south end,
+    // the winch on the terrain the cable's length ahead, the winch hook engaged.
+    const VntOptions options;
+    stand(glider, -350.0, 0.8, 0.0);
+    VntWinch winch(nullptr);
+    double lat = 0.0, lon = 0.0;
+    destinationPoint(glider.latitude, glider.longitude, 0.0, options.winch_cable_length, lat, lon);
+    winch.setPosition(lat, lon, surface->getElevation(lat, lon, 1.0f));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(winch.initialize(options.winch_cable_length, &glider, &options));
+    glider.winchHook->engaged = true;
+    VntWinchLaunch launch;
+
+    double highest = 0.0, releaseHeight = -1.0, liftOff = -1.0, t = 0.0;
+    bool endFell = false;
+    const BtkVec3d up = winch.position * (1.0 / winch.position.length());
+    for (int i = 0; i < int(400.0 / step) && winch.active; ++i, t += step) {
+        tick();
+        if (i == 50)
+            launch.start();
+        const double height = heightOf(glider);
+        holder.holdWings(glider, 0.0);
+        if (glider.winchHook->engaged) {
+            // Level on the ground, lifting off at 65 km/h, then rotating into the climb.
+            const double rotate = glider.trueAirspeed > 65.0 * kmh ? 6.0 * deg : 0.0;
+            holder.pilot->targetPitch = rotate + std::clamp((height - 5.0) / 40.0, 0.0, 1.0) * 29.0 * deg;
+        } else {
+            holder.holdAltitude(glider, glider.altitude, 0.0, step);
+        }
+        glider.update(step, &flight);
+        launch.step(step, &winch, &glider);
+        if (liftOff < 0.0 && height > 2.0)
+            liftOff = t;
+        highest = std::max(highest, glider.altitude - fieldElevation);
+        if (releaseHeight < 0.0 && !glider.winchHook->engaged)
+            releaseHeight = glider.altitude - fieldElevation;
+        if (winch.released && (winch.cableEnd - winch.position).dot(up) < releaseHeight - 50.0)
+            endFell = true;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(winch.broken);
+    EXPECT_GT(liftOff, 0.0);
+    EXPECT_LT(liftOff, 20.0);
+    EXPECT_GT(releaseHeight, 150.0) << log.substr(0, 3000);
+    EXPECT_GE(highest, releaseHeight);
+    EXPECT_NE(log.find("Winch: Towhook automatic release \n"), std::string::npos);
+    EXPECT_TRUE(endFell);
+    EXPECT_FALSE(winch.active);
+    EXPECT_NE(log.find("Winch: Done. \n"), std::string::npos);
+}
