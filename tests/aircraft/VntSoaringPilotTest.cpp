@@ -2,8 +2,12 @@
 #include "AircraftFixture.h"
 
 #include "aircraft/VntSoaringPilot.h"
+#include "base/BtkGeodesy.h"
 #include "base/BtkRandom.h"
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmosphere.h"
 #include "weather/VntThermal.h"
+#include "weather/WeatherTestSupport.h"
 
 #include <functional>
 
@@ -254,28 +258,49 @@ TEST_F(SoaringPilotTest, StandingStillOnTheGroundDeactivates)
     EXPECT_NE(errors.find(": On ground and not moving, deactivating. "), std::string::npos);
 }
 
-TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSide)
+TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSideAndSearchesThere)
 {
+    // A thermal 3 km out on either side of the course north; the next one is searched on
+    // the side turned to.
+    PlaneTerrain air(45.9, 7.9, 46.1, 8.1);
+    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&air);
+    VntSituation situation;
+    situation.max_num_thermals = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(atmosphere->initialize(situation, &air));
+    testing::internal::GetCapturedStderr();
+    VntThermal* sideThermal[2] = {}; // left, right
+    for (int s = 0; s < 2; ++s) {
+        double lat = 0.0, lon = 0.0;
+        destinationPoint(latitude, longitude, s == 0 ? -20.0 : 20.0, 3000.0, lat, lon);
+        sideThermal[s] = atmosphere->addThermal(lat, lon, 0.0, 2500.0, 300.0, 2.0, 0.0, 10000.0, -1.0);
+    }
+    flight.atmosphere = atmosphere.get();
     struct Case
     {
         std::function<bool(double, double)> high;
         double turn; // deg, right positive
+        int side;    // of the thermal searched next
     };
-    const Case cases[] = {{[](double n, double e) { return n > 500.0 && e < 300.0; }, 30.0},
-                          {[](double n, double e) { return n > 500.0 && e > -300.0; }, -30.0}};
+    const Case cases[] = {{[](double n, double e) { return n > 500.0 && e < 300.0; }, 30.0, 1},
+                          {[](double n, double e) { return n > 500.0 && e > -300.0; }, -30.0, 0}};
     for (const Case& c : cases) {
         WedgeTerrain terrain(latitude, longitude, c.high);
         flight.terrain = &terrain;
         pilot.currentThermal = thermalAt(8000.0, 0.0);
+        pilot.backupThermal = nullptr;
         addWaypoint(20000.0, 0.0, "Far");
         pilot.cruising = true;
         pilot.terrainCheckTimer = 100.0;
         step();
         EXPECT_NEAR(pilot.targetHeading, c.turn, 0.01);
         EXPECT_EQ(pilot.terrainCheckPeriod, 1.0);
+        EXPECT_EQ(pilot.currentThermal.get(), sideThermal[c.side]) << c.turn;
+        EXPECT_EQ(pilot.backupThermal.get(), sideThermal[c.side]) << c.turn;
         pilot.route.clear();
         flight.terrain = &ground;
     }
+    flight.atmosphere = nullptr;
 }
 
 TEST_F(SoaringPilotTest, DemoAiDefinitionFliesWithASoaringPilot)
