@@ -235,6 +235,37 @@ TEST_F(PanelRig, WingPanel_GroundEffectRemovesInducedDragNearTheGround)
     }
 }
 
+// The pitching moment about the centre of gravity: the section's own (cm -0.05, nose
+// down) plus the lift and drag at the panel's lever arm. Lift ahead of the centre of
+// gravity pitches the nose up, behind it down; drag above it pitches the nose up.
+TEST_F(PanelRig, WingPanel_PitchingMomentIsTheSectionsPlusTheLeverOfItsForce)
+{
+    panel.area = 2.0;
+    panel.meanChord = 0.8;
+    panel.groundHeight = 100.0;
+    mass.centreOfGravity = {-0.4, 0.0, 0.1};
+    const double q = 500.0, lift = q * 2.0 * 1.0, drag = q * 2.0 * 0.01, section = q * 2.0 * 0.8 * -0.05;
+    struct Case
+    {
+        const char* where;
+        BtkVec3d position;
+        double pitch; // N m, nose up positive
+    };
+    const Case cases[] = {
+        {"at the centre of gravity", {-0.4, 0.0, 0.1}, section},
+        {"0.5 m ahead", {0.1, 0.0, 0.1}, section + 0.5 * lift},
+        {"tail 5 m behind", {-5.4, 0.0, 0.1}, section - 5.0 * lift},
+        {"1 m above", {-0.4, 0.0, -0.9}, section + 1.0 * drag},
+    };
+    for (const Case& c : cases) {
+        panel.position = c.position;
+        computeAt(0.0, q);
+        EXPECT_NEAR(panel.moment.y, c.pitch, 1e-9) << c.where;
+        EXPECT_NEAR(panel.moment.x, 0.0, 1e-9) << c.where;
+        EXPECT_NEAR(panel.moment.z, 0.0, 1e-9) << c.where;
+    }
+}
+
 TEST_F(PanelRig, WingPanel_BuffetShakesTheLiftBeyondThirteenDegrees)
 {
     Btk::srand(7);
