@@ -1,0 +1,21 @@
+// Program-wide values of the launcher that every page reads: the unit system shown, the
+// version text and the folder helper used where the launcher writes files.
+#pragma once
+
+#include <QString>
+
+// Unit system the set-up pages show: 0 metric, 1 imperial. Set by MainWindow::init and
+// changed only when the settings dialog changes the units.
+extern int displayUnits;
+
+namespace LauncherVersion {
+constexpr int major = 1;
+constexpr int minor = 20;
+constexpr int patch = 5;
+// "V1.20.5": the start-up log, the version button and the About box.
+extern const char* const text;
+} // namespace LauncherVersion
+
+// The path when a file or folder of that name exists; else the folder is created with its
+// parents and the path returned, or "" when that fails.
+QString ensureDirectory(const QString& path);

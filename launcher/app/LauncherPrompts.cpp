@@ -1,0 +1,100 @@
+#include "launcher/app/LauncherPrompts.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace {
+LauncherPromptHandler* installed = nullptr;
+
+QMessageBox::StandardButton ask(LauncherPrompt::Kind kind, QWidget* parent, const QString& title,
+                                const QString& text, QMessageBox::StandardButtons buttons)
+{
+    if (installed) {
+        LauncherPrompt prompt;
+        prompt.kind = kind;
+        prompt.parent = parent;
+        prompt.title = title;
+        prompt.text = text;
+        prompt.buttons = buttons;
+        return installed->answer(prompt);
+    }
+    switch (kind) {
+    case LauncherPrompt::Information: return QMessageBox::information(parent, title, text, buttons);
+    case LauncherPrompt::Warning: return QMessageBox::warning(parent, title, text, buttons);
+    case LauncherPrompt::Critical: return QMessageBox::critical(parent, title, text, buttons);
+    default: return QMessageBox::question(parent, title, text, buttons, QMessageBox::NoButton);
+    }
+}
+
+QString chooseFile(LauncherPrompt::Kind kind, QWidget* parent, const QString& caption, const QString& folder,
+                   const QString& filter)
+{
+    if (installed) {
+        LauncherPrompt prompt;
+        prompt.kind = kind;
+        prompt.parent = parent;
+        prompt.title = caption;
+        prompt.text = folder;
+        prompt.filter = filter;
+        return installed->fileName(prompt);
+    }
+    return kind == LauncherPrompt::OpenFile ? QFileDialog::getOpenFileName(parent, caption, folder, filter)
+                                            : QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+} // namespace
+
+namespace LauncherPrompts {
+
+LauncherPromptHandler* setHandler(LauncherPromptHandler* handler)
+{
+    LauncherPromptHandler* previous = installed;
+    installed = handler;
+    return previous;
+}
+
+QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask(LauncherPrompt::Information, parent, title, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask(LauncherPrompt::Warning, parent, title, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask(LauncherPrompt::Critical, parent, title, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask(LauncherPrompt::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
+}
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return chooseFile(LauncherPrompt::OpenFile, parent, caption, folder, filter);
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return chooseFile(LauncherPrompt::SaveFile, parent, caption, folder, filter);
+}
+
+int exec(QDialog& dialog)
+{
+    return installed ? installed->run(dialog) : dialog.exec();
+}
+
+void openUrl(const QUrl& url)
+{
+    if (installed)
+        installed->openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace LauncherPrompts

@@ -1,0 +1,50 @@
+// Every message box, file dialog, modal dialog run and URL open of the launcher goes
+// through here, so that a test can answer them instead of a person. Without a handler
+// they are the plain Qt calls.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+struct LauncherPrompt
+{
+    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile };
+    Kind kind = Information;
+    QWidget* parent = nullptr;
+    QString title;  // box title or dialog caption
+    QString text;   // box text; for file dialogs the folder
+    QString filter; // file dialogs only
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+class LauncherPromptHandler
+{
+public:
+    virtual ~LauncherPromptHandler() = default;
+    // The button pressed for a box; ignored for file dialogs.
+    virtual QMessageBox::StandardButton answer(const LauncherPrompt& prompt) = 0;
+    // The name chosen in a file dialog; "" cancels.
+    virtual QString fileName(const LauncherPrompt& prompt) { return QString(); }
+    // Runs a modal dialog in place of exec(); the dialog's result code.
+    virtual int run(QDialog& dialog) = 0;
+    virtual void openUrl(const QUrl& url) {}
+};
+
+namespace LauncherPrompts {
+// Installs a handler (null restores the Qt calls); returns the one it replaces.
+LauncherPromptHandler* setHandler(LauncherPromptHandler* handler);
+
+QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text);
+QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
+// Yes and No, no default button.
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text);
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+int exec(QDialog& dialog);
+void openUrl(const QUrl& url);
+} // namespace LauncherPrompts

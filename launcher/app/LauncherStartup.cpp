@@ -1,0 +1,100 @@
+#include "launcher/app/LauncherStartup.h"
+
+#include "base/BtkApplicationPaths.h"
+#include "launcher/app/LauncherGlobals.h"
+#include "launcher/app/MainWindow.h"
+#include "sim/VntErrorBox.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QSurfaceFormat>
+
+#include <cstring>
+#include <memory>
+
+static void registerBundle()
+{
+    Q_INIT_RESOURCE(launcher);
+}
+
+LauncherCommandLine scanCommandLine(int argc, char** argv)
+{
+    LauncherCommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-')
+            break;
+        if (strstr(arg, "-stn="))
+            line.situationName = QString::fromLocal8Bit(strchr(arg, '=') + 1);
+        else if (strcmp(arg, "-a") == 0 || strcmp(arg, "-r") == 0)
+            line.analyzeLastFlight = true;
+    }
+    return line;
+}
+
+QString situationPath(const QString& userDir, const QString& name)
+{
+    return ensureDirectory(userDir + "/situation/") + name;
+}
+
+void setLauncherSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSamples(4);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+void setLauncherNames()
+{
+    QCoreApplication::setOrganizationName("Ventora");
+    QCoreApplication::setApplicationName("Ventora Simulator");
+    QCoreApplication::setApplicationVersion(
+        QString("%1.%2.%3").arg(LauncherVersion::major).arg(LauncherVersion::minor).arg(LauncherVersion::patch));
+}
+
+void initLauncherResources()
+{
+    static bool done = false;
+    if (!done)
+        registerBundle();
+    done = true;
+}
+
+int addLauncherFonts()
+{
+    initLauncherResources();
+    int loaded = 0;
+    for (const char* name : {"Lato-Regular.ttf", "Montserrat-Bold.ttf", "Montserrat-Regular.ttf",
+                             "OpenSans-Regular.ttf", "OpenSans-Semibold.ttf", "Roboto-Medium.ttf",
+                             "Roboto-Regular.ttf", "Oswald-Bold.ttf", "Oswald-Regular.ttf"})
+        if (QFontDatabase::addApplicationFont(QString(":/fonts/") + name) >= 0)
+            ++loaded;
+    return loaded;
+}
+
+int runLauncher(int argc, char** argv)
+{
+    if (!initApplicationPaths(argc, argv)) {
+        showErrorBox("Fatal Error", "Initialize application paths failed. Check installation!");
+        return 1;
+    }
+    addLauncherFonts();
+    auto window = std::make_unique<MainWindow>(nullptr);
+    window->show();
+    LauncherCommandLine line = scanCommandLine(argc, argv);
+    const QString userDir = QString::fromStdString(Btk::userDir);
+    window->init(situationPath(userDir, line.situationName));
+    if (line.analyzeLastFlight)
+        window->analyzeLastFlight(userDir + "/log/lastflight.igc");
+    return QCoreApplication::exec();
+}
+
+int vtGuiMain(int argc, char** argv)
+{
+    setLauncherSurfaceFormat();
+    QApplication app(argc, argv);
+    setLauncherNames();
+    return runLauncher(argc, argv);
+}

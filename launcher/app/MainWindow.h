@@ -1,0 +1,102 @@
+// The launcher's one top-level window: the page stack chosen from the side bar, the top
+// bar (version, Load, Save, Options) and the bottom bar (Quit, Resume, Fly now!). It owns
+// every page, brings the launcher up from the options file in init, runs the settings
+// dialog and ends the program through shutdown.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class AboutBox;
+class AircraftDialog;
+class AnalysisDialog;
+class FlightsDialog;
+class LocationDialog;
+class LogBook;
+class MultiplayerWidget;
+class TaskListDialog;
+class VntOptions;
+class VntSituation;
+class WeatherDialog;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The launcher's one options record.
+extern VntOptions launcherOptions;
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Indices of the page stack.
+    enum Page { AircraftPage, LocationPage, WeatherPage, TrafficPage, LogbookPage, MultiplayerPage, AnalysisPage };
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void init(const QString& stnPath);
+    bool loadOptions(const QString& path);
+    void setDefaultOptions();
+    bool checkSceneries();
+    bool checkJoysticks();
+    void openConfigDialog(int page);
+
+    bool loadSituation(const QString& path);
+    bool applySituation(const VntSituation& situation);
+    bool writeSituation(const QString& path);
+    void analyzeLastFlight(const QString& path);
+
+    void shutdown();
+    void openSituationFile();
+    void saveSituationFile();
+    void fly();
+    void resume();
+    void disconnectMP();
+
+    Ui::MainWindow* form() const { return ui_; }
+    AircraftDialog* aircraftDialog() const { return aircraft_; }
+    LocationDialog* locationDialog() const { return location_; }
+    WeatherDialog* weatherDialog() const { return weather_; }
+    FlightsDialog* flightsDialog() const { return flights_; }
+    LogBook* logBook() const { return logBook_; }
+    MultiplayerWidget* multiplayerWidget() const { return multiplayer_; }
+    AnalysisDialog* analysisDialog() const { return analysis_; }
+    AboutBox* aboutBox() const { return about_; }
+    TaskListDialog* taskListDialog() const { return taskList_; }
+
+    // Multiplayer state of the login.
+    bool multiplayerMode = false; // joined to a server
+    int mpPlayerId = -1;
+    bool mpConnected = false;
+    bool mpLoginFailed = false;
+    QString mpLoginError;
+    // Set just before the shutdown that follows a started simulator.
+    bool launching = false;
+    bool isShutDown() const { return shutDown_; }
+
+public slots:
+    void connectDisconnectMP();
+    void analyzeDialogIGC(const QString& logfile);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createPages();
+    void connectButtons();
+    void logStartup();
+
+    Ui::MainWindow* ui_;
+    TaskListDialog* taskList_ = nullptr;
+    AircraftDialog* aircraft_ = nullptr;
+    LocationDialog* location_ = nullptr;
+    WeatherDialog* weather_ = nullptr;
+    FlightsDialog* flights_ = nullptr;
+    LogBook* logBook_ = nullptr;
+    MultiplayerWidget* multiplayer_ = nullptr;
+    AnalysisDialog* analysis_ = nullptr;
+    AboutBox* about_ = nullptr;
+    bool shutDown_ = false;
+};
