@@ -13,7 +13,10 @@
 #include "ui_ConfigDialog.h"
 #include "ui_MainWindow.h"
 
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -460,5 +463,51 @@ TEST_F(Launcher, LoadAndSaveButtons)
         EXPECT_EQ(prompts.fileDialogs.back().title, QString("Choose a file to save"));
         ASSERT_EQ(prompts.prompts.size(), 1u);
         EXPECT_EQ(prompts.prompts[0].text, QString("Save situation file <br><tt>") + c.saved + "</tt>\n failed!");
+    }
+}
+
+// The whole entry after the application object: the window shows, init runs on the named
+// situation, and the loop ends with 0 when the window shuts down.
+TEST_F(Launcher, RunLauncherInitialisesTheWindowAndReturnsTheLoopsCode)
+{
+    folders.addScenery("demo");
+    const std::string userArg = "-userdir=" + folders.user;
+    const std::string dataArg = "-datadir=" + folders.data;
+    char name[] = "vt_gui";
+    std::vector<char*> argv = {name, const_cast<char*>(userArg.c_str()), const_cast<char*>(dataArg.c_str()),
+                               const_cast<char*>("-stn=named.stn"), nullptr};
+    QString titleWhileRunning;
+    QTimer::singleShot(0, [&titleWhileRunning] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<MainWindow*>(top)) {
+                titleWhileRunning = w->windowTitle();
+                w->shutdown();
+            }
+    });
+    EXPECT_EQ(runLauncher(4, argv.data()), 0);
+    EXPECT_EQ(titleWhileRunning, QString("Ventora Simulator"));
+    std::vector<std::string> info = logLines(folders, "info");
+    EXPECT_NE(std::find(info.begin(), info.end(), "MainWindow::loadSituation(" + folders.user + "/situation/named.stn)"),
+              info.end());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folders.userFile("options.dat"))));
+}
+
+// Every bundled font loads, and each holds the family the style sheets name for it.
+TEST_F(Launcher, BundleFontsHoldTheFamiliesTheStyleSheetsName)
+{
+    EXPECT_EQ(addLauncherFonts(), 9);
+    struct Case
+    {
+        const char* file;
+        const char* family;
+    };
+    for (const Case& c : {Case{"Roboto-Medium.ttf", "Roboto"}, {"Roboto-Regular.ttf", "Roboto"},
+                          {"Oswald-Regular.ttf", "Liberation Sans Narrow"}, {"Oswald-Bold.ttf", "Liberation Sans Narrow"},
+                          {"Lato-Regular.ttf", "Lato"}, {"OpenSans-Semibold.ttf", "Open Sans"},
+                          {"Montserrat-Bold.ttf", "DejaVu Sans"}}) {
+        SCOPED_TRACE(c.file);
+        int id = QFontDatabase::addApplicationFont(QString(":/fonts/") + c.file);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{c.family});
     }
 }

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -280,4 +284,89 @@ TEST(Options, WriteFailureKeepsOldFileAndReportsFalse)
     VntOptions back;
     ASSERT_TRUE(back.read(path));
     EXPECT_DOUBLE_EQ(back.fov_angle, 70);
+}
+
+TEST(Options, WriterRealAndIntegerFormsTable)
+{
+    struct Case
+    {
+        double value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {40.0, "40"},          {0.55, "0.55"},     {1234567.0, "1.23457e+06"}, {1000000.0, "1e+06"},
+        {0.00001, "1e-05"},    {0.0001, "0.0001"}, {123456.0, "123456"},       {-2.5, "-2.5"},
+        {99999.95, "99999.9"}, {0.0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        VntOptions options;
+        options.tow_rope_length = c.value;
+        EXPECT_TRUE(hasLine(options.toText(), std::string("tow_rope_length    = ") + c.written));
+    }
+    VntOptions options;
+    options.texture_cache_size = 56000000;
+    options.screen_refresh = -60;
+    EXPECT_TRUE(hasLine(options.toText(), "texture_cache_size = 56000000"));
+    EXPECT_TRUE(hasLine(options.toText(), "screen_refresh     = -60"));
+}
+
+// What the launcher writes reads back to a record that writes the very same bytes.
+TEST(Options, WriteReadWriteGivesTheSameBytes)
+{
+    VntOptions options;
+    options.units = 1;
+    options.scenery_path = "/srv/a;/srv/b";
+    options.nmea_port = "/dev/ttyUSB0";
+    options.use_nmea_special = 3;
+    options.master_volume = 0.55;
+    options.cloud_impostor_dist = 1234567.0;
+    options.hud_color[1] = 0.25f;
+    options.label_bg_color[3] = 0.5f;
+    options.winch_cable_pos[0] = -1.5;
+    options.sound_device = "USB Audio";
+    options.fsaa = 8;
+    TempDir dir;
+    ASSERT_TRUE(options.write(dir.file("first.dat")));
+    VntOptions back;
+    ASSERT_TRUE(back.read(dir.file("first.dat")));
+    ASSERT_TRUE(back.write(dir.file("second.dat")));
+    const std::string first = TempDir::read(dir.file("first.dat"));
+    EXPECT_EQ(first, options.toText());
+    EXPECT_EQ(TempDir::read(dir.file("second.dat")), first);
+}
+
+// A write that fails part way (here the file size limit) reports false and leaves the old
+// file whole, with no temporary file beside it.
+TEST(Options, WriteFailingPartWayKeepsTheOldFile)
+{
+    TempDir dir;
+    VntOptions old;
+    old.fov_angle = 60;
+    const std::string path = dir.file("options.dat");
+    ASSERT_TRUE(old.write(path));
+    const std::string before = TempDir::read(path);
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000; // bytes: the options text is several times longer
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    VntOptions changed;
+    changed.fov_angle = 70;
+    testing::internal::CaptureStderr();
+    bool written = changed.write(path);
+    testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(TempDir::read(path), before);
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
 }
