@@ -511,3 +511,48 @@ TEST_F(Launcher, BundleFontsHoldTheFamiliesTheStyleSheetsName)
         EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{c.family});
     }
 }
+
+// A user folder whose situation folder cannot be made: the bare name is tried, fails, and
+// the launcher comes up on the default situation.
+TEST_F(Launcher, SituationFolderThatCannotBeMadeFallsBackToTheDefaultSituation)
+{
+    folders.addScenery("demo");
+    folders.root.write("other/situation", "a file where the folder should be");
+    const std::string userArg = "-userdir=" + folders.root.path() + "/other";
+    const std::string dataArg = "-datadir=" + folders.data;
+    char name[] = "vt_gui";
+    std::vector<char*> argv = {name, const_cast<char*>(userArg.c_str()), const_cast<char*>(dataArg.c_str()), nullptr};
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<MainWindow*>(top))
+                w->shutdown();
+    });
+    EXPECT_EQ(runLauncher(3, argv.data()), 0);
+    const std::string log = TempDir::read(folders.root.path() + "/other/vt_gui.log");
+    EXPECT_NE(log.find("[info]: MainWindow::loadSituation(VUVozivori.stn)"), std::string::npos);
+    EXPECT_NE(log.find("[error]: Couldn't load situation file \"VUVozivori.stn\"!"), std::string::npos);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folders.root.path() + "/other/options.dat")));
+}
+
+// Units changed while the dialog ran reach displayUnits when it is accepted, not when it
+// is cancelled.
+TEST_F(Launcher, AcceptedUnitsBecomeTheDisplayUnits)
+{
+    MainWindow& w = makeWindow();
+    struct Case
+    {
+        int result;
+        int displayAfter;
+    };
+    for (const Case& c : {Case{QDialog::Rejected, 0}, {QDialog::Accepted, 1}}) {
+        SCOPED_TRACE(c.result);
+        launcherOptions.units = 0;
+        displayUnits = 0;
+        prompts.onDialog = [&c](QDialog&) {
+            launcherOptions.units = 1;
+            return c.result;
+        };
+        w.openConfigDialog(0);
+        EXPECT_EQ(displayUnits, c.displayAfter);
+    }
+}

@@ -140,7 +140,7 @@ void drawPower(QPainter& p, const QColor& c)
     QPen pen(c, 2.4, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(4, 5, 16, 16), 120 * 16, -240 * 16);
+    p.drawArc(QRectF(4, 5, 16, 16), 60 * 16, -300 * 16); // open at the top
     p.drawLine(QPointF(12, 3), QPointF(12, 12));
 }
 
