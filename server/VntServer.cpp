@@ -9,6 +9,7 @@
 #include "net/protocol/VntNet.h"
 #include "net/protocol/VntRadioChannel.h"
 #include "server/VntSrvTerrainSurface.h"
+#include "server/VntUpdateThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/GgTerrainQuery.h"
@@ -81,6 +82,7 @@ VntServer::VntServer() : tickClock(steadyMs), exitProcess([](int code) { std::ex
 
 VntServer::~VntServer()
 {
+    updateThread.reset();
     for (VntSrvPlayer*& slot : players) {
         delete slot;
         slot = nullptr;
@@ -116,8 +118,15 @@ bool VntServer::readCommandLine(int argc, char** argv)
         else if (has("-web=")) {
             webAddress = value;
             webFeed = !value.empty();
-        } else if (has("-web_interval="))
-            webInterval = float(std::atof(value.c_str()));
+        } else if (has("-web_interval=")) {
+            // Not a positive number would post on every tick: the default stays.
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (!value.empty() && end && *end == 0 && seconds > 0 && std::isfinite(seconds))
+                webInterval = float(seconds);
+            else
+                badWebInterval = "-web_interval=" + value;
+        }
         else if (has("-scan_port="))
             scanPort = std::atoi(value.c_str());
         else if (has("-lan"))
@@ -159,6 +168,8 @@ bool VntServer::startup(int argc, char** argv)
         logPath = serversFile("vtserver.log");
     if (!BtkLogger::instance().open(logPath.c_str(), LOG_DEBUG, false))
         std::cerr << "Couldn't open log file!\n";
+    if (!badWebInterval.empty())
+        logWarning() << badWebInterval << " is not a positive number of seconds: keeping " << webInterval << " s";
     logPrintf(LOG_INFO, "Starting Ventora server %s (%s), protocol V%d.%02d", "Ventora Server v1.20.5", "Linux",
               VntNet::VERSION_MAJOR, VntNet::VERSION_MINOR);
     serverName = baseName(situationFile);
@@ -194,6 +205,8 @@ bool VntServer::startup(int argc, char** argv)
     }
     defaultRadioChannel = VntRadioChannel::fromMHz(situation.mp_comm_frq);
     players.assign(size_t(std::clamp(situation.mp_max_players, 0, maxSlots)), nullptr);
+    setUpWebFeed();
+    startTime = Btk::currentTimeMs(); // the main loop starts it again
     return true;
 }
 
@@ -248,6 +261,7 @@ void VntServer::mainLoop()
     lastTickMs = tickClock();
     loopTimerMs = lastTickMs;
     startTime = Btk::currentTimeMs();
+    startWebFeed();
     for (;;)
         mainLoopPass();
 }

@@ -28,6 +28,7 @@ struct _ENetPeer;
 class GgTerrainGroup;
 class GngScene;
 class VntSrvTerrainSurface;
+class VntUpdateThread;
 
 namespace VntNet {
 // "%d.%d.%d.%d" with the address bytes in memory order.
@@ -85,8 +86,11 @@ public:
     int numThermals() const { return thermalGrid.total; }
     void sendTaskUpdates();
 
-    // Seam for the web feed, which comes later.
-    bool sendWebUpdate() { return false; }
+    // Hands the players and counts to the web feed's worker: false when the feed is off or
+    // the worker is busy (a try-lock; the tick tries again next time).
+    bool sendWebUpdate();
+    // Starts the web feed's worker (the main loop does it).
+    void startWebFeed();
 
     // One waiting scan datagram answered (with "-lan", once per tick).
     void answerScan();
@@ -118,6 +122,7 @@ public:
     BtkRefPtr<GgTerrainGroup> terrain;
     std::unique_ptr<VntSrvTerrainSurface> surface;
     VntSrvThermalGrid thermalGrid;
+    std::unique_ptr<VntUpdateThread> updateThread; // with the web feed only
     std::vector<VntSrvPlayer*> players;
     float webCountdown = 0;
     float webInterval = 10;
@@ -157,6 +162,7 @@ private:
     // Walks the active players (re-reading the table each step), skipping `except`.
     void forEachActive(int except, const std::function<void(VntSrvPlayer*)>& visit);
     void removeDeferred();
+    void setUpWebFeed();
     void openScanSocket();
     void closeScanSocket();
     // Counts a request from the address; false past the few replies a second it may draw.
@@ -167,6 +173,7 @@ private:
     int handlingDepth = 0;
     std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns
     std::map<_ENetPeer*, double> lastBadPacketMs;
+    std::string badWebInterval; // logged once the log is open
     int scanSocket = -1; // ENet's socket handle
     struct ScanWindow
     {
