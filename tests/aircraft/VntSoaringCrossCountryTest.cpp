@@ -9,6 +9,7 @@
 #include "navdata/VntSituation.h"
 #include "navdata/VntTask.h"
 #include "terrain/GgDataReaderThread.h"
+#include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/GgTerrainSurface.h"
 #include "weather/VntAtmosphere.h"
@@ -57,19 +58,24 @@ protected:
         TestSimContext clock;
         clock.clockMs = noon * 1000.0;
         BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
-        // Nothing pages in behind the flight's back: every answer comes from what the
-        // scenery opens with, so the runs see the same ground.
+        // Nothing pages in behind the flight's back: the scenery is loaded to full detail
+        // at once, as the view would page it in around the glider, so the runs see the
+        // same ground.
         group->readerThread->threadLock().lock();
         EXPECT_TRUE(group->addTerrain(std::string(VT_BINARY_DIR) + "/data/scenery/demo/terrain", 0, 0, 0));
+        if (!group->areas.empty()) {
+            const GgTerrain& area = *group->areas[0];
+            for (double lat = area.lat0 + 0.5 * area.dlat; lat < area.lat1; lat += area.dlat)
+                for (double lon = area.lon0 + 0.5 * area.dlon; lon < area.lon1; lon += area.dlon)
+                    group->findTile(lat, lon, 1.0f, 0);
+        }
         auto surface = std::make_unique<GgTerrainSurface>(group.get());
 
         VntSituation situation;
         situation.terrainId = "demo";
         situation.max_num_thermals = 0;
         situation.max_num_sink = 0;
-        situation.thermal_ceiling = 3000.0;
-        situation.cumulus_base = 2700.0;
-        situation.thermal_strength = 3.0; // m/s, 300 m wide as the situation has them
+        situation.thermal_strength = 3.0; // m/s; 300 m wide, tops and cloud base as the situation has them
         const std::string savedData = Btk::dataDir;
         Btk::dataDir = std::string(VT_BINARY_DIR) + "/data"; // the scenery's thermal map
         BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(surface.get());
