@@ -127,6 +127,119 @@ protected:
 
 } // namespace
 
+TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
+{
+    VntAircraft towplane("vt-tug");
+    ASSERT_TRUE(towplane.initialize(nullptr, tugFolder.path(), "aircraft.cfg", &flight));
+    auto* tow = dynamic_cast<VntTowPilot*>(towplane.pilot);
+    ASSERT_NE(tow, nullptr);
+    // As the flight screen sets an aerotow up: the glider at the runway's south end, the
+    // towplane ahead on its tail wheel with the rope 2 m slack, both hooks engaged.
+    const VntOptions options;
+    stand(glider, -350.0, 0.8, 0.0);
+    stand(towplane, -350.0 + options.tow_rope_length + 5.0 + 2.9 - 2.0, 1.54, 11.3 * deg);
+    const double startLat = glider.latitude, startLon = glider.longitude;
+    VntTowRope rope(nullptr);
+    rope.length = options.tow_rope_length;
+    rope.ropeMass = options.tow_rope_weight;
+    rope.maxForce = options.tow_rope_max_force;
+    rope.setSegments(options.tow_rope_segments);
+    rope.springCoeff = options.tow_rope_spring_coeff;
+    rope.dampingCoeff = options.tow_rope_damping_coeff;
+    rope.forceFilter.tau = options.tow_rope_filter_time;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(tow->initAerotow(&glider, surface.get(), options.tow_release_left));
+    glider.towHook->engaged = towplane.towHook->engaged = true;
+    auto launch = std::make_unique<VntAerotowLaunch>();
+
+    bool broken = false, released = false;
+    double tautTime = -1.0, rollTime = -1.0, liftOffTime = -1.0, releaseTime = -1.0, towEnd = -1.0;
+    double at100 = -1.0, at450 = -1.0; // s at those heights above the airfield
+    double creep = 0.0, liftOffHeading = 0.0, liftOffRun = 0.0, releaseAltitude = 0.0, turnAwayBank = 0.0;
+    double t = 0.0;
+    for (int i = 0; i < int(1200.0 / step) && !tow->done; ++i, t += step) {
+        tick();
+        if (i == 50)
+            tow->activate();
+        if (!released) {
+            holder.holdWings(glider, towplane.noseHeading);
+            // Level on the ground, off at 65 km/h, then a little above the towplane.
+            const double wanted = std::max(glider.terrainQuery.elevation + 2.0, towplane.altitude + 3.0);
+            if (glider.trueAirspeed > 65.0 * kmh || heightOf(glider) > 1.5)
+                holder.holdAltitude(glider, wanted, towplane.altitudeRate, step);
+            else
+                holder.pilot->targetPitch = 0.0;
+            glider.update(step, &flight);
+        }
+        towplane.update(step, &flight);
+        if (launch)
+            launch->step(step, &rope, &towplane, &glider);
+        // The flight screen ends the tow after the frame's sub-steps.
+        if (launch && (rope.broken || !glider.towHook->engaged || !towplane.towHook->engaged)) {
+            broken = rope.broken;
+            glider.towHook->engaged = towplane.towHook->engaged = false;
+            launch.reset();
+            towEnd = t;
+        }
+        if (tautTime < 0.0 && rope.stretch > 0.0)
+            tautTime = t;
+        if (tow->active && !tow->rolling)
+            creep = std::max(creep, towplane.speed);
+        if (rollTime < 0.0 && tow->rolling)
+            rollTime = t;
+        if (liftOffTime < 0.0 && heightOf(towplane) > 1.54 + 10.0) {
+            liftOffTime = t;
+            liftOffHeading = towplane.noseHeading;
+            liftOffRun = surfaceDistance(startLat, startLon, towplane.latitude, towplane.longitude);
+        }
+        const double above = glider.altitude - fieldElevation;
+        if (at100 < 0.0 && above > 100.0)
+            at100 = t;
+        if (at450 < 0.0 && above > 450.0)
+            at450 = t;
+        if (!released && above > 500.0) {
+            glider.towHook->engaged = false; // the glider's pilot pulls the release
+            released = true;
+            releaseTime = t;
+            releaseAltitude = above;
+        }
+        if (released && !tow->turnAwayDone)
+            turnAwayBank = std::max(turnAwayBank, towplane.roll / deg);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Creeping with the rope slack, rolling once it pulls.
+    EXPECT_LT(creep, 1.0);
+    EXPECT_GT(tautTime, 0.0);
+    EXPECT_GE(rollTime, tautTime);
+    // Off along the glider's heading within the airfield.
+    EXPECT_GT(liftOffTime, rollTime);
+    EXPECT_NEAR(VntAutoPilot::wrap180(liftOffHeading), 0.0, 5.0);
+    EXPECT_LT(liftOffRun, 1000.0);
+    // Towed without a break until the glider let go, climbing 1.5 to 4 m/s.
+    EXPECT_FALSE(broken);
+    EXPECT_TRUE(released);
+    EXPECT_NEAR(towEnd, releaseTime, 0.03);
+    EXPECT_NEAR(releaseAltitude, 500.0, 2.0);
+    const double climb = 350.0 / (at450 - at100);
+    EXPECT_GT(climb, 1.5);
+    EXPECT_LT(climb, 4.0);
+    // Away to the right, round the left-hand pattern, landed and stopped.
+    EXPECT_GT(turnAwayBank, 60.0);
+    for (const char* line : {"Towplane: Glider release \n", ", entering downwind leg \n", ", entering final leg \n",
+                             ", flare \n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_TRUE(tow->done) << log.substr(0, 3000);
+    EXPECT_FALSE(towplane.active);
+    EXPECT_LT(heightOf(towplane), 2.0);
+    EXPECT_LT(towplane.speed, 2.0);
+    // Down on the runway's line, rolled out to the far end of the field.
+    const double east = (towplane.longitude - startLon) * 111195.0 * std::cos(startLat * deg);
+    const double north = (towplane.latitude - startLat) * 111195.0;
+    EXPECT_LT(std::fabs(east), 60.0);
+    EXPECT_GT(north, 0.0);
+    EXPECT_LT(north, 1000.0);
+}
+
 TEST_F(LaunchScenario, WinchLaunchClimbsReleasesAndReelsTheCableIn)
 {
     // As the flight screen sets a winch launch up: the glider at the runway's south end,
