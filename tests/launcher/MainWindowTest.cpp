@@ -556,3 +556,20 @@ TEST_F(Launcher, AcceptedUnitsBecomeTheDisplayUnits)
         EXPECT_EQ(displayUnits, c.displayAfter);
     }
 }
+
+// A joined server is left on shutdown, unless the simulator was just launched: it goes on
+// with the same connection.
+TEST_F(Launcher, ShutdownLeavesTheServerUnlessLaunching)
+{
+    for (bool launching : {false, true}) {
+        SCOPED_TRACE(launching);
+        MainWindow& w = makeWindow();
+        w.mpConnected = true;
+        w.multiplayerMode = true;
+        w.launching = launching;
+        w.shutdown();
+        EXPECT_EQ(w.mpConnected, launching);
+        EXPECT_EQ(w.multiplayerMode, launching);
+        EXPECT_TRUE(prompts.prompts.empty());
+    }
+}
