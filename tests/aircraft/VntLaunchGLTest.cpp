@@ -5,6 +5,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
+#include "aircraft/VntWinchVisual.h"
 #include "base/BtkApplicationPaths.h"
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
@@ -17,6 +18,8 @@
 #include "engine/GngTransform.h"
 #include "flight/VntAircraftConfig.h"
 #include "navdata/VntOptions.h"
+#include "terrain/GgShadowObject.h"
+#include "terrain/GgTerrainGroup.h"
 
 // Qt last: its "emit" macro would meet the engine headers.
 #include "support/GlTestContext.h"
@@ -275,4 +278,36 @@ TEST_F(LaunchPicture, WinchCableWithTheParachuteClosedThenOpen)
     const double covered = count(178, 178, 178);
     save("winch_parachute_open_falling");
     EXPECT_GT(covered, 20.0);
+}
+
+TEST_F(LaunchPicture, WinchVisualLoadsItsModelAndCablePositionAndCastsAStaticShadow)
+{
+    VntOptions options;
+    options.winch_cable_pos[0] = 2.5;
+    VntFlightContext flight;
+    flight.options = &options;
+    BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
+    flight.terrainGroup = group.get();
+    struct Case
+    {
+        const char* model;
+        bool shadows, loads;
+    };
+    for (const Case& c : {Case{"vt-winch.gng", true, true}, Case{"vt-winch.gng", false, true},
+                          Case{"no-such-winch.gng", true, false}}) {
+        options.terrain_shadows = c.shadows;
+        const size_t shadowsBefore = group->shadowObjects.size();
+        BtkRefPtr<VntWinchVisual> visual = new VntWinchVisual(&scene);
+        EXPECT_EQ(visual->orientationMode, GgGeoGfxNode::LocalFrameMode);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(visual->initialize(c.model, &flight), c.loads) << c.model;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("couldn't load winch visual model!\n") != std::string::npos, !c.loads) << errors;
+        EXPECT_EQ(visual->children().size(), c.loads ? size_t(1) : size_t(0));
+        EXPECT_EQ(visual->cablePosition[0], c.loads ? 2.5 : 0.0);
+        EXPECT_EQ(group->shadowObjects.size(), shadowsBefore + (c.loads && c.shadows ? size_t(1) : size_t(0)));
+        if (c.loads && c.shadows) {
+            EXPECT_TRUE(group->shadowObjects.back()->renderOnce);
+        }
+    }
 }
