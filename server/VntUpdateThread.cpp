@@ -167,6 +167,8 @@ bool VntUpdateThread::readId(const std::string& reply, int32_t& id, bool& valid)
 bool VntUpdateThread::post(const std::string& path, const Fields& fields, int timeoutMs, std::string& reply,
                            std::string& error)
 {
+    if (transport)
+        return transport(baseUrl + path, encodeForm(fields), timeoutMs, reply, error);
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(QString::fromStdString(baseUrl + path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,6 +66,9 @@ public:
     std::vector<VntTaskPoint> taskPoints;
     std::array<std::unique_ptr<VntWebPlayer>, maxPlayers> webPlayers;
     int requestTimeoutMs = 5000;
+    // Stands in for the HTTP POST (URL, form body, time-out ms, out reply, out error text);
+    // empty: Qt Network on this thread. Tests put a recorder here.
+    std::function<bool(const std::string&, const std::string&, int, std::string&, std::string&)> transport;
 
 private:
     // One POST on this thread; false with the error text on a network error or time-out.

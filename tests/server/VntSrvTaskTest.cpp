@@ -66,6 +66,12 @@ TEST(VntSrvPlayer, FirstStateGivesAFixButNoSpeedOrTrack)
     EXPECT_NEAR(p->terrainQuery.elevation, ground, 1e-9);
     p->updateState(state(43211.7, lat0, lon0, ground + 300));
     EXPECT_FALSE(p->hooked);
+    // A repeated time gives no speed of its own: the last one stays (no division by zero).
+    p->updateState(state(43212.7, lat0 + 0.0001, lon0, ground + 300));
+    const double speed = p->groundSpeed;
+    EXPECT_GT(speed, 10);
+    p->updateState(state(43212.7, lat0 + 0.0002, lon0, ground + 300));
+    EXPECT_EQ(p->groundSpeed, speed);
 }
 
 TEST(VntSrvPlayer, StatesHalfASecondApartGiveAFixEveryTwoSeconds)
