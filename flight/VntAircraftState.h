@@ -171,7 +171,9 @@ public:
     double airmassVerticalSpeed = 0.0; // m/s, up positive
     BtkVec3d centreOfGravity;          // m, body axes, from the reference point (last applyForces)
 
-private:
+protected:
+    // The pieces of step() that the aircraft not moved by forces (replayed, other players')
+    // reuse for their own kinematics.
     void updateBodyFrames();
     void updateAttitudeFrames();
     void updateEarthBodyFrames();

@@ -142,3 +142,28 @@ TEST(WindCalc, GapOver13SecondsIsSkippedAndTheNextFixMeasuredFromIt)
     edge.addFix(straight.fix(13));
     EXPECT_EQ(log.text().find("Log interval 13"), std::string::npos);
 }
+
+namespace {
+
+// A circle entered heading east: the first leg turns by nothing, not by 90 degrees from
+// north, so the first turn's mean holds one whole turn of fixes and calm air gives (almost)
+// no wind.
+TEST(WindCalc, FirstLegCountsNoTurnFromNorth)
+{
+    const double period = 30.5, airspeed = 20.0; // s, m/s: 31 fixes close the first turn
+    const double omega = 2.0 * M_PI / period, radius = airspeed / omega;
+    WindCalc calc;
+    for (int k = 0; k < 40 && calc.getTargetWind() == BtkVec3d(); ++k) {
+        VntTrackFix f;
+        f.time = float(43200.0 + k);
+        f.lat = lat0 - radius * (1.0 - std::cos(omega * k)) / earthRadius * 180.0 / M_PI;
+        f.lon = lon0 + radius * std::sin(omega * k) / (earthRadius * std::cos(lat0 * M_PI / 180.0)) * 180.0 / M_PI;
+        f.alt = 1000.0;
+        calc.addFix(f);
+    }
+    ASSERT_NE(calc.getTargetWind(), BtkVec3d());
+    // The turn closes one fix late at most: a mean of 20 m/s / 31, a quarter of it taken.
+    EXPECT_LT(calc.getTargetWind().length(), 0.25 * airspeed / 31.0 + 0.05);
+}
+
+} // namespace
