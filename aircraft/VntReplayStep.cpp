@@ -2,10 +2,9 @@
 #include "aircraft/VntScriptAircraft.h"
 
 #include "aircraft/VntFlightContext.h"
+#include "aircraft/VntWingLoadFlex.h"
 #include "base/BtkLogger.h"
-#include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
-#include "flight/VntAircraftMass.h"
 #include "terrain/GgGeoGfxNode.h"
 
 #include <algorithm>
@@ -17,10 +16,8 @@ namespace {
 constexpr double differenceWindow = 2.0;   // s each side of the replay time
 constexpr double slowSpeed = 1.3888889;    // m/s, 5 km/h: below it there is no heading
 constexpr double kinematicGravity = 9.80665; // m/s^2
-constexpr double flexGravity = 9.81;       // m/s^2
 constexpr double gearSpeed = 36.111111;    // m/s, 130 km/h indicated
 constexpr double brakeVario = 0.5;         // m/s
-constexpr double flexSpeed = 13.888889;    // m/s, 50 km/h: the wing unloads below it
 constexpr double radToDeg = 180.0 / M_PI;
 constexpr double degToRad = M_PI / 180.0;
 
@@ -159,21 +156,5 @@ void VntScriptAircraft::replayStep(double dt, VntFlightContext& flight)
     lastCartesian = now.cartesian;
     setAttitude(track, pitchAngle, bank);
 
-    // Wing flex under the load the track's acceleration implies.
-    if (massModel) {
-        const double flexDt = std::min(dt, 0.1);
-        const BtkVec3d loadAcceleration = localAcceleration - BtkVec3d(0.0, 0.0, kinematicGravity);
-        const double(&b)[3][3] = localToBody.m;
-        double load = massModel->totalMass *
-                      (b[2][0] * loadAcceleration.x + b[2][1] * loadAcceleration.y + b[2][2] * loadAcceleration.z);
-        if (trueAirspeed < flexSpeed)
-            load *= 2.0 * trueAirspeed / flexSpeed - 1.0;
-        const double m = config->wingFlexMass, c = config->wingFlexDamping, k = config->wingFlexStiffness;
-        const double water = massModel->waterMass;
-        wingDeflectionRate += flexDt *
-                              (load - water * flexGravity * 0.5 - m * flexGravity * 0.5 - c * wingDeflectionRate -
-                               k * wingDeflection) /
-                              (2.0 * m);
-        wingDeflection = std::clamp(wingDeflection + flexDt * wingDeflectionRate, -10.0, 10.0);
-    }
+    Vnt::flexWingUnderTrackLoad(*this, std::min(dt, 0.1));
 }
