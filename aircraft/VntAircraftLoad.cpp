@@ -169,6 +169,8 @@ bool VntAircraftLoader::pilotKey(const char* line, bool& ok)
         delete aircraft.pilot;
         aircraft.pilot = pilot;
         ok = pilot->initialize(path);
+        if (!ok)
+            logPrintf(LOG_ERROR, "VntAircraft: couldn't initialize the pilot from %s", path.c_str());
         return true;
     }
     return false;

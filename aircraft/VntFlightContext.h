@@ -39,6 +39,11 @@ public:
     // A sound object for an aircraft's sound file; the aircraft owns it.
     virtual VntAircraftSoundBase* createSound();
     virtual VntHudMessages& hud();
+    // The simulation's time factor (simulated seconds per wall-clock second) as a pilot
+    // sets it, and the program's end as on the user's exit. Here they do nothing; the
+    // flight screen passes them to its clock and its application.
+    virtual void setTimeScale(double factor) {}
+    virtual void requestExit() {}
 
     // The options record, or defaults when none is set.
     const VntOptions& getOptions() const;

@@ -1,8 +1,11 @@
 #include "aircraft/VntPilotFactory.h"
 
 #include "aircraft/VntAutoPilot.h"
+#include "aircraft/VntResearchPilot.h"
 #include "aircraft/VntSoaringPilot.h"
 #include "aircraft/VntTowPilot.h"
+#include "aircraft/VntTestPilot.h"
+#include "aircraft/VntUAVPilot.h"
 
 namespace Vnt {
 
@@ -17,6 +20,12 @@ VntAutoPilot* createPilot(const std::string& key)
         return new VntTowPilot;
     if (key == "soaring_pilot_file")
         return new VntSoaringPilot;
+    if (key == "uav_pilot_file")
+        return new VntUAVPilot;
+    if (key == "test_pilot_file")
+        return new VntTestPilot;
+    if (key == "research_pilot_file")
+        return new VntResearchPilot;
     return nullptr;
 }
 

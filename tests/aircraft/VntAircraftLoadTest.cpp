@@ -80,7 +80,7 @@ TEST_F(AircraftTest, Aircraft_DefinitionFaultsFailNamingTheirCause)
         {"aero_model = pm\naero_file = aero.dat\n", "", false, "defines no aero_model"},
         {"mass_file = mass.dat", "mass_file = ../vt-tug/mass.dat", false, "refused mass_file"},
         {"gear_file = gear.dat", "gear_file = /etc/passwd", false, "refused gear_file"},
-        {"", "research_pilot_file = pilot.dat", false, "no pilot for research_pilot_file"},
+        {"", "research_pilot_file = pilot.dat", false, "couldn't initialize the pilot from"},
         {"", "panel_file = panel.dat\nsound_file = sound.dat", true, "Init instruments"},
         {"", "ext_visual {\n  file = missing.gng\n}", false, "couldn't load ac visual model!"},
         {"", "int_visual {\n  file = missing.gng\n", false, "int_visual block without its closing bracket"},
