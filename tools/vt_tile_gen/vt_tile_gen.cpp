@@ -12,6 +12,8 @@
 //                                     windsock and threshold marks, the villages' houses
 //   models/*.gng                      copied from the models folder
 //   models/textures/*.png             the hangar's wall and roof
+//   icon.png                          the whole scenery from above, north up, for the
+//                                     launcher's scenery list
 // The pictures paint the land cover of DemoLandCover.h (fields, meadows, woods, rock,
 // water, villages, the grass runway) under a mild hillshade lit from the north-west, as
 // photo scenery has. The finest level is painted; the coarser ones are its averages.
@@ -288,6 +290,18 @@ struct Mosaic
     }
 };
 
+// The coarsest level's picture, its rows turned so that north is up, at 128 x 128.
+bool writeIcon(const std::string& path, const Mosaic& mosaic)
+{
+    QImage picture(mosaic.size, mosaic.size, QImage::Format_RGB32);
+    for (int j = 0; j < mosaic.size; ++j)
+        for (int i = 0; i < mosaic.size; ++i) {
+            const uint8_t* p = &mosaic.rgb[(size_t(j) * mosaic.size + i) * 3];
+            picture.setPixel(i, mosaic.size - 1 - j, qRgb(p[0], p[1], p[2]));
+        }
+    return picture.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(QString::fromStdString(path), "PNG");
+}
+
 bool writeTextures(const std::string& scenery, int& written)
 {
     Mosaic mosaic;
@@ -316,7 +330,7 @@ bool writeTextures(const std::string& scenery, int& written)
         if (level > 0)
             mosaic.halve();
     }
-    return true;
+    return writeIcon(scenery + "/icon.png", mosaic);
 }
 
 // ---- Tile models ----
