@@ -186,6 +186,22 @@ TEST_F(ReplayStepTest, AfterTheLastFixItStandsAtIt)
     EXPECT_EQ(aircraft.speed, 0.0);
 }
 
+// The first replayed step has no earlier airspeeds: it counts them as the present one
+// rather than as the "none" marker, which made a total-energy jump of thousands of m/s.
+TEST_F(ReplayStepTest, FirstStepHasNoAirspeedJump)
+{
+    meridian(30.0, 1000.0, 0.0, 40.0);
+    aircraft.rewind();
+    aircraft.replayTime = t0 + 10.0;
+    aircraft.cursor = 5;
+    aircraft.replayStep(0.02, flight);
+    EXPECT_NEAR(aircraft.airspeedRate, 0.0, 1e-9);
+    EXPECT_LT(std::fabs(aircraft.vario), 0.1);
+    aircraft.replayTime += 0.02;
+    aircraft.replayStep(0.02, flight);
+    EXPECT_LT(std::fabs(aircraft.airspeedRate), 60.0); // the 3 s lag rising from 0 towards 30 m/s
+}
+
 TEST_F(ReplayStepTest, InterpolationFailureLeavesTheState)
 {
     meridian(30.0, 1000.0, 0.0, 40.0);
