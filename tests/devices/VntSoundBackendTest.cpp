@@ -1,0 +1,88 @@
+// Opens the system's default device with OpenAL Soft's configuration choosing its driver:
+// the file writer (which renders in real time into a WAV file) or the null output. The
+// library reads its configuration once, so each driver runs in its own program.
+#include "devices/sound/VntSoundEnv.h"
+#include "devices/sound/VntSound.h"
+#include "support/LogCapture.h"
+#include "support/SoundMeasure.h"
+#include "support/TempDir.h"
+#include "tools/vt_sound_gen/VntDemoSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+std::string writeConfig(const TempDir& dir, const std::string& driver)
+{
+    const std::string path =
+        dir.write("alsoft.conf", "[general]\ndrivers = " + driver + "\nfrequency = 48000\nchannels = mono\nsample-type = int16\n"
+                                 "[wave]\nfile = " + dir.file("out.wav") + "\n");
+    setenv("ALSOFT_CONF", path.c_str(), 1);
+    return path;
+}
+
+#ifdef VT_SOUND_WAVE_DRIVER
+// Mono 16-bit samples after the file writer's header (the data chunk is the last one).
+std::vector<float> waveSamples(const std::string& path)
+{
+    const std::string bytes = TempDir::read(path);
+    const size_t data = bytes.find("data");
+    std::vector<float> out;
+    if (data == std::string::npos)
+        return out;
+    for (size_t at = data + 8; at + 1 < bytes.size(); at += 2) {
+        int16_t value;
+        std::memcpy(&value, bytes.data() + at, 2);
+        out.push_back(value / 32767.0f);
+    }
+    return out;
+}
+
+TEST(SoundBackend, FileWriterHoldsTheLiftTone)
+{
+    TempDir dir;
+    writeConfig(dir, "wave");
+    {
+        VntSoundEnv env;
+        ASSERT_TRUE(env.init(nullptr));
+        BtkRefPtr<VntSound> lift =
+            new VntSound(new VntSample(std::string(VT_BINARY_DIR) + "/data/aircraft/vt-trainer/sound/vario_lift.wav"));
+        lift->setLooping(true);
+        lift->start();
+        env.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        env.cleanup();
+    }
+    const std::vector<float> out = waveSamples(dir.file("out.wav"));
+    ASSERT_GT(out.size(), 48000u / 4);
+    // Skip the start, where the writer may run ahead of the source.
+    const std::vector<float> middle(out.begin() + out.size() / 3, out.end() - out.size() / 6);
+    EXPECT_NEAR(mainFrequency(middle, 48000), VntDemoSounds::liftToneHz, VntDemoSounds::liftToneHz * 0.01);
+    EXPECT_GT(rmsLevel(middle), 0.1);
+}
+#else
+TEST(SoundBackend, NullOutputOpensAndSaysSo)
+{
+    TempDir dir;
+    writeConfig(dir, "null");
+    LogCapture log;
+    VntSoundEnv env;
+    ASSERT_TRUE(env.init(nullptr));
+    EXPECT_TRUE(VntSoundEnv::soundAvailable());
+    EXPECT_TRUE(log.contains("Initialize OpenAL sound device: NULL"));
+    EXPECT_TRUE(log.contains("Got OpenAL: 1.1"));
+    BtkRefPtr<VntSound> sound = new VntSound;
+    sound->start();
+    env.update();
+    EXPECT_NE(sound->source, 0u);
+    env.cleanup();
+    EXPECT_FALSE(VntSoundEnv::soundAvailable());
+}
+#endif
+
+} // namespace
