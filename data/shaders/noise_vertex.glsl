@@ -12,6 +12,7 @@ void main()
     colorCoord = (gl_TextureMatrix[0] * gl_MultiTexCoord0).st;
     noiseCoord = gl_MultiTexCoord0.st * max(1.0, floor(2.0 * TileRadius / 512.0 + 0.5));
     gl_FrontColor = gl_Color;
-    gl_FogFragCoord = length((gl_ModelViewMatrix * gl_Vertex).xyz); // m from the eye
+    // m along the view axis, the distance the fixed pipeline fogs the rest of the scene by
+    gl_FogFragCoord = abs((gl_ModelViewMatrix * gl_Vertex).z);
     gl_Position = ftransform();
 }

@@ -1,6 +1,7 @@
 // The demo terrain drawn through the scene graph under Mesa: no cracks from above at a
 // few heights and detail settings (against a red clear colour), the textured airfield
-// with its models, the map drawing, the noise program and its fallback, the bound that
+// with its models, the map drawing, the noise program and its fallback, the noise running
+// on across tile borders and fogged as the fixed pipeline fogs, the bound that
 // follows the render origin, and geometry-only use without a single GL call. Pictures go
 // into the build tree.
 #include "base/BtkLayerWind.h"
@@ -35,9 +36,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 namespace {
 using terrain_gl::EastWind;
@@ -571,6 +577,231 @@ TEST_F(TerrainDraw, NoNoiseProgramWhenNoiseIsOff)
     GgTerrain::useNoise = false;
     EXPECT_FALSE(group_->initNoiseShader(dataDir + "/shaders"));
     EXPECT_FALSE(group_->noiseProgram);
+}
+
+namespace {
+// The shipped noise shaders copied into dir, with the line of the vertex stage that
+// starts (after blanks) with vertexStart replaced by vertexLine, and likewise in the
+// fragment stage; a null line keeps the shipped one.
+void writeNoiseShaders(const std::string& dir, const char* vertexStart, const char* vertexLine,
+                       const char* fragmentStart, const char* fragmentLine)
+{
+    auto rewrite = [&](const std::string& name, const char* start, const char* line) {
+        std::ifstream in(dataDir + "/shaders/" + name);
+        std::ofstream out(dir + "/" + name);
+        std::string text;
+        bool replaced = !line;
+        while (std::getline(in, text)) {
+            const size_t first = text.find_first_not_of(' ');
+            if (line && first != std::string::npos && text.compare(first, std::strlen(start), start) == 0) {
+                text = line;
+                replaced = true;
+            }
+            out << text << "\n";
+        }
+        EXPECT_TRUE(replaced) << name << " has no line starting with " << start;
+    };
+    rewrite("noise_vertex.glsl", vertexStart, vertexLine);
+    rewrite("noise_fragment.glsl", fragmentStart, fragmentLine);
+}
+
+// The frame as (r + g + b) per pixel.
+std::vector<int> brightness(const std::vector<uint8_t>& pixels)
+{
+    std::vector<int> out(pixels.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = pixels[i * 4] + pixels[i * 4 + 1] + pixels[i * 4 + 2];
+    return out;
+}
+} // namespace
+
+// Straight down on a corner of four TIN tiles, the tile borders run through the middle of
+// the picture. The frame with noise over the frame without it is the noise alone; a noise
+// that does not repeat a whole number of times per tile jumps where two tiles meet.
+TEST_F(TexturedTerrainDraw, DetailNoiseRunsOnAcrossTileBorders)
+{
+    if (!GngGL::hasShaderObjects())
+        GTEST_SKIP() << "no GLSL";
+    for (const auto& area : group_->areas)
+        area->tileModels.clear();
+    GngGLCalls::enable(GL_DEPTH_TEST);
+    GngGLCalls::disable(GL_FOG);
+    const int w = gl_.width(), h = gl_.height(), cx = w / 2, cy = h / 2;
+    // The south-west corner of the TIN tile at the airfield.
+    const int row = int((airfieldLat - area_->lat0) / area_->dlat);
+    const int column = int((airfieldLon - area_->lon0) / area_->dlon);
+    const double lat = area_->rowLatitude(row), lon = area_->columnLongitude(column);
+    const double ground = group_->getElevation(lat, lon, 1e9f);
+    ASSERT_LT(ground, 1e6);
+    const GngVec4f sky{0.55f, 0.7f, 0.9f, 1};
+
+    struct Case
+    {
+        const char* name;
+        const char* noiseLine; // null: the shipped vertex shader
+        bool seam;
+    };
+    const Case cases[] = {
+        {"shipped shaders", nullptr, false},
+        {"noise scaled by the tile size without rounding",
+         "    noiseCoord = gl_MultiTexCoord0.st * (2.0 * TileRadius / 512.0);", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeNoiseShaders(dir.path(), "noiseCoord = ", c.noiseLine, "", nullptr);
+        GgTerrain::useNoise = true;
+        ASSERT_TRUE(group_->initNoiseShader(dir.path()));
+        look(lat, lon, ground + 350.0, 0.0, 90.0);
+        settle(sky);
+        const std::vector<uint8_t> withNoise = readFrame();
+        GgTerrain::useNoise = false;
+        renderFrame(sky, 0);
+        const std::vector<uint8_t> without = readFrame();
+        GgTerrain::useNoise = true;
+        if (!c.seam) {
+            save(withNoise, "demo_terrain_noise_tile_corner.png");
+            save(without, "demo_terrain_no_noise_tile_corner.png");
+        }
+        const std::vector<int> a = brightness(withNoise), b = brightness(without);
+        ASSERT_NE(a, b) << "the noise shows";
+        // The noise factor, where the plain frame is bright enough to divide by.
+        auto factor = [&](int x, int y) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            return b[i] > 90 ? double(a[i]) / b[i] : -1.0;
+        };
+        // Mean jump of the factor between column x and x + 1 (or row y and y + 1).
+        auto jump = [&](int at, bool columns) {
+            double sum = 0;
+            int n = 0;
+            const int length = columns ? h : w, middle = columns ? cy : cx;
+            for (int k = 4; k < length - 4; ++k) {
+                if (std::abs(k - middle) < 4)
+                    continue; // not along the other border
+                double f0 = columns ? factor(at, k) : factor(k, at);
+                double f1 = columns ? factor(at + 1, k) : factor(k, at + 1);
+                if (f0 > 0 && f1 > 0) {
+                    sum += std::fabs(f1 - f0);
+                    ++n;
+                }
+            }
+            return n > 20 ? sum / n : 0.0;
+        };
+        // The border's jump against the median jump of the 60 lines beside it.
+        for (bool columns : {true, false}) {
+            SCOPED_TRACE(columns ? "border between columns (north-south)" : "border between rows (east-west)");
+            const int border = (columns ? cx : cy) - 1;
+            std::vector<double> beside;
+            for (int d = 3; d <= 32; ++d)
+                for (int s : {-1, 1})
+                    beside.push_back(jump(border + s * d, columns));
+            std::nth_element(beside.begin(), beside.begin() + beside.size() / 2, beside.end());
+            const double typical = beside[beside.size() / 2];
+            ASSERT_GT(typical, 0.0);
+            double across = 0;
+            for (int d = -1; d <= 1; ++d)
+                across = std::max(across, jump(border + d, columns));
+            std::printf("%s %s: across %.4f typical %.4f ratio %.2f\n", c.name, columns ? "columns" : "rows",
+                        across, typical, across / typical);
+            // Measured: about 1.2 to 1.4 without a seam, 2.5 to 3.1 with one.
+            if (c.seam)
+                EXPECT_GT(across, 1.9 * typical) << "a seam";
+            else
+                EXPECT_LT(across, 1.9 * typical) << "no seam";
+        }
+    }
+}
+
+// Fog over the ground ahead: the TIN tiles the noise program draws fade into the fog colour
+// as the fixed pipeline fades the rest. The noise is taken out of the fragment stage (its
+// detail term set to 0) so that the two frames differ by their fog alone.
+TEST_F(TexturedTerrainDraw, DetailNoiseProgramFogsTheTilesLikeTheFixedPipeline)
+{
+    if (!GngGL::hasShaderObjects())
+        GTEST_SKIP() << "no GLSL";
+    for (const auto& area : group_->areas)
+        area->tileModels.clear();
+    GngGLCalls::enable(GL_DEPTH_TEST);
+    const GngVec4f fogColour{1.0f, 0.0f, 1.0f, 1.0f}, sky{0.55f, 0.7f, 0.9f, 1};
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    glFogf(GL_FOG_DENSITY, 1.0f / 2500.0f);
+    const GLfloat fogRgba[4] = {fogColour[0], fogColour[1], fogColour[2], fogColour[3]};
+    glFogfv(GL_FOG_COLOR, fogRgba);
+    GngGLCalls::enable(GL_FOG);
+    struct Restore
+    {
+        ~Restore() { GngGLCalls::disable(GL_FOG); }
+    } restore;
+    const double ground = group_->getElevation(airfieldLat, airfieldLon, 1e9f);
+    ASSERT_LT(ground, 1e6);
+    const int w = gl_.width(), h = gl_.height();
+
+    struct Case
+    {
+        const char* name;
+        const char* fragmentLine; // null: the shipped fog
+        bool fogged;
+    };
+    const Case cases[] = {
+        {"shipped fog", nullptr, true},
+        {"fragment stage without fog", "    gl_FragColor = vec4(colour.rgb * (1.0 + 0.5 * detail), colour.a);", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeNoiseShaders(dir.path(), "", nullptr, "float detail = ", "    float detail = 0.0;");
+        if (c.fragmentLine) {
+            std::ifstream in(dir.path() + "/noise_fragment.glsl");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            const size_t at = text.find("    gl_FragColor = ");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, text.find('\n', at) - at, c.fragmentLine);
+            std::ofstream(dir.path() + "/noise_fragment.glsl") << text;
+        }
+        GgTerrain::useNoise = true;
+        ASSERT_TRUE(group_->initNoiseShader(dir.path()));
+        look(airfieldLat, airfieldLon, ground + 300.0, 0.0, 12.0);
+        settle(sky);
+        const std::vector<uint8_t> withProgram = readFrame();
+        GgTerrain::useNoise = false;
+        renderFrame(sky, 0);
+        const std::vector<uint8_t> fixed = readFrame();
+        GgTerrain::useNoise = true;
+        if (c.fogged)
+            save(withProgram, "demo_terrain_noise_fog.png");
+
+        // Mean colour of 16 x 16 blocks in both frames, and how far the ground is fogged.
+        double worst = 0, sum = 0, fixedFogged = 0;
+        int blocks = 0;
+        for (int by = 0; by + 16 <= h; by += 16)
+            for (int bx = 0; bx + 16 <= w; bx += 16) {
+                double mean[2][3] = {};
+                for (int y = by; y < by + 16; ++y)
+                    for (int x = bx; x < bx + 16; ++x)
+                        for (int k = 0; k < 3; ++k) {
+                            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(k);
+                            mean[0][k] += withProgram[i] / 256.0;
+                            mean[1][k] += fixed[i] / 256.0;
+                        }
+                double d = 0;
+                for (int k = 0; k < 3; ++k)
+                    d = std::max(d, std::fabs(mean[0][k] - mean[1][k]));
+                worst = std::max(worst, d);
+                sum += d;
+                ++blocks;
+                // Magenta over green: red and blue well above green.
+                fixedFogged += (mean[1][0] + mean[1][2]) / 2 - mean[1][1] > 120 ? 1 : 0;
+            }
+        std::printf("%s: worst %.1f mean %.2f fogged blocks %.0f of %d\n", c.name, worst, sum / blocks,
+                    fixedFogged, blocks);
+        EXPECT_GT(fixedFogged, blocks / 8) << "the fog shows over the far ground";
+        if (c.fogged) {
+            EXPECT_LT(worst, 2.0); // the same fog, to the rounding
+        } else {
+            EXPECT_GT(worst, 40.0);
+        }
+    }
 }
 
 // ---- Without GL ----
