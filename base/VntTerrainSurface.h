@@ -21,6 +21,7 @@ struct VntSurfaceQuery
     BtkVec3d normal;           // unit triangle normal, earth-centred axes, pointing up
     BtkVec3d localNormal;      // the same in the local north-east-down frame
     bool normalStale = true;   // the normals must be recomputed before use
+    BtkVec3d corners[3];       // the triangle's corners, earth-centred, for the normal on demand
     const void* cacheTag = nullptr; // implementation's tile of the triangle, not owned; null when none
 };
 

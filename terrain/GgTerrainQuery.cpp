@@ -10,6 +10,12 @@ GgTerrainQuery::~GgTerrainQuery() = default;
 
 void GgTerrainQuery::calcNormal()
 {
+    triangleNormal(corners, normal, localNormal);
+    normalDirty = false;
+}
+
+void GgTerrainQuery::triangleNormal(const BtkVec3d corners[3], BtkVec3d& normal, BtkVec3d& localNormal)
+{
     BtkVec3d n = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
     double length = n.length();
     normal = length > 0 ? n / length : BtkVec3d();
@@ -24,5 +30,4 @@ void GgTerrainQuery::calcNormal()
     // Single-precision elements, as the frame matrix holds them.
     auto f = [](const BtkVec3d& v) { return BtkVec3d(float(v.x), float(v.y), float(v.z)); };
     localNormal = BtkVec3d(f(north).dot(normal), f(east).dot(normal), f(down).dot(normal));
-    normalDirty = false;
 }

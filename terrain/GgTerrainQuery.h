@@ -20,6 +20,8 @@ public:
 
     // Normal of the triangle found (earth-centred and north-east-down at its centroid).
     void calcNormal();
+    // The same for any three corners.
+    static void triangleNormal(const BtkVec3d corners[3], BtkVec3d& normal, BtkVec3d& localNormal);
 
     float maxError;       // m, the largest error the answer may have
     float error = 0;      // m, error of the level that answered
@@ -32,5 +34,8 @@ public:
     BtkVec3d normal;         // earth-centred unit normal
     BtkVec3d localNormal;    // north, east, down
     bool normalDirty = false;
+    // Test the level's triangles one by one instead of through the tile's grid (the
+    // reference the grid is checked against).
+    bool exhaustive = false;
     BtkRefPtr<GgTile> tile;
 };

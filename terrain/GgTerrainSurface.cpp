@@ -32,19 +32,31 @@ const void* GgTerrainSurface::hold(GgTile* tile)
     return tile;
 }
 
+void GgTerrainSurface::resume(const VntSurfaceQuery& from, GgTerrainQuery& to) const
+{
+    GgTile* tile = heldTile(from.cacheTag);
+    if (!tile)
+        return;
+    to.tile = tile;
+    // The triangle found last, which the tile tries first.
+    to.foundLevel = from.level;
+    for (int i = 0; i < 3; ++i) {
+        to.vertices[i] = from.vertices[i];
+        to.corners[i] = from.corners[i];
+    }
+}
+
 void GgTerrainSurface::copyAnswer(GgTerrainQuery& from, VntSurfaceQuery& to)
 {
-    if (from.normalDirty)
-        from.calcNormal();
     to.elevation = from.elevation;
     to.level = from.foundLevel;
     for (int i = 0; i < 3; ++i) {
         to.vertices[i] = from.vertices[i];
         to.weights[i] = from.weights[i];
+        to.corners[i] = from.corners[i];
     }
-    to.normal = from.normal;
-    to.localNormal = from.localNormal;
-    to.normalStale = false;
+    // The normal waits until it is asked for (calcNormal).
+    to.normalStale = true;
     to.cacheTag = hold(from.tile.get());
 }
 
@@ -53,7 +65,7 @@ bool GgTerrainSurface::querySurface(double latitude, double longitude, VntSurfac
     if (!group_)
         return false;
     GgTerrainQuery q(query.maximumError);
-    q.tile = heldTile(query.cacheTag);
+    resume(query, q);
     if (!group_->querySurface(latitude, longitude, q)) {
         query.cacheTag = nullptr;
         query.level = -1;
@@ -77,8 +89,8 @@ bool GgTerrainSurface::queryTile(GgTile* tile, double latitude, double longitude
 
 void GgTerrainSurface::calcNormal(VntSurfaceQuery& query)
 {
-    // Answers carry their normals already (the seam's record keeps no corners to compute
-    // them from later).
+    if (query.cacheTag) // else nothing was found to compute it from
+        GgTerrainQuery::triangleNormal(query.corners, query.normal, query.localNormal);
     query.normalStale = false;
 }
 
@@ -104,7 +116,7 @@ double GgTerrainSurface::getElevationExact(double latitude, double longitude, Vn
     if (!group_)
         return DBL_MAX;
     GgTerrainQuery q(query.maximumError);
-    q.tile = heldTile(query.cacheTag);
+    resume(query, q);
     const double elevation = group_->getElevationExact(latitude, longitude, q);
     if (elevation == DBL_MAX) {
         query.cacheTag = nullptr;

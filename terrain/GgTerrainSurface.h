@@ -38,6 +38,8 @@ private:
     GgTile* heldTile(const void* tag) const;
     // Keeps the tile referenced and returns its tag.
     const void* hold(GgTile* tile);
+    // Carries the last answer's tile and triangle into a new query.
+    void resume(const VntSurfaceQuery& from, GgTerrainQuery& to) const;
     void copyAnswer(GgTerrainQuery& from, VntSurfaceQuery& to);
 
     BtkRefPtr<GgTerrainGroup> group_;

@@ -250,6 +250,10 @@ int32_t GgTinTile::heldBytes()
     // raw arrays: those only under the tile's lock, and only the levels it has finished.
     BtkScopedLock guard(tileLock);
     bytes += vectorBytes(latFractions) + vectorBytes(lonFractions) + vectorBytes(heights) + vectorBytes(normals);
+    // Query grids grow as queries come, on any thread, under the lock.
+    bytes += vectorBytes(queryGrids_);
+    for (const GgTriangleGrid& grid : queryGrids_)
+        bytes += grid.heapBytes();
     for (int i = 0; i < levelsRead && size_t(i) < levels.size(); ++i)
         bytes += levelBytes(levels[size_t(i)]);
     return int32_t(std::min<int64_t>(bytes, INT32_MAX));
@@ -379,6 +383,18 @@ bool GgTinTile::containsPoint(int i0, int i1, int i2, int u, int v) const
     return true;
 }
 
+bool GgTinTile::strictlyContainsPoint(int i0, int i1, int i2, int u, int v) const
+{
+    const int ids[3] = {i0, i1, i2};
+    for (int e = 0; e < 3; ++e) {
+        long px = lonFractions[size_t(ids[e])], py = latFractions[size_t(ids[e])];
+        long qx = lonFractions[size_t(ids[(e + 1) % 3])], qy = latFractions[size_t(ids[(e + 1) % 3])];
+        if ((qx - px) * (v - py) - (qy - py) * (u - px) <= 0)
+            return false;
+    }
+    return true;
+}
+
 void GgTinTile::baryWeights(int i0, int i1, int i2, int u, int v, GgTerrainQuery& q) const
 {
     double x0 = lonFractions[size_t(i0)], y0 = latFractions[size_t(i0)];
@@ -416,6 +432,21 @@ bool GgTinTile::findTriangle(const GgBlockGroup& group, int u, int v, int found[
     return false;
 }
 
+std::vector<const GgBlockGroup*> GgTinTile::queryGroups(int k) const
+{
+    const GgLevel& level = levels[size_t(k)];
+    std::vector<const GgBlockGroup*> order = {&level.group(0), &level.group(1)};
+    if (!level.previousRow.empty())
+        order.push_back(&level.previousRow[size_t(std::min<int>(k, int(level.previousRow.size()) - 1))]);
+    if (!level.previousColumn.empty())
+        order.push_back(&level.previousColumn[size_t(std::min<int>(k, int(level.previousColumn.size()) - 1))]);
+    if (k != 0)
+        order.insert(order.end(), {&level.group(5), &level.group(7)});
+    else
+        order.insert(order.end(), {&level.group(4), &level.group(6)});
+    return order;
+}
+
 bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
 {
     if (!contains(lat, lon))
@@ -438,26 +469,30 @@ bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
                 break;
             }
     }
-    if (q.tile == this && q.foundLevel == k && q.vertices[0] >= 0 &&
-        containsPoint(q.vertices[0], q.vertices[1], q.vertices[2], u, v)) {
+    // The last triangle again when the point lies inside it, off its edges: on an edge the
+    // search below decides, as it would without the hint.
+    if (q.tile == this && q.foundLevel == k && q.vertices[0] >= 0 && !q.exhaustive &&
+        strictlyContainsPoint(q.vertices[0], q.vertices[1], q.vertices[2], u, v)) {
+        q.error = errors[size_t(k)];
         baryWeights(q.vertices[0], q.vertices[1], q.vertices[2], u, v, q);
         return true;
     }
-    const GgLevel& level = levels[size_t(k)];
-    std::vector<const GgBlockGroup*> order = {&level.group(0), &level.group(1)};
-    if (!level.previousRow.empty())
-        order.push_back(&level.previousRow[size_t(std::min<int>(k, int(level.previousRow.size()) - 1))]);
-    if (!level.previousColumn.empty())
-        order.push_back(&level.previousColumn[size_t(std::min<int>(k, int(level.previousColumn.size()) - 1))]);
-    if (k != 0)
-        order.insert(order.end(), {&level.group(5), &level.group(7)});
-    else
-        order.insert(order.end(), {&level.group(4), &level.group(6)});
     int found[3];
     bool hit = false;
-    for (const GgBlockGroup* group : order)
-        if ((hit = findTriangle(*group, u, v, found)))
-            break;
+    auto holds = [&](int a, int b, int c) { return containsPoint(a, b, c, u, v); };
+    if (!q.exhaustive) {
+        // A level's grid is built on its first query: most tiles are drawn, never queried.
+        if (queryGrids_.size() < levels.size())
+            queryGrids_.resize(levels.size());
+        GgTriangleGrid& grid = queryGrids_[size_t(k)];
+        if (!grid.built())
+            grid.build(queryGroups(k), lonFractions.data(), latFractions.data());
+        hit = grid.find(u, v, holds, found);
+    } else {
+        for (const GgBlockGroup* group : queryGroups(k))
+            if ((hit = findTriangle(*group, u, v, found)))
+                break;
+    }
     if (!hit)
         return false;
     q.tile = this;

@@ -7,6 +7,7 @@
 #include "terrain/GgLevel.h"
 #include "terrain/GgTile.h"
 #include "terrain/GgTileModel.h"
+#include "terrain/GgTriangleGrid.h"
 
 #include <atomic>
 #include <cstdio>
@@ -131,8 +132,13 @@ public:
     void renderTileModels(GngCamera* camera, const GngMatrix& modelview, const BtkVec3d& origin, int32_t frame);
     std::vector<BtkRefPtr<GgTileModel>> tileModels; // in file order
 
+    // The groups a query at level k searches, in order.
+    std::vector<const GgBlockGroup*> queryGroups(int k) const;
+
 private:
     bool containsPoint(int i0, int i1, int i2, int u, int v) const;
+    // No edge through the point: then no other triangle of the level holds it.
+    bool strictlyContainsPoint(int i0, int i1, int i2, int u, int v) const;
     void baryWeights(int i0, int i1, int i2, int u, int v, GgTerrainQuery& query) const;
     bool findTriangle(const GgBlockGroup& group, int u, int v, int found[3]) const;
     int tileRowInGrid() const { return row; }
@@ -146,5 +152,6 @@ private:
     uint32_t lastVisibleFrame_ = 0;
     std::vector<float> positions_;  // x y z relative to the centre (m)
     std::vector<float> texCoords_;  // s t over the tile
+    std::vector<GgTriangleGrid> queryGrids_; // per level, built on its first query (tile lock)
     std::atomic<bool> broken_{false};
 };

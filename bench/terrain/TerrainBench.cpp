@@ -5,6 +5,7 @@
 #include "terrain/GgDataReaderThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTerrainSurface.h"
 #include "terrain/GgTinTile.h"
 
 #include <benchmark/benchmark.h>
@@ -72,6 +73,37 @@ void surfaceAtRandomPoints(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(surfaceAtRandomPoints);
+
+// Through the seam the weather and the gear use, which keeps its last answer in the
+// query: a point moving about 5 m per query and scattered points, height alone and with
+// the normal (range 1).
+void seamQueries(benchmark::State& state)
+{
+    GgTerrainGroup& group = loadedDemo();
+    GgTerrainSurface surface(&group);
+    const bool walk = state.range(0) == 0, normal = state.range(1) != 0;
+    std::mt19937 random(19);
+    std::uniform_real_distribution<double> step(-0.00005, 0.00005), lat(group.south, group.north),
+        lon(group.west, group.east);
+    double la = (group.south + group.north) / 2, lo = (group.west + group.east) / 2;
+    VntSurfaceQuery query;
+    for (auto _ : state) {
+        if (walk) {
+            la += step(random);
+            lo += step(random);
+        } else {
+            la = lat(random);
+            lo = lon(random);
+        }
+        benchmark::DoNotOptimize(surface.querySurface(la, lo, query));
+        if (normal && query.normalStale)
+            surface.calcNormal(query);
+        benchmark::DoNotOptimize(query.localNormal);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::string(walk ? "near the previous point" : "random points") + (normal ? ", with normal" : ""));
+}
+BENCHMARK(seamQueries)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
 
 // Opening the area and loading the 5 x 5 tiles around a point at full detail.
 void loadFullDetailAroundAPoint(benchmark::State& state)

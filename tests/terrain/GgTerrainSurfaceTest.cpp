@@ -1,6 +1,6 @@
 // The terrain group seen through the weather's and the gear's terrain seam: the same
-// answers as the group's own queries, hints that survive only while their tile does, and
-// nothing at all outside the scenery.
+// answers as the group's own queries (the normal computed when asked), hints that survive
+// only while their tile does, and nothing at all outside the scenery.
 #include "terrain/GgDataReaderThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<GgTerrainSurface> surface_;
 };
 
-TEST_F(TerrainSurface, AnswersAsTheGroupDoesWithTheNormalReady)
+TEST_F(TerrainSurface, AnswersAsTheGroupDoesWithTheNormalOnRequest)
 {
     struct Case { double lat, lon; };
     const Case cases[] = {{airfieldLat, airfieldLon}, {47.15, 10.31}, {47.02, 10.05}, {47.25, 10.40}};
@@ -45,6 +45,8 @@ TEST_F(TerrainSurface, AnswersAsTheGroupDoesWithTheNormalReady)
         seam.maximumError = 1.0f;
         ASSERT_TRUE(surface_->querySurface(c.lat, c.lon, seam));
         EXPECT_NEAR(seam.elevation, own.elevation, 1e-6);
+        EXPECT_TRUE(seam.normalStale);
+        surface_->calcNormal(seam);
         EXPECT_FALSE(seam.normalStale);
         own.calcNormal();
         EXPECT_NEAR(seam.localNormal.z, own.localNormal.z, 1e-9);
