@@ -205,6 +205,9 @@ public:
     int32_t thermalLifeMin = 600;     // s
     int32_t thermalLifeMax = 1800;    // s
     double ridgeHeightScale = 1000.0; // m
+    // Scan whole quadtree leaves and fetch the terrain normal at every height: the slow
+    // reference the faster queries are checked against.
+    bool exhaustiveQueries = false;
     double timeOfDayFactor = 1.0;
     BtkVec3d sunDirection{0.0, 0.0, -1.0}; // unit, towards the sun, local north-east-down
 

@@ -57,7 +57,11 @@ void VntAtmosphere::getLayerWind(double altitudeM, BtkVec3d& vector, float& stre
 void VntAtmosphere::collectItems(double latitude, double longitude)
 {
     items_.clear();
-    if (airmassTree_)
+    if (!airmassTree_)
+        return;
+    if (exhaustiveQueries)
+        airmassTree_->root->queryWholeLeaf(latitude, longitude, VntSpatialItem::AIRMASS, items_);
+    else
         airmassTree_->root->query(latitude, longitude, VntSpatialItem::AIRMASS, items_);
 }
 
@@ -133,9 +137,11 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     // fading out quadratically up to the ridge height scale.
     const double height = altitude - query.elevation;
     const double speed = v.length();
-    const BtkVec3d normal = terrain_->getNormal(query);
     const double weight = 1.0 - (height / ridgeHeightScale) * (height / ridgeHeightScale);
-    if (strength > 1e-5 && direction.length2() > 1e-5 && weight > 0.0 && normal.length2() > 0.0) {
+    // The normal only within the ridge band, where it can matter.
+    const bool deflects = strength > 1e-5 && direction.length2() > 1e-5 && weight > 0.0;
+    const BtkVec3d normal = deflects || exhaustiveQueries ? terrain_->getNormal(query) : BtkVec3d();
+    if (deflects && normal.length2() > 0.0) {
         const BtkVec3d along = normal.cross(v.cross(normal));
         if (along.length2() > 1e-5)
             v = v * (1.0 - weight) + along * (weight * speed / along.length());

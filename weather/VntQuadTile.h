@@ -28,8 +28,11 @@ public:
     // Removes the item from every leaf its box overlaps; a leaf below the root that ends up
     // empty is deleted (a later insertion recreates it). The root always stays.
     void remove(VntSpatialItem* item);
-    // Appends the items at the point (edges included) whose kind shares a bit with the mask.
+    // Appends the items at the point (edges included) whose kind shares a bit with the mask,
+    // in the leaf's order. Only the entries listed in the point's cell of the leaf are tested.
     void query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
+    // The same, testing every entry of the leaf (the reference the cells are checked against).
+    void queryWholeLeaf(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
 
     bool isLeaf() const;
     bool contains(double latitude, double longitude) const
@@ -54,7 +57,19 @@ public:
     };
     std::vector<Entry> items; // leaves only
 
+    // A leaf's box split into kCells x kCells cells, each listing (ascending) the entries
+    // whose box meets it; rebuilt whenever the entries change.
+    static constexpr int kCells = 16;
+
 private:
     // True when this leaf is now empty and its parent should delete it.
     bool removeFromLeaf(VntSpatialItem* item);
+    const VntQuadTile* leafAt(double latitude, double longitude) const;
+    void indexCells();
+    // The cell row (column) of a latitude (longitude), clamped to the leaf.
+    int cellRow(double latitude) const;
+    int cellColumn(double longitude) const;
+
+    std::vector<uint32_t> cellStart_;   // kCells * kCells + 1 offsets into cellEntries_
+    std::vector<uint32_t> cellEntries_; // indices into items
 };

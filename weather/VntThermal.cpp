@@ -57,9 +57,13 @@ VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longit
     maxLatitude += margin;
     minLongitude -= margin / cosLatitude;
     maxLongitude += margin / cosLatitude;
+    const double farthest = std::max(std::fabs(minLatitude), std::fabs(maxLatitude));
+    cosBelow_ = farthest < 89.0 ? std::max(0.0, std::cos(farthest * Vnt::degToRad) - 1e-12) : 0.0;
 }
 
 VntThermal::~VntThermal() = default;
+
+bool VntThermal::exactDistanceOnly = false;
 
 BtkVec3d VntThermal::getCorePosition(double altitude) const
 {
@@ -135,11 +139,23 @@ bool VntThermal::relativeRadius(double latitude, double longitude, double altitu
         return false;
     const BtkVec3d c = getCorePosition(altitude);
     const double rad = altitude + Vnt::earthRadius;
+    const double reach = radius * (1.0 + (altitude - base()) / 5000.0);
+    {
+        // Most points in the box lie well outside the column: a lower bound of the
+        // distance (sin x >= x - x^3 / 6) rules them out before the sines, with a margin
+        // far above the rounding, so only points the exact test would refuse are refused.
+        const double a = std::fabs(latitude - c.x) * Vnt::degToRad, b = std::fabs(longitude - c.y) * Vnt::degToRad;
+        const double north = std::max(0.0, a - a * a * a / 6.0) * rad;
+        const double east = std::max(0.0, b - b * b * b / 6.0) * rad * cosBelow_;
+        const double limit = reach * (1.0 + 1e-9);
+        if (!exactDistanceOnly && reach > 0.0 && north * north + east * east > limit * limit)
+            return false;
+    }
     const double east = std::sin(std::fabs(longitude - c.y) * Vnt::degToRad) * rad *
                         std::cos((c.x + latitude) * 0.5 * Vnt::degToRad);
     const double north = std::sin(std::fabs(latitude - c.x) * Vnt::degToRad) * rad;
     const double d = std::sqrt(east * east + north * north);
-    r = d / (radius * (1.0 + (altitude - base()) / 5000.0));
+    r = d / reach;
     if (r > 1.0)
         return false;
     f = fade(altitude);

@@ -63,6 +63,10 @@ public:
     double cloudBase = 0;       // m, cloud-base altitude
     bool searchExcluded = false; // given up by a pilot; the searches skip it
 
+    // Skip the cheap distance bound before the exact test: the reference the bound is
+    // checked against (tests only).
+    static bool exactDistanceOnly;
+
 protected:
     double ageFraction() const;
     // Relative distance r from the core (1 at the widened edge) and fade f; false outside
@@ -74,4 +78,7 @@ private:
 
     VntLocalShape coreShape_;
     bool coreShapeBuilt_ = false;
+    // At most the cosine of any latitude in the box (0 when unknown): bounds the east
+    // distance from below without a cosine per query.
+    double cosBelow_ = 0.0;
 };

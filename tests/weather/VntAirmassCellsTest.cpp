@@ -1,0 +1,164 @@
+// The airmass quadtree's leaf cells against the whole-leaf scan they replace: the same
+// items in the same order at random points, on box edges and cell borders, after
+// removals; and over the demo terrain with 1000 thermals and 1000 sinks the atmosphere's
+// winds and turbulence, bit for bit, with the terrain normal fetched only where the ridge
+// band needs it and the thermals' cheap distance bound before their exact test.
+#include "WeatherTestSupport.h"
+
+#include "navdata/VntSituation.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+#include "terrain/GgTerrainSurface.h"
+#include "weather/VntAirmassTree.h"
+#include "weather/VntAtmosphere.h"
+#include "weather/VntSink.h"
+#include "weather/VntThermal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(AirmassCells, ListTheItemsTheWholeLeafScanFindsInItsOrder)
+{
+    // 0.32 degrees in 2 levels: leaves of 0.08 degrees, cells of 0.005.
+    VntAirmassTree tree(47.0, 10.0, 47.32, 10.32, 2);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> corner(46.98, 47.34), size(0.0, 0.03);
+    std::vector<std::unique_ptr<ConstantAirmass>> items;
+    for (int i = 0; i < 600; ++i) {
+        const double s = corner(random), w = corner(random) - 37.0;
+        // Some boxes lie on cell borders exactly, some are points, some reach outside.
+        const double h = i % 7 == 0 ? 0.0 : size(random), x = i % 11 == 0 ? 0.005 : size(random);
+        const double south = i % 5 == 0 ? 47.0 + 0.005 * (i % 64) : s, west = i % 5 == 0 ? 10.0 + 0.005 * (i % 60) : w;
+        items.push_back(std::make_unique<ConstantAirmass>(1 << (i % 4), 1.0, south, west, south + h, west + x));
+        tree.root->insert(items.back().get());
+    }
+    // Removals rebuild the cells of the leaves they touch.
+    for (int i = 0; i < 600; i += 9)
+        tree.root->remove(items[size_t(i)].get());
+
+    std::uniform_real_distribution<double> lat(46.99, 47.33), lon(9.99, 10.33);
+    std::uniform_int_distribution<int> pick(0, 599), cellLine(0, 64);
+    struct Points
+    {
+        const char* name;
+        int kind; // 0 random, 1 a box corner or edge, 2 a cell border
+    };
+    for (const Points set : {Points{"random", 0}, Points{"box edges", 1}, Points{"cell borders", 2}}) {
+        SCOPED_TRACE(set.name);
+        size_t found = 0;
+        for (int i = 0; i < 20000; ++i) {
+            double la = lat(random), lo = lon(random);
+            if (set.kind == 1) {
+                const ConstantAirmass& item = *items[size_t(pick(random))];
+                la = i % 2 ? item.minLatitude : item.maxLatitude;
+                lo = i % 3 ? item.minLongitude : item.maxLongitude;
+            } else if (set.kind == 2) {
+                la = 47.0 + 0.005 * cellLine(random);
+                lo = i % 2 ? 10.0 + 0.005 * cellLine(random) : lo;
+            }
+            for (int32_t mask : {1, 6, 15}) {
+                std::vector<VntSpatialItem*> cells, scan;
+                tree.root->query(la, lo, mask, cells);
+                tree.root->queryWholeLeaf(la, lo, mask, scan);
+                ASSERT_EQ(cells, scan) << la << " " << lo << " mask " << mask;
+                found += cells.size();
+            }
+        }
+        EXPECT_GT(found, 2000u);
+    }
+    std::vector<VntSpatialItem*> none;
+    tree.root->query(std::nan(""), 10.1, 15, none);
+    EXPECT_TRUE(none.empty());
+}
+
+namespace {
+
+// The demo terrain below 1000 thermals and 1000 sinks, and two wind layers.
+struct DemoAir
+{
+    DemoAir()
+    {
+        GgTerrain::setGeometryOnly();
+        group = new GgTerrainGroup();
+        ok = group->addTerrain(std::string(VT_BINARY_DIR) + "/data/scenery/demo/terrain", 0, 0, 0);
+        if (!ok)
+            return;
+        surface = std::make_unique<GgTerrainSurface>(group.get());
+        atmosphere = new VntAtmosphere(surface.get());
+        VntSituation situation;
+        situation.windLayers.push_back({0.0, 250.0, 6.0});
+        situation.windLayers.push_back({1500.0, 270.0, 12.0});
+        situation.max_num_thermals = 1000;
+        situation.max_num_sink = 1000;
+        situation.thermal_area = 16.0;
+        atmosphere->initialize(situation, surface.get());
+        std::mt19937 generator(77);
+        std::uniform_real_distribution<double> lat(group->south, group->north), lon(group->west, group->east),
+            u(0.0, 1.0);
+        for (int i = 0; i < 1000; ++i) {
+            const double la = lat(generator), lo = lon(generator);
+            const double ground = group->getElevation(la, lo, 10.0f);
+            atmosphere->addThermal(la, lo, ground + 5.0, ground + 1000.0 + 500.0 * u(generator),
+                                   300.0 + 300.0 * u(generator), 1.0 + 4.0 * u(generator), 0.0,
+                                   600.0 + 1200.0 * u(generator), 12.0 * 3600.0 - 1000.0 * u(generator));
+        }
+        // Sinks age by the wall clock; without a life they stay at the end of their
+        // profile, so that two queries a moment apart see the same sinks.
+        for (int i = 0; i < 1000; ++i)
+            if (VntSink* sink = atmosphere->createSink(lat(generator), lon(generator)))
+                sink->life = 0.0f;
+    }
+
+    TestSimContext clock;
+    BtkRefPtr<GgTerrainGroup> group;
+    std::unique_ptr<GgTerrainSurface> surface;
+    BtkRefPtr<VntAtmosphere> atmosphere;
+    bool ok = false;
+};
+
+} // namespace
+
+TEST(AirmassCells, DemoWindsAndTurbulenceAsTheExhaustiveQueries)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> lat(air.group->south, air.group->north),
+        lon(air.group->west, air.group->east), height(-30.0, 3000.0);
+    int lifting = 0, inBand = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const double la = lat(random), lo = lon(random);
+        VntSurfaceQuery query;
+        query.maximumError = 5.0f;
+        ASSERT_TRUE(air.surface->querySurface(la, lo, query));
+        const double altitude = query.elevation + height(random);
+        air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = true;
+        const BtkVec3d expected = air.atmosphere->getWinds(la, lo, altitude, query);
+        const double expectedTurbulence = air.atmosphere->getTurbulence(la, lo, altitude, query);
+        air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = false;
+        const BtkVec3d got = air.atmosphere->getWinds(la, lo, altitude, query);
+        ASSERT_TRUE(sameBits(got.x, expected.x) && sameBits(got.y, expected.y) && sameBits(got.z, expected.z))
+            << la << " " << lo << " " << altitude;
+        ASSERT_TRUE(sameBits(air.atmosphere->getTurbulence(la, lo, altitude, query), expectedTurbulence));
+        lifting += got.z < -0.5;
+        inBand += altitude - query.elevation < 1000.0;
+    }
+    // The points meet thermals and the ridge band.
+    EXPECT_GT(lifting, 1000);
+    EXPECT_GT(inBand, 20000);
+}
