@@ -222,6 +222,42 @@ void decodeBlock(int format, const uint8_t* block, GngPixel4i texels[16])
         texels[i].a = palette[(indices >> (3 * i)) & 7];
 }
 
+void decodeBlockRgba(int format, const uint8_t* block, uint8_t rgba[64])
+{
+    const bool dxt1 = format == GngImage::RGBA_DXT1;
+    const uint8_t* colors = dxt1 ? block : block + 8;
+    const uint16_t c0 = readWord(colors), c1 = readWord(colors + 2);
+    GngPixel4i palette[4];
+    colorPalette(c0, c1, !dxt1 || c0 > c1, palette);
+    uint8_t bytes[4][4];
+    for (int k = 0; k < 4; ++k) {
+        bytes[k][0] = uint8_t(palette[k].r);
+        bytes[k][1] = uint8_t(palette[k].g);
+        bytes[k][2] = uint8_t(palette[k].b);
+        bytes[k][3] = uint8_t(palette[k].a);
+    }
+    const uint32_t indices = readLong(colors + 4);
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t* c = bytes[(indices >> (2 * i)) & 3];
+        uint8_t* out = rgba + 4 * i;
+        out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
+    }
+    if (dxt1)
+        return;
+    if (format == GngImage::RGBA_DXT3) {
+        for (int i = 0; i < 16; ++i)
+            rgba[4 * i + 3] = uint8_t(((block[i / 2] >> (4 * (i & 1))) & 0xF) * 17);
+        return;
+    }
+    int palette8[8];
+    alphaPalette(block[0], block[1], palette8);
+    uint64_t alphaIndices = 0;
+    for (int k = 0; k < 6; ++k)
+        alphaIndices |= uint64_t(block[2 + k]) << (8 * k);
+    for (int i = 0; i < 16; ++i)
+        rgba[4 * i + 3] = uint8_t(palette8[(alphaIndices >> (3 * i)) & 7]);
+}
+
 void encodeBlock(int format, const BlockInput& input, uint8_t* block)
 {
     if (format == GngImage::RGBA_DXT1) {

@@ -14,6 +14,9 @@ GngPixel4i widen565(uint16_t color);
 // Decodes one block of the given format (GngImage::RGBA_DXT1/3/5) into 16 texels.
 void decodeBlock(int format, const uint8_t* block, GngPixel4i texels[16]);
 
+// The same as four rows of RGBA bytes (texel i at rgba + 4 * i).
+void decodeBlockRgba(int format, const uint8_t* block, uint8_t rgba[64]);
+
 // The texels one block is made from. Only texels whose inside flag is set take part in
 // choosing endpoints and indices; the others get index 0.
 struct BlockInput

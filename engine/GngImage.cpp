@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -333,18 +334,41 @@ bool GngImage::decompressDxt(GngImage& destination, int format) const
     if (!result.allocate())
         return false;
     const auto set = result.formatInfo().setPixel;
+    const int bits = result.formatInfo().bits;
+    // RGBA bytes are copied four texels a row; other whole-byte formats go through their
+    // pixel setter along the row.
+    const bool rgba = format == RGBA_32;
+    const size_t pixelBytes = size_t(bits / 8);
     for (int level = 0; level < mipLevels_; ++level) {
         const int w = levelWidth(level), h = levelHeight(level);
         const int blocksX = (w + 3) / 4, blocksY = (h + 3) / 4;
         const uint8_t* block = levelData(level);
+        uint8_t* base = result.pixelAddress(0, 0, level);
+        const size_t rowBytes = size_t(result.pixelAddress(0, 1, level) - base);
         for (int by = 0; by < blocksY; ++by) {
+            const int rows = std::min(4, h - 4 * by);
             for (int bx = 0; bx < blocksX; ++bx, block += blockSize) {
-                GngPixel4i texels[16];
-                GngDxt::decodeBlock(format_, block, texels);
-                for (int i = 0; i < 16; ++i) {
-                    int x = 4 * bx + i % 4, y = 4 * by + i / 4;
-                    if (x < w && y < h)
-                        set(result.pixelAddress(x, y, level), texels[i]);
+                const int columns = std::min(4, w - 4 * bx);
+                if (bits % 8 != 0) { // no whole bytes per pixel: the setter finds each address
+                    GngPixel4i texels[16];
+                    GngDxt::decodeBlock(format_, block, texels);
+                    for (int y = 0; y < rows; ++y)
+                        for (int x = 0; x < columns; ++x)
+                            set(result.pixelAddress(4 * bx + x, 4 * by + y, level), texels[4 * y + x]);
+                    continue;
+                }
+                uint8_t* row = base + size_t(4 * by) * rowBytes + size_t(4 * bx) * pixelBytes;
+                if (rgba) {
+                    uint8_t texels[64];
+                    GngDxt::decodeBlockRgba(format_, block, texels);
+                    for (int y = 0; y < rows; ++y, row += rowBytes)
+                        std::memcpy(row, texels + 16 * y, size_t(columns) * 4);
+                } else {
+                    GngPixel4i texels[16];
+                    GngDxt::decodeBlock(format_, block, texels);
+                    for (int y = 0; y < rows; ++y, row += rowBytes)
+                        for (int x = 0; x < columns; ++x)
+                            set(row + size_t(x) * pixelBytes, texels[4 * y + x]);
                 }
             }
         }
@@ -375,14 +399,29 @@ bool GngImage::compressDxt(GngImage& destination, int format) const
         const int w = levelWidth(level), h = levelHeight(level);
         std::vector<uint16_t> colors(size_t(w) * h);
         std::vector<uint8_t> alphas(size_t(w) * h);
+        const int sourceBits = formatInfo().bits;
+        const bool bytes = format_ == RGBA_32 || format_ == RGB_24;
         for (int y = 0; y < h; ++y) {
+            uint16_t* colorRow = &colors[size_t(y) * w];
+            uint8_t* alphaRow = &alphas[size_t(y) * w];
+            if (bytes) {
+                // The 5-6-5 word the RGB_16 setter makes, read straight from the bytes.
+                const size_t step = format_ == RGBA_32 ? 4 : 3;
+                const uint8_t* p = pixelAddress(0, y, level);
+                for (int x = 0; x < w; ++x, p += step) {
+                    colorRow[x] = static_cast<uint16_t>((p[0] / 8) * 2048 + (p[1] / 4) * 32 + p[2] / 8);
+                    alphaRow[x] = step == 4 ? p[3] : 255;
+                }
+                continue;
+            }
+            const uint8_t* row = pixelAddress(0, y, level);
             for (int x = 0; x < w; ++x) {
                 GngPixel4i pixel;
-                get(pixelAddress(x, y, level), pixel);
+                get(sourceBits % 8 == 0 ? row + size_t(x) * size_t(sourceBits / 8) : pixelAddress(x, y, level), pixel);
                 uint8_t word[2];
                 quantise(word, pixel);
-                colors[size_t(y) * w + x] = static_cast<uint16_t>(word[0] | (word[1] << 8));
-                alphas[size_t(y) * w + x] = static_cast<uint8_t>(pixel.a);
+                colorRow[x] = static_cast<uint16_t>(word[0] | (word[1] << 8));
+                alphaRow[x] = static_cast<uint8_t>(pixel.a);
             }
         }
         const int blocksX = (w + 3) / 4, blocksY = (h + 3) / 4;

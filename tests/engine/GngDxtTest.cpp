@@ -312,3 +312,120 @@ TEST(DxtImage, ConvertBetweenBlockFormatsGoesThroughRgba)
     EXPECT_EQ(show(rgbaAt(back, 0, 0, 0)), "(255,0,0,255)");
     EXPECT_EQ(show(rgbaAt(back, 3, 3, 0)), "(0,0,255,255)");
 }
+
+namespace {
+
+// The pixel-by-pixel forms the image's row walks replace: each texel's address found
+// through the target's setter, each source pixel read through its getter.
+void decodeTexelByTexel(const GngImage& dxt, GngImage& out, int format)
+{
+    out.copyFormat(dxt);
+    out.setFormat(format);
+    ASSERT_TRUE(out.allocate());
+    std::memset(out.getData(), 0, out.getBytes());
+    const auto set = out.formatInfo().setPixel;
+    const int blockSize = dxt.getFormat() == GngImage::RGBA_DXT1 ? 8 : 16;
+    for (int level = 0; level < dxt.getMipLevels(); ++level) {
+        const int w = dxt.levelWidth(level), h = dxt.levelHeight(level);
+        const uint8_t* block = dxt.levelData(level);
+        for (int by = 0; by < (h + 3) / 4; ++by)
+            for (int bx = 0; bx < (w + 3) / 4; ++bx, block += blockSize) {
+                GngPixel4i texels[16];
+                GngDxt::decodeBlock(dxt.getFormat(), block, texels);
+                for (int i = 0; i < 16; ++i) {
+                    const int x = 4 * bx + i % 4, y = 4 * by + i / 4;
+                    if (x < w && y < h)
+                        set(out.pixelAddress(x, y, level), texels[i]);
+                }
+            }
+    }
+}
+
+void encodePixelByPixel(const GngImage& source, GngImage& out, int format)
+{
+    out.copyFormat(source);
+    out.setFormat(format);
+    ASSERT_TRUE(out.allocate());
+    const int blockSize = format == GngImage::RGBA_DXT1 ? 8 : 16;
+    const auto get = source.formatInfo().getPixel;
+    const auto quantise = GngPixelFormats::info(GngImage::RGB_16).setPixel;
+    for (int level = 0; level < source.getMipLevels(); ++level) {
+        const int w = source.levelWidth(level), h = source.levelHeight(level);
+        uint8_t* block = out.levelData(level);
+        for (int by = 0; by < (h + 3) / 4; ++by)
+            for (int bx = 0; bx < (w + 3) / 4; ++bx, block += blockSize) {
+                GngDxt::BlockInput input;
+                for (int i = 0; i < 16; ++i) {
+                    const int x = 4 * bx + i % 4, y = 4 * by + i / 4;
+                    if (x >= w || y >= h)
+                        continue;
+                    GngPixel4i pixel;
+                    get(source.pixelAddress(x, y, level), pixel);
+                    uint8_t word[2];
+                    quantise(word, pixel);
+                    input.inside[i] = true;
+                    input.color[i] = static_cast<uint16_t>(word[0] | (word[1] << 8));
+                    input.alpha[i] = static_cast<uint8_t>(pixel.a);
+                }
+                GngDxt::encodeBlock(format, input, block);
+            }
+    }
+}
+
+} // namespace
+
+TEST(DxtImage, RowWalksDecodeAndEncodeAsThePixelByPixelForms)
+{
+    struct Size
+    {
+        int width, height, levels;
+    };
+    // Whole blocks, levels narrower than a block down to 1 x 1, and one wide strip.
+    const Size sizes[] = {{64, 64, 7}, {16, 4, 5}, {4, 32, 6}, {1, 1, 1}, {256, 8, 1}};
+    const int dxtFormats[] = {GngImage::RGBA_DXT1, GngImage::RGBA_DXT3, GngImage::RGBA_DXT5};
+    const int plainFormats[] = {GngImage::RGBA_32, GngImage::RGB_24, GngImage::RGBA_16, GngImage::MONO_8};
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Size& size : sizes)
+        for (int dxtFormat : dxtFormats) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", format " +
+                         std::to_string(dxtFormat));
+            // Random blocks: both colour orders (DXT1's three-colour mode) and both alpha modes.
+            GngImage dxt;
+            dxt.setFormat(dxtFormat);
+            dxt.setWidth(size.width);
+            dxt.setHeight(size.height);
+            dxt.setMipLevels(size.levels);
+            ASSERT_TRUE(dxt.allocate());
+            for (uint64_t i = 0; i < dxt.getBytes(); ++i)
+                dxt.getData()[i] = uint8_t(next());
+            for (int target : plainFormats) {
+                SCOPED_TRACE("decoded to " + std::to_string(target));
+                GngImage expected, got;
+                decodeTexelByTexel(dxt, expected, target);
+                ASSERT_TRUE(dxt.decompressDxt(got, target));
+                ASSERT_EQ(got.getBytes(), expected.getBytes());
+                EXPECT_EQ(std::memcmp(got.getData(), expected.getData(), got.getBytes()), 0);
+            }
+            // Encoding from RGBA, RGB and a packed format with alpha.
+            for (int sourceFormat : {GngImage::RGBA_32, GngImage::RGB_24, GngImage::RGBA_16}) {
+                SCOPED_TRACE("encoded from " + std::to_string(sourceFormat));
+                GngImage source;
+                source.setFormat(sourceFormat);
+                source.setWidth(size.width);
+                source.setHeight(size.height);
+                source.setMipLevels(size.levels);
+                ASSERT_TRUE(source.allocate());
+                for (uint64_t i = 0; i < source.getBytes(); ++i)
+                    source.getData()[i] = uint8_t(next());
+                GngImage expected, got;
+                encodePixelByPixel(source, expected, dxtFormat);
+                ASSERT_TRUE(source.compressDxt(got, dxtFormat));
+                ASSERT_EQ(got.getBytes(), expected.getBytes());
+                EXPECT_EQ(std::memcmp(got.getData(), expected.getData(), got.getBytes()), 0);
+            }
+        }
+}
