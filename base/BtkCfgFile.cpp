@@ -124,7 +124,7 @@ bool BtkCfgFile::getLine(char* line, int size)
     if (size <= 0)
         return false;
     line[0] = 0;
-    std::string text;
+    std::string& text = text_;
     while (!finished_ && !sources_.empty()) {
         Source& source = sources_.back();
         std::istream& in = source.stream ? static_cast<std::istream&>(*source.stream) : *this;

@@ -87,5 +87,6 @@ private:
     std::vector<Source> sources_; // top-level first, innermost include last
     bool finished_ = false;
     bool readFailed_ = false;
+    std::string text_; // the line being read, kept so that its buffer is reused
     std::string baseDir_;
 };

@@ -148,9 +148,12 @@ char* MD5::hex_digest() const
         empty[0] = 0;
         return empty;
     }
+    static const char digits[] = "0123456789abcdef";
     char* text = new char[33];
-    for (int i = 0; i < 16; ++i)
-        snprintf(text + i * 2, 3, "%02x", digest_[i]);
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = digits[digest_[i] >> 4];
+        text[2 * i + 1] = digits[digest_[i] & 0xF];
+    }
     text[32] = 0;
     return text;
 }

@@ -42,20 +42,42 @@ double VntInterpTable::lookup(double xValue)
     int32_t i = cachedIndex;
     if (i < 1 || i > n - 1)
         i = cachedIndex = 1;
-    while (x[i - 1] > xValue) {
-        cachedIndex = --i;
+    // Walk a few segments from the cached one; farther, search the rest by halves. Both
+    // end on the segment the walk alone would reach, so the result does not depend on the
+    // way there.
+    constexpr int kWalk = 4;
+    if (x[i - 1] > xValue) {
+        for (int step = 0; x[i - 1] > xValue; ++step) {
+            if (step == kWalk) {
+                // The first x above xValue among x[0..i-2]; the segment ends there.
+                i = int32_t(std::upper_bound(x.begin(), x.begin() + (i - 1), xValue) - x.begin());
+                break;
+            }
+            --i;
+            if (i < 1)
+                break;
+        }
         if (i < 1) {
             cachedIndex = 1;
             return y[0];
         }
-    }
-    while (xValue > x[i]) {
-        cachedIndex = ++i;
+    } else if (xValue > x[i]) {
+        for (int step = 0; xValue > x[i]; ++step) {
+            if (step == kWalk) {
+                // The first x at or above xValue among x[i+1..n-1].
+                i = int32_t(std::lower_bound(x.begin() + (i + 1), x.end(), xValue) - x.begin());
+                break;
+            }
+            ++i;
+            if (i >= n)
+                break;
+        }
         if (i >= n) {
             cachedIndex = n - 1;
             return y[n - 1];
         }
     }
+    cachedIndex = i;
     return y[i - 1] + (y[i] - y[i - 1]) * (xValue - x[i - 1]) / (x[i] - x[i - 1]);
 }
 

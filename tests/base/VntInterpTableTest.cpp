@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -319,4 +321,73 @@ TEST(InterpTable2D, HandMadeBinaryFileReads)
     ASSERT_TRUE(table.readBinary(in.file, "re.bin"));
     EXPECT_DOUBLE_EQ(table.lookup(-1.0, 3.0), 0.0);
     EXPECT_DOUBLE_EQ(table.lookup(2.0, 3.0), 3.0);
+}
+
+namespace {
+
+// The lookup that only walks from the cached segment, one segment per step: the reference
+// for the lookup that searches by halves when the key is far.
+double walkingLookup(const VntInterpTable& table, int32_t& cached, double key)
+{
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const int32_t n = int32_t(x.size());
+    int32_t i = cached;
+    if (i < 1 || i > n - 1)
+        i = cached = 1;
+    while (x[i - 1] > key) {
+        cached = --i;
+        if (i < 1) {
+            cached = 1;
+            return y[0];
+        }
+    }
+    while (key > x[i]) {
+        cached = ++i;
+        if (i >= n) {
+            cached = n - 1;
+            return y[n - 1];
+        }
+    }
+    return y[i - 1] + (y[i] - y[i - 1]) * (key - x[i - 1]) / (x[i] - x[i - 1]);
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(InterpTable, FarKeysFindTheSegmentTheWalkFinds)
+{
+    // Keys that jump across the table, creep along it, hit the breakpoints exactly (where
+    // the two neighbouring segments may round differently) and fall off both ends.
+    std::mt19937 random(41);
+    for (int points : {2, 3, 5, 6, 40, 1000}) {
+        SCOPED_TRACE(points);
+        VntInterpTable table;
+        double x = -50.0;
+        std::uniform_real_distribution<double> gap(0.001, 3.0), value(-1e3, 1e3);
+        for (int i = 0; i < points; ++i) {
+            table.addPoint(x, value(random));
+            x += gap(random);
+        }
+        std::uniform_real_distribution<double> anywhere(table.x.front() - 5.0, table.x.back() + 5.0),
+            creep(-0.5, 0.5);
+        std::uniform_int_distribution<size_t> breakpoint(0, table.x.size() - 1);
+        int32_t cached = table.cachedIndex;
+        double key = 0.0;
+        for (int i = 0; i < 20000; ++i) {
+            switch (i % 4) {
+            case 0: key = anywhere(random); break;
+            case 1: key += creep(random); break;
+            case 2: key = table.x[breakpoint(random)]; break;
+            default: key = i % 8 == 3 ? -1e9 : 1e9; break;
+            }
+            const double expected = walkingLookup(table, cached, key);
+            ASSERT_TRUE(sameBits(table.lookup(key), expected)) << key;
+            ASSERT_EQ(table.cachedIndex, cached) << key;
+        }
+    }
 }
