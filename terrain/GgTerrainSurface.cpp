@@ -15,6 +15,9 @@ GgTile* GgTerrainSurface::heldTile(const void* tag) const
 {
     if (!tag)
         return nullptr;
+    // Most queries come back to the tile of the answer before.
+    if (held_[newest_].get() == tag)
+        return held_[newest_].get();
     for (const auto& tile : held_)
         if (tile.get() == tag)
             return tile.get();
@@ -23,10 +26,16 @@ GgTile* GgTerrainSurface::heldTile(const void* tag) const
 
 const void* GgTerrainSurface::hold(GgTile* tile)
 {
+    if (tile && held_[newest_].get() == tile)
+        return tile;
     if (!tile)
         return nullptr;
-    if (heldTile(tile))
-        return tile;
+    for (size_t i = 0; i < held_.size(); ++i)
+        if (held_[i].get() == tile) {
+            newest_ = i;
+            return tile;
+        }
+    newest_ = next_;
     held_[next_] = tile;
     next_ = (next_ + 1) % held_.size();
     return tile;

@@ -47,4 +47,5 @@ private:
     // the weather items and the camera to keep their hints between frames.
     std::array<BtkRefPtr<GgTile>, 64> held_;
     size_t next_ = 0;
+    size_t newest_ = 0; // the slot of the latest answer's tile
 };
