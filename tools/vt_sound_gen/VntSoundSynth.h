@@ -1,4 +1,4 @@
-// The pieces the demo sounds are made of: 16-bit mono WAV files, tones and harmonic
+// What the demo sounds are made of: 16-bit mono WAV files, tones and harmonic
 // loops that hold whole periods, seeded noise shaped by circular filters so that a loop
 // joins without a step, and decaying one-shots. Samples are floats in -1..1 until written.
 #pragma once
