@@ -216,6 +216,7 @@ const std::vector<Entry>& layout()
         B("use_remote_control  = ", &O::use_remote_control),
         I("remote_control_port = ", &O::remote_control_port),
         W("remote_control_mode = ", &O::remote_control_mode),
+        W("remote_control_address = ", &O::remote_control_address),
         I("head_tracker_port   = ", &O::head_tracker_port), L(""),
         L("#---------------------------------------"), L("# Ventora Viewer specific variables"),
         L("#---------------------------------------"),

@@ -195,6 +195,8 @@ public:
     int remote_control_port = 6070;
     int head_tracker_port = 4242; // UDP head-pose stream, received on 127.0.0.1 only
     std::string remote_control_mode = "UDP";
+    // Where the listener binds; another address lets other machines steer the simulator.
+    std::string remote_control_address = "127.0.0.1";
 
     // Web output and tracking
     bool web_output = false;

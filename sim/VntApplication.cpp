@@ -15,6 +15,7 @@
 #include "sim/VntKeyCode.h"
 #include "sim/VntMapScreenInterface.h"
 #include "sim/VntProgramLauncher.h"
+#include "sim/VntScreenImages.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSurfaceFormat.h"
 #include "sim/VntUserInterface.h"
@@ -389,6 +390,8 @@ void VntApplication::paintGL()
         logDebug() << "Actual OpenGL format: ";
         printSurfaceFormat(format());
         logDebug() << "Current size: " << width() << "x" << height();
+        if (theOptions.fullscreen && !displayModeChanged)
+            ChangeScreenResolution(*this);
     }
     if (currentScreen) {
         const bool multisample = format().samples() > 0;
@@ -554,6 +557,8 @@ void VntApplication::cleanup()
         makeCurrent();
     currentScreen = nullptr;
     logDebug() << "VntApplication cleanup";
+    if (displayModeChanged)
+        ChangeScreenResolution(*this);
     VntUserInterface::current().cleanupFonts();
     GngFont::clearCache();
     logDebug() << "cleanup fonts done";

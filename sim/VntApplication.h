@@ -45,6 +45,14 @@ public:
     void switchToMapScreen();
     // The next web image is due after the given real seconds.
     void scheduleWebOutput(double seconds);
+    // Saves the frame buffer as the next numbered screenshot; true when a file was written.
+    bool grabScreenshot();
+    // Once per rendered frame with its real duration: the web image when one is due.
+    void webOutput(double realSeconds);
+    // Where screenshots go: the documents folder's "Ventora/screenshots".
+    static QString screenshotFolder();
+    // A results window is up on the flight screen: the web image is the standings.
+    virtual bool resultsShown() const { return false; }
     // Builds the flight; runs once, from the first paint.
     bool initModules();
 

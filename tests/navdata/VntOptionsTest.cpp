@@ -56,6 +56,10 @@ TEST(Options, ReadTableOfConversions)
         {"head tracker port", "head_tracker_port = 5151\n",
          [](const VntOptions& o) { EXPECT_EQ(o.head_tracker_port, 5151); }},
         {"head tracker port default", "", [](const VntOptions& o) { EXPECT_EQ(o.head_tracker_port, 4242); }},
+        {"remote control address", "remote_control_address = 0.0.0.0\n",
+         [](const VntOptions& o) { EXPECT_EQ(o.remote_control_address, "0.0.0.0"); }},
+        {"remote control address default", "",
+         [](const VntOptions& o) { EXPECT_EQ(o.remote_control_address, "127.0.0.1"); }},
         {"hud three numbers", "hud_color = [ 0 1 0 ]\n",
          [](const VntOptions& o) {
              EXPECT_FLOAT_EQ(o.hud_color[0], 0);

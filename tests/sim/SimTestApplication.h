@@ -21,6 +21,7 @@ struct FlightRecord
     bool activated = false;
     int renders = 0;
     std::function<void(int render)> onRender;
+    std::function<void(VntApplication& app, int render)> onAppRender;
 };
 
 class RecordingFlightModule : public VntFlightModule
@@ -50,6 +51,8 @@ public:
         ++record_.renders;
         if (record_.onRender)
             record_.onRender(record_.renders);
+        if (record_.onAppRender)
+            record_.onAppRender(*application, record_.renders);
         if (record_.renders == record_.exitAfterRenders) {
             VntApplication* app = application;
             QTimer::singleShot(0, app, [app] { app->exitProcess(); });

@@ -5,17 +5,25 @@
 #include "sim/VntFlightModule.h"
 #include "sim/VntMapScreenInterface.h"
 #include "sim/VntNullMapScreen.h"
+#include "sim/VntScreenImages.h"
+#include "navdata/VntOptions.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSimulatorMain.h"
 #include "sim/VntUserInterface.h"
 #include "support/GlTestContext.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QThread>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -148,6 +156,35 @@ TEST_F(Application, UnwritableLastFlightShowsItsBoxAndStarts)
     EXPECT_EQ(capture.boxes[0].caption, "Initialization failed");
     EXPECT_EQ(capture.boxes[0].text, "Couldn't write current situation file, please check file permissions!");
     EXPECT_TRUE(has(logText(folders), "couldn't write current situation file!"));
+}
+
+TEST_F(Application, NmeaPortAtAnUnlistedRateIsSwitchedOffAndTheStartGoesOn)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string far = ptsname(master);
+    struct Case { int speed; bool open; };
+    for (const Case& c : {Case{2400, false}, Case{19200, true}}) {
+        SimFolders folders;
+        folders.options("use_nmea = false\nuse_nmea_special = 5\nnmea_port = " + far +
+                        "\nnmea_speed = " + std::to_string(c.speed) + "\n");
+        ShellCapture capture;
+        CommandLine line(folders, {"-stn=x.stn"});
+        VntApplication app;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(app.init(line.argc(), line.argv())) << c.speed;
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.open) {
+            EXPECT_TRUE(app.nmea.isOpen());
+        }
+        EXPECT_EQ(has(err, "Invalid baud rate \n"), !c.open) << err;
+        EXPECT_EQ(has(logText(folders), "Couldn't open NMEA port (" + far + ") - disabling NMEA output"), !c.open);
+        EXPECT_EQ(theOptions.use_nmea_special, c.open ? 5 : 0);
+        EXPECT_TRUE(capture.boxes.empty());
+    }
+    close(master);
 }
 
 TEST_F(Application, SceneryNameBecomesASafeFolderBelowTheDataFolder)
@@ -565,3 +602,155 @@ TEST_F(Application, CleanupTwiceFindsTheScreensGone)
 }
 
 } // namespace
+
+// ---- what is on the screen: screenshots, web images, full screen
+
+namespace {
+
+// Points the documents folder at a temporary home for one test.
+class TemporaryHome
+{
+public:
+    TemporaryHome() : home_(getenv("HOME") ? getenv("HOME") : ""), config_(getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "")
+    {
+        setenv("HOME", dir.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.file(".config").c_str(), 1);
+    }
+    ~TemporaryHome()
+    {
+        setenv("HOME", home_.c_str(), 1);
+        if (config_.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+    TempDir dir;
+
+private:
+    std::string home_, config_;
+};
+
+} // namespace
+
+TEST_F(Application, ScreenshotTakesTheFirstFreeNumberInTheDocumentsFolder)
+{
+    TemporaryHome home;
+    const std::string shots = home.dir.path() + "/Documents/Ventora/screenshots/";
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    std::vector<std::string> written;
+    record.onAppRender = [&](VntApplication& app, int render) {
+        if (render != 1)
+            return;
+        ASSERT_EQ(VntApplication::screenshotFolder().toStdString() + "/", shots);
+        EXPECT_TRUE(app.grabScreenshot()); // makes the folder
+        for (int n = 1; n <= 4; ++n)
+            home.dir.write("Documents/Ventora/screenshots/screenshot00" + std::to_string(n) + ".jpg", "x");
+        EXPECT_TRUE(app.grabScreenshot());
+        std::filesystem::remove(shots + "screenshot000.jpg");
+        std::filesystem::remove(shots + "screenshot002.jpg");
+        EXPECT_TRUE(app.grabScreenshot());
+        for (const auto& entry : std::filesystem::directory_iterator(shots))
+            if (entry.file_size() > 100)
+                written.push_back(entry.path().filename().string());
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"screenshot000.jpg", "screenshot005.jpg"}));
+    QImage image(QString::fromStdString(shots + "screenshot005.jpg"));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 0);
+    image.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/sim-screenshot.png"));
+}
+
+TEST_F(Application, ScreenshotNamesAfterTheTakenOnes)
+{
+    TempDir dir;
+    struct Case { std::vector<int> present; const char* next; };
+    const Case cases[] = {{{0, 1, 2, 3, 4}, "screenshot005.jpg"}, {{1}, "screenshot000.jpg"}, {{}, "screenshot000.jpg"}};
+    for (const Case& c : cases) {
+        TempDir folder;
+        for (int n : c.present)
+            folder.write(QString("screenshot%1.jpg").arg(n, 3, 10, QChar('0')).toStdString(), "x");
+        EXPECT_EQ(VntScreenImages::freeScreenshotName(QString::fromStdString(folder.path())).toStdString(),
+                  folder.file(c.next));
+    }
+    for (int n = 0; n < 1000; ++n)
+        dir.write(QString("screenshot%1.jpg").arg(n, 3, 10, QChar('0')).toStdString(), "");
+    EXPECT_EQ(VntScreenImages::freeScreenshotName(QString::fromStdString(dir.path())).toStdString(),
+              dir.file("screenshot1000.jpg"));
+    // a folder that cannot be made: nothing written, no message needed
+    dir.write("file", "x");
+    QImage image(8, 8, QImage::Format_RGB32);
+    EXPECT_TRUE(VntScreenImages::saveScreenshot(image, QString::fromStdString(dir.file("file/shots"))).isEmpty());
+}
+
+TEST_F(Application, WebImageNamesFollowTheScreen)
+{
+    struct Case { const char* prefix; bool map, results; const char* path; };
+    const Case cases[] = {
+        {"web/view.jpg", false, false, "web/view3d.jpg"},
+        {"web/view.jpg", true, false, "web/viewmap.jpg"},
+        {"web/view.jpg", false, true, "web/viewstandings.jpg"},
+        {"web/view.JPG", false, false, "web/view3d.jpg"},
+        {"web/", false, false, "web/3d.jpg"},
+        {"web/view.png", false, false, "web/view.png3d.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VntScreenImages::webImagePath(c.prefix, c.map, c.results).toStdString(), c.path) << c.prefix;
+}
+
+TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
+{
+    SimFolders folders;
+    const std::string web = folders.root.path() + "/web/";
+    std::filesystem::create_directories(web);
+    folders.options("web_output = true\nweb_image_path = " + web + "view.jpg\nweb_output_interval = 5\n");
+    ShellCapture capture;
+    FlightRecord record;
+    std::vector<int> imageFrames;
+    bool lockSeen = false;
+    record.onAppRender = [&](VntApplication& app, int render) {
+        if (render != 1)
+            return;
+        app.webOutputTime = 0;
+        for (int frame = 1; frame <= 1000; ++frame) { // 20 s at 50 frames per second
+            app.webOutput(0.02);
+            if (std::filesystem::exists(web + "view3d.jpg")) {
+                imageFrames.push_back(frame);
+                std::filesystem::remove(web + "view3d.jpg");
+            }
+            lockSeen = lockSeen || std::filesystem::exists(web + "view3d.jpg.lock");
+        }
+        app.webOutputTime = 5;
+        app.webOutput(0.0);
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    EXPECT_EQ(imageFrames, (std::vector<int>{250, 500, 750, 1000}));
+    EXPECT_FALSE(lockSeen);
+    QImage image(QString::fromStdString(web + "view3d.jpg"));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_FALSE(std::filesystem::exists(web + "view3d.jpg.lock"));
+}
+
+TEST_F(Application, FullScreenToggledTwiceGivesANormalWindow)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    std::vector<bool> states;
+    record.onAppRender = [&](VntApplication& app, int render) {
+        if (render != 1)
+            return;
+        ChangeScreenResolution(app);
+        states.push_back(app.displayModeChanged);
+        states.push_back(app.windowState() == Qt::WindowFullScreen);
+        ChangeScreenResolution(app);
+        states.push_back(app.displayModeChanged);
+        states.push_back(app.windowState() == Qt::WindowFullScreen);
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    EXPECT_EQ(states, (std::vector<bool>{true, true, false, false}));
+    EXPECT_TRUE(has(logText(folders), "ChangeScreenResolution: 320 x 200, 32bpp, 0Hz"));
+}
