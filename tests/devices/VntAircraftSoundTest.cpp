@@ -27,17 +27,13 @@ public:
     bool initialize(const std::string&, VntAircraftBase*) override { return true; }
 };
 
-// An aircraft that sits where the test puts it, with controls and two gear parts.
+// An aircraft that sits where the test puts it, with controls and the demo glider's gear.
 struct FakeAircraft : VntAircraft
 {
     FakeAircraft() : VntAircraft("fake")
     {
         controls = new VntAircraftControls;
-        for (const char* name : {"Main wheel", "Tail wheel"}) {
-            landingGear.parts.emplace_back();
-            landingGear.parts.back().setup(name, BtkVec3d(), 1e5, 1e3, 0.2, 0.5, 0.05, 0.3, false, false, false,
-                                           0.0, 0.2, false);
-        }
+        landingGear.readConfig(std::string(VT_SOURCE_DIR) + "/data/aircraft/vt-trainer/gear.dat", this);
     }
 };
 
@@ -273,6 +269,7 @@ TEST_F(AircraftSoundTest, TouchdownSoundsOnceAboveItsCompression)
     ASSERT_EQ(sound->gearParts.size(), 1u);
     auto& entry = sound->gearParts[0];
     VntGearPart* wheel = aircraft.landingGear.findPart("Main wheel");
+    ASSERT_NE(wheel, nullptr);
     ASSERT_EQ(entry.part, wheel);
     aircraft.localVelocity = BtkVec3d(5.0, 0.0, 0.0);
     wheel->compression = 0.03;
