@@ -65,6 +65,19 @@ std::string VntRemoteControl::popLine()
     return line;
 }
 
+int VntRemoteControl::runPendingLines(const std::function<void(const std::string& line)>& command)
+{
+    if (socket_.load() < 0)
+        return 0;
+    int run = 0;
+    while (pendingLines() > 0) {
+        // the lock is not held while the command runs: the listener never waits for it
+        command(popLine());
+        ++run;
+    }
+    return run;
+}
+
 void VntRemoteControl::stop()
 {
     BtkScopedLock hold(lock_);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 
 class VntRemoteControl : public BtkThread
@@ -40,6 +41,11 @@ public:
 
     // The socket once the thread has made it (-1 before and after).
     int socketFd() const { return socket_.load(); }
+    // The frame thread's side, after the step has released the simulation lock: while the
+    // listener's socket exists, runs each queued line through the command, oldest first.
+    // Returns the number of lines run.
+    int runPendingLines(const std::function<void(const std::string& line)>& command);
+
     // The port actually bound (differs from the configured one when that is 0); 0 until bound.
     int boundPort() const { return boundPort_.load(); }
 

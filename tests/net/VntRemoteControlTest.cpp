@@ -218,3 +218,51 @@ TEST(RemoteControl, NoThreadWithoutStart)
     EXPECT_EQ(remote.socketFd(), -1);
     remote.shutdown(); // harmless without a thread
 }
+
+TEST(RemoteControl, QueuedLinesGoToTheCommandInOrderOnlyWhileListening)
+{
+    std::vector<std::string> commands;
+    auto command = [&](const std::string& line) { commands.push_back(line); };
+    {
+        // never started: no socket, so nothing is asked for even with lines queued
+        VntRemoteControl idle(0, 0);
+        for (char byte : std::string("THR 0.5\n"))
+            idle.addBytes(byte);
+        EXPECT_EQ(idle.runPendingLines(command), 0);
+        EXPECT_TRUE(commands.empty());
+    }
+    Started s(0);
+    ASSERT_TRUE(s.bound);
+    ASSERT_TRUE(sendUdp(s.remote.boundPort(), "THR 0.5\nHUD 2\n"));
+    ASSERT_TRUE(sendUdp(s.remote.boundPort(), "TSK 1\r\n"));
+    ASSERT_TRUE(eventually([&] { return s.remote.pendingLines() == 3; }));
+    // a command may itself ask for the queue (the interpreter runs on the frame thread)
+    auto reentrant = [&](const std::string& line) {
+        commands.push_back(line);
+        s.remote.pendingLines();
+    };
+    EXPECT_EQ(s.remote.runPendingLines(reentrant), 3);
+    EXPECT_EQ(commands, (std::vector<std::string>{"THR 0.5\n", "HUD 2\n", "TSK 1\r\n"}));
+    EXPECT_EQ(s.remote.runPendingLines(command), 0);
+}
+
+TEST(RemoteControl, FrameThreadDrainsWhileTheListenerReceives)
+{
+    // the listener thread queues while the frame thread takes lines: every line arrives once
+    Started s(0);
+    ASSERT_TRUE(s.bound);
+    const int port = s.remote.boundPort();
+    std::vector<std::string> commands;
+    std::thread sender([port] {
+        for (int i = 0; i < 200; ++i)
+            sendUdp(port, "HUD " + std::to_string(i) + "\n");
+    });
+    for (int round = 0; round < 400 && commands.size() < 200; ++round) {
+        s.remote.runPendingLines([&](const std::string& line) { commands.push_back(line); });
+        std::this_thread::sleep_for(5ms);
+    }
+    sender.join();
+    ASSERT_EQ(commands.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(commands[i], "HUD " + std::to_string(i) + "\n");
+}
