@@ -1,6 +1,10 @@
 #include "aircraft/VntResearchPilot.h"
 
 #include "AircraftFixture.h"
+#include "base/BtkGeodesy.h"
+#include "navdata/VntSituation.h"
+#include "weather/VntAtmosphere.h"
+#include "weather/WeatherTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +176,50 @@ TEST_F(ResearchPilotTest, MissingKeysFailInitialize)
     }
     VntResearchPilot none;
     EXPECT_FALSE(none.initialize(folder.file("none.dat")));
+}
+
+// In flight by a research thermal: the glider heads for the circle, then circles it
+// clockwise about its radius.
+TEST_F(ResearchPilotTest, FliesRoundTheResearchThermal)
+{
+    PlaneTerrain air(latitude - 0.2, longitude - 0.2, latitude + 0.2, longitude + 0.2);
+    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&air);
+    VntSituation situation;
+    situation.max_num_thermals = 0;
+    situation.research = true;
+    situation.researchSettings.use_fixed_thermal = true;
+    situation.researchSettings.thermal_latitude = latitude;
+    situation.researchSettings.thermal_longitude = longitude + 400.0 / (111195.0 * std::cos(latitude * M_PI / 180.0));
+    situation.researchSettings.thermal_max_lift = 1.0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(atmosphere->initialize(situation, &air));
+    testing::internal::GetCapturedStderr();
+    recording.atmosphere = atmosphere.get();
+    recording.terrain = &ground;
+    VntAircraft aircraft("vt-trainer");
+    ASSERT_TRUE(loadWith(aircraft, keys + "research_circle_in_thermal = true\nresearch_circle_radius = 150\n"));
+    auto* pilot = dynamic_cast<VntResearchPilot*>(aircraft.pilot);
+    ASSERT_NE(pilot, nullptr);
+    const double centreLat = situation.researchSettings.thermal_latitude;
+    const double centreLon = situation.researchSettings.thermal_longitude;
+    double turned = 0.0, nearest = 1e9, farthest = 0.0;
+    double previousHeading = aircraft.noseHeading;
+    for (int i = 0; i < 9000; ++i) {
+        aircraft.update(0.02, &recording);
+        ASSERT_TRUE(std::isfinite(aircraft.latitude));
+        if (i < 4500)
+            continue;
+        const double d = surfaceDistance(aircraft.latitude, aircraft.longitude, centreLat, centreLon);
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+        turned += std::remainder(aircraft.noseHeading - previousHeading, 360.0);
+        previousHeading = aircraft.noseHeading;
+    }
+    EXPECT_TRUE(pilot->circleReached);
+    EXPECT_GT(nearest, 100.0);
+    EXPECT_LT(farthest, 200.0);
+    EXPECT_GT(turned, 360.0); // 90 s of clockwise circling: more than one turn
+    recording.atmosphere = nullptr;
 }
 
 // A record name from the pilot file never leaves the user's log folder.
