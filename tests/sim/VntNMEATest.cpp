@@ -157,6 +157,14 @@ TEST_F(NMEA, GpsSetFromThePty)
     EXPECT_EQ(checkedBody(got[3]), "w,225,42,1,500,2234,1013,3125,229,190,190,19,0,0");
     EXPECT_EQ(checkedBody(got[4]), "s,2.86,-17.19,5.73,0.57,1.50,0.50");
     EXPECT_EQ(got[4][0], '!');
+    // a sample for outside parsers to read
+    FILE* sample = fopen((std::string(VT_BINARY_DIR) + "/tests/nmea-sample.txt").c_str(), "wb");
+    if (sample) {
+        for (const std::string& s : got)
+            fputs(s.c_str(), sample);
+        fputs(VntNMEA::stateSentence(example()).c_str(), sample);
+        fclose(sample);
+    }
 }
 
 TEST_F(NMEA, FieldEdgeCases)
