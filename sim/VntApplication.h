@@ -49,6 +49,13 @@ public:
     bool grabScreenshot();
     // Once per rendered frame with its real duration: the web image when one is due.
     void webOutput(double realSeconds);
+    // The step's NMEA sets, forwarded to the port; false when skipped or failed.
+    bool sendNmea(double timeOfDay, const VntAircraftState& state, const VntAircraftControls& controls,
+                  VntAtmosphere* atmosphere)
+    {
+        return nmea.sendGpsSentences(timeOfDay, state, controls, atmosphere);
+    }
+    bool sendNmeaState(const VntAircraftState& state) { return nmea.sendStateSentence(state); }
     // Where screenshots go: the documents folder's "Ventora/screenshots".
     static QString screenshotFolder();
     // A results window is up on the flight screen: the web image is the standings.

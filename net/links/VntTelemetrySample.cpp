@@ -1,5 +1,6 @@
 #include "net/links/VntTelemetrySample.h"
 
+#include "flight/VntAircraftBase.h"
 #include "flight/VntAircraftState.h"
 #include "weather/VntAtmosphere.h"
 
@@ -30,4 +31,11 @@ void VntTelemetrySample::takeState(const VntAircraftState& state, VntAtmosphere*
         density = atmosphere->getDensity(altitude);
         temperature = atmosphere->getTemperature(altitude);
     }
+}
+
+void VntTelemetrySample::takeAircraft(const VntAircraftBase& aircraft, VntAtmosphere* atmosphere)
+{
+    takeState(aircraft, atmosphere);
+    loadFactor = aircraft.getLoadFactor();
+    specificForce = loadFactor * VntAircraftState::gravity;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class VntAircraftBase;
 class VntAircraftState;
 class VntAtmosphere;
 
@@ -42,4 +43,6 @@ struct VntTelemetrySample
     // stay). The netto and average vario, specific force and load factor come from the
     // aircraft and its instruments.
     void takeState(const VntAircraftState& state, VntAtmosphere* atmosphere);
+    // takeState, and the load factor with the specific force along it from the aircraft.
+    void takeAircraft(const VntAircraftBase& aircraft, VntAtmosphere* atmosphere);
 };

@@ -1,5 +1,7 @@
 #include "net/links/VntOutputUDP.h"
 
+#include "flight/VntAircraftBase.h"
+
 #include "support/LogCapture.h"
 #include "UdpTestSupport.h"
 
@@ -269,4 +271,39 @@ TEST(OutputUDP, CondorFiltersFollowTheTimeBetweenUpdates)
     still.condorLines(0.0f, s);
     lines = still.condorLines(1.0f, s);
     EXPECT_NEAR(valueOf("slipball"), -15.0 * M_PI / 180.0 * 0.25, 0.0006);
+}
+
+namespace {
+struct SideLoadedAircraft : VntAircraftBase
+{
+    BtkVec3d getLoadFactor() const override { return {0.0, 0.25, -1.6}; }
+    void impact() override {}
+    void structuralDamage(const std::string&, const std::string&) override {}
+};
+} // namespace
+
+TEST(OutputUDP, SampleFromAnAircraftCarriesItsLoadFactor)
+{
+    SideLoadedAircraft aircraft;
+    aircraft.setPosition(46.0, 7.0, 900.0);
+    aircraft.setAttitude(0.5, 0.1, -0.2);
+    aircraft.terrainQuery.elevation = 400.0;
+    aircraft.localVelocity = {10.0, 0.0, -2.0};
+    VntTelemetrySample s;
+    s.takeAircraft(aircraft, nullptr);
+    EXPECT_DOUBLE_EQ(s.latitude, 46.0);
+    EXPECT_DOUBLE_EQ(s.altitude - s.terrainElevation, 500.0);
+    EXPECT_DOUBLE_EQ(s.climbRate, 2.0);
+    EXPECT_DOUBLE_EQ(s.heading, aircraft.heading);
+    EXPECT_DOUBLE_EQ(s.loadFactor.y, 0.25);
+    VntOutputUDP output;
+    output.condorLines(0.0f, s);
+    const auto lines = output.condorLines(1.0f, s);
+    // ball: k 1, lateral 0.25 / |(0, 0.25, -1.6)|; g: k 2, (2 * 1.6 + 1) / 3
+    const double lateral = 0.25 / std::sqrt(0.25 * 0.25 + 1.6 * 1.6);
+    char ball[64], g[64];
+    snprintf(ball, sizeof ball, "slipball=%.3f\r\n", -15.0 * M_PI / 180.0 * lateral / 2.0);
+    snprintf(g, sizeof g, "gforce=%.3f\r\n", (2 * 1.6 + 1) / 3);
+    EXPECT_EQ(lines[8], ball);
+    EXPECT_EQ(lines[28], g);
 }
