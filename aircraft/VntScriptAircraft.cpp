@@ -28,6 +28,7 @@ constexpr double approachHeight = 100.0;   // m: below it a slow glider lowers i
 constexpr double brakeHeight = 50.0;       // m: below it a sinking glider opens its airbrakes
 constexpr double retractHeight = 110.0;    // m
 constexpr double straightGearSpeed = 41.666667; // m/s, 150 km/h over ground
+constexpr int maxSubdivisions = 61;        // a point a second for a minute's interval
 
 // The product name our own IGC files carry in their FR type.
 const char* const ownFrType = "Ventora";
@@ -117,6 +118,13 @@ bool VntScriptAircraft::loadIgcFlight(const std::string& path, VntTerrainSurface
         const int interval = igc.fixes[usable[1]].secondsOfDay() - first.secondsOfDay();
         subdivisions = interval + 1;
         logPrintf(LOG_DEBUG, "IGC File: interval = %d s.", interval);
+        // Each raw fix adds subdivisions track points: a file that opens with a long gap
+        // must not make millions of them.
+        if (subdivisions > maxSubdivisions) {
+            logPrintf(LOG_WARNING, "IGC File %s: interval %d s, smoothed with %d points per fix only", path.c_str(),
+                      interval, maxSubdivisions);
+            subdivisions = maxSubdivisions;
+        }
     }
     rawFixes.clear();
     double startAdjust = 0.0, endAdjust = 0.0;

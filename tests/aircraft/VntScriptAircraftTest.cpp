@@ -63,6 +63,20 @@ TEST_F(ScriptAircraftTest, HeaderDateAndIntervalAreTakenOver)
     EXPECT_NE(errors.find("Start elevation = 0"), std::string::npos);
 }
 
+// The first interval sets the smoothing; one of an hour would make 3605 track points per
+// fix for the whole file.
+TEST_F(ScriptAircraftTest, LongFirstIntervalIsSmoothedWithBoundedPoints)
+{
+    std::vector<IgcFixSpec> fixes = eastwardFixes(200, 4);
+    for (size_t i = 1; i < fixes.size(); ++i)
+        fixes[i].secondOfDay += 3600;
+    VntScriptAircraft aircraft("vt-trainer");
+    ASSERT_TRUE(loadIgc(aircraft, writeIgc(igcDir, fixes), &ground, false));
+    EXPECT_EQ(aircraft.subdivisions, 61);
+    EXPECT_EQ(aircraft.trackFixes.size(), 61u * (200u - 3u));
+    EXPECT_NE(logText().find("interval 3604 s, smoothed with 61 points per fix only"), std::string::npos);
+}
+
 TEST_F(ScriptAircraftTest, FixesAreImportedInTimeOrderOnce)
 {
     struct Case
