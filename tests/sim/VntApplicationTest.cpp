@@ -710,7 +710,7 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
     ShellCapture capture;
     FlightRecord record;
     std::vector<int> imageFrames;
-    bool lockSeen = false;
+    bool lockSeen = false, mapWritten = false;
     record.onAppRender = [&](VntApplication& app, int render) {
         if (render != 1)
             return;
@@ -725,6 +725,12 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
         }
         app.webOutputTime = 5;
         app.webOutput(0.0);
+        // a screen switch makes the next frame's image due, named after the new screen
+        ASSERT_NE(app.mapScreen, nullptr);
+        app.switchToMapScreen();
+        app.webOutput(0.02);
+        mapWritten = std::filesystem::exists(web + "viewmap.jpg");
+        app.switchToFlightModule();
     };
     EXPECT_EQ(runRecorded(folders, record), 0);
     EXPECT_EQ(imageFrames, (std::vector<int>{250, 500, 750, 1000}));
@@ -732,6 +738,8 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
     QImage image(QString::fromStdString(web + "view3d.jpg"));
     EXPECT_FALSE(image.isNull());
     EXPECT_FALSE(std::filesystem::exists(web + "view3d.jpg.lock"));
+    EXPECT_TRUE(mapWritten);
+    EXPECT_FALSE(std::filesystem::exists(web + "viewmap.jpg.lock"));
 }
 
 TEST_F(Application, FullScreenToggledTwiceGivesANormalWindow)
