@@ -40,6 +40,8 @@ QString chooseFile(LauncherPrompt::Kind kind, QWidget* parent, const QString& ca
         prompt.filter = filter;
         return installed->fileName(prompt);
     }
+    if (kind == LauncherPrompt::Directory)
+        return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
     return kind == LauncherPrompt::OpenFile ? QFileDialog::getOpenFileName(parent, caption, folder, filter)
                                             : QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }
@@ -72,6 +74,11 @@ QMessageBox::StandardButton critical(QWidget* parent, const QString& title, cons
 QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text)
 {
     return ask(LauncherPrompt::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return chooseFile(LauncherPrompt::Directory, parent, caption, folder, QString());
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)

@@ -12,7 +12,7 @@ class QWidget;
 
 struct LauncherPrompt
 {
-    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile };
+    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Directory };
     Kind kind = Information;
     QWidget* parent = nullptr;
     QString title;  // box title or dialog caption
@@ -27,7 +27,7 @@ public:
     virtual ~LauncherPromptHandler() = default;
     // The button pressed for a box; ignored for file dialogs.
     virtual QMessageBox::StandardButton answer(const LauncherPrompt& prompt) = 0;
-    // The name chosen in a file dialog; "" cancels.
+    // The name chosen in a file or folder dialog; "" cancels.
     virtual QString fileName(const LauncherPrompt& prompt) { return QString(); }
     // Runs a modal dialog in place of exec(); the dialog's result code.
     virtual int run(QDialog& dialog) = 0;
@@ -43,6 +43,8 @@ QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const
 QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
 // Yes and No, no default button.
 QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text);
+// A folder chooser (folders only); "" when cancelled.
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 int exec(QDialog& dialog);

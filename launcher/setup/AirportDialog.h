@@ -1,53 +1,108 @@
-// The airfield and start panel of the location page: airfield, runway, start method and
-// the airborne start's position, speed, height and heading. Holds the values only until
-// the panel's controls arrive.
+// The airfield and start panel over the location page's map: the scenery's airfields with
+// a filter, the runway, the start method and tow plane, and the start position, altitude,
+// airspeed and heading. Values go in and out in degrees, m and km/h; the spin boxes show
+// whole numbers in the display units (truncated).
 #pragma once
 
+#include <QFrame>
 #include <QString>
-#include <QWidget>
 
-class Airport;
+struct Airport;
+class LocationSelect;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QSpinBox;
+struct Runway;
 
-class AirportDialog : public QWidget
+class AirportDialog : public QFrame
 {
     Q_OBJECT
 public:
     explicit AirportDialog(QWidget* parent = nullptr);
     ~AirportDialog() override;
 
-    double getLatitude() const { return latitude_; }   // degrees
-    double getLongitude() const { return longitude_; } // degrees
-    void setLatitude(double degrees) { latitude_ = degrees; }
-    void setLongitude(double degrees) { longitude_ = degrees; }
-    // The selected airfield, or null.
-    const Airport* getAirport() const { return nullptr; }
-    QString getRunwayId() const { return runwayId_; }
-    double getRunwayLength() const { return 0.0; } // m, 0 without a runway
-    // False when the airfield or runway is not listed; the selection stays.
-    bool selectAirport(const QString& name);
-    bool selectRWY(const QString& id);
+    // Degrees from "47.5" or "47:30:00" (degrees:minutes:seconds), '.' as the decimal point
+    // whatever the locale; 0 for text that is no number.
+    static double parseDegrees(const QString& text);
 
-    void setAirborneStart() { method_ = Airborne; }
-    void setAerotow() { method_ = Aerotow; }
-    void setWinchLaunch() { method_ = Winch; }
-    void setSelfLaunch() { method_ = SelfLaunch; }
-    bool isAerotow() const { return method_ == Aerotow; }
-    bool isWinchLaunch() const { return method_ == Winch; }
-    bool isSelfLaunch() const { return method_ == SelfLaunch; }
-    void setTowplane(const QString& id) { towplane_ = id; }
-    QString getTowplane() const { return towplane_; }
+    // The current airfield; without one the scenery's airfield nearest to the entered
+    // position; null without a scenery or airfields.
+    const Airport* getAirport() const;
+    QString getRunwayId() const;
+    double getRunwayLength() const; // m, 0 without a runway
+    double getLatitude() const;     // degrees, south negative
+    double getLongitude() const;    // degrees, west negative
+    double getHeading() const;      // degrees
+    double getAltitude() const;     // m
+    double getAirspeed() const;     // km/h
+    QString getTowplane() const;
+    bool isAirborneStart() const;
+    bool isAerotow() const;
+    bool isWinchLaunch() const;
+    bool isSelfLaunch() const;
 
-    void setAirspeed(double kmh) { airspeedKmh_ = kmh; }
-    double getAirspeed() const { return airspeedKmh_; }
-    void setAltitude(double metres) { altitudeM_ = metres; }
-    double getAltitude() const { return altitudeM_; }
-    void setHeading(double degrees) { headingDeg_ = degrees; }
-    double getHeading() const { return headingDeg_; }
+    void setLatitude(double degrees);
+    void setLongitude(double degrees);
+    void setHeading(double degrees);
+    void setAltitude(double metres);
+    void setAirspeed(double kmh);
+    void setAirborneStart();
+    void setAerotow();
+    void setWinchLaunch();
+    void setSelfLaunch();
+    void setTowplane(const QString& name);
+    void setScenery(LocationSelect* scenery);
+    // Lists the aircraft folders whose "aircraft.cfg" names a tow pilot; true when any.
+    bool loadTowplanes();
+    // Position and heading from the current runway; a ground start also zeroes altitude
+    // and airspeed.
+    void updateFromRunway();
+
+signals:
+    void airportChanged();
+    void aircraftPosChanged(double lat, double lon, double hdg);
+
+public slots:
+    bool selectAirport(QString apt);
+    // False when no runway entry has this id or no airfield is current.
+    bool selectRWY(QString rwy);
+    void airportSelectionChanged();
+    void applyFilter(QString filter);
+    void airportActivated(QListWidgetItem* item);
+    void updateAircraftHeading(int hdg);
+    void updateAircraftPos();
+    void startMethodChanged(int id);
+    void runwaySelectionChanged(int idx);
+    void unitsChanged(int units);
+
+protected:
+    // The panel keeps its clicks from the map beneath.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    enum Method { Airborne, Aerotow, Winch, SelfLaunch };
-    Method method_ = Airborne;
-    double latitude_ = 0, longitude_ = 0;
-    QString runwayId_, towplane_;
-    double airspeedKmh_ = 0, altitudeM_ = 0, headingDeg_ = 0;
+    void buildForm();
+    void applyAirborneClamps();
+    void makeRunwayCurrent(const QString& id);
+
+    LocationSelect* scenery_ = nullptr;
+    const Airport* airport_ = nullptr;
+    const Runway* runway_ = nullptr;
+
+    QLabel* mainHeadingLabel = nullptr;
+    QLineEdit* apt_filter_ = nullptr;
+    QListWidget* apt_list_ = nullptr;
+    QComboBox* rwy_select_ = nullptr;
+    QComboBox* start_method_ = nullptr;
+    QComboBox* towplane_select_ = nullptr;
+    QLineEdit* lat_edit_ = nullptr;
+    QComboBox* ns_box_ = nullptr;
+    QLineEdit* lon_edit_ = nullptr;
+    QComboBox* ew_box_ = nullptr;
+    QSpinBox* alt_edit_ = nullptr;
+    QSpinBox* airspeed_edit_ = nullptr;
+    QSpinBox* hdg_edit_ = nullptr;
 };
