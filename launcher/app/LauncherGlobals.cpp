@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 int displayUnits = 0;
+VntOptions launcherOptions;
 
 namespace LauncherVersion {
 const char* const text = "V1.20.5";

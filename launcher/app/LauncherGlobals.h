@@ -2,11 +2,17 @@
 // version text and the folder helper used where the launcher writes files.
 #pragma once
 
+#include "navdata/VntOptions.h"
+
 #include <QString>
 
 // Unit system the set-up pages show: 0 metric, 1 imperial. Set by MainWindow::init and
 // changed only when the settings dialog changes the units.
 extern int displayUnits;
+
+// The launcher's one options record: read at start-up, edited by the settings pages; the
+// set-up pages read it.
+extern VntOptions launcherOptions;
 
 namespace LauncherVersion {
 constexpr int major = 1;

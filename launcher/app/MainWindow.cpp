@@ -34,8 +34,6 @@
 
 #include <strings.h>
 
-VntOptions launcherOptions;
-
 namespace {
 
 constexpr int currentCfgVersion = 7;

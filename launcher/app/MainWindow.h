@@ -4,6 +4,8 @@
 // dialog and ends the program through shutdown.
 #pragma once
 
+#include "launcher/app/LauncherGlobals.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,9 +24,6 @@ class WeatherDialog;
 namespace Ui {
 class MainWindow;
 }
-
-// The launcher's one options record.
-extern VntOptions launcherOptions;
 
 class MainWindow : public QWidget
 {
