@@ -478,11 +478,16 @@ TEST_F(Launcher, RunLauncherInitialisesTheWindowAndReturnsTheLoopsCode)
                                const_cast<char*>("-stn=named.stn"), nullptr};
     QString titleWhileRunning;
     QTimer::singleShot(0, [&titleWhileRunning] {
+        // Shut down after the walk: shutdown deletes pages whose combo-box popups are
+        // top-level widgets of this list.
+        MainWindow* window = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<MainWindow*>(top)) {
-                titleWhileRunning = w->windowTitle();
-                w->shutdown();
-            }
+            if (auto* w = qobject_cast<MainWindow*>(top))
+                window = w;
+        if (window) {
+            titleWhileRunning = window->windowTitle();
+            window->shutdown();
+        }
     });
     EXPECT_EQ(runLauncher(4, argv.data()), 0);
     EXPECT_EQ(titleWhileRunning, QString("Ventora Simulator"));
