@@ -1,6 +1,6 @@
-// Draws the launcher's images (logo, tool bar and settings icons, the glider of the
-// bottom bar) into a folder, under the names its forms use. Run with the offscreen Qt
-// platform: vt_launcher_images <folder>
+// Draws the launcher's images (logo, tool bar and settings icons, list arrows, map zoom
+// buttons, the glider of the bottom bar) into a folder, under the names its forms use.
+// Run with the offscreen Qt platform: vt_launcher_images <folder>
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
 #include <cstdio>
@@ -76,6 +77,29 @@ void drawLogo(QPainter& p, const QColor& c, int width, int height, int pixelSize
     p.setFont(font);
     p.setPen(c);
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, "VENTORA");
+}
+
+// A chevron pointing up (the scenery list's previous button) or down (next).
+void drawChevron(QPainter& p, const QColor& c, bool up)
+{
+    p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const double tip = up ? 8 : 16, base = up ? 16 : 8;
+    p.drawPolyline(QPolygonF({QPointF(5, base), QPointF(12, tip), QPointF(19, base)}));
+}
+
+// A magnifier with a plus (zoom in) or a minus (zoom out) in its glass.
+void drawMagnifier(QPainter& p, const QColor& c, bool plus)
+{
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(10, 10), 7, 7);
+    p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(15.5, 15.5), QPointF(21, 21));
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6.5, 10), QPointF(13.5, 10));
+    if (plus)
+        p.drawLine(QPointF(10, 6.5), QPointF(10, 13.5));
 }
 
 void drawFolder(QPainter& p, const QColor& c)
@@ -274,6 +298,12 @@ int main(int argc, char** argv)
         ok &= save(folder, name, 24, 24, colour, drawSave);
     for (const auto& [name, colour] : {std::pair{"shut-down.png", dim}, std::pair{"shut-down_br.png", bright}})
         ok &= save(folder, name, 24, 24, colour, drawPower);
+    for (bool up : {true, false})
+        ok &= save(folder, up ? "arrow_up_24.png" : "arrow_down_24.png", 24, 24, dim,
+                   [up](QPainter& p, const QColor& c) { drawChevron(p, c, up); });
+    for (bool plus : {true, false})
+        ok &= save(folder, plus ? "zoom_in_24.png" : "zoom_out_24.png", 24, 24, dim,
+                   [plus](QPainter& p, const QColor& c) { drawMagnifier(p, c, plus); });
     ok &= save(folder, "configuration02.png", 24, 24, dim, [](QPainter& p, const QColor& c) { drawGear(p, c, 24); });
     ok &= save(folder, "glider_small.png", 72, 28, bright, [](QPainter& p, const QColor&) {
         p.setPen(Qt::NoPen);
