@@ -371,6 +371,30 @@ void finish()
         glFinish();
 }
 
+void flush()
+{
+    if (pass("glFlush"))
+        glFlush();
+}
+
+void fogf(GLenum parameter, GLfloat value)
+{
+    if (pass("glFogf", parameter, milli(value)))
+        glFogf(parameter, value);
+}
+
+void fogfv(GLenum parameter, const GLfloat* values)
+{
+    if (pass("glFogfv", parameter, milli(values[0]), milli(values[1]), milli(values[2])))
+        glFogfv(parameter, values);
+}
+
+void lightModeli(GLenum parameter, GLint value)
+{
+    if (pass("glLightModeli", parameter, value))
+        glLightModeli(parameter, value);
+}
+
 const char* getString(GLenum name)
 {
     const GLubyte* text = pass("glGetString", name) ? glGetString(name) : nullptr;

@@ -114,6 +114,10 @@ void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void clear(GLbitfield mask);
 void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
 void finish();
+void flush();
+void fogf(GLenum parameter, GLfloat value);
+void fogfv(GLenum parameter, const GLfloat* values);
+void lightModeli(GLenum parameter, GLint value);
 // Queries (recorded too, so a test sees every road to GL).
 const char* getString(GLenum name);
 void getIntegerv(GLenum name, GLint* values);

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -573,6 +574,8 @@ void VntApplication::cleanup()
         mapScreen = nullptr;
         logDebug() << "cleanup map module done";
     }
+    // Qt's image conversions run on its pool; its idle threads would outlive the program.
+    QThreadPool::globalInstance()->waitForDone();
     if (theApplication == this)
         theApplication = nullptr;
 }

@@ -1,25 +1,102 @@
-// The flight screen of the simulator: the screen that owns a flight and turns keys into
-// actions. This form holds the screen's slots, the start-up steps that module
-// initialisation runs in order (each of them succeeds: there is no scenery, weather or
-// aircraft here yet), the quit prompt and a render that clears the frame.
+// The flight screen of the simulator: the one object that owns what a flight needs on the
+// simulator side. init() builds the scene tree, the render states and the devices; the
+// start-up steps then add the scenery, airspace, weather, the player's aircraft, launches,
+// other aircraft and the multiplayer connection, in the order module initialisation calls
+// them. Later layers' parts (HUD, windows, devices, links) come from the flight services.
+//
+// Scene tree after init:
+//   Root
+//     Cockpit objects
+//     World objects
+//       Surface oriented objects
+//         Sky dome xform: sky dome, sun
+//         light
+//         Geocentric objects: Terrain, Aircraft group, Cumulus Clouds xform (clouds),
+//                             atmosphere, task marks, ribbons, labels
+//         lens flare, when built
 #pragma once
 
+#include "aircraft/VntFlightContext.h"
+#include "base/BtkRefPtr.h"
+#include "base/BtkTimer.h"
 #include "sim/VntScreen.h"
 #include "sim/VntSimClock.h"
+#include "terrain/GgProgressCallback.h"
+#include "terrain/GgSky.h"
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
 class GgTerrainGroup;
+class GngCamera;
+class GngCubeMap;
+class GngGroup;
+class GngLensFlare;
+class GngLightSource;
+class GngNode;
 class GngScene;
+class GngState;
+class GngTransform;
 class VntAircraft;
+class VntAirspace;
+class VntAtmosphere;
+class VntChatWindowBase;
+class VntCloudGroup;
+class VntFlightHud;
+class VntFlightModule;
+class VntFlightServices;
+class VntFlightWidget;
+class VntHeadTracker;
+class VntHelpWindowBase;
+class VntHudMessage;
+class VntJoystickInput;
+class VntMultiplayerClient;
+class VntPanelDisplay;
+class VntRemoteControlListener;
 class VntSituation;
+class VntSoundEnvironment;
+class VntSun;
+class VntTaskMarksNode;
+class VntTelemetryOutput;
+class VntTerrainSurface;
+class VntTrackingClient;
 struct VntAirport;
+struct VntFlightEntry;
+
+// The terrain prefetch's progress on the loading screen, drawn while the GUI thread waits.
+class VntProgressCallback : public GgProgressCallback
+{
+public:
+    explicit VntProgressCallback(VntFlightHud& hud) : hud_(hud) {}
+    void progress(float fraction) override;
+
+private:
+    VntFlightHud& hud_;
+};
+
+// The flight context the aircraft see, answered from the flight screen.
+class VntSimFlightContext : public VntFlightContext
+{
+public:
+    explicit VntSimFlightContext(VntFlightModule& flight) : flight_(flight) {}
+    BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene) override;
+    VntAircraftSoundBase* createSound() override;
+    VntHudMessages& hud() override;
+
+private:
+    VntFlightModule& flight_;
+};
 
 class VntFlightModule : public VntScreen
 {
 public:
-    explicit VntFlightModule(VntApplication* application);
+    using AircraftList = std::list<VntAircraft*>;
+
+    // Services null: the installed ones (VntFlightServices::current()).
+    explicit VntFlightModule(VntApplication* application, VntFlightServices* services = nullptr);
     ~VntFlightModule() override;
 
     void activate() override;
@@ -29,7 +106,7 @@ public:
     void step() override;
     void resize(int w, int h) override;
     virtual void menuBar();
-    // Builds the scene; false fails the start.
+    // Builds the scene and the devices; false when the UDP output cannot be opened.
     virtual bool init();
     // One command line of the text-command interpreter; true when it was understood.
     virtual bool command(const std::string& line);
@@ -50,25 +127,141 @@ public:
     virtual void prefetchTerrain(double latitude, double longitude);             // degrees
     virtual bool connectMultiplayer(const VntSituation& situation);
     // Where the player's aircraft is (degrees); the start position until it flies.
-    virtual double playerLatitude() const { return startLatitude; }
-    virtual double playerLongitude() const { return startLongitude; }
+    virtual double playerLatitude() const;
+    virtual double playerLongitude() const;
     // Ends the flight; safe to run twice.
     virtual void cleanup();
 
+    // One terrain area from base name + ".grd"; false with a log line.
+    virtual bool addTerrain(const std::string& baseName, int latitude, int longitude, int block);
+    // Places the player's aircraft; mode 0 altitude above sea level, 1 above ground.
+    bool setInitialPosition(double latitude, double longitude, double altitude, int mode);
+    // One flight entry of the situation; false (logged) when it cannot be used.
+    bool initFlight(const VntFlightEntry& entry, const VntSituation& situation, bool resumed);
+    bool initTracking(const VntSituation& situation);
+    void releaseLaunch();
+    void addAircraft(VntAircraft* aircraft);
+    void removeAircraft(VntAircraft* aircraft);
+    void viewAircraftByIndex(int index);
+    BtkRefPtr<GngLensFlare> createLensFlare();
+    bool isResultsMenuShown() const;
+    // Copies the flight screen's state into the aircraft's flight context.
+    void updateFlightContext();
+
+    VntFlightServices& services;
+
+    // Scene
     GngScene* scene = nullptr;
+    BtkRefPtr<GngCamera> camera;
+    BtkRefPtr<GngTransform> geocentricGroup;
+    BtkRefPtr<GngTransform> surfaceGroup;
+    BtkRefPtr<GngTransform> cloudXform;
+    BtkRefPtr<GngTransform> skyDomeXform;
+    BtkRefPtr<GngGroup> cockpitGroup;
+    BtkRefPtr<GngGroup> worldGroup;
+    BtkRefPtr<GngGroup> aircraftGroup;
+    BtkRefPtr<GngLightSource> light;
+    BtkRefPtr<VntSun> sun;
+    BtkRefPtr<GngLensFlare> lensFlare;
+    BtkRefPtr<GngState> terrainState;
+    BtkRefPtr<VntTaskMarksNode> taskGfx;
+    BtkRefPtr<GngCubeMap> envMap;
+
+    // Overlay and devices
+    std::unique_ptr<VntFlightHud> hud;
+    std::unique_ptr<VntPanelDisplay> panelDisplay;
+    bool showCockpit = true;
+    std::unique_ptr<VntHeadTracker> trackIR;
     VntAircraft* playerAircraft = nullptr;
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
-    GgTerrainGroup* terrainGroup = nullptr;
+    std::unique_ptr<VntJoystickInput> joystick;
+    VntAircraft* towplane = nullptr;
+    std::unique_ptr<VntTrackingClient> trackingClient;
+    AircraftList aircraftList;
+    AircraftList::iterator cycleIterator;
+    AircraftList::iterator padlockTarget; // end of the list: none
     VntAircraft* viewAircraft = nullptr;
-    double frameTime = 0; // s, the current frame
+    BtkRefPtr<GngNode> forceVectors;
+    BtkRefPtr<GngGroup> labels;
+    BtkRefPtr<GngGroup> ribbons;
+    std::unique_ptr<VntSoundEnvironment> soundEnv;
+    BtkRefPtr<VntAtmosphere> atmosphere;
+    BtkRefPtr<VntAirspace> airspace;
+    GgTerrainGroup* terrainGroup = nullptr; // a child of geocentricGroup, which keeps it
+    std::unique_ptr<VntTerrainSurface> terrainSurface; // the terrain group's query seam
+    GgSky sky;
+    BtkRefPtr<VntCloudGroup> cloudGroup;
+
+    // Time keeping, prompts and windows
+    double physicsStep = 1.0 / 50.0; // s
+    double stepRemainder = 0;        // s
+    BtkTimer frameTimer;
+    double framesPerSecond = 0;
+    int frameCount = 0;
+    double frameTime = 0;           // s, the current frame
+    double lightingCountdown = 60;  // s
+    BtkRefPtr<VntHudMessage> pausedMessage;
+    BtkRefPtr<VntHudMessage> quitMessage;
+    std::list<BtkRefPtr<VntFlightWidget>> rootWidgets;
+    BtkRefPtr<VntChatWindowBase> chatWindow;
+    BtkRefPtr<VntHelpWindowBase> helpWindow;
+    BtkRefPtr<VntFlightWidget> menuBarWidget;
+
+    // Switches
     bool paused = true;
+    bool showThermals = false;
+    bool autoRudder = false;
     bool messagesEnabled = true;
     bool quitPromptShown = false;
+    bool competitionMode = false, regattaStart = false;
+    bool startGateOpened = true;
+    int startGateTime = 0; // s of the day
+    bool fixedFrameTime = false;
+    double fixedFrameDt = 0.05; // s
+    std::string moviePath;
+    bool autoViewCycle = false;
+    double nmeaGpsTimer = 0.5, nmeaInstrTimer = 0.7; // s
+    std::unique_ptr<VntTelemetryOutput> outputUdp;
+    std::unique_ptr<VntRemoteControlListener> remoteControl;
     bool connected = false;
+    bool connectOk = false;
+    std::unique_ptr<VntMultiplayerClient> client;
+    std::string nick;
+    int playerId = 255;     // 255: none
+    uint16_t commChannel = 188; // (MHz - 118) x 40; 122.700 MHz
+    // Remote players by id, sized by the multiplayer connection.
+    std::vector<VntAircraft*> remoteAircraft, remoteTowplanes;
+    std::vector<double> remoteStateTimes; // s, the last state heard
+    std::vector<int> remoteLoadStates;
+
+    VntSimFlightContext flightContext{*this};
+
+protected:
+    // The window handle the devices bind to; null off screen.
+    virtual void* windowHandle() const { return nullptr; }
 
 private:
     bool handleQuitPrompt(int code);
+    void setupBufferBudget();
+    void logGlStrings();
+    void setupPromptsAndLoadingScreen();
+    bool setupOutputs();
+    void setupSound();
+    void setupJoystick();
+    void setupSky();
+    void setupEnvironmentMap();
+    void setupTerrainGroup();
+    void buildGroups();
+    void linkSceneTree();
+    void setupWindows();
+    // The message convention of the keys: short messages go, the text shows for 1 s.
+    void showMessage(const std::string& text, double seconds, int priority);
+    // The point d metres ahead of the glider along its body x axis (degrees).
+    void pointAhead(double distance, double& latitude, double& longitude, double& north, double& east) const;
+    // Failing steps after an aircraft was built: it is not added, so it goes here.
+    void deleteUnlisted(VntAircraft*& aircraft);
 
     double startLatitude = 0, startLongitude = 0; // degrees
+    bool cleanedUp = false;
 };

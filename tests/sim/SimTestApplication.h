@@ -32,10 +32,7 @@ public:
     bool init() override { return step("flight module") && VntFlightModule::init(); }
     bool initScenery(const std::string&) override { return step("scenery"); }
     bool initWeather(const VntSituation&) override { return step("weather"); }
-    bool initPlayerAircraft(const VntSituation& s, bool r) override
-    {
-        return step("aircraft") && VntFlightModule::initPlayerAircraft(s, r);
-    }
+    bool initPlayerAircraft(const VntSituation&, bool) override { return step("aircraft"); }
     bool initTowplane(const std::string&, double) override { return step("aerotow"); }
     bool initWinchLaunch(double, double length) override
     {

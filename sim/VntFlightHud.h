@@ -1,0 +1,61 @@
+// What the flight screen shows on its HUD: fonts, the tip of the day, the loading screen,
+// and timed messages, both queued ones it keeps (the pause and quit prompts) and short
+// ones (VntHudMessages, which the aircraft use too). The in-simulator interface's HUD
+// implements it and the flight services create it.
+#pragma once
+
+#include "aircraft/VntHudMessages.h"
+#include "base/BtkObject.h"
+#include "base/BtkRefPtr.h"
+
+#include <string>
+
+class VntOptions;
+
+// One prompt the flight screen keeps and queues again and again.
+class VntHudMessage : public BtkObject
+{
+public:
+    VntHudMessage(const std::string& messageText, double displaySeconds, int messagePriority)
+        : text(messageText), seconds(displaySeconds), priority(messagePriority)
+    {
+    }
+
+    std::string text;
+    double seconds; // 0: until removed
+    int priority;   // higher first
+};
+
+class VntFlightHud : public VntHudMessages
+{
+public:
+    virtual void loadFonts(const VntOptions& options) = 0;
+    virtual void showTipOfTheDay(const std::string& path) = 0;
+    // alpha 0..1; progress 0..1, negative for no progress dots; text null for none.
+    virtual void drawLoadingScreen(float alpha, float progress, const char* text) = 0;
+    // A message made but not queued.
+    virtual BtkRefPtr<VntHudMessage> createMessage(const std::string& text, double seconds, int priority)
+    {
+        return BtkRefPtr<VntHudMessage>(new VntHudMessage(text, seconds, priority));
+    }
+    virtual void queueMessage(VntHudMessage* message) = 0;
+    virtual void removeMessage(VntHudMessage* message) = 0;
+    // Drops the messages of the priority and below.
+    virtual void clearMessages(int priority) = 0;
+    virtual void setSize(int width, int height) = 0;
+};
+
+// Null implementation: draws nothing and drops every message until the in-simulator
+// interface has a HUD.
+class VntNullFlightHud : public VntFlightHud
+{
+public:
+    void addMessage(const std::string&, const float*, double, int) override {}
+    void loadFonts(const VntOptions&) override {}
+    void showTipOfTheDay(const std::string&) override {}
+    void drawLoadingScreen(float, float, const char*) override {}
+    void queueMessage(VntHudMessage*) override {}
+    void removeMessage(VntHudMessage*) override {}
+    void clearMessages(int) override {}
+    void setSize(int, int) override {}
+};

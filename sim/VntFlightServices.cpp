@@ -1,0 +1,120 @@
+#include "sim/VntFlightServices.h"
+
+#include "aircraft/VntAircraftSoundBase.h"
+#include "aircraft/VntInstrumentPanelBase.h"
+#include "sim/VntFlightDevices.h"
+#include "sim/VntFlightHud.h"
+#include "sim/VntFlightLinks.h"
+#include "sim/VntFlightWidget.h"
+#include "sim/VntPanelDisplay.h"
+#include "sim/VntTaskMarksNode.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+VntFlightServices* installed = nullptr;
+} // namespace
+
+bool VntNullHelpWindow::loadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+VntFlightServices::~VntFlightServices() = default;
+
+std::unique_ptr<VntFlightHud> VntFlightServices::createHud()
+{
+    return std::make_unique<VntNullFlightHud>();
+}
+
+std::unique_ptr<VntPanelDisplay> VntFlightServices::createPanelDisplay()
+{
+    return std::make_unique<VntNullPanelDisplay>();
+}
+
+std::unique_ptr<VntJoystickInput> VntFlightServices::createJoystick()
+{
+    return std::make_unique<VntNullJoystickInput>();
+}
+
+std::unique_ptr<VntHeadTracker> VntFlightServices::createHeadTracker(int)
+{
+    return std::make_unique<VntNullHeadTracker>();
+}
+
+std::unique_ptr<VntSoundEnvironment> VntFlightServices::createSoundEnvironment()
+{
+    return std::make_unique<VntNullSoundEnvironment>();
+}
+
+std::unique_ptr<VntTelemetryOutput> VntFlightServices::createTelemetryOutput()
+{
+    return std::make_unique<VntNullTelemetryOutput>();
+}
+
+std::unique_ptr<VntRemoteControlListener> VntFlightServices::createRemoteControl()
+{
+    return std::make_unique<VntNullRemoteControl>();
+}
+
+std::unique_ptr<VntMultiplayerClient> VntFlightServices::createClient()
+{
+    return std::make_unique<VntNullMultiplayerClient>();
+}
+
+std::unique_ptr<VntTrackingClient> VntFlightServices::createTrackingClient()
+{
+    return std::make_unique<VntNullTrackingClient>();
+}
+
+BtkRefPtr<VntChatWindowBase> VntFlightServices::createChatWindow(double x, double y, double, double)
+{
+    BtkRefPtr<VntChatWindowBase> window(new VntNullChatWindow);
+    window->setHome(x, y);
+    return window;
+}
+
+BtkRefPtr<VntHelpWindowBase> VntFlightServices::createHelpWindow(double x, double y, double, double)
+{
+    BtkRefPtr<VntHelpWindowBase> window(new VntNullHelpWindow);
+    window->setHome(x, y);
+    return window;
+}
+
+BtkRefPtr<VntFlightWidget> VntFlightServices::createMenuBar(VntFlightModule*)
+{
+    return {};
+}
+
+BtkRefPtr<VntTaskMarksNode> VntFlightServices::createTaskMarks(GngScene* scene)
+{
+    return BtkRefPtr<VntTaskMarksNode>(new VntNullTaskMarks(scene));
+}
+
+BtkRefPtr<VntInstrumentPanelBase> VntFlightServices::createInstrumentPanel(GngScene*)
+{
+    return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel);
+}
+
+VntAircraftSoundBase* VntFlightServices::createAircraftSound()
+{
+    return new VntNullAircraftSound;
+}
+
+VntFlightServices& VntFlightServices::current()
+{
+    static VntFlightServices nullServices;
+    return installed ? *installed : nullServices;
+}
+
+void VntFlightServices::install(VntFlightServices* services)
+{
+    installed = services;
+}

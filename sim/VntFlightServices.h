@@ -1,0 +1,60 @@
+// Where the flight screen gets the parts that later layers provide: the HUD, the windows
+// and the menu bar, the task marks, the instrument panels and their display, the aircraft
+// sounds, the devices and the data links. Those layers install their own services; until
+// then this base, whose every part is the null one, stands in.
+#pragma once
+
+#include "base/BtkRefPtr.h"
+
+#include <memory>
+
+class GngScene;
+class VntAircraftSoundBase;
+class VntChatWindowBase;
+class VntFlightHud;
+class VntFlightModule;
+class VntFlightWidget;
+class VntHeadTracker;
+class VntHelpWindowBase;
+class VntInstrumentPanelBase;
+class VntJoystickInput;
+class VntMultiplayerClient;
+class VntPanelDisplay;
+class VntRemoteControlListener;
+class VntSoundEnvironment;
+class VntTaskMarksNode;
+class VntTelemetryOutput;
+class VntTrackingClient;
+
+class VntFlightServices
+{
+public:
+    virtual ~VntFlightServices();
+
+    virtual std::unique_ptr<VntFlightHud> createHud();
+    virtual std::unique_ptr<VntPanelDisplay> createPanelDisplay();
+    virtual std::unique_ptr<VntJoystickInput> createJoystick();
+    // The head-pose stream on the given port.
+    virtual std::unique_ptr<VntHeadTracker> createHeadTracker(int port);
+    virtual std::unique_ptr<VntSoundEnvironment> createSoundEnvironment();
+    virtual std::unique_ptr<VntTelemetryOutput> createTelemetryOutput();
+    virtual std::unique_ptr<VntRemoteControlListener> createRemoteControl();
+    virtual std::unique_ptr<VntMultiplayerClient> createClient();
+    virtual std::unique_ptr<VntTrackingClient> createTrackingClient();
+
+    // Centre (x, y upwards), size in pixels.
+    virtual BtkRefPtr<VntChatWindowBase> createChatWindow(double x, double y, double width, double height);
+    virtual BtkRefPtr<VntHelpWindowBase> createHelpWindow(double x, double y, double width, double height);
+    // The flight screen's menu bar; null for none.
+    virtual BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight);
+    virtual BtkRefPtr<VntTaskMarksNode> createTaskMarks(GngScene* scene);
+
+    // Parts of each aircraft, made while it loads.
+    virtual BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene);
+    virtual VntAircraftSoundBase* createAircraftSound();
+
+    // The installed services, or the null ones.
+    static VntFlightServices& current();
+    // Installs services (not owned); null goes back to the null ones.
+    static void install(VntFlightServices* services);
+};

@@ -1,0 +1,74 @@
+// A window over the flight as the flight screen handles it: the root widgets (help,
+// results, menus), the chat window and the menu bar get input first, draw after the HUD,
+// and go back to their home position on a resize unless the user dragged them. Positions
+// are widget coordinates, y upwards from the bottom edge. The in-simulator interface's
+// windows implement it; the flight services create them.
+#pragma once
+
+#include "base/BtkObject.h"
+
+#include <string>
+
+class VntFlightWidget : public BtkObject
+{
+public:
+    virtual bool isShown() const = 0;
+    virtual void setShown(bool shown) = 0;
+    virtual void draw() = 0;
+    virtual bool keyPress(int code, const std::string& text) = 0;
+    virtual bool mousePress(int x, int y, int buttons) = 0;
+    // The home position (the window's centre); a dragged window stays where it is.
+    virtual void setHome(double centreX, double centreY) = 0;
+    virtual bool isResultsMenu() const { return false; }
+};
+
+class VntChatWindowBase : public VntFlightWidget
+{
+public:
+    virtual void addMessage(const std::string& sender, const std::string& text, const float rgba[4]) = 0;
+};
+
+class VntHelpWindowBase : public VntFlightWidget
+{
+public:
+    // False when the file cannot be read.
+    virtual bool loadFile(const std::string& path) = 0;
+    int toggleKey = -1;
+};
+
+// Null implementation of a window: remembers whether it is shown and where it belongs,
+// draws nothing and takes no input, until the in-simulator interface has its windows.
+template <class Base>
+class VntNullWidgetOf : public Base
+{
+public:
+    bool isShown() const override { return shown; }
+    void setShown(bool value) override { shown = value; }
+    void draw() override {}
+    bool keyPress(int, const std::string&) override { return false; }
+    bool mousePress(int, int, int) override { return false; }
+    void setHome(double x, double y) override
+    {
+        centreX = x;
+        centreY = y;
+    }
+
+    bool shown = false;
+    double centreX = 0, centreY = 0;
+};
+
+using VntNullWidget = VntNullWidgetOf<VntFlightWidget>;
+
+class VntNullChatWindow : public VntNullWidgetOf<VntChatWindowBase>
+{
+public:
+    void addMessage(const std::string&, const std::string&, const float*) override {}
+};
+
+// Null help window: keeps the text of the file, draws nothing.
+class VntNullHelpWindow : public VntNullWidgetOf<VntHelpWindowBase>
+{
+public:
+    bool loadFile(const std::string& path) override;
+    std::string text;
+};

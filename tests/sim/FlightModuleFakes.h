@@ -1,0 +1,145 @@
+// Fakes of the flight screen's later-layer parts that record what the flight screen asks
+// of them, and services that hand them out and keep a pointer to each.
+#pragma once
+
+#include "net/protocol/VntNetMessage.h"
+#include "sim/VntFlightDevices.h"
+#include "sim/VntFlightHud.h"
+#include "sim/VntFlightLinks.h"
+#include "sim/VntFlightServices.h"
+#include "sim/VntFlightWidget.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FakeHud : VntFlightHud
+{
+    void addMessage(const std::string& text, const float*, double seconds, int priority) override
+    {
+        messages.push_back(text);
+    }
+    void loadFonts(const VntOptions&) override { fontsLoaded = true; }
+    void showTipOfTheDay(const std::string& path) override { tipFile = path; }
+    void drawLoadingScreen(float alpha, float progress, const char* text) override
+    {
+        loadingScreens.push_back(text ? text : "");
+        lastProgress = progress;
+    }
+    void queueMessage(VntHudMessage* message) override { queued.push_back(message->text); }
+    void removeMessage(VntHudMessage* message) override { removed.push_back(message->text); }
+    void clearMessages(int) override {}
+    void setSize(int w, int h) override { size = {w, h}; }
+
+    std::vector<std::string> messages, queued, removed, loadingScreens;
+    std::string tipFile;
+    bool fontsLoaded = false;
+    float lastProgress = -2;
+    std::pair<int, int> size{0, 0};
+};
+
+struct FakeJoystick : VntNullJoystickInput
+{
+    bool isAxisBound(int slot) const override { return slot == rudderSlot && rudderBound; }
+    bool rudderBound = false;
+};
+
+struct FakeOutput : VntTelemetryOutput
+{
+    bool open(const std::string& openAddress, int openPort) override
+    {
+        address = openAddress;
+        port = openPort;
+        return opens;
+    }
+    bool opens = true;
+    std::string address;
+    int port = 0;
+};
+
+struct FakeRemoteControl : VntNullRemoteControl
+{
+    void start() override { started = true; }
+    void stop() override { stopped = true; }
+    bool started = false, stopped = false;
+};
+
+struct SentMessage
+{
+    std::vector<uint8_t> bytes;
+    bool reliable;
+};
+
+struct FakeClient : VntMultiplayerClient
+{
+    bool createHost(int, int) override { return hostOk; }
+    bool connect(const std::string& server, int serverPort, int timeoutMs) override
+    {
+        connectTimeoutMs = timeoutMs;
+        return connects;
+    }
+    void start() override { started = true; }
+    void send(const VntNetMessage& message, bool reliable) override { sent.push_back({message.bytes(), reliable}); }
+    bool receive(VntNetMessage&) override { return false; }
+    void flush() override { ++flushes; }
+    void stop() override { stopped = true; }
+    void disconnect() override { disconnected = true; }
+
+    bool hostOk = true, connects = true;
+    bool started = false, stopped = false, disconnected = false;
+    int flushes = 0;
+    int connectTimeoutMs = 0;
+    std::vector<SentMessage> sent;
+};
+
+struct FakeTracking : VntNullTrackingClient
+{
+    void start() override { ++starts; }
+    void stop() override { stopped = true; }
+    void join() override { joined = true; }
+    int starts = 0;
+    bool stopped = false, joined = false;
+};
+
+// Hands out the fakes; the flight screen owns them, the pointers stay valid while it lives.
+struct FakeServices : VntFlightServices
+{
+    std::unique_ptr<VntFlightHud> createHud() override { return own(hud); }
+    std::unique_ptr<VntJoystickInput> createJoystick() override
+    {
+        auto made = own(joystick);
+        joystick->rudderBound = rudderBound;
+        return made;
+    }
+    std::unique_ptr<VntTelemetryOutput> createTelemetryOutput() override
+    {
+        auto made = own(output);
+        output->opens = outputOpens;
+        return made;
+    }
+    std::unique_ptr<VntRemoteControlListener> createRemoteControl() override { return own(remote); }
+    std::unique_ptr<VntMultiplayerClient> createClient() override { return own(client); }
+    std::unique_ptr<VntTrackingClient> createTrackingClient() override
+    {
+        ++trackingClients;
+        return own(tracking);
+    }
+
+    template <class T>
+    std::unique_ptr<T> own(T*& keep)
+    {
+        auto made = std::make_unique<T>();
+        keep = made.get();
+        return made;
+    }
+
+    FakeHud* hud = nullptr;
+    FakeJoystick* joystick = nullptr;
+    FakeOutput* output = nullptr;
+    FakeRemoteControl* remote = nullptr;
+    FakeClient* client = nullptr;
+    FakeTracking* tracking = nullptr;
+    int trackingClients = 0;
+    bool rudderBound = false;
+    bool outputOpens = true;
+};

@@ -1,0 +1,571 @@
+// The flight screen's start-up steps on the demo scenery and the demo glider: scenery
+// blocks, the start placement, other aircraft, the multiplayer connection and clean-up.
+#include "FlightModuleFakes.h"
+
+#include "aircraft/VntAircraft.h"
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkMachineId.h"
+#include "base/BtkRandom.h"
+#include "flight/VntAircraftControls.h"
+#include "flight/VntTowHook.h"
+#include "navdata/VntOptions.h"
+#include "navdata/VntSituation.h"
+#include "net/protocol/VntNetSession.h"
+#include "sim/VntFlightModule.h"
+#include "sim/VntSimGlobals.h"
+#include "support/GlTestContext.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <dirent.h>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace {
+
+const std::string demoData = std::string(VT_BINARY_DIR) + "/data";
+const std::string demoScenery = demoData + "/scenery/demo";
+// On the floor of the demo valley, by its airfield.
+constexpr double demoLatitude = 47.0898, demoLongitude = 10.1649;
+
+// Threads of this process by name, Qt's pool apart.
+std::multiset<std::string> threadNames()
+{
+    std::multiset<std::string> names;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.insert(TempDir::read(std::string("/proc/self/task/") + entry->d_name + "/comm"));
+    names.erase("Thread (pooled)\n"); // Qt's image conversions; they expire by themselves
+        closedir(dir);
+    }
+    return names;
+}
+
+// A flight screen whose terrain areas are recorded, answering as the test says.
+class BlockRecorder : public VntFlightModule
+{
+public:
+    using VntFlightModule::VntFlightModule;
+    bool addTerrain(const std::string& baseName, int latitude, int longitude, int block) override
+    {
+        calls.push_back({baseName, latitude, longitude, block});
+        return succeeds;
+    }
+    struct Call
+    {
+        std::string baseName;
+        int latitude, longitude, block;
+        bool operator==(const Call& o) const
+        {
+            return baseName == o.baseName && latitude == o.latitude && longitude == o.longitude && block == o.block;
+        }
+    };
+    std::vector<Call> calls;
+    bool succeeds = true;
+};
+
+class FlightStart : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.valid());
+        theOptions = VntOptions();
+        theOptions.enable_sound = false;
+        theOptions.use_trackir = false;
+        savedDataDir = Btk::dataDir;
+        savedUserDir = Btk::userDir;
+        Btk::dataDir = demoData;
+        Btk::userDir = user.path();
+        std::filesystem::create_directories(user.file("log"));
+        situation.aircraftId = "vt-trainer";
+        situation.terrainId = "demo";
+        situation.latitude = demoLatitude;
+        situation.longitude = demoLongitude;
+        situation.altitude = 500;
+        situation.altitudeRef = VntSituation::AGL;
+        situation.yaw = 0;
+        situation.speed = 25;
+    }
+    void TearDown() override
+    {
+        flight.reset();
+        Btk::dataDir = savedDataDir;
+        Btk::userDir = savedUserDir;
+        theOptions = VntOptions();
+    }
+    template <class T = VntFlightModule>
+    T& make()
+    {
+        auto made = std::make_unique<T>(nullptr, &services);
+        T& ref = *made;
+        flight = std::move(made);
+        return ref;
+    }
+    // init, the demo scenery, weather and the player's aircraft.
+    bool startDemo()
+    {
+        VntFlightModule& f = flight ? *flight : make();
+        return f.init() && f.initScenery(demoScenery) && f.initWeather(situation) &&
+               f.initPlayerAircraft(situation, false);
+    }
+    double heightAboveGround(VntAircraft* aircraft)
+    {
+        return aircraft->altitude - flight->terrainGroup->getElevation(aircraft->latitude, aircraft->longitude, 0.0f);
+    }
+
+    GlTestContext gl;
+    TempDir user;
+    std::string savedDataDir, savedUserDir;
+    FakeServices services;
+    VntSituation situation;
+    std::unique_ptr<VntFlightModule> flight;
+};
+
+// ---- scenery
+
+TEST_F(FlightStart, BlockNamesGiveTheAreaKeys)
+{
+    struct Case
+    {
+        std::vector<std::string> folders;
+        std::vector<BlockRecorder::Call> expected;
+    };
+    TempDir scenery;
+    const std::string s = scenery.path();
+    const Case cases[] = {
+        {{"BLK045N007E01"}, {{s + "/BLK045N007E01/terrain", 45, 7, 1}}},
+        {{"BLK045S007W01"}, {{s + "/BLK045S007W01/terrain", -45, -7, 1}}},
+        {{"BLKfoo"}, {{s + "/terrain", 0, 0, 0}}},
+        {{}, {{s + "/terrain", 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(s);
+        std::filesystem::create_directories(s);
+        for (const std::string& folder : c.folders)
+            std::filesystem::create_directories(s + "/" + folder);
+        BlockRecorder& f = make<BlockRecorder>();
+        ASSERT_TRUE(f.init());
+        EXPECT_TRUE(f.initScenery(s));
+        EXPECT_EQ(f.calls, c.expected) << (c.folders.empty() ? "no blocks" : c.folders[0]);
+        flight.reset();
+    }
+}
+
+TEST_F(FlightStart, SceneryWithoutAnyTerrainFails)
+{
+    TempDir scenery;
+    scenery.write("BLK045N007E01/terrain.grd", "XXXXnot a grid header at all, far too short");
+    scenery.write("BLK046N007E02/terrain.grd", "GGF");
+    LogCapture log;
+    VntFlightModule& f = make();
+    ASSERT_TRUE(f.init());
+    EXPECT_FALSE(f.initScenery(scenery.path()));
+    // Each bad block fails alone, the others are still tried, then the plain terrain.
+    for (const char* block : {"BLK045N007E01", "BLK046N007E02"})
+        EXPECT_TRUE(log.contains("VntFlightModule: Read terrain header failed: " + scenery.path() + "/" + block +
+                                 "/terrain.grd"))
+            << block;
+    EXPECT_TRUE(log.contains("VntFlightModule: couldn't open Grid file: " + scenery.path() + "/terrain.grd"));
+    EXPECT_TRUE(log.contains("Couldn't open any of the terrains in " + scenery.path()));
+}
+
+TEST_F(FlightStart, DemoSceneryOneAreaWithTheSharedSettings)
+{
+    theOptions.terrain_pix_scale = 1.5;
+    theOptions.terrain_tex_scale = 0.5;
+    VntFlightModule& f = make();
+    ASSERT_TRUE(f.init());
+    ASSERT_TRUE(f.initScenery(demoScenery));
+    ASSERT_EQ(f.terrainGroup->areas.size(), 1u);
+    const auto& area = f.terrainGroup->areas[0];
+    EXPECT_TRUE(area->tileModelFactory);
+    EXPECT_FALSE(area->lodInDraw);
+    EXPECT_FALSE(area->shadowsInDraw);
+    EXPECT_FALSE(f.terrainGroup->lodInDraw);
+    EXPECT_DOUBLE_EQ(area->pixScale, 1.5);
+    EXPECT_DOUBLE_EQ(area->texScale, 0.5);
+    EXPECT_NE(f.terrainGroup->getElevation(demoLatitude, demoLongitude, 0.0f), DBL_MAX);
+}
+
+TEST_F(FlightStart, AltitudeReferenceWordsAreExact)
+{
+    struct Case
+    {
+        const char* word;
+        int reference;
+    } cases[] = {{"QNH", VntSituation::MSL}, {"MSL", VntSituation::MSL}, {"msl", VntSituation::AGL},
+                 {"QFE", VntSituation::AGL}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        VntSituation read;
+        ASSERT_TRUE(read.read(dir.write("a.stn", std::string("altitudeRef = ") + c.word + "\n")));
+        EXPECT_EQ(read.altitudeRef, c.reference) << c.word;
+    }
+}
+
+// ---- the player's aircraft
+
+TEST_F(FlightStart, PlayerStartsAtTheSituationsPointAndIsViewed)
+{
+    ASSERT_TRUE(startDemo());
+    VntAircraft* player = flight->playerAircraft;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(flight->aircraftList.front(), player);
+    EXPECT_EQ(flight->viewAircraft, player);
+    EXPECT_EQ(flight->flightContext.playerAircraft, player);
+    EXPECT_DOUBLE_EQ(player->latitude, demoLatitude);
+    EXPECT_DOUBLE_EQ(player->longitude, demoLongitude);
+    EXPECT_NEAR(heightAboveGround(player), 500.0 + player->landingGear.gearHeight, 1e-6);
+    EXPECT_TRUE(flight->paused);
+}
+
+TEST_F(FlightStart, GearIsDownWithinAHundredMetresOfTheGround)
+{
+    struct Case
+    {
+        double height; // m above ground, gear height apart
+        bool gearDown;
+    } cases[] = {{150, false}, {100, true}, {20, true}};
+    ASSERT_TRUE(startDemo());
+    const double gearHeight = flight->playerAircraft->landingGear.gearHeight;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(flight->setInitialPosition(demoLatitude, demoLongitude, c.height - gearHeight, VntSituation::AGL));
+        ASSERT_NE(flight->playerAircraft->controls, nullptr);
+        EXPECT_EQ(flight->playerAircraft->controls->gearDown, c.gearDown) << c.height;
+    }
+}
+
+TEST_F(FlightStart, StartBelowGroundOrOffTheTerrainIsTakenAboveGround)
+{
+    ASSERT_TRUE(startDemo());
+    VntAircraft* player = flight->playerAircraft;
+    const double ground = flight->terrainGroup->getElevation(demoLatitude, demoLongitude, 0.0f);
+    const double gearHeight = player->landingGear.gearHeight;
+    {
+        LogCapture log;
+        ASSERT_TRUE(flight->setInitialPosition(demoLatitude, demoLongitude, 200, VntSituation::MSL));
+        EXPECT_TRUE(log.contains("Warning: Initial position below ground! Assuming altitude QFE!"));
+        EXPECT_NEAR(player->altitude, ground + 200 + gearHeight, 1e-6);
+    }
+    {
+        LogCapture log;
+        ASSERT_TRUE(flight->setInitialPosition(demoLatitude, demoLongitude, ground + 300, VntSituation::MSL));
+        EXPECT_FALSE(log.contains("below ground"));
+        EXPECT_NEAR(player->altitude, ground + 300 + gearHeight, 1e-6);
+    }
+    {
+        LogCapture log;
+        ASSERT_TRUE(flight->setInitialPosition(10.0, 10.0, 700, VntSituation::AGL)); // far off the scenery
+        EXPECT_TRUE(log.contains("Warning: couldn't calculate ground elevation, assuming zero elevation!"));
+        EXPECT_NEAR(player->altitude, 700 + gearHeight, 1e-6);
+    }
+}
+
+TEST_F(FlightStart, FlightScreenEndsItsThreadsAndFreesItsAircraft)
+{
+    const auto before = threadNames();
+    ASSERT_TRUE(startDemo());
+    flight.reset();
+    EXPECT_EQ(threadNames(), before);
+}
+
+// ---- other aircraft
+
+VntFlightEntry aiEntry()
+{
+    VntFlightEntry entry;
+    entry.type = VntFlightEntry::AI;
+    entry.aircraft_id = "vt-trainer";
+    return entry;
+}
+
+TEST_F(FlightStart, ScatteredAiGlidersStartAtLeast800MetresAboveGround)
+{
+    struct Case
+    {
+        double altitude;        // m, the situation's
+        double lowest, highest; // m above ground
+    } cases[] = {{300, 800, 800}, {1500, 1400, 1600}};
+    for (const Case& c : cases) {
+        situation.altitude = c.altitude;
+        situation.flights.assign(3, aiEntry());
+        ASSERT_TRUE(startDemo());
+        Btk::srand(4711);
+        ASSERT_TRUE(flight->initOtherAircraft(situation, false));
+        ASSERT_EQ(flight->aircraftList.size(), 4u);
+        for (VntAircraft* aircraft : flight->aircraftList) {
+            if (aircraft == flight->playerAircraft)
+                continue;
+            const double height = heightAboveGround(aircraft);
+            EXPECT_GE(height, c.lowest - 1e-6) << c.altitude;
+            EXPECT_LE(height, c.highest + 1e-6) << c.altitude;
+        }
+        EXPECT_EQ(flight->viewAircraft, flight->playerAircraft);
+        flight.reset();
+    }
+}
+
+TEST_F(FlightStart, ScatterDrawsLatitudeLongitudeHeightInThatOrder)
+{
+    situation.altitude = 1500;
+    VntFlightEntry entry = aiEntry();
+    entry.latitude = 47.1; // without a longitude the entry's own position does not count
+    situation.flights = {entry};
+    ASSERT_TRUE(startDemo());
+    Btk::srand(99);
+    ASSERT_TRUE(flight->initOtherAircraft(situation, false));
+    VntAircraft* ai = flight->aircraftList.back();
+    // Loading the aircraft draws from the source too: find where in the sequence the three
+    // values of the scatter stand, one after the other.
+    Btk::srand(99);
+    std::vector<double> u;
+    for (int i = 0; i < 20000; ++i)
+        u.push_back((Btk::rand() & 0x7fff) / 32767.0 * 2.0 - 1.0);
+    const double spread = 5000.0 * 360.0 / (2.0 * M_PI * 6378000.0);
+    bool found = false;
+    for (size_t i = 0; i + 2 < u.size() && !found; ++i) {
+        const double latitude = demoLatitude + u[i] * spread;
+        const double longitude = demoLongitude + std::cos(latitude * M_PI / 180.0) * spread * u[i + 1];
+        found = std::fabs(ai->latitude - latitude) < 1e-12 && std::fabs(ai->longitude - longitude) < 1e-12 &&
+                std::fabs(heightAboveGround(ai) - (1500 + 100 * u[i + 2])) < 1e-6;
+    }
+    EXPECT_TRUE(found) << ai->latitude << " " << ai->longitude;
+}
+
+TEST_F(FlightStart, EntryWithItsOwnPositionStartsThere)
+{
+    VntFlightEntry entry = aiEntry();
+    entry.latitude = 47.12;
+    entry.longitude = 10.2;
+    entry.altitude = 1234;
+    entry.heading = 90;
+    entry.comp_id = "X1";
+    entry.pilot_name = "Ada";
+    situation.flights = {entry};
+    ASSERT_TRUE(startDemo());
+    ASSERT_TRUE(flight->initOtherAircraft(situation, false));
+    VntAircraft* ai = flight->aircraftList.back();
+    ASSERT_NE(ai, flight->playerAircraft);
+    EXPECT_DOUBLE_EQ(ai->latitude, 47.12);
+    EXPECT_DOUBLE_EQ(ai->longitude, 10.2);
+    EXPECT_NEAR(ai->altitude, 1234, 1e-6);
+    EXPECT_EQ(ai->competitionId, "X1");
+    EXPECT_EQ(ai->pilotName, "Ada");
+    EXPECT_EQ(ai->aircraftType, "VT Trainer"); // empty names keep the aircraft's own
+}
+
+TEST_F(FlightStart, UnusableEntriesAreSkippedAndTheFlightGoesOn)
+{
+    struct Case
+    {
+        VntFlightEntry entry;
+        const char* error;
+    };
+    VntFlightEntry noType = aiEntry();
+    noType.type = VntFlightEntry::NONE;
+    VntFlightEntry missing = aiEntry();
+    missing.aircraft_id = "no-such-glider";
+    const Case cases[] = {
+        {noType, "Unknown flight type!"},
+        {missing, "aircraft initialization failed ("},
+    };
+    ASSERT_TRUE(startDemo());
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_FALSE(flight->initFlight(c.entry, situation, false));
+        EXPECT_TRUE(log.contains(c.error)) << c.error;
+        EXPECT_EQ(flight->aircraftList.size(), 1u);
+    }
+    situation.flights = {noType, aiEntry()};
+    EXPECT_TRUE(flight->initOtherAircraft(situation, false));
+    EXPECT_EQ(flight->aircraftList.size(), 2u);
+}
+
+// ---- launch and multiplayer
+
+TEST_F(FlightStart, ReleaseDetachesEveryHookAndCalmsTheVario)
+{
+    ASSERT_TRUE(startDemo());
+    VntAircraft* glider = flight->playerAircraft;
+    ASSERT_NE(glider->towHook, nullptr);
+    ASSERT_NE(glider->winchHook, nullptr);
+    glider->towHook->engaged = true;
+    glider->winchHook->engaged = true;
+    glider->varioFilter.tau = 3.0;
+    flight->releaseLaunch();
+    EXPECT_FALSE(glider->towHook->engaged);
+    EXPECT_FALSE(glider->winchHook->engaged);
+    EXPECT_DOUBLE_EQ(glider->varioFilter.tau, 1.0);
+}
+
+std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (int v : values)
+        out.push_back(uint8_t(v));
+    return out;
+}
+
+void appendText(std::vector<uint8_t>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+TEST_F(FlightStart, ConnectSendsTheConnectMessageAndStartsTheFlight)
+{
+    situation.multiplayer = true;
+    situation.mp_player_id = 5;
+    situation.mp_nick = "ace";
+    situation.selflaunch = true;
+    ASSERT_TRUE(startDemo());
+    ASSERT_TRUE(flight->connectMultiplayer(situation));
+    FakeClient& client = *services.client;
+    EXPECT_TRUE(client.started);
+    EXPECT_EQ(client.connectTimeoutMs, 5000);
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_TRUE(client.sent[0].reliable);
+    const uint32_t id = Btk::machineId();
+    std::vector<uint8_t> expected = bytesOf({1, int(id & 0xff), int(id >> 8 & 0xff), int(id >> 16 & 0xff),
+                                             int(id >> 24), 5});
+    appendText(expected, "vt-trainer");
+    appendText(expected, "D-VTTR");
+    appendText(expected, "VT");
+    expected.push_back(3); // self launch, no data
+    expected.push_back(0); // no task
+    EXPECT_EQ(client.sent[0].bytes, expected);
+    EXPECT_FALSE(flight->paused);
+    EXPECT_TRUE(flight->connected);
+    EXPECT_EQ(flight->playerAircraft->pilotName, "ace");
+    EXPECT_EQ(flight->quitMessage->text, "Really quit? [Y/N]");
+    EXPECT_EQ(flight->remoteAircraft.size(), 32u);
+    EXPECT_EQ(services.hud->removed, (std::vector<std::string>{"Paused, press 'p' to continue"}));
+}
+
+TEST_F(FlightStart, ConnectFailuresAreRefused)
+{
+    struct Case
+    {
+        bool hostOk, connects;
+        int playerId;
+        const char* error;
+        bool threadStarted;
+    } cases[] = {
+        {false, true, 5, "Init MP client failed!", false},
+        {true, false, 5, "Connection failed!", false},
+        {true, true, 255, "Invalid player id: 255", true}, // refused once connected
+    };
+    for (const Case& c : cases) {
+        situation.mp_player_id = c.playerId;
+        ASSERT_TRUE(startDemo());
+        services.client->hostOk = c.hostOk;
+        services.client->connects = c.connects;
+        LogCapture log;
+        EXPECT_FALSE(flight->connectMultiplayer(situation));
+        EXPECT_TRUE(log.contains(c.error)) << c.error;
+        EXPECT_EQ(services.client->started, c.threadStarted) << c.error;
+        EXPECT_TRUE(services.client->sent.empty());
+        EXPECT_FALSE(flight->connected);
+        flight.reset();
+    }
+}
+
+TEST_F(FlightStart, CleanupLogsOutOnceAndLetsTheMessageLeave)
+{
+    situation.mp_player_id = 7;
+    ASSERT_TRUE(startDemo());
+    ASSERT_TRUE(flight->connectMultiplayer(situation));
+    flight->connectOk = true; // the server's confirmation
+    FakeClient& client = *services.client;
+    client.sent.clear();
+    flight->cleanup();
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent[0].bytes, bytesOf({4, 7}));
+    EXPECT_TRUE(client.sent[0].reliable);
+    EXPECT_EQ(client.flushes, 101);
+    EXPECT_TRUE(client.stopped);
+    EXPECT_TRUE(client.disconnected);
+    EXPECT_FALSE(flight->connectOk);
+    flight->cleanup(); // a second run sends nothing
+    EXPECT_EQ(client.sent.size(), 1u);
+}
+
+TEST_F(FlightStart, TrackingModeWordsAreExact)
+{
+    struct Case
+    {
+        const char* word;
+        bool ok;
+        int mode;
+    } cases[] = {{"PILOT", true, 0}, {"VIEWER", true, 1}, {"COMPETITION", true, 2}, {"pilot", false, 0}};
+    theOptions.vpos_data_interval = 42;
+    for (const Case& c : cases) {
+        situation.vpos_mode = c.word;
+        VntFlightModule& f = make();
+        LogCapture log;
+        EXPECT_EQ(f.initTracking(situation), c.ok) << c.word;
+        ASSERT_TRUE(f.trackingClient);
+        EXPECT_EQ(f.trackingClient->mode, c.mode);
+        EXPECT_EQ(log.contains(std::string("error: Illegal tracking mode: ") + c.word), !c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(f.trackingClient->dataInterval, 42);
+        }
+        flight.reset();
+    }
+}
+
+// ---- failing steps end the program through the shell; what was built must go cleanly
+
+TEST_F(FlightStart, CleanupAfterAnyFailingStepNeitherCrashesNorLeaks)
+{
+    TempDir empty;
+    struct Case
+    {
+        const char* name;
+        std::function<bool(VntFlightModule&)> steps;
+    };
+    const Case cases[] = {
+        {"udp output", [&](VntFlightModule& f) {
+             theOptions.use_output_udp = true;
+             services.output->opens = false;
+             return f.init();
+         }},
+        {"scenery", [&](VntFlightModule& f) { return f.init() && f.initScenery(empty.path()); }},
+        {"weather before scenery", [&](VntFlightModule& f) { return f.initWeather(situation); }},
+        {"aircraft", [&](VntFlightModule& f) {
+             situation.aircraftId = "no-such-glider";
+             return f.init() && f.initScenery(demoScenery) && f.initWeather(situation) &&
+                    f.initPlayerAircraft(situation, false);
+         }},
+        {"uav", [&](VntFlightModule& f) {
+             situation.aircraftId = "vt-trainer";
+             return f.init() && f.initScenery(demoScenery) && f.initWeather(situation) &&
+                    f.initPlayerAircraft(situation, false) && f.initUAV(2000, 140);
+         }},
+        {"multiplayer", [&](VntFlightModule& f) {
+             situation.mp_player_id = 255;
+             return f.init() && f.initScenery(demoScenery) && f.initWeather(situation) &&
+                    f.initPlayerAircraft(situation, false) && f.connectMultiplayer(situation);
+         }},
+    };
+    for (const Case& c : cases) {
+        services.outputOpens = true;
+        theOptions.use_output_udp = false;
+        VntFlightModule& f = make();
+        EXPECT_FALSE(c.steps(f)) << c.name;
+        f.cleanup();
+        flight.reset();
+    }
+}
+
+} // namespace
