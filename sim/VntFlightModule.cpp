@@ -3,8 +3,13 @@
 
 #include "sim/VntFlightModule.h"
 
+#include "aircraft/VntAerotowLaunch.h"
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntParticleSystem.h"
+#include "aircraft/VntTowRope.h"
+#include "aircraft/VntWinch.h"
+#include "aircraft/VntWinchLaunch.h"
+#include "aircraft/VntWinchVisual.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMutex.h"
@@ -104,6 +109,13 @@ VntFlightModule::~VntFlightModule()
     updateFlightContext();
     for (VntAircraft* aircraft : owned)
         delete aircraft;
+    delete aerotowLaunch;
+    aerotowLaunch = nullptr;
+    delete winchLaunch;
+    winchLaunch = nullptr;
+    winchVisual = nullptr;
+    winch = nullptr;
+    towRope = nullptr;
     rootWidgets.clear();
     menuBarWidget = nullptr;
     helpWindow = nullptr;

@@ -40,6 +40,7 @@ class GngNode;
 class GngScene;
 class GngState;
 class GngTransform;
+class VntAerotowLaunch;
 class VntAircraft;
 class VntAirspace;
 class VntAtmosphere;
@@ -62,7 +63,11 @@ class VntSun;
 class VntTaskMarksNode;
 class VntTelemetryOutput;
 class VntTerrainSurface;
+class VntTowRope;
 class VntTrackingClient;
+class VntWinch;
+class VntWinchLaunch;
+class VntWinchVisual;
 struct VntAirport;
 struct VntFlightEntry;
 
@@ -175,8 +180,13 @@ public:
     VntAircraft* playerAircraft = nullptr;
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
+    BtkRefPtr<VntTowRope> towRope;
+    BtkRefPtr<VntWinch> winch;
+    BtkRefPtr<VntWinchVisual> winchVisual; // the winch model, when the options name one
     std::unique_ptr<VntJoystickInput> joystick;
     VntAircraft* towplane = nullptr;
+    VntAerotowLaunch* aerotowLaunch = nullptr; // owned
+    VntWinchLaunch* winchLaunch = nullptr;     // owned
     std::unique_ptr<VntTrackingClient> trackingClient;
     AircraftList aircraftList;
     AircraftList::iterator cycleIterator;
@@ -259,6 +269,9 @@ private:
     void showMessage(const std::string& text, double seconds, int priority);
     // The point d metres ahead of the glider along its body x axis (degrees).
     void pointAhead(double distance, double& latitude, double& longitude, double& north, double& east) const;
+    // The soaring pilot of an AI entry; false (logged) without one.
+    bool initAiPilot(VntAircraft* aircraft, const VntFlightEntry& entry, const VntSituation& situation,
+                     double gateAltitude, bool resumed);
     // Failing steps after an aircraft was built: it is not added, so it goes here.
     void deleteUnlisted(VntAircraft*& aircraft);
 

@@ -5,6 +5,8 @@
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftVisual.h"
 #include "aircraft/VntFlightLogRecord.h"
+#include "aircraft/VntScriptAircraft.h"
+#include "aircraft/VntTrackingAircraft.h"
 #include "aircraft/VntSoaringPilot.h"
 #include "aircraft/VntTrackRibbon.h"
 #include "base/BtkApplicationPaths.h"
@@ -135,20 +137,28 @@ bool VntFlightModule::initFlight(const VntFlightEntry& entry, const VntSituation
     VntAircraft* aircraft = nullptr;
     switch (entry.type) {
     case VntFlightEntry::AI:
-        if (!VntAircraft::isValidAircraftId(entry.aircraft_id)) {
-            logError() << "aircraft initialization failed (" << folder << ")!";
-            return false;
-        }
         aircraft = new VntAircraft(entry.aircraft_id);
         break;
     case VntFlightEntry::IGC:
+        aircraft = new VntScriptAircraft(entry.aircraft_id);
+        break;
     case VntFlightEntry::VPOS:
-        // Replayed and tracked flights come with their aircraft variants.
-        logError() << (entry.type == VntFlightEntry::IGC ? "Couldn't initialize IGC Flight (cast failed)"
-                                                          : "Couldn't initialize tracking Flight (cast failed)");
-        return false;
+        aircraft = new VntTrackingAircraft(entry.aircraft_id);
+        if (!trackingClient && !initTracking(situation)) {
+            logError() << "Init VPos failed!";
+            deleteUnlisted(aircraft);
+            return false;
+        }
+        break;
     default:
         logError() << "Unknown flight type!";
+        return false;
+    }
+    updateFlightContext();
+    // The id names a folder: only a safe name is looked up.
+    if (!VntAircraft::isValidAircraftId(entry.aircraft_id)) {
+        logError() << "aircraft initialization failed (" << folder << ")!";
+        deleteUnlisted(aircraft);
         return false;
     }
 
@@ -205,6 +215,24 @@ bool VntFlightModule::initFlight(const VntFlightEntry& entry, const VntSituation
         aircraft->setAirspeed(situation.speed);
     }
 
+    if (entry.type == VntFlightEntry::IGC) {
+        VntScriptAircraft* replay = dynamic_cast<VntScriptAircraft*>(aircraft);
+        if (!replay) {
+            logError() << "Couldn't initialize IGC Flight (cast failed)";
+            deleteUnlisted(aircraft);
+            return false;
+        }
+        if (!replay->loadIgcFlight(entry.igc_file, terrainSurface.get(), true, true)) {
+            logPrintf(LOG_ERROR, "Load IGC File: %s failed!", entry.igc_file.c_str());
+            logError() << "Load IGC File failed!";
+            deleteUnlisted(aircraft);
+            return false;
+        }
+        replay->utcOffset = entry.utc_offset;
+        replay->startOffset = entry.start_time;
+        replay->rewind();
+    }
+
     if (!entry.pilot_name.empty())
         aircraft->pilotName = entry.pilot_name;
     if (!entry.glider_type.empty())
@@ -218,17 +246,49 @@ bool VntFlightModule::initFlight(const VntFlightEntry& entry, const VntSituation
     aircraft->setTrackColor(entry.track_color);
     aircraft->setTrackRibbonVisible(entry.track_thickness);
 
+    if (entry.type == VntFlightEntry::VPOS) {
+        VntTrackingAircraft* tracked = dynamic_cast<VntTrackingAircraft*>(aircraft);
+        if (!tracked) {
+            logError() << "Couldn't initialize tracking Flight (cast failed)";
+            deleteUnlisted(aircraft);
+            return false;
+        }
+        tracked->subdivisions = 5;
+        tracked->trackerId = entry.tracker_id;
+        tracked->utcOffset = entry.utc_offset;
+        if (entry.delay >= 0 && trackingClient) {
+            logPrintf(LOG_DEBUG, "Data delay set to: %f seconds", entry.delay);
+            trackingClient->setDataDelay(entry.delay);
+            tracked->replayTime = trackingClient->getServerTime() - entry.delay;
+        } else {
+            tracked->replayTime = entry.start_time;
+        }
+        if (trackingClient)
+            trackingClient->addAircraft(tracked);
+    }
+    if (entry.type == VntFlightEntry::AI && !initAiPilot(aircraft, entry, situation, gateAltitude, resumed)) {
+        deleteUnlisted(aircraft);
+        return false;
+    }
+    aircraft->updateLabel();
+    addAircraft(aircraft);
+    viewAircraftByIndex(0);
+    return true;
+}
+
+bool VntFlightModule::initAiPilot(VntAircraft* aircraft, const VntFlightEntry& entry, const VntSituation& situation,
+                                  double gateAltitude, bool resumed)
+{
+    const std::string folder = Btk::dataDir + "/aircraft/" + entry.aircraft_id;
     if (!aircraft->pilot) {
         logError() << "AI aircraft initialization failed (" << folder << ")!";
         logError() << " - Missing Auto Pilot!";
-        deleteUnlisted(aircraft);
         return false;
     }
     VntSoaringPilot* pilot = dynamic_cast<VntSoaringPilot*>(aircraft->pilot);
     if (!pilot) {
         logError() << "AI aircraft initialization failed (" << folder << ")!";
         logError() << " - Missing Soaring Pilot!";
-        deleteUnlisted(aircraft);
         return false;
     }
     if (entry.mode == VntFlightEntry::FOLLOW || entry.task.empty())
@@ -239,10 +299,6 @@ bool VntFlightModule::initFlight(const VntFlightEntry& entry, const VntSituation
     VntFlightLogRecord record;
     if (resumed && aircraft->resumeFlight() && aircraft->getLastFlightRecord(record))
         aircraft->resumeTask(record.time);
-
-    aircraft->updateLabel();
-    addAircraft(aircraft);
-    viewAircraftByIndex(0);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "aircraft/VntAircraftVisual.h"
 #include "aircraft/VntAutoPilot.h"
 #include "aircraft/VntFlightLogRecord.h"
+#include "aircraft/VntResearchPilot.h"
+#include "aircraft/VntUAVPilot.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
@@ -229,9 +231,22 @@ bool VntFlightModule::initPlayerAircraft(const VntSituation& situation, bool res
     if (!situation.multiplayer && atmosphere)
         atmosphere->initThermals(playerAircraft->latitude, playerAircraft->longitude);
     if (situation.research) {
-        // The research pilot comes with the research aircraft variants; none is a plain autopilot.
-        logError() << "Error: Couldn't find research mode autopilot";
-        return false;
+        VntResearchPilot* research = dynamic_cast<VntResearchPilot*>(playerAircraft->pilot);
+        if (!research) {
+            logError() << "Error: Couldn't find research mode autopilot";
+            return false;
+        }
+        research->targetSpeed = situation.speed;
+        const BtkVec3d& v = playerAircraft->localVelocity;
+        double track = std::atan2(v.y, v.x) * 180.0 / M_PI;
+        if (track < 0)
+            track += 360.0;
+        research->targetHeading = track;
+        research->elapsedTime = 0;
+        paused = false;
+        if (messagesEnabled && pausedMessage)
+            hud->removeMessage(pausedMessage.get());
+        simClock.resume();
     }
     updateFlightContext();
     return true;
@@ -299,10 +314,15 @@ bool VntFlightModule::initCompetition(const VntSituation& situation)
 
 bool VntFlightModule::initUAV(double cruiseAltitude, double cruiseSpeed)
 {
-    // The UAV pilot comes with the research aircraft variants; until then no pilot is one.
-    logError() << "UAV initialization failed";
-    logError() << " - Wrong autopilot type (Hint: use 'uav_pilot_file' instead of 'autopilot_file')!";
-    return false;
+    VntUAVPilot* pilot = playerAircraft ? dynamic_cast<VntUAVPilot*>(playerAircraft->pilot) : nullptr;
+    if (!pilot) {
+        logError() << "UAV initialization failed";
+        logError() << " - Wrong autopilot type (Hint: use 'uav_pilot_file' instead of 'autopilot_file')!";
+        return false;
+    }
+    pilot->initTask(playerAircraft, terrainSurface.get(), cruiseAltitude, cruiseSpeed);
+    showMessage("Press Space Bar to start", 3.0, 1);
+    return true;
 }
 
 void VntFlightModule::prefetchTerrain(double latitude, double longitude)

@@ -3,6 +3,9 @@
 #include "FlightModuleFakes.h"
 
 #include "aircraft/VntAircraft.h"
+#include "aircraft/VntAircraftSoundBase.h"
+#include "aircraft/VntTowRope.h"
+#include "aircraft/VntWinch.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkMachineId.h"
 #include "base/BtkRandom.h"
@@ -522,6 +525,201 @@ TEST_F(FlightStart, TrackingModeWordsAreExact)
         }
         flight.reset();
     }
+}
+
+// ---- launches
+
+// A data folder that is the demo one plus a glider without a tow hook.
+struct DataWithHooklessGlider
+{
+    TempDir root;
+    DataWithHooklessGlider()
+    {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(demoData))
+            if (entry.path().filename() != "aircraft")
+                fs::create_directory_symlink(entry.path(), root.file(entry.path().filename().string()));
+        fs::create_directories(root.file("aircraft"));
+        for (const char* id : {"vt-trainer", "vt-tug"})
+            fs::create_directory_symlink(demoData + "/aircraft/" + id, root.file(std::string("aircraft/") + id));
+        fs::copy(demoData + "/aircraft/vt-trainer", root.file("aircraft/vt-nohook"), fs::copy_options::recursive);
+        std::string config = TempDir::read(root.file("aircraft/vt-nohook/config.dat"));
+        const size_t hook = config.find("tow_hook_pos");
+        config.erase(hook, config.find('\n', hook) + 1 - hook);
+        root.write("aircraft/vt-nohook/config.dat", config);
+    }
+};
+
+TEST_F(FlightStart, TowplaneStandsRopeLengthAheadOnTheGlidersAxis)
+{
+    situation.altitude = 0; // on the airfield
+    struct Case
+    {
+        double heading; // degrees
+    } cases[] = {{0}, {90}, {225}};
+    theOptions.tow_rope_length = 40;
+    for (const Case& c : cases) {
+        situation.yaw = c.heading;
+        ASSERT_TRUE(startDemo());
+        LogCapture log;
+        ASSERT_TRUE(flight->initTowplane("vt-tug", c.heading));
+        VntAircraft* glider = flight->playerAircraft;
+        VntAircraft* tug = flight->towplane;
+        ASSERT_NE(tug, nullptr);
+        // Rope + glider hook (2.9 m) - towplane hook (-5.0 m) - 0.5 m.
+        const double d = 40 + 2.9 + 5.0 - 0.5;
+        const double h = c.heading * M_PI / 180.0;
+        const double lat = glider->latitude * M_PI / 180.0;
+        EXPECT_NEAR(tug->latitude, glider->latitude + std::atan2(d * std::cos(h), 6378000.0) * 180 / M_PI, 1e-9);
+        EXPECT_NEAR(tug->longitude,
+                    glider->longitude + std::atan2(d * std::sin(h) / std::cos(lat), 6378000.0) * 180 / M_PI, 1e-9);
+        EXPECT_NEAR(heightAboveGround(tug), tug->landingGear.gearHeight, 1e-6);
+        EXPECT_EQ(tug->pilotName, "Ben Towline");
+        EXPECT_EQ(flight->aircraftList.back(), tug);
+        EXPECT_TRUE(tug->towHook->engaged);
+        EXPECT_TRUE(glider->towHook->engaged);
+        EXPECT_DOUBLE_EQ(glider->varioFilter.tau, 3.0);
+        ASSERT_TRUE(flight->towRope);
+        EXPECT_DOUBLE_EQ(flight->towRope->length, 40);
+        EXPECT_NE(flight->aerotowLaunch, nullptr);
+        EXPECT_TRUE(log.contains("dist = 47.400000"));
+        EXPECT_EQ(services.hud->messages.back(), "Press Space Bar to start aerotow");
+        flight->releaseLaunch();
+        EXPECT_FALSE(tug->towHook->engaged);
+        EXPECT_EQ(flight->aerotowLaunch, nullptr);
+        flight.reset();
+    }
+}
+
+TEST_F(FlightStart, TowplaneFailuresNameTheFolder)
+{
+    DataWithHooklessGlider data;
+    Btk::dataDir = data.root.path();
+    struct Case
+    {
+        const char* glider;
+        const char* towplane;
+        const char* error;
+        size_t listed; // aircraft in the list afterwards
+    } cases[] = {
+        {"vt-trainer", "no-such-tug", "Towplane initialization failed (%s)", 1},
+        {"vt-trainer", "vt-trainer", "Towplane initialization failed (%s) - missing auto pilot!", 1},
+        {"vt-nohook", "vt-tug", "Towplane initialization failed (%s) - Glider missing tow hook!", 2},
+    };
+    for (const Case& c : cases) {
+        situation.aircraftId = c.glider;
+        situation.altitude = 0;
+        ASSERT_TRUE(startDemo()) << c.glider;
+        LogCapture log;
+        EXPECT_FALSE(flight->initTowplane(c.towplane, 0));
+        std::string text = c.error;
+        text.replace(text.find("%s"), 2, data.root.path() + "/aircraft/" + c.towplane);
+        EXPECT_TRUE(log.contains(text)) << text;
+        EXPECT_EQ(flight->aircraftList.size(), c.listed) << c.error;
+        flight.reset();
+    }
+}
+
+TEST_F(FlightStart, WinchStandsCableLengthAhead)
+{
+    situation.altitude = 0;
+    situation.yaw = 90;
+    ASSERT_TRUE(startDemo());
+    ASSERT_TRUE(flight->initWinchLaunch(90, 800));
+    ASSERT_TRUE(flight->winch);
+    EXPECT_NE(flight->winchLaunch, nullptr);
+    EXPECT_TRUE(flight->playerAircraft->winchHook->engaged);
+    EXPECT_DOUBLE_EQ(flight->winch->direction, 90);
+    // The cable leaves the winch model a little above the ground, 800 m east of the glider.
+    const BtkVec3d winch = flight->winch->position;
+    const BtkVec3d glider = VntAircraftState::earthCentredOf(
+        flight->playerAircraft->latitude, flight->playerAircraft->longitude, winch.length() - 6378000.0);
+    const double groundDistance = (winch - glider).length();
+    EXPECT_NEAR(groundDistance, 800, 25);
+    EXPECT_EQ(services.hud->messages.back(), "Press Space Bar to start winch launch");
+}
+
+TEST_F(FlightStart, ConnectAnnouncesTheLaunch)
+{
+    situation.altitude = 0;
+    situation.mp_player_id = 2;
+    situation.towplaneId = "vt-tug";
+    theOptions.tow_rope_length = 40.7;
+    theOptions.winch_cable_length = 900;
+    theOptions.winch_model = "vt-winch";
+    struct Case
+    {
+        bool aerotow, winch;
+        int method;
+    } cases[] = {{true, false, 1}, {false, true, 2}, {true, true, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(startDemo());
+        if (c.aerotow) {
+            ASSERT_TRUE(flight->initTowplane("vt-tug", 0));
+        }
+        if (c.winch) {
+            ASSERT_TRUE(flight->initWinchLaunch(0, 900));
+        }
+        ASSERT_TRUE(flight->connectMultiplayer(situation));
+        const std::vector<uint8_t>& sent = services.client->sent.at(0).bytes;
+        const uint32_t id = Btk::machineId();
+        std::vector<uint8_t> expected = bytesOf({1, int(id & 0xff), int(id >> 8 & 0xff), int(id >> 16 & 0xff),
+                                                 int(id >> 24), 2});
+        appendText(expected, "vt-trainer");
+        appendText(expected, "D-VTTR");
+        appendText(expected, "VT");
+        expected.push_back(uint8_t(c.method));
+        if (c.method == 1) {
+            expected.insert(expected.end(), {40, 0}); // rope length, truncated
+            appendText(expected, "vt-tug");
+        } else {
+            expected.insert(expected.end(), {0x84, 0x03}); // 900 m
+            appendText(expected, "vt-winch");
+            VntNetMessage place;
+            place.writeFloat(float(flight->winch->latitude));
+            place.writeFloat(float(flight->winch->longitude));
+            place.writeFloat(float(flight->winch->altitude));
+            place.writeUInt16(0); // heading
+            expected.insert(expected.end(), place.bytes().begin(), place.bytes().end());
+        }
+        expected.push_back(0); // no task
+        EXPECT_EQ(sent, expected) << c.method;
+        flight.reset();
+    }
+}
+
+TEST_F(FlightStart, TrackingEntriesShareOneClient)
+{
+    VntFlightEntry tracked = aiEntry();
+    tracked.type = VntFlightEntry::VPOS;
+    tracked.tracker_id = "T1";
+    tracked.delay = -1;
+    tracked.start_time = 36000;
+    VntFlightEntry second = tracked;
+    second.tracker_id = "T2";
+    situation.flights = {tracked, second};
+    situation.vpos_mode = "VIEWER";
+    ASSERT_TRUE(startDemo());
+    ASSERT_TRUE(flight->initOtherAircraft(situation, false));
+    EXPECT_EQ(services.trackingClients, 1);
+    EXPECT_EQ(services.tracking->starts, 1);
+    EXPECT_EQ(flight->aircraftList.size(), 3u);
+    EXPECT_EQ(flight->viewAircraft, flight->playerAircraft);
+    flight->cleanup();
+    EXPECT_FALSE(flight->trackingClient);
+}
+
+TEST_F(FlightStart, UnreadableIgcFileSkipsTheReplay)
+{
+    VntFlightEntry replay = aiEntry();
+    replay.type = VntFlightEntry::IGC;
+    replay.igc_file = user.write("broken.igc", "not an igc file\n");
+    ASSERT_TRUE(startDemo());
+    LogCapture log;
+    EXPECT_FALSE(flight->initFlight(replay, situation, false));
+    EXPECT_TRUE(log.contains("Load IGC File: " + replay.igc_file + " failed!"));
+    EXPECT_TRUE(log.contains("Load IGC File failed!"));
+    EXPECT_EQ(flight->aircraftList.size(), 1u);
 }
 
 // ---- failing steps end the program through the shell; what was built must go cleanly
