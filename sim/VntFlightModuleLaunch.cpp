@@ -19,8 +19,11 @@
 #include "navdata/VntTask.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntFlightHud.h"
-#include "sim/VntFlightLinks.h"
+#include "sim/VntMultiplayerClient.h"
+#include "sim/VntRemoteControlListener.h"
 #include "sim/VntSimGlobals.h"
+#include "sim/VntTelemetryOutput.h"
+#include "sim/VntTrackingClient.h"
 #include "terrain/GgTerrainGroup.h"
 
 #include <cfloat>

@@ -2,12 +2,17 @@
 
 #include "aircraft/VntAircraftSoundBase.h"
 #include "aircraft/VntInstrumentPanelBase.h"
-#include "sim/VntFlightDevices.h"
 #include "sim/VntFlightHud.h"
-#include "sim/VntFlightLinks.h"
 #include "sim/VntFlightWidget.h"
+#include "sim/VntHeadTracker.h"
+#include "sim/VntJoystickInput.h"
+#include "sim/VntMultiplayerClient.h"
 #include "sim/VntPanelDisplay.h"
+#include "sim/VntRemoteControlListener.h"
+#include "sim/VntSoundEnvironment.h"
 #include "sim/VntTaskMarksNode.h"
+#include "sim/VntTelemetryOutput.h"
+#include "sim/VntTrackingClient.h"
 
 #include <fstream>
 #include <sstream>

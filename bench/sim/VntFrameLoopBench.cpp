@@ -19,10 +19,14 @@
 
 namespace {
 
+// An empty flight: no scenery, weather or aircraft to load.
 class CountingFlightModule : public VntFlightModule
 {
 public:
     using VntFlightModule::VntFlightModule;
+    bool initScenery(const std::string&) override { return true; }
+    bool initWeather(const VntSituation&) override { return true; }
+    bool initPlayerAircraft(const VntSituation&, bool) override { return true; }
     void render() override
     {
         VntFlightModule::render();

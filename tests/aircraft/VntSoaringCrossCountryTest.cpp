@@ -43,9 +43,11 @@ protected:
     {
         AircraftTest::SetUp();
         std::string definition = TempDir::read(folder.file("AI_aircraft.cfg"));
-        const size_t visual = definition.find("ext_visual {"); // headless: no models
-        ASSERT_NE(visual, std::string::npos);
-        definition.erase(visual, definition.find("}\n", visual) + 2 - visual);
+        for (const char* block : {"ext_visual {", "int_visual {"}) { // headless: no models
+            const size_t visual = definition.find(block);
+            ASSERT_NE(visual, std::string::npos) << block;
+            definition.erase(visual, definition.find("}\n", visual) + 2 - visual);
+        }
         folder.write("AI_aircraft.cfg", definition);
     }
 

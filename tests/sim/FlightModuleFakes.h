@@ -3,11 +3,16 @@
 #pragma once
 
 #include "net/protocol/VntNetMessage.h"
-#include "sim/VntFlightDevices.h"
 #include "sim/VntFlightHud.h"
-#include "sim/VntFlightLinks.h"
 #include "sim/VntFlightServices.h"
 #include "sim/VntFlightWidget.h"
+#include "sim/VntHeadTracker.h"
+#include "sim/VntJoystickInput.h"
+#include "sim/VntMultiplayerClient.h"
+#include "sim/VntRemoteControlListener.h"
+#include "sim/VntSoundEnvironment.h"
+#include "sim/VntTelemetryOutput.h"
+#include "sim/VntTrackingClient.h"
 
 #include <memory>
 #include <string>

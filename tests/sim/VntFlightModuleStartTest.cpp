@@ -11,8 +11,10 @@
 #include "base/BtkRandom.h"
 #include "flight/VntAircraftControls.h"
 #include "flight/VntTowHook.h"
+#include "navdata/VntAirspace.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "navdata/VntWaypointList.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
@@ -214,6 +216,24 @@ TEST_F(FlightStart, AltitudeReferenceWordsAreExact)
         ASSERT_TRUE(read.read(dir.write("a.stn", std::string("altitudeRef = ") + c.word + "\n")));
         EXPECT_EQ(read.altitudeRef, c.reference) << c.word;
     }
+}
+
+TEST_F(FlightStart, DemoSceneryHasItsAirspaceAndWaypoints)
+{
+    VntFlightModule& f = make();
+    EXPECT_TRUE(f.initAirspace(demoScenery));
+    ASSERT_TRUE(f.airspace);
+    EXPECT_EQ(f.airspace->items().size(), 2u);
+    EXPECT_TRUE(f.airspace->contains(demoLatitude, demoLongitude)); // the airfield's zone
+    VntWaypointList waypoints;
+    EXPECT_EQ(waypoints.readScenery(demoScenery), 4);
+    EXPECT_EQ(waypoints[0].name, "Demo Field");
+    EXPECT_NEAR(waypoints[0].lat, demoLatitude, 1e-4);
+    EXPECT_NEAR(waypoints[0].lon, demoLongitude, 1e-4);
+    // A scenery without an airspace folder is no error, but reads nothing.
+    TempDir bare;
+    EXPECT_FALSE(f.initAirspace(bare.path()));
+    EXPECT_TRUE(f.airspace->items().empty());
 }
 
 // ---- the player's aircraft

@@ -179,6 +179,10 @@ TEST(Simulator, ProgramFliesTheDemoAndEndsWithCodeZeroOnQuitKeyAndY)
     const std::string text = TempDir::read(log);
     EXPECT_TRUE(has(text, "vtsim: exit process"));
     EXPECT_TRUE(has(text, "No GUI module selected, quitting"));
+    // The glider at the demo situation's point, paused, before the flight screen shows.
+    const size_t placed = text.find("Set aircraft position: 47.0898, 10.1649, 500");
+    EXPECT_NE(placed, std::string::npos);
+    EXPECT_LT(placed, text.find("Enter flight mode"));
 }
 
 } // namespace
