@@ -528,9 +528,12 @@ TEST_F(Launcher, SituationFolderThatCannotBeMadeFallsBackToTheDefaultSituation)
     char name[] = "vt_gui";
     std::vector<char*> argv = {name, const_cast<char*>(userArg.c_str()), const_cast<char*>(dataArg.c_str()), nullptr};
     QTimer::singleShot(0, [] {
+        MainWindow* window = nullptr; // shut down after the walk, as above
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<MainWindow*>(top))
-                w->shutdown();
+                window = w;
+        if (window)
+            window->shutdown();
     });
     EXPECT_EQ(runLauncher(3, argv.data()), 0);
     const std::string log = TempDir::read(folders.root.path() + "/other/vt_gui.log");
