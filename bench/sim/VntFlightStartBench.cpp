@@ -52,7 +52,7 @@ void BM_FlightStartUp(benchmark::State& state)
         flight.setViewAircraft(flight.playerAircraft);
         benchmark::DoNotOptimize(flight.aircraftList.size());
     }
-    state.SetLabel("per start: scene, demo scenery, weather, glider and AI gliders, clean-up (s)");
+    state.SetLabel("per start: scene, demo scenery, weather, glider and AI gliders, clean-up");
 }
 BENCHMARK(BM_FlightStartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
