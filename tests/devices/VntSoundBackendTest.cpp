@@ -1,6 +1,7 @@
 // Opens the system's default device with OpenAL Soft's configuration choosing its driver:
 // the file writer (which renders in real time into a WAV file) or the null output. The
 // library reads its configuration once, so each driver runs in its own program.
+#include "devices/sound/VntOpenALSoundEnvironment.h"
 #include "devices/sound/VntSoundEnv.h"
 #include "devices/sound/VntSound.h"
 #include "support/LogCapture.h"
@@ -8,6 +9,7 @@
 #include "support/TempDir.h"
 #include "tools/vt_sound_gen/VntDemoSounds.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +84,40 @@ TEST(SoundBackend, NullOutputOpensAndSaysSo)
     EXPECT_NE(sound->source, 0u);
     env.cleanup();
     EXPECT_FALSE(VntSoundEnv::soundAvailable());
+}
+
+// The flight screen's seam: the default device by an empty name, the effects mixer that
+// every aircraft sound is attached to, the listener gain.
+TEST(SoundBackend, FlightScreenSeamDrivesTheEnvironment)
+{
+    TempDir dir;
+    writeConfig(dir, "null");
+    VntOpenALSoundEnvironment sound;
+    VntSoundEnvironment& seam = sound;
+    ASSERT_TRUE(seam.init(""));
+    seam.createEffectsMixer(0.7f, true);
+    ASSERT_TRUE(sound.mixer);
+    EXPECT_FLOAT_EQ(sound.mixer->gain, 0.7f);
+    EXPECT_TRUE(sound.mixer->changed);
+    seam.setListenerGain(0.4f);
+    float gain = 0.0f;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.4f);
+
+    std::unique_ptr<VntAircraftSound> aircraftSound(sound.createAircraftSound());
+    BtkRefPtr<VntSound> voice = new VntSound(nullptr, sound.mixer.get());
+    voice->setGain(0.5f);
+    sound.update();
+    EXPECT_FALSE(sound.mixer->changed);
+    float sent = 0.0f;
+    alGetSourcef(voice->source, AL_GAIN, &sent);
+    EXPECT_FLOAT_EQ(sent, 0.35f);
+    seam.cleanup();
+    EXPECT_FALSE(VntSoundEnv::soundAvailable());
+
+    // Sound switched off in the options: a silent mixer.
+    seam.createEffectsMixer(0.7f, false);
+    EXPECT_FLOAT_EQ(sound.mixer->gain, 0.0f);
 }
 #endif
 
