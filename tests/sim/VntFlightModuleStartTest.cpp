@@ -414,6 +414,27 @@ TEST_F(FlightStart, UnusableEntriesAreSkippedAndTheFlightGoesOn)
     EXPECT_EQ(flight->aircraftList.size(), 2u);
 }
 
+TEST_F(FlightStart, RemovingTheViewedAircraftViewsTheFirstAgain)
+{
+    situation.flights = {aiEntry()};
+    ASSERT_TRUE(startDemo());
+    ASSERT_TRUE(flight->initOtherAircraft(situation, false));
+    VntAircraft* ai = flight->aircraftList.back();
+    const size_t shadows = flight->terrainGroup->shadowObjects.size();
+    flight->setViewAircraft(ai);
+    EXPECT_EQ(flight->viewAircraft, ai);
+    VntAircraft stranger("vt-trainer"); // not listed: the view stays
+    flight->setViewAircraft(&stranger);
+    EXPECT_EQ(flight->viewAircraft, ai);
+
+    flight->removeAircraft(ai);
+    EXPECT_EQ(flight->aircraftList.size(), 1u);
+    EXPECT_EQ(flight->viewAircraft, flight->playerAircraft);
+    EXPECT_EQ(flight->terrainGroup->shadowObjects.size(), shadows - 1);
+    EXPECT_EQ(flight->aircraftGroup->childCount(), 1u);
+    delete ai; // the caller's, once removed
+}
+
 // ---- launch and multiplayer
 
 TEST_F(FlightStart, ReleaseDetachesEveryHookAndCalmsTheVario)
