@@ -23,30 +23,76 @@
 #include <filesystem>
 #include <iostream>
 
-// The client socket with a bounded bulk read.
+// The client socket read through a buffer: BtkSocket::receiveLine takes one system call
+// per byte, which made a 10,000-line reply cost most of a second.
 class VntTrackingSocket : public BtkSocketClient
 {
 public:
     using BtkSocketClient::BtkSocketClient;
+
+    // 1 when data (or the peer's close) waits, 0 at the time limit, -1 on error.
+    int waitData(int timeoutMs) { return pos_ < buffer_.size() || closed_ ? 1 : waitForData(timeoutMs); }
+    // One line through its LF; the rest before the close; empty once closed and drained.
+    std::string readLine()
+    {
+        for (;;) {
+            const size_t lf = buffer_.find('\n', pos_);
+            if (lf != std::string::npos) {
+                std::string line = buffer_.substr(pos_, lf + 1 - pos_);
+                pos_ = lf + 1;
+                return line;
+            }
+            if (closed_) {
+                std::string line = buffer_.substr(pos_);
+                buffer_.clear();
+                pos_ = 0;
+                return line;
+            }
+            fill();
+        }
+    }
     // Everything up to the peer's close, at most max bytes; over tells whether more came.
     std::string receiveAtMost(size_t max, bool& over)
     {
-        std::string out;
-        char buffer[16384];
         over = false;
+        while (!closed_ && buffer_.size() - pos_ <= max)
+            fill();
+        std::string out = buffer_.substr(pos_);
+        buffer_.clear();
+        pos_ = 0;
+        if (out.size() > max) {
+            over = true;
+            out.clear();
+        }
+        return out;
+    }
+
+private:
+    void fill()
+    {
+        if (pos_ > 0 && pos_ == buffer_.size()) {
+            buffer_.clear();
+            pos_ = 0;
+        } else if (pos_ > 65536) {
+            buffer_.erase(0, pos_);
+            pos_ = 0;
+        }
+        char chunk[16384];
         for (;;) {
-            const ssize_t n = ::recv(handle_, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(handle_, chunk, sizeof chunk, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return out;
-            if (out.size() + size_t(n) > max) {
-                over = true;
-                return out;
-            }
-            out.append(buffer, size_t(n));
+                closed_ = true;
+            else
+                buffer_.append(chunk, size_t(n));
+            return;
         }
     }
+
+    std::string buffer_;
+    size_t pos_ = 0;
+    bool closed_ = false;
 };
 
 namespace {
@@ -252,7 +298,7 @@ std::unique_ptr<VntTrackingSocket> VntVPosClient::exchange(const std::string& pa
     for (;;) {
         if (stopRequestedNow())
             break;
-        const int wait = socket->waitForData(1000);
+        const int wait = socket->waitData(1000);
         if (wait < 0) {
             if (fixQuery)
                 logPrintf(LOG_ERROR, "VPos client socket error: (header)");
@@ -262,7 +308,7 @@ std::unique_ptr<VntTrackingSocket> VntVPosClient::exchange(const std::string& pa
         }
         if (wait == 0)
             continue;
-        const std::string line = socket->receiveLine();
+        const std::string line = socket->readLine();
         if (!fixQuery)
             logPrintf(LOG_DEBUG, "Got header: %s", line.c_str());
         if (first) {
@@ -290,7 +336,7 @@ bool VntVPosClient::waitBody(VntTrackingSocket& socket)
     for (;;) {
         if (stopRequestedNow())
             return false;
-        const int wait = socket.waitForData(1000);
+        const int wait = socket.waitData(1000);
         if (wait < 0) {
             logPrintf(LOG_ERROR, "VPos client socket error: (data)");
             return false;
@@ -307,7 +353,7 @@ bool VntVPosClient::queryProtocolInfo()
     if (!socket)
         return false;
     while (ok && waitBody(*socket)) {
-        const std::string line = socket->receiveLine();
+        const std::string line = socket->readLine();
         if (line.empty())
             break;
         logPrintf(LOG_DEBUG, "Got line: %s", line.c_str());
@@ -348,7 +394,7 @@ bool VntVPosClient::queryBannerInfo()
         if (!socket)
             return false;
         while (ok && waitBody(*socket)) {
-            const std::string line = socket->receiveLine();
+            const std::string line = socket->readLine();
             if (line.empty())
                 break;
             logPrintf(LOG_DEBUG, "Got line: %s", line.c_str());
@@ -500,7 +546,7 @@ void VntVPosClient::readFixReply(VntTrackingSocket& socket)
 {
     if (!useCompression) {
         while (waitBody(socket)) {
-            const std::string line = socket.receiveLine();
+            const std::string line = socket.readLine();
             if (line.empty())
                 break;
             handleFixLine(line);
