@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -396,6 +397,64 @@ TEST(TrackingSecrets, NeverShown)
     for (const std::string& secret : {std::string("secret"), coded[0], coded[1]}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
         EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tracking, RegistrationByTrackerId)
+{
+    VntTrackingAircraft later("vt-trainer"), nameless("vt-trainer");
+    later.trackerId = "T1";
+    client.addAircraft(&later); // replaces a under the same id
+    client.addAircraft(&nameless);
+    client.handleFixLine(fix("T1", "20261217100000"));
+    client.handleFixLine(fix("", "20261217100000"));
+    EXPECT_EQ(last(later), 36000);
+    EXPECT_EQ(last(a), 0);
+    EXPECT_EQ(last(nameless), 0);
+}
+
+TEST_F(Tracking, QueryPeriodOfTheThread)
+{
+    // Wake-ups counted by the injected clock; fix queries as the period allows.
+    struct Case
+    {
+        int32_t period;
+    } cases[] = {{-1}, {0}, {3}};
+    for (const Case& c : cases) {
+        FakeTrackingServer local;
+        local.answer("/getprotocolinfo.php", "{vposprotocol}1{/vposprotocol}\n");
+        VntVPosClient fresh;
+        fresh.configure("pilot", "secret", "127.0.0.1", local.port);
+        fresh.queryDate = date;
+        fresh.queryPeriod = c.period;
+        std::atomic<int> wakeUps{0};
+        fresh.sleepOneWakeUp = [&] {
+            ++wakeUps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        ASSERT_TRUE(fresh.start());
+        for (int i = 0; i < 500 && wakeUps < 12; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fresh.stop();
+        fresh.join();
+        // Wake-up w ends pass w; pass 1 asks for the information, fix passes follow at
+        // 2, 2 + period, ... A negative period, compared unsigned, never comes round.
+        const int w = wakeUps;
+        const size_t expected = c.period < 0 ? 0 : c.period == 0 ? size_t(w - 1) : size_t(w + 1) / 3;
+        local.waitFor(expected + 2);
+        const auto requests = local.requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[0].rfind("GET /getprotocolinfo.php", 0), 0u);
+        EXPECT_EQ(requests[1].rfind("GET /getbannerinfo.php", 0), 0u);
+        size_t fixQueries = 0;
+        for (size_t i = 2; i < requests.size(); ++i)
+            fixQueries += requests[i].rfind("GET /getpilotdata.php", 0) == 0;
+        EXPECT_EQ(fixQueries, expected) << c.period << " after " << w << " wake-ups";
+        EXPECT_EQ(fixQueries + 2, requests.size()) << "information is asked for only once";
     }
 }
 
