@@ -7,6 +7,9 @@
 #include "net/FakeTrackingServer.h"
 #include "net/TrackingTestSupport.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -456,6 +459,48 @@ TEST_F(Tracking, QueryPeriodOfTheThread)
         EXPECT_EQ(fixQueries, expected) << c.period << " after " << w << " wake-ups";
         EXPECT_EQ(fixQueries + 2, requests.size()) << "information is asked for only once";
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+TEST_F(Tracking, BannersLoadInOrderAndLeaveNoFile)
+{
+    const fs::path temp = fs::temp_directory_path();
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(temp))
+            n += entry.path().filename().string().rfind("vt-banner-", 0) == 0;
+        return n;
+    };
+    const int before = leftovers();
+    server.answer("/getbannerinfo.php", "{banner}wide.png{/banner}{time}7{/time}\n{banner}broken.png{/banner}"
+                                        "{banner}tall.png{/banner}\n");
+    server.answer("/wide.png", pngBytes(8, 2));
+    server.answer("/broken.png", "not a picture");
+    server.answer("/tall.png", pngBytes(2, 8));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(client.queryBannerInfo());
+    testing::internal::GetCapturedStderr();
+    const auto banners = client.getBanners();
+    ASSERT_EQ(banners.size(), 2u);
+    EXPECT_EQ(banners[0]->getWidth(), 8);
+    EXPECT_EQ(banners[1]->getWidth(), 2);
+    EXPECT_EQ(banners[1]->getHeight(), 8);
+    EXPECT_FLOAT_EQ(client.getBannerTime(), 7.0f);
+    EXPECT_EQ(leftovers(), before);
 }
 
 } // namespace
