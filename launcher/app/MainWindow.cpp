@@ -347,7 +347,7 @@ void MainWindow::openConfigDialog(int page)
     if (launcherOptions.units != displayUnits) {
         displayUnits = launcherOptions.units;
         location_->unitsChanged();
-        weather_->unitsChanged();
+        weather_->unitsChanged(displayUnits);
     }
     const QString path = optionsPath();
     logInfo() << "Save config: " << path;

@@ -1,71 +1,92 @@
-// The weather page: date and time, thermals, clouds, visibility, turbulence and the simple
-// wind with its wind layers. Holds the values at the page's initial settings until its
-// controls arrive; every value is metric.
+// The weather page: simple wind and its wind layers, turbulence, visibility, thermals,
+// cumulus and the date and time of the start. Values live only in the controls; stored
+// values are metric, the altitude boxes and the dial's speed follow the display units.
 #pragma once
 
-#include <QDate>
-#include <QTime>
-#include <QWidget>
+#include <QFrame>
+#include <QString>
 
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimeEdit;
+class QWindDial;
 class WindLayerDialog;
 
-class WeatherDialog : public QWidget
+class WeatherDialog : public QFrame
 {
     Q_OBJECT
 public:
     explicit WeatherDialog(QWidget* parent = nullptr);
     ~WeatherDialog() override;
 
-    void setDate(int day, int month, int year) { date_ = QDate(year, month, day); }
-    void setTime(int hours, int minutes, int seconds) { time_ = QTime(hours, minutes, seconds); }
-    QDate getDate() const { return date_; }
-    QTime getTime() const { return time_; }
-
-    void setThermalStrength(double ms) { thermalStrength_ = ms; }
-    double getThermalStrength() const { return thermalStrength_; }
-    void setThermalRadius(double metres) { thermalRadius_ = metres; }
-    double getThermalRadius() const { return thermalRadius_; }
-    void setThermalCeiling(double metres) { thermalCeiling_ = metres; }
-    double getThermalCeiling() const { return thermalCeiling_; }
-    void setThermalActivity(int maxThermals) { thermalActivity_ = maxThermals; }
-    int getThermalActivity() const { return thermalActivity_; }
-    void setCumulusProb(double fraction) { cumulusProb_ = fraction; }
-    double getCumulusProb() const { return cumulusProb_; }
-    void setCloudBase(double metres) { cloudBase_ = metres; }
-    double getCloudBase() const { return cloudBase_; }
-    void setVisibility(double metres) { visibility_ = metres; }
-    double getVisibility() const { return visibility_; }
-    void setTurbulence(double fraction) { turbulence_ = fraction; }
-    double getTurbulence() const { return turbulence_; }
-    void setWindStrength(int tenthsMs) { windStrength_ = tenthsMs; }
-    int getWindStrength() const { return windStrength_; }
-    void setWindDirection(int degrees) { windDirection_ = degrees; }
-    int getWindDirection() const { return windDirection_; }
-
-    void setGenerateLayers(bool on) { generateLayers_ = on; }
-    bool generateLayers() const { return generateLayers_; }
-    // Builds the wind layers from the simple wind.
-    void updateSimpleWind() {}
-    void unitsChanged() {}
-    void setMultiplayerMode(bool on) { multiplayerMode_ = on; }
-    bool multiplayerMode() const { return multiplayerMode_; }
-
     WindLayerDialog* windLayerDialog() const { return windLayers_; }
+    bool getGenLayers() const { return genLayers_; }
+    void setGenLayers(bool on) { genLayers_ = on; }
+
+    int getWindStrength() const;  // tenths of m/s
+    int getWindDirection() const; // degrees
+    int getThermalActivity() const;
+    double getThermalStrength() const; // m/s
+    double getThermalRadius() const;   // m
+    double getThermalCeiling() const;  // m
+    double getCumulusProb() const;
+    double getCloudBase() const;  // m
+    double getVisibility() const; // m
+    double getTurbulence() const;
+    QString getDate() const; // "ddMMyyyy"
+    QString getTime() const; // "hhmmss"
+
+    void setWindStrength(int tenthsMs);
+    void setWindDirection(int degrees);
+    void setThermalActivity(int maxThermals);
+    void setThermalStrength(double ms);
+    void setThermalRadius(double metres);
+    void setThermalCeiling(double metres);
+    void setCumulusProb(double fraction);
+    void setCloudBase(double metres);
+    void setVisibility(double metres);
+    void setTurbulence(double fraction);
+    void setDate(int day, int month, int year);
+    void setTime(int hours, int minutes, int seconds);
+
+    void setMultiplayerMode(bool on);
+
+    // The Beaufort description of a wind speed in m/s.
+    static QString beaufortText(double ms);
+
+public slots:
+    void updateSimpleWind();
+    void updateSimpleWindSpeed(int tenthsMs);
+    void editWindLayers();
+    void layersReset();
+    // Called only when the unit system really changed: a second call converts again.
+    void unitsChanged(int units);
+    void validateCloudBase(int val);
+    void validateInversionAltitude(int val);
 
 private:
+    void setAltitudeBox(QSpinBox* box, double metres);
+    double altitudeFromBox(const QSpinBox* box) const;
+
+    QSlider* simple_wind_str_;
+    QWindDial* wind_dial_;
+    QPushButton* edit_layers_button_;
+    QSlider* turb_slider_;
+    QSlider* visibility_slider_;
+    QSpinBox* visibility_spinbox_;
+    QSlider* thermal_slider_;
+    QSlider* thm_str_edit_;
+    QSlider* thm_size_edit_;
+    QSpinBox* ceiling_edit_;
+    QSlider* clouds_slider_;
+    QSpinBox* cloud_base_edit_;
+    QDateEdit* date_edit_;
+    QTimeEdit* time_edit_;
+    QLabel* windDescription_; // Beaufort text of the simple wind
+
     WindLayerDialog* windLayers_;
-    QDate date_{2005, 7, 1};
-    QTime time_{12, 0, 0};
-    double thermalStrength_ = 5.0; // m/s
-    double thermalRadius_ = 300;   // m
-    double thermalCeiling_ = 0;    // m
-    int thermalActivity_ = 3750;   // thermals at most
-    double cumulusProb_ = 0.5;
-    double cloudBase_ = 0;         // m
-    double visibility_ = 100000;   // m
-    double turbulence_ = 1.0;
-    int windStrength_ = 100;       // tenths of m/s
-    int windDirection_ = 360;      // degrees
-    bool generateLayers_ = true;
-    bool multiplayerMode_ = false;
+    bool genLayers_ = true;
 };

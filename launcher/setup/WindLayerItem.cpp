@@ -1,0 +1,33 @@
+#include "launcher/setup/WindLayerItem.h"
+
+WindLayerItem::WindLayerItem(QTreeWidget* parent, double altitude, double direction, double strength)
+    : QTreeWidgetItem(parent)
+{
+    setAltitude(altitude);
+    setDirection(direction);
+    setStrength(strength);
+}
+
+void WindLayerItem::setAltitude(double value)
+{
+    altitude_ = value;
+    setText(0, QString::number(static_cast<long long>(value)));
+}
+
+void WindLayerItem::setDirection(double value)
+{
+    direction_ = value;
+    setText(1, QString::number(static_cast<long long>(value)));
+}
+
+void WindLayerItem::setStrength(double value)
+{
+    strength_ = value;
+    setText(2, QString::number(value, 'f', 1));
+}
+
+bool WindLayerItem::operator<(const QTreeWidgetItem& other) const
+{
+    const auto* layer = dynamic_cast<const WindLayerItem*>(&other);
+    return layer && altitude_ > layer->altitude_;
+}
