@@ -6,6 +6,7 @@
 #include "base/BtkTimer.h"
 #include "net/FakeTrackingServer.h"
 #include "net/TrackingTestSupport.h"
+#include "net/tracking/VntTrackingLink.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -501,6 +502,53 @@ TEST_F(Tracking, BannersLoadInOrderAndLeaveNoFile)
     EXPECT_EQ(banners[1]->getHeight(), 8);
     EXPECT_FLOAT_EQ(client.getBannerTime(), 7.0f);
     EXPECT_EQ(leftovers(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The flight screen's calls in its order reach the client, and its thread feeds the
+// registered tracking aircraft; another kind of aircraft is not registered.
+TEST(TrackingLink, FlightScreenCallsReachTheClient)
+{
+    FakeTrackingServer server;
+    server.answer("/getprotocolinfo.php", "{date}20261217{/date}\n");
+    server.answer("/gettrackerdata.php", gzipMember("T1,20261217100000,47.0,8.0,1200,1\n"));
+    VntTrackingLink link("tracking.example", "pepper", true);
+    VntTrackingClient& screen = link;
+    screen.configure("pilot", "secret", "127.0.0.1", server.port);
+    screen.date = "20261217";
+    screen.setContest("cup");
+    screen.mode = 2;
+    screen.dataInterval = 0;
+    VntTrackingAircraft tracked("vt-trainer");
+    tracked.trackerId = "T1";
+    VntAircraft other("vt-trainer");
+    screen.setDataDelay(120);
+    EXPECT_EQ(link.client.getDataDelay(), 120);
+    const double t = screen.getServerTime();
+    EXPECT_GE(t, 0.0);
+    EXPECT_LT(t, 86400.0);
+    screen.addAircraft(&other);
+    screen.addAircraft(&tracked);
+    link.client.sleepOneWakeUp = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    screen.start();
+    ASSERT_TRUE(server.waitFor(3));
+    double newest = 0;
+    for (int i = 0; i < 400 && newest == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        BtkScopedLock guard(tracked.fixLock);
+        newest = tracked.getLastFixTime();
+    }
+    screen.stop();
+    screen.join();
+    EXPECT_EQ(newest, 36000);
+    const std::string path = server.path(2);
+    EXPECT_EQ(path.rfind("/gettrackerdata.php?querytype=getintfixes&contestname=cup&trackerid=T1&", 0), 0u) << path;
+    EXPECT_NE(path.find("&compression=gzip"), std::string::npos);
+    EXPECT_TRUE(link.client.ownDialect());
+    EXPECT_TRUE(link.client.isLive());
 }
 
 } // namespace
