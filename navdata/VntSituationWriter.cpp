@@ -19,7 +19,7 @@ void writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points,
     for (const VntTaskPoint& p : points) {
         out << "\n";
         out << indent << "turnpoint {\n";
-        out << indent << "   name = " << p.name << "\n";
+        out << indent << "   name = " << VntSituationWriter::cleanText(p.name) << "\n";
         out << indent << "   lat  = " << p.lat << "\n";
         out << indent << "   lon  = " << p.lon << "\n";
         out << indent << "   elev = " << p.elevation << "\n";
@@ -85,6 +85,17 @@ bool save(const std::string& path, const std::ostringstream& out)
 
 } // namespace
 
+std::string VntSituationWriter::cleanText(const std::string& text)
+{
+    std::string clean = text;
+    for (char& c : clean) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '}' || c == '#')
+            c = ' ';
+    }
+    return clean;
+}
+
 void VntSituationWriter::prepareStream(std::ostream& out)
 {
     out.imbue(std::locale::classic());
@@ -106,13 +117,13 @@ void VntSituationWriter::writeFlightBlock(std::ostream& out, const VntFlightEntr
             out << "   mode        = FOLLOW\n";
     }
     if (!e.pilot_name.empty())
-        out << "   pilot_name  = " << e.pilot_name << "\n";
+        out << "   pilot_name  = " << VntSituationWriter::cleanText(e.pilot_name) << "\n";
     if (!e.glider_type.empty())
-        out << "   glider_type = " << e.glider_type << "\n";
+        out << "   glider_type = " << VntSituationWriter::cleanText(e.glider_type) << "\n";
     if (!e.comp_id.empty())
-        out << "   comp_id     = " << e.comp_id << "\n";
+        out << "   comp_id     = " << VntSituationWriter::cleanText(e.comp_id) << "\n";
     if (!e.registration.empty())
-        out << "   registration = " << e.registration << "\n";
+        out << "   registration = " << VntSituationWriter::cleanText(e.registration) << "\n";
     out << "   utc_offset  = " << e.utc_offset << "\n";
     writeColour(out, "reg_color", e.reg_color);
     writeColour(out, "comp_color", e.comp_color);
@@ -130,7 +141,7 @@ void VntSituationWriter::writeAirportBlock(std::ostream& out, const VntAirport& 
     if (airport.name.empty())
         return;
     out << "airport {\n";
-    out << "   name\t = " << airport.name << "\n";
+    out << "   name\t = " << VntSituationWriter::cleanText(airport.name) << "\n";
     out << "   lat\t = " << airport.lat << "\n";
     out << "   lon\t = " << airport.lon << "\n";
     out << "   elev\t = " << airport.elev << "\n";
@@ -189,7 +200,7 @@ bool VntSituationWriter::writeFlightFile(const VntSituation& s, const std::strin
     out << "# Program generated flight.\n\n";
     out << "aircraftId\t = " << s.aircraftId << "\n";
     out << "terrainId\t = " << s.terrainId << "\n\n";
-    out << "pilot_name = " << s.pilot_name << "\n\n";
+    out << "pilot_name = " << VntSituationWriter::cleanText(s.pilot_name) << "\n\n";
     out << "speed\t\t = " << s.speed << "\n";
     out << "altitude\t = " << s.altitude << "\n";
     out << "altitudeRef\t = QFE\n";

@@ -25,6 +25,11 @@ public:
     static void writeWeatherBlock(std::ostream& out, const VntSituation& situation);
     static void writeTaskBlock(std::ostream& out, int taskId, const std::vector<VntTaskPoint>& points);
 
+    // A free text (a name from a server, an IGC file or the keyboard) made safe as one value
+    // of these files: line ends and other control characters, "}" and "#" become blanks, so
+    // it can neither start a line, end a block nor cut itself short. UTF-8 passes unchanged.
+    static std::string cleanText(const std::string& text);
+
     // The stream form of the files: classic locale, 10 significant digits.
     static void prepareStream(std::ostream& out);
 };

@@ -220,3 +220,50 @@ TEST(TaskPoint, EqualsComparesPlaceNameAndZone)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tp1\nwp1\n47 - 47 = 0\nwp2\nwp3\nwp4\nwp ok\ntp2\ntp4\ntp5\ntp6\ntp7\nok\n"), std::string::npos);
 }
+
+TEST(SituationWriter, CleanTextBlanksLineEndsBracesAndHashes)
+{
+    struct Case
+    {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Valley Field", "Valley Field"},
+        {"A\nterrainId = evil", "A terrainId = evil"},
+        {"A\r\nB", "A  B"},
+        {"end}", "end "},
+        {"Rwy #2", "Rwy  2"},
+        {"tab\there\x01\x7f", "tab here  "},
+        {"Zürich {Nord}", "Zürich {Nord "}, // UTF-8 bytes pass, only "}" goes
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VntSituationWriter::cleanText(c.in), c.out) << c.in;
+}
+
+TEST(SituationWriter, HostileNamesCannotChangeTheFile)
+{
+    TempDir dir;
+    VntSituation s = sampleSituation();
+    s.pilot_name = "Eve\n}\n# x";
+    s.airport.name = "Field}\naircraftId = glider2";
+    s.task[1].name = "TP #1 }\n}";
+    s.flights[0].pilot_name = "Mallory\n}\nflight {";
+    ASSERT_TRUE(VntSituationWriter::writeFlightFile(s, dir.file("flight.stn")));
+    const std::string text = TempDir::read(dir.file("flight.stn"));
+    EXPECT_NE(text.find("pilot_name = Eve     x\n"), std::string::npos);
+    EXPECT_NE(text.find("      name = TP  1    \n"), std::string::npos);
+
+    VntSituation back;
+    back.traffic = 5;
+    ASSERT_TRUE(back.read(dir.file("flight.stn")));
+    EXPECT_EQ(back.terrainId, "demo");
+    EXPECT_EQ(back.aircraftId, "vt-trainer");
+    EXPECT_EQ(back.pilot_name, "Eve     x");
+    EXPECT_EQ(back.airport.name, "Field  aircraftId = glider2");
+    ASSERT_EQ(back.task.size(), 3u);
+    EXPECT_EQ(back.task[1].name, "TP  1");
+    EXPECT_NEAR(back.task[1].lat, 47.1, 1e-9);
+    ASSERT_EQ(back.flights.size(), 2u);
+    EXPECT_EQ(back.flights[0].pilot_name, "Mallory   flight {");
+}
