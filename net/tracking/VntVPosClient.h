@@ -75,7 +75,7 @@ public:
     std::function<void()> sleepOneWakeUp = [] { BtkThread::sleep(1); };
 
     // Caps on a reply held whole in memory.
-    static constexpr size_t maxCompressedBody = size_t(16) << 20;
+    size_t maxCompressedBody = size_t(16) << 20;
     static constexpr size_t maxBannerBytes = size_t(16) << 20;
 
     bool initialised = false;

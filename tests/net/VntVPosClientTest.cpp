@@ -552,3 +552,26 @@ TEST(TrackingLink, FlightScreenCallsReachTheClient)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tracking, CompressedBodyIsCapped)
+{
+    std::string reply;
+    for (int i = 0; i < 200; ++i)
+        reply += fix("T1", "20261217100000");
+    const std::string body = gzipMember(reply);
+    client.useCompression = true;
+    client.maxCompressedBody = body.size() - 1;
+    server.answer("/getpilotdata.php", body);
+    testing::internal::CaptureStderr();
+    client.queryFixes(86399);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Compressed tracking reply passes"), std::string::npos) << err;
+    EXPECT_EQ(last(a), 0.0);
+    client.maxCompressedBody = body.size();
+    client.queryFixes(86399);
+    EXPECT_EQ(last(a), 36000);
+}
+
+} // namespace
