@@ -14,22 +14,6 @@ const char* boolWord(bool value)
     return value ? "true" : "false";
 }
 
-void writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points, const char* indent)
-{
-    for (const VntTaskPoint& p : points) {
-        out << "\n";
-        out << indent << "turnpoint {\n";
-        out << indent << "   name = " << VntSituationWriter::cleanText(p.name) << "\n";
-        out << indent << "   lat  = " << p.lat << "\n";
-        out << indent << "   lon  = " << p.lon << "\n";
-        out << indent << "   elev = " << p.elevation << "\n";
-        out << indent << "   oz   = " << p.oz << "\n";
-        out << indent << "   radius = " << p.radius << "\n";
-        out << indent << "   angle1 = " << p.angle1 << "\n";
-        out << indent << "   angle2 = " << p.angle2 << "\n";
-        out << indent << "}\n";
-    }
-}
 
 void writeColour(std::ostream& out, const char* key, const float* colour)
 {
@@ -84,6 +68,23 @@ bool save(const std::string& path, const std::ostringstream& out)
 }
 
 } // namespace
+
+void VntSituationWriter::writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points, const char* indent)
+{
+    for (const VntTaskPoint& p : points) {
+        out << "\n";
+        out << indent << "turnpoint {\n";
+        out << indent << "   name = " << VntSituationWriter::cleanText(p.name) << "\n";
+        out << indent << "   lat  = " << p.lat << "\n";
+        out << indent << "   lon  = " << p.lon << "\n";
+        out << indent << "   elev = " << p.elevation << "\n";
+        out << indent << "   oz   = " << p.oz << "\n";
+        out << indent << "   radius = " << p.radius << "\n";
+        out << indent << "   angle1 = " << p.angle1 << "\n";
+        out << indent << "   angle2 = " << p.angle2 << "\n";
+        out << indent << "}\n";
+    }
+}
 
 std::string VntSituationWriter::cleanText(const std::string& text)
 {
