@@ -32,6 +32,13 @@ public:
     // Deletes the buffer when there is one; true when it did.
     bool clear();
 
+    // Binds name to target, through the current state manager's cache when there is one.
+    static void bindTarget(uint32_t target, uint32_t name);
+    // Before a draw or pointer from client memory: nothing may stay bound to target.
+    static void releaseTarget(uint32_t target);
+    // Whether a bind may stay after the draw or pointer call (the manager keeps buffers).
+    static bool keepBound();
+
     uint32_t name = 0;
     uint32_t size = 0; // bytes
     bool changed = false;

@@ -24,11 +24,18 @@ void GngIndexRender::accept(GngNodeVisitor& visitor)
 
 void GngIndexRender::draw(GngCamera*, const GngMatrix&)
 {
+    GngStateManager* manager = GngStateManager::current();
+    if (!manager) {
+        for (const BtkRefPtr<GngIndexArray>& array : indexArrays)
+            array->draw();
+        return;
+    }
+    // Client arrays and buffers are brought up to date here and stay for the next draw.
+    manager->beginKeepingBuffers();
+    manager->flushArrays();
     for (const BtkRefPtr<GngIndexArray>& array : indexArrays)
         array->draw();
-    GngStateManager* manager = GngStateManager::current();
-    if (!manager)
-        return;
+    manager->endKeepingBuffers();
     if (wireframe)
         drawWireframe(*manager);
     if (showNormals)
@@ -44,6 +51,7 @@ void GngIndexRender::drawWireframe(GngStateManager& manager)
     manager.setColor(scene_ ? scene_->wireframeColour : GngVec4f(0, 1, 0, 1));
     GngGLCalls::pushAttrib(GL_POLYGON_BIT);
     GngGLCalls::polygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    manager.flushArrays();
     for (const BtkRefPtr<GngIndexArray>& array : indexArrays)
         array->draw();
     GngGLCalls::popAttrib();

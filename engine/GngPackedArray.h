@@ -35,17 +35,20 @@ public:
         buffer.changed = true;
     }
     // Draws or binds from the buffer object when one is wanted: bindFilled, the pointer
-    // call with offset 0, unbind. Otherwise the pointer call with the client data.
+    // call with offset 0, unbind unless the manager keeps buffers bound. Otherwise the
+    // pointer call with the client data, with no buffer bound.
     template <class PointerCall>
     void bindWith(uint32_t target, GngArraySettings::Family family, bool useBuffer, PointerCall call)
     {
         if (!GngBufferObject::wanted(size(), family, useBuffer)) {
+            GngBufferObject::releaseTarget(target);
             call(data());
             return;
         }
         buffer.bindFilled(target, data(), size() * elementBytes);
         call(nullptr);
-        GngGLCalls::bindBuffer(target, 0);
+        if (!GngBufferObject::keepBound())
+            GngBufferObject::bindTarget(target, 0);
     }
 
     // u32 n, then n elements; padding bytes per element follow each block when given.

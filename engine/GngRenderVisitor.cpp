@@ -33,6 +33,31 @@ void GngRenderVisitor::popMatrix()
         return;
     modelview_ = matrixStack_.back();
     matrixStack_.pop_back();
+    if (loadedDepth_ > int(matrixStack_.size()))
+        loadedDepth_ = -1;
+}
+
+void GngRenderVisitor::loadModelview()
+{
+    const int depth = int(matrixStack_.size());
+    if (loadedDepth_ == depth)
+        return;
+    GngGLCalls::loadMatrixf(modelview_.data());
+    loadedDepth_ = depth;
+}
+
+void GngRenderVisitor::drawLeaf(GngRenderNode& node)
+{
+    loadModelview();
+    // Index renders only draw from arrays; any other drawable may bind, load or point as
+    // it likes, so it gets no buffer bound and leaves the matrix unknown.
+    const bool plain = node.isA(GngTypeId::IndexRender);
+    GngStateManager* manager = GngStateManager::current();
+    if (!plain && manager)
+        manager->releaseBuffers();
+    node.draw(camera_.get(), modelview_);
+    if (!plain)
+        loadedDepth_ = -1;
 }
 
 void GngRenderVisitor::applyNodeState(GngNode& node)
@@ -101,6 +126,8 @@ void GngRenderVisitor::drawDisplayList(GngGroup& group)
 {
     GngScene* scene = group.scene();
     const int32_t staleBefore = scene ? scene->displayListFrame : 0;
+    // The list draws under the modelview GL holds when it is called.
+    loadModelview();
     if (group.displayList == 0 || staleBefore > group.displayListFrame) {
         group.dropDisplayList();
         group.displayList = GngGLCalls::genLists(1);
@@ -110,6 +137,7 @@ void GngRenderVisitor::drawDisplayList(GngGroup& group)
         GngGLCalls::endList();
     }
     GngGLCalls::callList(group.displayList);
+    loadedDepth_ = -1;
     // The list may have bound another texture on unit 0.
     if (GngStateManager* manager = GngStateManager::current())
         manager->forgetUnit0Texture();
@@ -137,13 +165,11 @@ void GngRenderVisitor::pushTransform(const GngTransform& node)
 {
     pushMatrix();
     modelview_.multiply(modelview_, node.matrix);
-    GngGLCalls::loadMatrixf(modelview_.data());
 }
 
 void GngRenderVisitor::popTransform()
 {
     popMatrix();
-    GngGLCalls::loadMatrixf(modelview_.data());
 }
 
 void GngRenderVisitor::transformVisit(GngTransform& node, bool skipRule)
@@ -258,7 +284,7 @@ void GngRenderVisitor::visitRenderNode(GngRenderNode& node)
         return;
     }
     applyNodeState(node);
-    node.draw(camera_.get(), modelview_);
+    drawLeaf(node);
     undoNodeState(node);
 }
 
@@ -300,4 +326,9 @@ void GngRenderVisitor::renderBins()
     for (std::vector<GngRenderItem>& bin : bins)
         bin.clear();
     deferred.clear();
+    // GL is left as a walk that loads at every push and pop would leave it: the starting
+    // modelview, the arrays the cache has bound, no buffer bound.
+    loadModelview();
+    if (GngStateManager* manager = GngStateManager::current())
+        manager->settle();
 }

@@ -45,6 +45,8 @@ public:
 
     void pushMatrix() { matrixStack_.push_back(modelview_); }
     void popMatrix();
+    // Loads the modelview into GL unless GL holds it already.
+    void loadModelview();
     // Pushes the manager's state when the node asks for it, then applies the node's state.
     void applyNodeState(GngNode& node);
     void undoNodeState(GngNode& node);
@@ -72,9 +74,14 @@ protected:
     void popTransform();
     void drawDisplayList(GngGroup& group);
     void record(GngRenderNode& node, std::vector<GngRenderItem>& into);
+    // The node's draw under the modelview, loaded only when GL does not hold it.
+    void drawLeaf(GngRenderNode& node);
 
     std::vector<int32_t> visibility_;
     std::vector<GngMatrix> matrixStack_;
     GngMatrix modelview_;
+    // Depth of the matrix stack entry GL's modelview holds; -1 when unknown. The walk
+    // starts with GL holding the starting modelview.
+    int loadedDepth_ = 0;
     BtkRefPtr<GngCamera> camera_;
 };

@@ -63,7 +63,7 @@ void GngShadowMapVisitor::visitRenderNode(GngRenderNode& node)
 {
     if (enter(node) == 0)
         return;
-    node.draw(camera_.get(), modelview_);
+    drawLeaf(node);
 }
 
 void GngShadowMapVisitor::visitIndexRender(GngIndexRender& node)

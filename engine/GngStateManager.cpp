@@ -34,7 +34,34 @@ GngStateManager* GngStateManager::current()
 
 void GngStateManager::makeCurrent(GngStateManager* manager)
 {
+    // Each manager knows only its own buffer binds: none is left bound for the next one.
+    if (currentManager && currentManager != manager)
+        currentManager->releaseBuffers();
     currentManager = manager;
+}
+
+void GngStateManager::noteMode(uint32_t mode)
+{
+    if (levels_.empty() || undoing_)
+        return;
+    changes_.push_back({mode, int8_t(current_->enables.count(mode) ? 1 : 0), nullptr});
+}
+
+void GngStateManager::noteAttribute(uint32_t type)
+{
+    if (levels_.empty() || undoing_)
+        return;
+    auto held = current_->attributes.find(type);
+    changes_.push_back({type, -1, held == current_->attributes.end() ? nullptr : held->second.get()});
+}
+
+std::vector<GngTexUnit>& GngStateManager::unitRecords()
+{
+    if (!levels_.empty() && !undoing_ && !levels_.back().unitsSaved) {
+        levels_.back().units = current_->units;
+        levels_.back().unitsSaved = true;
+    }
+    return current_->units;
 }
 
 void GngStateManager::enableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode)
@@ -58,11 +85,17 @@ void GngStateManager::disableMode(std::set<uint32_t>& on, std::set<uint32_t>& of
 
 void GngStateManager::enable(uint32_t mode)
 {
+    if (current_->enables.count(mode))
+        return;
+    noteMode(mode);
     enableMode(current_->enables, current_->disables, mode);
 }
 
 void GngStateManager::disable(uint32_t mode)
 {
+    if (!current_->enables.count(mode))
+        return;
+    noteMode(mode);
     disableMode(current_->enables, current_->disables, mode);
 }
 
@@ -76,7 +109,10 @@ void GngStateManager::selectUnit(int unit)
 
 GngTexUnit& GngStateManager::unitRecord(int unit)
 {
-    return current_->getTexUnit(unit);
+    std::vector<GngTexUnit>& records = unitRecords();
+    if (records.size() <= size_t(unit))
+        records.resize(size_t(unit) + 1);
+    return records[size_t(unit)];
 }
 
 void GngStateManager::forgetUnit0Texture()
@@ -101,7 +137,12 @@ void GngStateManager::disableTexMode(uint32_t mode, int unit)
 void GngStateManager::applyAttribute(GngStateAttribute* attribute)
 {
     attribute->apply();
-    current_->attributes[attribute->type()] = attribute;
+    BtkRefPtr<GngStateAttribute>& held = current_->attributes[attribute->type()];
+    if (held.get() != attribute) {
+        if (!levels_.empty() && !undoing_)
+            changes_.push_back({attribute->type(), -1, held});
+        held = attribute;
+    }
 }
 
 void GngStateManager::setColor(const GngVec4f& colour)
@@ -128,7 +169,9 @@ void GngStateManager::applyUnitAttributes(const GngTexUnit& unit, GngTexUnit& re
 
 bool GngStateManager::unitNeedsWork(const GngTexUnit& unit, int index)
 {
-    const GngTexUnit& record = unitRecord(index);
+    static const GngTexUnit none;
+    const std::vector<GngTexUnit>& records = current_->units;
+    const GngTexUnit& record = size_t(index) < records.size() ? records[size_t(index)] : none;
     for (uint32_t mode : unit.enables)
         if (!record.enables.count(mode))
             return true;
@@ -199,18 +242,56 @@ void GngStateManager::apply(const GngState& state)
 
 void GngStateManager::pushState()
 {
-    stack_.push_back(new GngState(*current_));
+    Level level;
+    level.firstChange = changes_.size();
+    level.activeUnit = current_->activeUnit;
+    levels_.push_back(std::move(level));
 }
 
 void GngStateManager::popState()
 {
-    if (stack_.empty()) {
+    if (levels_.empty()) {
         logError() << "GngStateManager::popState() without pushState()";
         return;
     }
-    BtkRefPtr<GngState> saved = stack_.back();
-    stack_.pop_back();
-    restore(*saved);
+    Level level = std::move(levels_.back());
+    levels_.pop_back();
+    // Undone newest first, so each capability and attribute ends as it was at the push;
+    // the undoing is not noted by the level below.
+    undoing_ = true;
+    for (size_t i = changes_.size(); i-- > level.firstChange;) {
+        const Change& change = changes_[i];
+        if (change.wasOn > 0) {
+            enable(change.key);
+        } else if (change.wasOn == 0) {
+            disable(change.key);
+        } else {
+            auto held = current_->attributes.find(change.key);
+            GngStateAttribute* now = held == current_->attributes.end() ? nullptr : held->second.get();
+            // An attribute the level brought in gives way to the default of its kind.
+            if (!change.attribute) {
+                if (now)
+                    applyAttribute(now->newInstance());
+            } else if (now != change.attribute.get()) {
+                applyAttribute(change.attribute.get());
+            }
+        }
+    }
+    changes_.resize(level.firstChange);
+    if (level.unitsSaved)
+        restoreUnits(level.units);
+    selectUnit(level.activeUnit);
+    undoing_ = false;
+}
+
+void GngStateManager::restoreUnits(std::vector<GngTexUnit>& saved)
+{
+    std::vector<GngTexUnit>& records = unitRecords();
+    for (size_t u = saved.size(); u < records.size(); ++u)
+        switchOffUnit(int(u), records[u]);
+    records.resize(saved.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        saved[i].applyExclusive(*this, int(i));
 }
 
 void GngStateManager::switchOffUnit(int unit, const GngTexUnit& record)
@@ -246,7 +327,7 @@ void GngStateManager::restore(GngState& state)
             applyAttribute(entry.second.get());
     }
 
-    std::vector<GngTexUnit>& records = current_->units;
+    std::vector<GngTexUnit>& records = unitRecords();
     for (size_t u = state.units.size(); u < records.size(); ++u)
         switchOffUnit(int(u), records[u]);
     records.resize(state.units.size());
@@ -271,18 +352,20 @@ void GngStateManager::resetTextureUnits()
 {
     for (size_t u = 0; u < current_->units.size(); ++u)
         disableTexUnit(int(u));
-    current_->units.clear();
+    unitRecords().clear();
     resetTexCoordArrays();
 }
 
 namespace {
 // Binds a per-vertex array through the cache's rule: same data, nothing; none bound,
-// switch the client array on first; null, switch it off every time.
+// switch the client array on first; null, switch it off when it is on (or every time
+// when asked: callers that switch client arrays themselves rely on that).
 template <class Array, class Bind>
-void setClientArray(BtkRefPtr<Array>& bound, Array* array, GLenum kind, Bind bind)
+void setClientArray(BtkRefPtr<Array>& bound, Array* array, GLenum kind, bool alwaysOff, Bind bind)
 {
     if (!array) {
-        GngGLCalls::disableClientState(kind);
+        if (bound || alwaysOff)
+            GngGLCalls::disableClientState(kind);
     } else if (!bound) {
         GngGLCalls::enableClientState(kind);
         bind(array);
@@ -291,21 +374,37 @@ void setClientArray(BtkRefPtr<Array>& bound, Array* array, GLenum kind, Bind bin
     }
     bound = array;
 }
+
+void bindVertices(GngVertexArray* a)
+{
+    a->bind();
+}
+void bindNormals(GngNormalArray* a)
+{
+    a->bind();
+}
+void bindColours(GngColorArray* a)
+{
+    a->bind();
+}
 } // namespace
 
 void GngStateManager::setVertexArray(GngVertexArray* array)
 {
-    setClientArray(vertexArray_, array, GL_VERTEX_ARRAY, [](GngVertexArray* a) { a->bind(); });
+    vertexArray_ = array;
+    setClientArray(glVertexArray_, array, GL_VERTEX_ARRAY, true, bindVertices);
 }
 
 void GngStateManager::setNormalArray(GngNormalArray* array)
 {
-    setClientArray(normalArray_, array, GL_NORMAL_ARRAY, [](GngNormalArray* a) { a->bind(); });
+    normalArray_ = array;
+    setClientArray(glNormalArray_, array, GL_NORMAL_ARRAY, true, bindNormals);
 }
 
 void GngStateManager::setColorArray(GngColorArray* array)
 {
-    setClientArray(colorArray_, array, GL_COLOR_ARRAY, [](GngColorArray* a) { a->bind(); });
+    colorArray_ = array;
+    setClientArray(glColorArray_, array, GL_COLOR_ARRAY, true, bindColours);
 }
 
 void GngStateManager::disableTexCoordArray(int unit)
@@ -314,36 +413,57 @@ void GngStateManager::disableTexCoordArray(int unit)
     GngGLCalls::disableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void GngStateManager::setTexCoordArrays(const GngTexCoordArrayList& arrays)
+void GngStateManager::applyTexCoords(const GngTexCoordArrayList& arrays, bool alwaysOff)
 {
+    GngTexCoordArrayList& held = glTexCoordArrays_;
     size_t n = arrays.size();
-    if (n != texCoordArrays_.size()) {
-        for (size_t i = n; i < texCoordArrays_.size(); ++i)
-            disableTexCoordArray(int(i));
-        texCoordArrays_.resize(n);
+    if (n != held.size()) {
+        for (size_t i = n; i < held.size(); ++i)
+            if (held[i] || alwaysOff)
+                disableTexCoordArray(int(i));
+        held.resize(n);
     }
     for (size_t i = 0; i < n; ++i) {
         GngTexCoordArray* array = arrays[i].get();
-        GngTexCoordArray* bound = texCoordArrays_[i].get();
+        GngTexCoordArray* bound = held[i].get();
         if (!array) {
-            disableTexCoordArray(int(i));
+            if (bound || alwaysOff)
+                disableTexCoordArray(int(i));
         } else if (!bound) {
             array->bind(int(i));
             GngGLCalls::enableClientState(GL_TEXTURE_COORD_ARRAY);
         } else if (bound->data() != array->data()) {
             array->bind(int(i));
         }
-        texCoordArrays_[i] = array;
+        held[i] = array;
     }
-    if (texCoordArrays_.empty())
-        texCoordArrays_.resize(1);
+    if (held.empty())
+        held.resize(1);
+}
+
+void GngStateManager::setTexCoordArrays(const GngTexCoordArrayList& arrays)
+{
+    GngTexCoordArrayList wanted = arrays;
+    if (wanted.empty())
+        wanted.resize(1);
+    applyTexCoords(arrays, true);
+    texCoordArrays_ = std::move(wanted);
 }
 
 void GngStateManager::resetTexCoordArrays()
 {
-    for (size_t i = 0; i < texCoordArrays_.size(); ++i)
+    for (size_t i = 0; i < glTexCoordArrays_.size(); ++i)
         disableTexCoordArray(int(i));
+    glTexCoordArrays_.assign(1, nullptr);
     texCoordArrays_.assign(1, nullptr);
+}
+
+void GngStateManager::flushArrays()
+{
+    setClientArray(glVertexArray_, vertexArray_.get(), GL_VERTEX_ARRAY, false, bindVertices);
+    setClientArray(glNormalArray_, normalArray_.get(), GL_NORMAL_ARRAY, false, bindNormals);
+    setClientArray(glColorArray_, colorArray_.get(), GL_COLOR_ARRAY, false, bindColours);
+    applyTexCoords(texCoordArrays_, false);
 }
 
 void GngStateManager::pushArrays()
@@ -352,36 +472,70 @@ void GngStateManager::pushArrays()
     normalStack_.push_back(normalArray_);
     colorStack_.push_back(colorArray_);
     texCoordStack_.push_back(texCoordArrays_);
+    lazyStack_.push_back(false);
 }
 
 void GngStateManager::pushArrays(const GngVertexArrayGroup& group)
 {
     pushArrays();
-    setVertexArray(group.vertices.get());
-    setNormalArray(group.normals.get());
-    setColorArray(group.colours.get());
-    setTexCoordArrays(group.texCoords);
+    lazyStack_.back() = true;
+    vertexArray_ = group.vertices;
+    normalArray_ = group.normals;
+    colorArray_ = group.colours;
+    texCoordArrays_ = group.texCoords;
+    if (texCoordArrays_.empty())
+        texCoordArrays_.resize(1);
 }
 
 void GngStateManager::popArrays()
 {
-    if (!vertexStack_.empty()) {
+    if (vertexStack_.empty())
+        return;
+    const bool lazy = lazyStack_.back();
+    lazyStack_.pop_back();
+    if (lazy) {
+        vertexArray_ = vertexStack_.back();
+        normalArray_ = normalStack_.back();
+        colorArray_ = colorStack_.back();
+        texCoordArrays_ = texCoordStack_.back();
+    } else {
         setVertexArray(vertexStack_.back().get());
-        vertexStack_.pop_back();
-    }
-    if (!normalStack_.empty()) {
         setNormalArray(normalStack_.back().get());
-        normalStack_.pop_back();
-    }
-    if (!colorStack_.empty()) {
         setColorArray(colorStack_.back().get());
-        colorStack_.pop_back();
+        setTexCoordArrays(texCoordStack_.back());
     }
-    if (!texCoordStack_.empty()) {
-        GngTexCoordArrayList top = texCoordStack_.back();
-        texCoordStack_.pop_back();
-        setTexCoordArrays(top);
-    }
+    vertexStack_.pop_back();
+    normalStack_.pop_back();
+    colorStack_.pop_back();
+    texCoordStack_.pop_back();
+}
+
+void GngStateManager::bindBuffer(uint32_t target, uint32_t name)
+{
+    uint32_t& bound = boundBuffers_[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+    if (bound == name)
+        return;
+    GngGLCalls::bindBuffer(target, name);
+    bound = name;
+}
+
+void GngStateManager::forgetBuffer(uint32_t name)
+{
+    for (uint32_t& bound : boundBuffers_)
+        if (bound == name)
+            bound = 0;
+}
+
+void GngStateManager::releaseBuffers()
+{
+    bindBuffer(GL_ARRAY_BUFFER, 0);
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GngStateManager::settle()
+{
+    flushArrays();
+    releaseBuffers();
 }
 
 void GngStateManager::applyLight(GngLight* light)

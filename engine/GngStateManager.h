@@ -66,16 +66,36 @@ public:
     // Forgets the texture recorded for unit 0 (after a display list that may bind one).
     void forgetUnit0Texture();
 
+    // Bind at once, and switch the client array off for null every time (callers that
+    // set client arrays of their own rely on that).
     void setVertexArray(GngVertexArray* array);
     void setNormalArray(GngNormalArray* array);
     void setColorArray(GngColorArray* array);
     void setTexCoordArrays(const GngTexCoordArrayList& arrays);
     void resetTexCoordArrays();
     void pushArrays();
-    // Pushes the bound arrays, then binds the group's (popArrays gives the old ones back).
+    // Pushes the bound arrays, then takes the group's. GL gets them only when something
+    // draws (flushArrays), and popArrays gives the old ones back the same way, so groups
+    // with the same arrays in a row switch and bind nothing.
     void pushArrays(const GngVertexArrayGroup& group);
     void popArrays();
+    // Brings GL's client arrays to the bound ones, switching and binding only what differs.
+    void flushArrays();
     GngBoundArrays boundArrays() const;
+
+    // Binds a buffer object to GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER unless it is
+    // bound there already.
+    void bindBuffer(uint32_t target, uint32_t name);
+    // GL unbinds a buffer when it is deleted.
+    void forgetBuffer(uint32_t name);
+    // Binds no buffer to either target.
+    void releaseBuffers();
+    // Whether array binds may leave their buffer bound (while an index render draws).
+    bool keepsBuffers() const { return keepBuffers_ > 0; }
+    void beginKeepingBuffers() { ++keepBuffers_; }
+    void endKeepingBuffers() { --keepBuffers_; }
+    // The end of a frame: client arrays as bound, no buffer bound.
+    void settle();
 
     // One texture unit of a state, additively or exactly (GngTexUnit::apply and
     // applyExclusive).
@@ -87,7 +107,7 @@ public:
 
     const GngState& state() const { return *current_; }
     int serial() const { return serial_; }
-    size_t stackDepth() const { return stack_.size(); }
+    size_t stackDepth() const { return levels_.size(); }
     // GL offers at least this many lights; lights beyond it are not applied.
     static constexpr size_t maxLights = 8;
 
@@ -101,15 +121,47 @@ private:
     void disableTexCoordArray(int unit);
     void enableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode);
     void disableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode);
+    void applyTexCoords(const GngTexCoordArrayList& arrays, bool alwaysOff);
+    // The unit records, saved first when a pushed level changes them.
+    std::vector<GngTexUnit>& unitRecords();
+    void restoreUnits(std::vector<GngTexUnit>& saved);
+    // Notes what a capability or attribute was before a pushed level changes it.
+    void noteMode(uint32_t mode);
+    void noteAttribute(uint32_t type);
+
+    // What a pushed level changed, undone in reverse at its pop: a capability's earlier
+    // standing (1 on, 0 otherwise) or an attribute's earlier holder (null: none).
+    struct Change
+    {
+        uint32_t key;
+        int8_t wasOn; // -1 for an attribute
+        BtkRefPtr<GngStateAttribute> attribute;
+    };
+    struct Level
+    {
+        size_t firstChange;
+        int32_t activeUnit;
+        bool unitsSaved = false;
+        std::vector<GngTexUnit> units;
+    };
+    std::vector<Level> levels_;
+    std::vector<Change> changes_;
+    bool undoing_ = false;
 
     int serial_;
-    std::vector<BtkRefPtr<GngState>> stack_;
     BtkRefPtr<GngState> current_;
     std::vector<BtkRefPtr<GngLight>> lights_;
     BtkRefPtr<GngVertexArray> vertexArray_;
     BtkRefPtr<GngNormalArray> normalArray_;
     BtkRefPtr<GngColorArray> colorArray_;
     GngTexCoordArrayList texCoordArrays_{1};
+    // What GL's client arrays hold (null: off).
+    BtkRefPtr<GngVertexArray> glVertexArray_;
+    BtkRefPtr<GngNormalArray> glNormalArray_;
+    BtkRefPtr<GngColorArray> glColorArray_;
+    GngTexCoordArrayList glTexCoordArrays_{1};
+    // Per level: whether it was pushed for a group (given back lazily) or by hand.
+    std::vector<bool> lazyStack_;
     std::vector<BtkRefPtr<GngVertexArray>> vertexStack_;
     std::vector<BtkRefPtr<GngNormalArray>> normalStack_;
     std::vector<BtkRefPtr<GngColorArray>> colorStack_;
@@ -122,4 +174,6 @@ private:
     BtkRefPtr<GngShininess> defaultShininess_;
     GngTexUnit scratchUnit_;
     bool warnedLights_ = false;
+    uint32_t boundBuffers_[2] = {0, 0}; // array, element
+    int keepBuffers_ = 0;
 };

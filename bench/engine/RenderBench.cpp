@@ -1,6 +1,7 @@
 // Cull and draw CPU time per frame of a generated scene: 10,000 transforms, each with a
 // small indexed drawable (a cube of 8 vertices and 36 indices in its own vertex-array
-// group), half of them behind the eye. GL calls go to a recorder that does not forward
+// group), half of them behind the eye. The cubes share one vertex and index array or
+// each has its own, and share one state or each has its own (equal in content). GL calls go to a recorder that does not forward
 // them, so the time is the traversal and the state cache plus the recording of each call
 // (one small string per call), and no driver time. The GL calls of one frame are
 // reported as the counter gl_calls_per_frame.
@@ -14,25 +15,42 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 
 namespace {
 
 constexpr int transformCount = 10000;
 
-BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state)
+struct CubeArrays
+{
+    BtkRefPtr<GngVertexArray3f> vertices = new GngVertexArray3f();
+    BtkRefPtr<GngIndexArray16> indices = new GngIndexArray16(GL_TRIANGLES, 0);
+    CubeArrays()
+    {
+        for (int i = 0; i < 8; ++i)
+            vertices->append({(i & 1) ? 1.0 : -1.0, (i & 2) ? 1.0 : -1.0, (i & 4) ? 1.0 : -1.0});
+        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (const auto& f : faces)
+            for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]})
+                indices->append(k);
+    }
+};
+
+BtkRefPtr<GngState> makeState()
+{
+    BtkRefPtr<GngState> state = new GngState();
+    state->enable(GL_LIGHTING);
+    state->enable(GL_DEPTH_TEST);
+    state->setColor({0.7f, 0.7f, 0.7f, 1});
+    return state;
+}
+
+BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state, const CubeArrays& arrays)
 {
     BtkRefPtr<GngVertexArrayGroup> group = new GngVertexArrayGroup(scene);
-    BtkRefPtr<GngVertexArray3f> vertices = new GngVertexArray3f();
-    for (int i = 0; i < 8; ++i)
-        vertices->append({(i & 1) ? 1.0 : -1.0, (i & 2) ? 1.0 : -1.0, (i & 4) ? 1.0 : -1.0});
-    group->vertices = vertices.get();
-    BtkRefPtr<GngIndexArray16> indices = new GngIndexArray16(GL_TRIANGLES, 0);
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (const auto& f : faces)
-        for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]})
-            indices->append(k);
+    group->vertices = arrays.vertices.get();
     BtkRefPtr<GngIndexRender> render = new GngIndexRender(scene);
-    render->addIndexArray(indices.get());
+    render->addIndexArray(arrays.indices.get());
     render->setState(state);
     group->addChild(render.get());
     return group;
@@ -40,20 +58,19 @@ BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state)
 
 // Eye at the origin looking down -z with a 90 degree view: a cube at depth d is inside
 // when |x| and |y| stay below d minus its size; the odd ones sit behind the eye.
-void buildScene(GngScene& scene)
+void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState)
 {
     std::mt19937 random(30757);
     std::uniform_real_distribution<float> depth(20, 2000), spread(-0.6f, 0.6f);
-    BtkRefPtr<GngState> state = new GngState();
-    state->enable(GL_LIGHTING);
-    state->enable(GL_DEPTH_TEST);
-    state->setColor({0.7f, 0.7f, 0.7f, 1});
+    BtkRefPtr<GngState> state = makeState();
+    CubeArrays shared;
     for (int i = 0; i < transformCount; ++i) {
         const float d = depth(random);
         GngMatrix place;
         place.makeTranslation(spread(random) * d, spread(random) * d, (i % 2) ? d : -d);
         BtkRefPtr<GngTransform> transform = new GngTransform(&scene, place);
-        transform->addChild(makeCube(&scene, state.get()).get());
+        const CubeArrays arrays = sharedGeometry ? shared : CubeArrays();
+        transform->addChild(makeCube(&scene, sharedState ? state.get() : makeState().get(), arrays).get());
         scene.root->addChild(transform.get());
     }
 }
@@ -72,7 +89,8 @@ void BM_RenderFrame(benchmark::State& state)
     recorder.start();
     GngScene scene;
     GngStateManager::makeCurrent(scene.stateManager());
-    buildScene(scene);
+    const bool sharedGeometry = state.range(0) != 0, sharedState = state.range(1) != 0;
+    buildScene(scene, sharedGeometry, sharedState);
     BtkRefPtr<GngCamera> camera = new GngCamera();
     camera->setPerspective(90, 1, 1, 5000);
     camera->setViewport(0, 0, 1024, 1024);
@@ -89,10 +107,18 @@ void BM_RenderFrame(benchmark::State& state)
     }
     state.counters["gl_calls_per_frame"] = callsPerFrame;
     state.counters["draws_per_frame"] = drawsPerFrame;
+    state.counters["gl_calls_per_draw"] = drawsPerFrame ? double(callsPerFrame) / drawsPerFrame : 0.0;
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("one frame of 10000 transforms per iteration: time is per frame");
+    state.SetLabel(std::string(sharedGeometry ? "shared" : "unique") + " geometry, " +
+                   (sharedState ? "shared" : "unique") + " state; one frame of 10000 transforms per iteration");
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"shared_geometry", "shared_state"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // What recording alone costs for as many calls as one frame makes, to subtract from the
 // frame time above.
