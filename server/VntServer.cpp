@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int maxSlots = 32;
-constexpr double badPacketLogIntervalMs = 1000;
 
 double steadyMs()
 {

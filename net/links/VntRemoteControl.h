@@ -67,6 +67,5 @@ private:
     std::atomic<int> socket_{-1};
     std::atomic<int> boundPort_{0};
     sockaddr_in address_{};
-    int addressLength_ = sizeof(sockaddr_in);
     bool stop_ = false;
 };

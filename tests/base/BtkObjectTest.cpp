@@ -81,7 +81,8 @@ TEST(BtkRefPtr, AssigningHeldPointerKeepsCount)
     BtkRefPtr<Probe> holder(new Probe(&deletions));
     Probe* raw = holder.get();
     holder = raw;
-    holder = holder;
+    BtkRefPtr<Probe>& same = holder; // through a reference: a plain self-assignment draws a warning
+    holder = same;
     EXPECT_EQ(raw->refCount(), 1);
     EXPECT_EQ(deletions, 0);
 }

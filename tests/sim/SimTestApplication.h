@@ -29,18 +29,18 @@ class RecordingFlightModule : public VntFlightModule
 public:
     RecordingFlightModule(VntApplication* app, FlightRecord& record) : VntFlightModule(app), record_(record) {}
 
-    bool init() override { return step("flight module") && VntFlightModule::init(); }
-    bool initScenery(const std::string&) override { return step("scenery"); }
-    bool initWeather(const VntSituation&) override { return step("weather"); }
-    bool initPlayerAircraft(const VntSituation&, bool) override { return step("aircraft"); }
-    bool initTowplane(const std::string&, double) override { return step("aerotow"); }
+    bool init() override { return recordStep("flight module") && VntFlightModule::init(); }
+    bool initScenery(const std::string&) override { return recordStep("scenery"); }
+    bool initWeather(const VntSituation&) override { return recordStep("weather"); }
+    bool initPlayerAircraft(const VntSituation&, bool) override { return recordStep("aircraft"); }
+    bool initTowplane(const std::string&, double) override { return recordStep("aerotow"); }
     bool initWinchLaunch(double, double length) override
     {
         record_.cableLength = length;
-        return step("winch");
+        return recordStep("winch");
     }
-    bool initUAV(double, double) override { return step("uav"); }
-    bool connectMultiplayer(const VntSituation&) override { return step("multiplayer"); }
+    bool initUAV(double, double) override { return recordStep("uav"); }
+    bool connectMultiplayer(const VntSituation&) override { return recordStep("multiplayer"); }
     void activate() override { record_.activated = true; }
     void render() override
     {
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    bool step(const std::string& name)
+    bool recordStep(const std::string& name)
     {
         record_.steps.push_back(name);
         return name != record_.failingStep;

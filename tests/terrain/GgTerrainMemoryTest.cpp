@@ -9,7 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+// gcc says so with __SANITIZE_*__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VT_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VT_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(VT_SANITIZER_HEAP)
 // The sanitizers' allocator answers for the heap (their runtime's public interface).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -21,7 +30,7 @@ namespace {
 // Bytes the program holds on the heap now.
 int64_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VT_SANITIZER_HEAP)
     return int64_t(__sanitizer_get_current_allocated_bytes());
 #else
     return int64_t(mallinfo2().uordblks);
