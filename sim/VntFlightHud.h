@@ -43,6 +43,8 @@ public:
     // Drops the messages of the priority and below.
     virtual void clearMessages(int priority) = 0;
     virtual void setSize(int width, int height) = 0;
+    // Ages the timed messages by real seconds.
+    virtual void update(double seconds) {}
 };
 
 // Null implementation: draws nothing and drops every message until the in-simulator

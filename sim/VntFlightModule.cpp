@@ -208,7 +208,6 @@ void VntFlightModule::render()
     GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void VntFlightModule::step() {}
 
 void VntFlightModule::resize(int w, int h)
 {

@@ -152,6 +152,12 @@ public:
     bool isResultsMenuShown() const;
     // Copies the flight screen's state into the aircraft's flight context.
     void updateFlightContext();
+    // Resuming re-bases the simulation clock.
+    void setPaused(bool value);
+    // The sun, light and sky colours for the time of day.
+    virtual void updateLighting();
+    // Messages from and to the multiplayer server; also while paused.
+    virtual void updateMultiplayer();
 
     VntFlightServices& services;
 
@@ -227,6 +233,9 @@ public:
     bool competitionMode = false, regattaStart = false;
     bool startGateOpened = true;
     int startGateTime = 0; // s of the day
+    bool gateWarned3Min = false, gateWarned60s = false;
+    double lastCountdownSecond = 0; // s of the day at the last gate check
+    int lastSubSteps = 0;           // physics sub-steps of the last running step
     bool fixedFrameTime = false;
     double fixedFrameDt = 0.05; // s
     std::string moviePath;
@@ -250,9 +259,20 @@ public:
 protected:
     // The window handle the devices bind to; null off screen.
     virtual void* windowHandle() const { return nullptr; }
+    // The aerotow and winch physics of one sub-step, after that sub-step's aircraft.
+    virtual void stepLaunchObjects(double dt);
+    // The fixed frame time's wait for the rest of its frame.
+    virtual void sleepMilliseconds(int milliseconds);
+    virtual void writeNmeaSentences();
+    virtual void writeInstrumentSentences();
 
 private:
     bool handleQuitPrompt(int code);
+    // Ends the aerotow and the winch launch once their rope, hooks or winch let go, and
+    // retires a towplane whose pilot has finished.
+    void endLaunchObjects();
+    void checkStartGate();
+    void showGateMessage(const std::string& text, double seconds);
     void setupBufferBudget();
     void logGlStrings();
     void setupPromptsAndLoadingScreen();

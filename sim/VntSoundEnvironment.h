@@ -15,6 +15,9 @@ public:
     // The effects mixer every aircraft sound is attached to.
     virtual void createEffectsMixer(float gain, bool enabled) = 0;
     virtual void setListenerGain(float gain) = 0;
+    virtual void setListenerPosition(float x, float y, float z) {}
+    // Once per running frame, after the aircraft sounds.
+    virtual void update() {}
 };
 
 // Null implementation: silent until the device layer binds the real one.

@@ -4,13 +4,18 @@
 
 #include <string>
 
+class VntFlightModule;
+
 class VntTelemetryOutput
 {
 public:
     virtual ~VntTelemetryOutput() = default;
     virtual bool open(const std::string& address, int port) = 0;
+    // One packet of the flight's state; timeOfDay in s.
+    virtual void update(float timeOfDay, VntFlightModule& flight) {}
 
     int protocol = 0; // 0 binary, 1 simmeters, 2 condor
+    double timer = 0;  // real s since the last packet
 };
 
 // Null implementation: opens and sends nothing until the multiplayer layer binds the real one.

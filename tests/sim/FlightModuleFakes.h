@@ -33,10 +33,13 @@ struct FakeHud : VntFlightHud
     }
     void queueMessage(VntHudMessage* message) override { queued.push_back(message->text); }
     void removeMessage(VntHudMessage* message) override { removed.push_back(message->text); }
-    void clearMessages(int) override {}
+    void clearMessages(int priority) override { clearedPriorities.push_back(priority); }
     void setSize(int w, int h) override { size = {w, h}; }
+    void update(double seconds) override { updates.push_back(seconds); }
 
     std::vector<std::string> messages, queued, removed, loadingScreens;
+    std::vector<int> clearedPriorities;
+    std::vector<double> updates; // s per HUD update
     std::string tipFile;
     bool fontsLoaded = false;
     float lastProgress = -2;
@@ -57,7 +60,9 @@ struct FakeOutput : VntTelemetryOutput
         port = openPort;
         return opens;
     }
+    void update(float, VntFlightModule&) override { ++packets; }
     bool opens = true;
+    int packets = 0;
     std::string address;
     int port = 0;
 };
@@ -66,7 +71,13 @@ struct FakeRemoteControl : VntNullRemoteControl
 {
     void start() override { started = true; }
     void stop() override { stopped = true; }
+    void takeLines(std::vector<std::string>& out) override
+    {
+        out.insert(out.end(), lines.begin(), lines.end());
+        lines.clear();
+    }
     bool started = false, stopped = false;
+    std::vector<std::string> lines; // queued command lines
 };
 
 struct SentMessage
@@ -106,6 +117,14 @@ struct FakeTracking : VntNullTrackingClient
     bool stopped = false, joined = false;
 };
 
+struct FakeSound : VntNullSoundEnvironment
+{
+    void setListenerGain(float gain) override { gains.push_back(gain); }
+    void update() override { ++updates; }
+    std::vector<float> gains;
+    int updates = 0;
+};
+
 // Hands out the fakes; the flight screen owns them, the pointers stay valid while it lives.
 struct FakeServices : VntFlightServices
 {
@@ -123,6 +142,7 @@ struct FakeServices : VntFlightServices
         return made;
     }
     std::unique_ptr<VntRemoteControlListener> createRemoteControl() override { return own(remote); }
+    std::unique_ptr<VntSoundEnvironment> createSoundEnvironment() override { return own(sound); }
     std::unique_ptr<VntMultiplayerClient> createClient() override { return own(client); }
     std::unique_ptr<VntTrackingClient> createTrackingClient() override
     {
@@ -142,6 +162,7 @@ struct FakeServices : VntFlightServices
     FakeJoystick* joystick = nullptr;
     FakeOutput* output = nullptr;
     FakeRemoteControl* remote = nullptr;
+    FakeSound* sound = nullptr;
     FakeClient* client = nullptr;
     FakeTracking* tracking = nullptr;
     int trackingClients = 0;

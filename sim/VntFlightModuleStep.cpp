@@ -1,0 +1,252 @@
+// The flight screen's step: one frame of simulated time in fixed physics sub-steps, the
+// start gate, the outputs and the lighting clock.
+#include "sim/VntFlightModule.h"
+
+#include "aircraft/VntAerotowLaunch.h"
+#include "aircraft/VntAircraft.h"
+#include "aircraft/VntTowPilot.h"
+#include "aircraft/VntTowRope.h"
+#include "aircraft/VntWinch.h"
+#include "aircraft/VntWinchLaunch.h"
+#include "base/BtkLogger.h"
+#include "base/BtkMutex.h"
+#include "flight/VntTowHook.h"
+#include "navdata/VntOptions.h"
+#include "net/protocol/VntNet.h"
+#include "net/protocol/VntNetSession.h"
+#include "sim/VntApplication.h"
+#include "sim/VntFlightHud.h"
+#include "sim/VntJoystickInput.h"
+#include "sim/VntMultiplayerClient.h"
+#include "sim/VntRemoteControlListener.h"
+#include "sim/VntSimGlobals.h"
+#include "sim/VntSoundEnvironment.h"
+#include "sim/VntTelemetryOutput.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
+#include "weather/VntAtmosphere.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace {
+const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void VntFlightModule::step()
+{
+    simulationLock().lock();
+    if (terrainGroup)
+        for (auto& area : terrainGroup->areas)
+            area->processFinishedRequest();
+
+    if (paused || quitPromptShown) {
+        soundEnv->setListenerGain(0.0f);
+    } else {
+        double before = simClock.total;
+        double dt = simClock.advance();
+        if (fixedFrameTime) {
+            if (dt < fixedFrameDt)
+                sleepMilliseconds(int((fixedFrameDt - dt) * 1000.0));
+            dt = fixedFrameDt;
+            simClock.total = before + dt; // the clock keeps simulated time, not wall time
+        }
+        frameTime = dt;
+        double realDt = dt / timeScale;
+        // From the clock, not summed per frame: truncating each frame's share lost up to
+        // 1 ms a frame and drifted from the time the NMEA sentences carry.
+        timeOfDayMs = uint32_t(std::floor(simClock.total * 1000.0 + 1e-6));
+
+        if (joystick->enabled)
+            joystick->poll();
+
+        if (++frameCount >= 10) {
+            double ms = frameTimer.lap();
+            framesPerSecond = ms > 0 ? 10.0 / (ms / 1000.0) : 0.0;
+            frameCount = 0;
+        }
+
+        if (atmosphere && playerAircraft) {
+            atmosphere->update(dt, playerAircraft->latitude, playerAircraft->longitude);
+            atmosphere->sunDirection = BtkVec3d(sky.sunVector[0], sky.sunVector[1], sky.sunVector[2]);
+        }
+
+        double t = stepRemainder + dt;
+        // A frame of whole sub-steps must not lose one to binary rounding (0.06 / 0.02).
+        int n = int(t / physicsStep + 1e-9);
+        stepRemainder = t - n * physicsStep;
+        lastSubSteps = n;
+
+        if (competitionMode && !startGateOpened)
+            checkStartGate();
+
+        // Rope and winch act after the aircraft of their own sub-step, so both ends of the
+        // rope see the same instant.
+        for (int i = 0; i < n; ++i) {
+            for (VntAircraft* aircraft : aircraftList)
+                aircraft->update(physicsStep, &flightContext);
+            stepLaunchObjects(physicsStep);
+        }
+        for (VntAircraft* aircraft : aircraftList)
+            aircraft->updateSound(&flightContext);
+        simulatedTime += physicsStep * n;
+        endLaunchObjects();
+
+        hud->update(realDt);
+
+        if (theOptions.use_nmea) {
+            nmeaGpsTimer += realDt;
+            if (nmeaGpsTimer > 1.0 / std::max(1, theOptions.nmea_frequency)) {
+                writeNmeaSentences();
+                nmeaGpsTimer = 0;
+            }
+        }
+        if (theOptions.use_nmea_special > 0) {
+            nmeaInstrTimer += realDt;
+            if (nmeaInstrTimer > 1.0 / theOptions.use_nmea_special) {
+                writeInstrumentSentences();
+                nmeaInstrTimer = 0;
+            }
+        }
+        if (theOptions.use_output_udp && theOptions.output_udp_rate > 0) {
+            outputUdp->timer += realDt;
+            if (outputUdp->timer > 1.0 / theOptions.output_udp_rate) {
+                outputUdp->update(float(simClock.total), *this);
+                outputUdp->timer = 0;
+            }
+        }
+
+        if (theOptions.enable_sound) {
+            soundEnv->setListenerGain(float(theOptions.master_volume));
+            soundEnv->setListenerPosition(0.0f, 0.0f, 0.0f);
+            soundEnv->update();
+        }
+
+        if (!connected || (serverFlags & 0x20)) {
+            lightingCountdown -= dt;
+            if (lightingCountdown <= 0) {
+                updateLighting();
+                lightingCountdown = 60;
+            }
+        }
+    }
+
+    if (connected)
+        updateMultiplayer();
+    if (terrainGroup)
+        for (auto& area : terrainGroup->areas)
+            area->cleanup();
+    simulationLock().unlock();
+
+    std::vector<std::string> lines;
+    remoteControl->takeLines(lines);
+    for (const std::string& line : lines)
+        command(line);
+}
+
+void VntFlightModule::setPaused(bool value)
+{
+    if (paused && !value)
+        simClock.resume(); // the pause is no frame time
+    paused = value;
+}
+
+void VntFlightModule::stepLaunchObjects(double dt)
+{
+    if (aerotowLaunch)
+        aerotowLaunch->step(dt, towRope.get(), towplane, playerAircraft);
+    if (winchLaunch)
+        winchLaunch->step(dt, winch.get(), playerAircraft);
+}
+
+void VntFlightModule::endLaunchObjects()
+{
+    if (aerotowLaunch) {
+        VntTowHook* towplaneHook = towplane ? towplane->towHook : nullptr;
+        VntTowHook* gliderHook = playerAircraft ? playerAircraft->towHook : nullptr;
+        bool broken = towRope && towRope->broken;
+        if (broken || !towplaneHook || !towplaneHook->engaged || !gliderHook || !gliderHook->engaged) {
+            if (towplaneHook)
+                towplaneHook->engaged = false;
+            if (gliderHook)
+                gliderHook->engaged = false;
+            delete aerotowLaunch;
+            aerotowLaunch = nullptr;
+        }
+    }
+    if (towplane) {
+        auto* towPilot = dynamic_cast<VntTowPilot*>(towplane->pilot);
+        if (towPilot && towPilot->done) {
+            removeAircraft(towplane);
+            delete towplane;
+            towplane = nullptr;
+            if (connected && connectOk) {
+                VntNetMessage inactive;
+                writePlayerMessage(inactive, VntNet::TOWPLANE_INACTIVE, uint8_t(playerId));
+                client->send(inactive, true);
+                client->flush();
+            }
+        }
+    }
+    if (winchLaunch && (!winch || !winch->active)) {
+        if (playerAircraft && playerAircraft->winchHook)
+            playerAircraft->winchHook->engaged = false;
+        delete winchLaunch;
+        winchLaunch = nullptr;
+    }
+}
+
+void VntFlightModule::showGateMessage(const std::string& text, double seconds)
+{
+    hud->clearMessages(0);
+    hud->addMessage(text, white, seconds, 0);
+}
+
+void VntFlightModule::checkStartGate()
+{
+    uint32_t now = timeOfDayMs / 1000u;
+    if (int(now) >= startGateTime) {
+        startGateOpened = true;
+        logDebug() << "Flightmodule: Start gate was opened. ";
+        showGateMessage(regattaStart ? "The race has started!" : "The start gate is open!", 3.0);
+    } else {
+        int remaining = startGateTime - int(now);
+        if (remaining <= 11 && double(now) != std::floor(lastCountdownSecond) && regattaStart) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Race Start in %d seconds", remaining);
+            showGateMessage(text, 0.8);
+        } else if (remaining <= 60 && !gateWarned60s) {
+            showGateMessage("The start gate will open in 60 seconds!", 2.0);
+            gateWarned60s = true;
+        } else if (remaining <= 180 && !gateWarned3Min && !gateWarned60s) {
+            showGateMessage("The start gate will open in 3 minutes!", 2.0);
+            gateWarned3Min = true;
+        }
+    }
+    lastCountdownSecond = now;
+}
+
+void VntFlightModule::sleepMilliseconds(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void VntFlightModule::writeNmeaSentences()
+{
+    if (application && playerAircraft && playerAircraft->controls)
+        application->sendNmea(simClock.total, *playerAircraft, *playerAircraft->controls, atmosphere.get());
+}
+
+void VntFlightModule::writeInstrumentSentences()
+{
+    if (application && playerAircraft)
+        application->sendNmeaState(*playerAircraft);
+}
+
+// The sun and sky colours follow with the flight render.
+void VntFlightModule::updateLighting() {}
+
+// The server's messages are handled by the multiplayer layer once it is bound.
+void VntFlightModule::updateMultiplayer() {}

@@ -1,0 +1,405 @@
+// The flight step on a hand-driven clock: sub-steps and their carried remainder, their
+// order, the pause, the fixed frame time, the start gate and the output rates.
+#include "FlightModuleFakes.h"
+
+#include "aircraft/VntAircraft.h"
+#include "aircraft/VntAircraftSoundBase.h"
+#include "base/BtkMutex.h"
+#include "navdata/VntOptions.h"
+#include "sim/VntFlightModule.h"
+#include "sim/VntSimGlobals.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct LoggedSound : VntAircraftSoundBase
+{
+    LoggedSound(std::string soundName, Log& soundLog) : name(std::move(soundName)), log(soundLog) {}
+    bool initialize(VntFlightContext*, VntAircraft*, const std::string&) override { return true; }
+    void update(VntAircraft*, VntFlightContext*) override { log.push_back("sound " + name); }
+    std::string name;
+    Log& log;
+};
+
+// Records its sub-steps instead of flying.
+class LoggedAircraft : public VntAircraft
+{
+public:
+    LoggedAircraft(const std::string& aircraftName, Log& aircraftLog)
+        : VntAircraft("vt-trainer"), name(aircraftName), log(aircraftLog)
+    {
+        sound = new LoggedSound(aircraftName, aircraftLog);
+    }
+    void update(double dt, VntFlightContext*) override
+    {
+        log.push_back(name);
+        stepSeconds.push_back(dt);
+    }
+    std::string name;
+    Log& log;
+    std::vector<double> stepSeconds;
+};
+
+class SteppedFlight : public VntFlightModule
+{
+public:
+    SteppedFlight(VntFlightServices* flightServices, Log& flightLog)
+        : VntFlightModule(nullptr, flightServices), log(flightLog)
+    {
+    }
+    bool command(const std::string& line) override
+    {
+        // Remote lines run outside the simulation lock.
+        bool unlocked = simulationLock().tryLock();
+        if (unlocked)
+            simulationLock().unlock();
+        commands.emplace_back(line, unlocked);
+        return true;
+    }
+    void updateLighting() override { ++lightingUpdates; }
+    void updateMultiplayer() override { ++multiplayerUpdates; }
+
+    std::vector<std::pair<std::string, bool>> commands;
+    std::vector<int> sleeps;
+    int lightingUpdates = 0, multiplayerUpdates = 0, gpsWrites = 0, instrumentWrites = 0;
+    Log& log;
+
+protected:
+    void stepLaunchObjects(double) override { log.push_back("launch"); }
+    void sleepMilliseconds(int milliseconds) override { sleeps.push_back(milliseconds); }
+    void writeNmeaSentences() override { ++gpsWrites; }
+    void writeInstrumentSentences() override { ++instrumentWrites; }
+};
+
+class FlightStep : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        theOptions = VntOptions();
+        theOptions.enable_sound = true;
+        theOptions.master_volume = 0.7;
+        serverFlags = 0xFF;
+        simulatedTime = 0;
+        log.clear();
+        flight = std::make_unique<SteppedFlight>(&services, log);
+        flight->simClock.setTimeSource([this] { return nowNs; });
+        flight->simClock.setTime(12, 0, 0);
+        flight->paused = false;
+    }
+    void TearDown() override
+    {
+        flight.reset();
+        theOptions = VntOptions();
+        timeScale = 1.0;
+        serverFlags = 0xFF;
+    }
+    LoggedAircraft* addAircraft(const std::string& name)
+    {
+        auto* aircraft = new LoggedAircraft(name, log);
+        flight->aircraftList.push_back(aircraft); // the flight screen deletes it
+        return aircraft;
+    }
+    // One frame of s real seconds.
+    void frame(double seconds)
+    {
+        nowNs += int64_t(std::llround(seconds * 1e9));
+        flight->step();
+    }
+    // The texts the HUD got, each with the second of the day it came in.
+    std::vector<std::pair<std::string, int>> gateTexts(double frameSeconds, int endSecond)
+    {
+        std::vector<std::pair<std::string, int>> shown;
+        while (int(timeOfDayMs / 1000) < endSecond) {
+            size_t before = services.hud->messages.size();
+            frame(frameSeconds);
+            for (size_t i = before; i < services.hud->messages.size(); ++i)
+                shown.emplace_back(services.hud->messages[i], int(timeOfDayMs / 1000));
+        }
+        return shown;
+    }
+    void armGate(int gateTime, bool regatta, int startSecond)
+    {
+        flight->simClock.total = startSecond;
+        timeOfDayMs = uint32_t(startSecond) * 1000u;
+        flight->competitionMode = true;
+        flight->regattaStart = regatta;
+        flight->startGateOpened = false;
+        flight->startGateTime = gateTime;
+    }
+
+    int64_t nowNs = 0;
+    Log log;
+    FakeServices services;
+    std::unique_ptr<SteppedFlight> flight;
+};
+
+TEST_F(FlightStep, SubStepsCarryTheRemainderFromFrameToFrame)
+{
+    struct Case
+    {
+        double frameSeconds;
+        int frames;
+        std::vector<int> subSteps;
+    };
+    const Case cases[] = {
+        {0.05, 8, {2, 3, 2, 3, 2, 3, 2, 3}},
+        {2.0, 2, {100, 100}},
+        {0.015, 4, {0, 1, 1, 1}}, // 0.015, 0.03, 0.045, 0.06 in all
+        {1.0 / 60.0, 7, {0, 1, 1, 1, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameSeconds);
+        SetUp();
+        LoggedAircraft* glider = addAircraft("glider");
+        std::vector<int> subSteps;
+        size_t before = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            frame(c.frameSeconds);
+            subSteps.push_back(int(glider->stepSeconds.size() - before));
+            before = glider->stepSeconds.size();
+            EXPECT_EQ(subSteps.back(), flight->lastSubSteps);
+        }
+        EXPECT_EQ(subSteps, c.subSteps);
+        for (double dt : glider->stepSeconds)
+            EXPECT_DOUBLE_EQ(dt, 0.02);
+        EXPECT_NEAR(simulatedTime, 0.02 * double(glider->stepSeconds.size()), 1e-12);
+        EXPECT_NEAR(flight->stepRemainder, c.frames * c.frameSeconds - simulatedTime, 1e-6); // frames are whole ns
+        TearDown();
+    }
+}
+
+TEST_F(FlightStep, FiftyHertzHoldsOverALongFlightOfTwentyHertzFrames)
+{
+    LoggedAircraft* glider = addAircraft("glider");
+    for (int i = 0; i < 2000; ++i)
+        frame(0.05);
+    EXPECT_EQ(glider->stepSeconds.size(), 5000u); // 100 s at 50 Hz, no sub-step lost to rounding
+    EXPECT_GE(flight->stepRemainder, -1e-9);
+    EXPECT_LT(flight->stepRemainder, 0.02);
+}
+
+TEST_F(FlightStep, EachSubStepRunsEveryAircraftInOrderThenTheLaunchObjects)
+{
+    addAircraft("player");
+    addAircraft("towplane");
+    addAircraft("other");
+    frame(0.05); // two sub-steps
+    const Log expected = {"player", "towplane", "other", "launch", "player", "towplane", "other", "launch",
+                          "sound player", "sound towplane", "sound other"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(FlightStep, AFrameShorterThanASubStepStillUpdatesSoundAndHud)
+{
+    addAircraft("glider");
+    frame(0.015);
+    EXPECT_EQ(log, (Log{"sound glider"}));
+    ASSERT_EQ(services.hud->updates.size(), 1u);
+    EXPECT_NEAR(services.hud->updates[0], 0.015, 1e-12);
+    EXPECT_EQ(services.sound->updates, 1);
+    ASSERT_FALSE(services.sound->gains.empty());
+    EXPECT_FLOAT_EQ(services.sound->gains.back(), 0.7f);
+}
+
+TEST_F(FlightStep, HudAndOutputRatesRunOnRealTimeWhileSubStepsRunOnSimulatedTime)
+{
+    timeScale = 4.0;
+    LoggedAircraft* glider = addAircraft("glider");
+    frame(0.05); // 0.2 s simulated
+    EXPECT_EQ(glider->stepSeconds.size(), 10u);
+    EXPECT_NEAR(flight->frameTime, 0.2, 1e-12);
+    ASSERT_EQ(services.hud->updates.size(), 1u);
+    EXPECT_NEAR(services.hud->updates[0], 0.05, 1e-12);
+}
+
+TEST_F(FlightStep, PausedOrPromptedTheSimulationStandsStillButMultiplayerGoesOn)
+{
+    for (bool prompt : {false, true}) {
+        SCOPED_TRACE(prompt);
+        SetUp();
+        LoggedAircraft* glider = addAircraft("glider");
+        theOptions.use_nmea = true;
+        theOptions.use_output_udp = true;
+        flight->connected = true;
+        armGate(43210, true, 43195);
+        flight->paused = !prompt;
+        flight->quitPromptShown = prompt;
+        uint32_t timeOfDay = timeOfDayMs;
+        for (int i = 0; i < 30; ++i)
+            frame(1.0);
+        EXPECT_EQ(timeOfDayMs, timeOfDay);
+        EXPECT_EQ(simulatedTime, 0.0);
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(glider->stepSeconds.empty());
+        EXPECT_TRUE(services.hud->updates.empty()); // messages do not time out
+        EXPECT_TRUE(services.hud->messages.empty());
+        EXPECT_FALSE(flight->startGateOpened);
+        EXPECT_EQ(flight->gpsWrites, 0);
+        EXPECT_EQ(services.output->packets, 0);
+        EXPECT_EQ(services.sound->updates, 0);
+        ASSERT_FALSE(services.sound->gains.empty());
+        EXPECT_EQ(services.sound->gains.back(), 0.0f);
+        EXPECT_EQ(flight->multiplayerUpdates, 30);
+        TearDown();
+    }
+}
+
+TEST_F(FlightStep, ResumingDoesNotCountThePauseAsFrameTime)
+{
+    LoggedAircraft* glider = addAircraft("glider");
+    flight->setPaused(true);
+    frame(5.0);
+    flight->setPaused(false);
+    frame(0.05);
+    EXPECT_NEAR(flight->frameTime, 0.05, 1e-12);
+    EXPECT_EQ(glider->stepSeconds.size(), 2u);
+    EXPECT_EQ(timeOfDayMs, 43200050u);
+    EXPECT_FLOAT_EQ(services.sound->gains.back(), 0.7f);
+}
+
+TEST_F(FlightStep, FixedFrameTimeAdvancesFiftyMillisecondsAndSleepsTheRest)
+{
+    struct Case
+    {
+        double measured;
+        std::vector<int> sleeps;
+    };
+    const Case cases[] = {{0.010, {40}}, {0.0495, {0}}, {0.2, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measured);
+        SetUp();
+        flight->fixedFrameTime = true;
+        LoggedAircraft* glider = addAircraft("glider");
+        frame(c.measured);
+        EXPECT_EQ(flight->sleeps, c.sleeps);
+        EXPECT_NEAR(flight->frameTime, 0.05, 1e-12);
+        EXPECT_EQ(glider->stepSeconds.size(), 2u);
+        EXPECT_EQ(timeOfDayMs, 43200050u);
+        EXPECT_NEAR(flight->simClock.total, 43200.05, 1e-9);
+        TearDown();
+    }
+}
+
+// Summing each frame's truncated milliseconds lost up to 1 ms a frame; the time of day
+// follows the simulation clock instead.
+TEST_F(FlightStep, TimeOfDayFollowsTheSimulationClockAtSixtyFramesASecond)
+{
+    for (int i = 0; i < 600; ++i)
+        frame(1.0 / 60.0);
+    EXPECT_EQ(timeOfDayMs, 43210000u);
+    EXPECT_EQ(timeOfDayMs, uint32_t(std::floor(flight->simClock.total * 1000.0)));
+}
+
+TEST_F(FlightStep, RegattaGateCountsDownAndStarts)
+{
+    LogCapture capture;
+    armGate(43200, true, 43000);
+    auto shown = gateTexts(0.25, 43202);
+    std::vector<std::pair<std::string, int>> expected = {
+        {"The start gate will open in 3 minutes!", 43020},
+        {"The start gate will open in 60 seconds!", 43140},
+    };
+    for (int remaining = 11; remaining >= 1; --remaining)
+        expected.emplace_back("Race Start in " + std::to_string(remaining) + " seconds", 43200 - remaining);
+    expected.emplace_back("The race has started!", 43200);
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(flight->startGateOpened);
+    EXPECT_EQ(capture.count("Flightmodule: Start gate was opened. "), 1);
+    for (int priority : services.hud->clearedPriorities)
+        EXPECT_EQ(priority, 0);
+    EXPECT_EQ(services.hud->clearedPriorities.size(), expected.size());
+}
+
+TEST_F(FlightStep, GateAnnouncementsByWhenTheFlightStarts)
+{
+    struct Case
+    {
+        bool regatta;
+        int startSecond;
+        std::vector<std::pair<std::string, int>> shown;
+    };
+    const Case cases[] = {
+        {false, 43000, {{"The start gate will open in 3 minutes!", 43020},
+                        {"The start gate will open in 60 seconds!", 43140},
+                        {"The start gate is open!", 43200}}},
+        {true, 43100, {{"The start gate will open in 3 minutes!", 43101},
+                       {"The start gate will open in 60 seconds!", 43140}}},
+        {false, 43170, {{"The start gate will open in 60 seconds!", 43171}, {"The start gate is open!", 43200}}},
+        {false, 43300, {{"The start gate is open!", 43301}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startSecond);
+        SetUp();
+        armGate(43200, c.regatta, c.startSecond);
+        auto shown = gateTexts(1.0, c.regatta ? 43150 : std::max(43201, c.startSecond + 1));
+        EXPECT_EQ(shown, c.shown);
+        TearDown();
+    }
+}
+
+TEST_F(FlightStep, AnOutputDueExactlyAtItsPeriodWaitsForTheNextFrame)
+{
+    theOptions.use_nmea = true;
+    theOptions.nmea_frequency = 1;
+    theOptions.use_nmea_special = 2;
+    theOptions.use_output_udp = true;
+    theOptions.output_udp_rate = 4;
+    flight->nmeaGpsTimer = 0.5;
+    flight->nmeaInstrTimer = 0.25;
+    frame(0.25); // UDP and instruments exactly at their period, GPS at 0.75
+    EXPECT_EQ(services.output->packets, 0);
+    EXPECT_EQ(flight->instrumentWrites, 0);
+    frame(0.25); // GPS exactly at 1 s; the others past theirs
+    EXPECT_EQ(services.output->packets, 1);
+    EXPECT_EQ(flight->instrumentWrites, 1);
+    EXPECT_EQ(flight->gpsWrites, 0);
+    frame(0.001);
+    EXPECT_EQ(flight->gpsWrites, 1);
+    EXPECT_EQ(flight->nmeaGpsTimer, 0.0);
+    EXPECT_NEAR(flight->nmeaInstrTimer, 0.001, 1e-12);
+}
+
+TEST_F(FlightStep, LightingEverySixtySimulatedSecondsUnlessTheServerHoldsTheTime)
+{
+    struct Case
+    {
+        bool connected;
+        int flags;
+        int updates;
+    };
+    const Case cases[] = {{false, 0, 2}, {true, 0x20, 2}, {true, 0xDF, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        SetUp();
+        timeScale = 4.0;
+        flight->connected = c.connected;
+        serverFlags = c.flags;
+        for (int i = 0; i < 30; ++i)
+            frame(1.0); // 120 s simulated
+        EXPECT_EQ(flight->lightingUpdates, c.updates);
+        TearDown();
+    }
+}
+
+TEST_F(FlightStep, RemoteLinesRunOldestFirstAfterTheLockIsReleased)
+{
+    services.remote->lines = {"pause", "time 14:00"};
+    flight->paused = true; // they run while paused too
+    frame(0.05);
+    const std::vector<std::pair<std::string, bool>> expected = {{"pause", true}, {"time 14:00", true}};
+    EXPECT_EQ(flight->commands, expected);
+}
+
+} // namespace
