@@ -113,14 +113,13 @@ void VntFlightModule::step()
         if (theOptions.use_output_udp && theOptions.output_udp_rate > 0) {
             outputUdp->timer += realDt;
             if (outputUdp->timer > 1.0 / theOptions.output_udp_rate) {
-                outputUdp->update(float(simClock.total), *this);
+                outputUdp->sendFlightState(float(simClock.total), *this);
                 outputUdp->timer = 0;
             }
         }
 
         if (theOptions.enable_sound) {
             soundEnv->setListenerGain(float(theOptions.master_volume));
-            soundEnv->setListenerPosition(0.0f, 0.0f, 0.0f);
             soundEnv->update();
         }
 

@@ -15,8 +15,8 @@ public:
     // The effects mixer every aircraft sound is attached to.
     virtual void createEffectsMixer(float gain, bool enabled) = 0;
     virtual void setListenerGain(float gain) = 0;
-    virtual void setListenerPosition(float x, float y, float z) {}
-    // Once per running frame, after the aircraft sounds.
+    // Once per running frame, after the aircraft sounds: the listener at the origin, then
+    // the sounds' pending changes.
     virtual void update() {}
 };
 

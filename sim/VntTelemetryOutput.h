@@ -11,8 +11,9 @@ class VntTelemetryOutput
 public:
     virtual ~VntTelemetryOutput() = default;
     virtual bool open(const std::string& address, int port) = 0;
-    // One packet of the flight's state; timeOfDay in s.
-    virtual void update(float timeOfDay, VntFlightModule& flight) {}
+    // One packet of the flight's state at its output rate; timeOfDay in s. The link
+    // that sends builds its sample from the flight.
+    virtual void sendFlightState(float timeOfDay, VntFlightModule& flight) {}
 
     int protocol = 0; // 0 binary, 1 simmeters, 2 condor
     double timer = 0;  // real s since the last packet

@@ -16,7 +16,7 @@ public:
 
     // Once per simulation step while not paused: the listener at the origin, then every
     // live sound's pending changes.
-    void update();
+    void update() override;
     // An aircraft's sounds on the effects mixer (none before createEffectsMixer).
     VntAircraftSound* createAircraftSound() const { return new VntAircraftSound(mixer.get()); }
 

@@ -60,7 +60,7 @@ struct FakeOutput : VntTelemetryOutput
         port = openPort;
         return opens;
     }
-    void update(float, VntFlightModule&) override { ++packets; }
+    void sendFlightState(float, VntFlightModule&) override { ++packets; }
     bool opens = true;
     int packets = 0;
     std::string address;
