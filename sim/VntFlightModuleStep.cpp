@@ -74,8 +74,7 @@ void VntFlightModule::step()
         }
 
         double t = stepRemainder + dt;
-        // A frame of whole sub-steps must not lose one to binary rounding (0.06 / 0.02).
-        int n = int(t / physicsStep + 1e-9);
+        int n = int(t / physicsStep);
         stepRemainder = t - n * physicsStep;
         lastSubSteps = n;
 

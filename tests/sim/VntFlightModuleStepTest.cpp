@@ -2,9 +2,12 @@
 // order, the pause, the fixed frame time, the start gate and the output rates.
 #include "FlightModuleFakes.h"
 
+#include "aircraft/VntAerotowLaunch.h"
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
+#include "aircraft/VntTowPilot.h"
 #include "base/BtkMutex.h"
+#include "flight/VntTowHook.h"
 #include "navdata/VntOptions.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
@@ -156,6 +159,7 @@ TEST_F(FlightStep, SubStepsCarryTheRemainderFromFrameToFrame)
     const Case cases[] = {
         {0.05, 8, {2, 3, 2, 3, 2, 3, 2, 3}},
         {2.0, 2, {100, 100}},
+        {0.06, 3, {3, 3, 3}},
         {0.015, 4, {0, 1, 1, 1}}, // 0.015, 0.03, 0.045, 0.06 in all
         {1.0 / 60.0, 7, {0, 1, 1, 1, 1, 1, 0}},
     };
@@ -400,6 +404,66 @@ TEST_F(FlightStep, RemoteLinesRunOldestFirstAfterTheLockIsReleased)
     frame(0.05);
     const std::vector<std::pair<std::string, bool>> expected = {{"pause", true}, {"time 14:00", true}};
     EXPECT_EQ(flight->commands, expected);
+}
+
+TEST_F(FlightStep, AerotowEndsOnceEitherHookLetsGo)
+{
+    struct Case
+    {
+        bool towplaneEngaged, gliderEngaged, ends;
+    };
+    const Case cases[] = {{true, true, false}, {false, true, true}, {true, false, true}, {false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.towplaneEngaged << c.gliderEngaged);
+        SetUp();
+        VntAircraft* glider = addAircraft("glider");
+        VntAircraft* tug = addAircraft("towplane");
+        glider->towHook = new VntTowHook;
+        tug->towHook = new VntTowHook;
+        glider->towHook->engaged = c.gliderEngaged;
+        tug->towHook->engaged = c.towplaneEngaged;
+        flight->playerAircraft = glider;
+        flight->towplane = tug;
+        flight->aerotowLaunch = new VntAerotowLaunch;
+        frame(0.05);
+        EXPECT_EQ(flight->aerotowLaunch == nullptr, c.ends);
+        EXPECT_EQ(glider->towHook->engaged, !c.ends);
+        EXPECT_EQ(tug->towHook->engaged, !c.ends);
+        EXPECT_EQ(flight->towplane, tug); // the towplane flies on
+        TearDown();
+    }
+}
+
+TEST_F(FlightStep, AFinishedTowplaneLeavesInTheSameStepAndTheServerIsTold)
+{
+    for (bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed);
+        SetUp();
+        addAircraft("glider");
+        LoggedAircraft* tug = addAircraft("towplane");
+        auto* pilot = new VntTowPilot;
+        tug->pilot = pilot;
+        flight->towplane = tug;
+        flight->connected = confirmed;
+        flight->connectOk = confirmed;
+        flight->playerId = 7;
+        frame(0.05);
+        EXPECT_EQ(flight->aircraftList.size(), 2u); // still towing
+        pilot->done = true;
+        frame(0.05);
+        EXPECT_EQ(flight->towplane, nullptr);
+        ASSERT_EQ(flight->aircraftList.size(), 1u);
+        if (confirmed) {
+            ASSERT_EQ(services.client->sent.size(), 1u);
+            EXPECT_EQ(services.client->sent[0].bytes, (std::vector<uint8_t>{17, 7}));
+            EXPECT_TRUE(services.client->sent[0].reliable);
+            EXPECT_EQ(services.client->flushes, 1);
+        } else {
+            EXPECT_TRUE(services.client->sent.empty());
+        }
+        flight->connected = flight->connectOk = false;
+        TearDown();
+    }
 }
 
 } // namespace
