@@ -144,6 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Boxes, RenderCallsTest,
                                          Case{"OwnGeometryOwnState", false, false, false, 10},
                                          Case{"OwnGeometryInBuffersSharedState", false, true, true, 11},
                                          Case{"SharedGeometryInBuffersOwnState", true, false, true, 10}),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
