@@ -10,6 +10,7 @@
 #include "launcher/setup/MapMenuBar.h"
 #include "launcher/setup/TaskDialog.h"
 #include "launcher/setup/TaskListDialog.h"
+#include "launcher/setup/TaskListItem.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 
@@ -231,7 +232,7 @@ LocationSelect* LocationDialog::findSceneryAt(double lat, double lon) const
 
 void LocationDialog::setTaskById(int id)
 {
-    if (QListWidgetItem* item = taskList_->taskItemById(id))
+    if (TaskListItem* item = taskList_->taskItemById(id))
         showTask(item);
 }
 
@@ -339,19 +340,19 @@ void LocationDialog::showAirportDialog(bool shown) { airport_->setVisible(shown)
 
 void LocationDialog::showTaskDialog(bool shown) { task_->setVisible(shown); }
 
-void LocationDialog::showTask(QListWidgetItem* taskItem) { task_->setTaskItem(taskItem); }
+void LocationDialog::showTask(TaskListItem* taskItem) { task_->setTaskItem(taskItem); }
 
 void LocationDialog::showTaskList()
 {
     if (LauncherPrompts::exec(*taskList_) != QDialog::Accepted)
         return;
-    if (QListWidgetItem* item = taskList_->currentTaskItem())
+    if (TaskListItem* item = taskList_->currentTaskItem())
         showTask(item);
 }
 
 void LocationDialog::newTask()
 {
-    QListWidgetItem* item = taskList_->newTask();
+    TaskListItem* item = taskList_->newTask();
     if (!item)
         return;
     showTask(item);

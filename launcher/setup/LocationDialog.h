@@ -17,6 +17,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class Task;
+class TaskListItem;
 class TaskDialog;
 class TaskListDialog;
 
@@ -77,7 +78,7 @@ private:
     static int displayUnitsNow();
     void buildForm();
     void selectAndMakeCurrent(QListWidgetItem* item);
-    void showTask(QListWidgetItem* taskItem);
+    void showTask(TaskListItem* taskItem);
 
     TaskListDialog* taskList_;
     LocationSelect* current_ = nullptr;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QListWidgetItem;
+class TaskListItem;
 class Task;
 
 class TaskDialog : public QWidget
@@ -28,8 +28,8 @@ public:
     bool multiplayerMode() const { return multiplayerMode_; }
 
     // The task list's item whose task the panel shows, or null.
-    void setTaskItem(QListWidgetItem* item) { taskItem_ = item; }
-    QListWidgetItem* taskItem() const { return taskItem_; }
+    void setTaskItem(TaskListItem* item) { taskItem_ = item; }
+    TaskListItem* taskItem() const { return taskItem_; }
     void clearTask() { taskItem_ = nullptr; }
     // Checks or unchecks the edit button; its change comes back as taskEditMode().
     void setEditMode(bool on);
@@ -58,5 +58,5 @@ private:
     bool multiplayerMode_ = false;
     bool editMode_ = false;
     int units_ = 0;
-    QListWidgetItem* taskItem_ = nullptr;
+    TaskListItem* taskItem_ = nullptr;
 };
