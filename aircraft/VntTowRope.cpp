@@ -138,16 +138,22 @@ void VntTowRope::updateShape(VntAircraft* glider, VntAircraft* towplane, const B
     dirtyBound();
 }
 
+GngBoundingSphere VntTowRope::strandBound(const std::vector<VntRopePoint>& strand, int32_t count, double strandLength)
+{
+    GngBoundingSphere sphere;
+    if (count > 0 && size_t(count) <= strand.size()) {
+        const VntRopePoint& first = strand[0];
+        const VntRopePoint& last = strand[size_t(count) - 1];
+        for (int i = 0; i < 3; ++i)
+            sphere.centre[i] = (first[size_t(i)] + last[size_t(i)]) * 0.5f;
+        sphere.radius = float(strandLength / 2.0);
+    }
+    return sphere;
+}
+
 void VntTowRope::computeBound()
 {
-    bound = GngBoundingSphere();
-    if (pointCount > 0) {
-        const VntRopePoint& first = points[0];
-        const VntRopePoint& last = points[size_t(pointCount) - 1];
-        for (int i = 0; i < 3; ++i)
-            bound.centre[i] = (first[size_t(i)] + last[size_t(i)]) * 0.5f;
-        bound.radius = float(length / 2.0);
-    }
+    bound = strandBound(points, pointCount, length);
     boundDirty = false;
 }
 

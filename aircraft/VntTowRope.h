@@ -43,6 +43,9 @@ public:
                                 const BtkVec3d& origin, std::vector<VntRopePoint>& points);
     // Draws the first count points as a line strip.
     static void drawStrip(const std::vector<VntRopePoint>& points, int32_t count);
+    // A sphere about the strand's end points' midpoint, radius half its length: the strand
+    // never reaches beyond it. Empty when count is 0.
+    static GngBoundingSphere strandBound(const std::vector<VntRopePoint>& points, int32_t count, double length);
 
     double length = 50.0;    // m, unstretched
     double ropeMass = 5.0;   // kg; half its weight always pulls on the hooks

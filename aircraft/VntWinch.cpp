@@ -306,14 +306,7 @@ void VntWinch::updateCableEnd(VntAircraft* glider)
 
 void VntWinch::computeBound()
 {
-    bound = GngBoundingSphere();
-    if (pointCount > 0) {
-        const VntRopePoint& first = points[0];
-        const VntRopePoint& last = points[size_t(pointCount) - 1];
-        for (int i = 0; i < 3; ++i)
-            bound.centre[i] = (first[size_t(i)] + last[size_t(i)]) * 0.5f;
-        bound.radius = float(cableLength / 2.0);
-    }
+    bound = VntTowRope::strandBound(points, pointCount, cableLength);
     boundDirty = false;
 }
 
