@@ -1,5 +1,6 @@
 // One telemetry update per protocol, sent to a receiver on 127.0.0.1 that drains it.
 #include "net/links/VntOutputUDP.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -13,13 +14,7 @@ struct Receiver
     Receiver()
     {
         fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        port = bindLoopback(fd);
     }
     ~Receiver() { close(fd); }
     void drain()

@@ -1,4 +1,5 @@
 #include "base/BtkSocket.h"
+#include "support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ public:
     explicit LoopbackServer(std::string reply) : reply_(std::move(reply))
     {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t len = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &len);
-        port_ = ntohs(address.sin_port);
+        port_ = bindLoopback(listener_);
         listen(listener_, 1);
         thread_ = std::thread([this] {
             int client = accept(listener_, nullptr, nullptr);

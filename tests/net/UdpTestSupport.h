@@ -2,6 +2,8 @@
 // waits so a lost datagram fails the test instead of hanging it.
 #pragma once
 
+#include "support/LoopbackPort.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -16,13 +18,7 @@ public:
     UdpReceiver()
     {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        port_ = bindLoopback(fd_);
     }
     ~UdpReceiver() { close(fd_); }
     UdpReceiver(const UdpReceiver&) = delete;
