@@ -10,4 +10,5 @@ vt_add_test(engine engine_scene_test
     ${CMAKE_CURRENT_LIST_DIR}/GngAnimationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GngStateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GngByteStreamTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GngTrackballTest.cpp
   DEPS vt_engine)
