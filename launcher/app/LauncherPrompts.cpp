@@ -1,5 +1,6 @@
 #include "launcher/app/LauncherPrompts.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -102,6 +103,13 @@ void openUrl(const QUrl& url)
         installed->openUrl(url);
     else
         QDesktopServices::openUrl(url);
+}
+
+QColor getColor(const QColor& initial, QWidget* parent)
+{
+    if (installed)
+        return installed->color(initial, parent);
+    return QColorDialog::getColor(initial, parent, QString());
 }
 
 } // namespace LauncherPrompts

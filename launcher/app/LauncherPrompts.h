@@ -3,6 +3,7 @@
 // they are the plain Qt calls.
 #pragma once
 
+#include <QColor>
 #include <QMessageBox>
 #include <QString>
 
@@ -32,6 +33,8 @@ public:
     // Runs a modal dialog in place of exec(); the dialog's result code.
     virtual int run(QDialog& dialog) = 0;
     virtual void openUrl(const QUrl& url) {}
+    // The colour chosen in the colour dialog; an invalid colour cancels.
+    virtual QColor color(const QColor& initial, QWidget* parent) { return QColor(); }
 };
 
 namespace LauncherPrompts {
@@ -49,4 +52,6 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 int exec(QDialog& dialog);
 void openUrl(const QUrl& url);
+// QColorDialog::getColor with no title and no options.
+QColor getColor(const QColor& initial, QWidget* parent);
 } // namespace LauncherPrompts

@@ -280,6 +280,7 @@ TEST_F(Launcher, FirstStartOnAnAdapterWithoutShaderObjects)
     caps.initialized = true;
     caps.framebufferObject = true;
     caps.cubeMap = true;
+    caps.textureCompression = true; // the aircraft preview ends the launcher without it
     initWindow();
     VntOptions back;
     ASSERT_TRUE(back.read(folders.userFile("options.dat")));
