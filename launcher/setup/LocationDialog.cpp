@@ -2,6 +2,7 @@
 
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "launcher/app/FlickCharm.h"
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/LauncherPrompts.h"
 #include "launcher/setup/AirportDialog.h"
@@ -84,6 +85,7 @@ LocationDialog::LocationDialog(TaskListDialog* taskList, QWidget* parent) : QWid
     connect(menuBar_, &MapMenuBar::zoomIn, map_, &MapGraphicsScene::zoomIn);
     connect(menuBar_, &MapMenuBar::zoomOut, map_, &MapGraphicsScene::zoomOut);
 
+    (new FlickCharm(this))->enableOn(sceneryBar_); // the scenery list scrolls by flicking, as the aircraft list
     connect(sceneryBar_, &QListWidget::itemSelectionChanged, this, &LocationDialog::selectionChanged);
     connect(nextButton_, &QPushButton::clicked, this, &LocationDialog::nextScenery);
     connect(prevButton_, &QPushButton::clicked, this, &LocationDialog::prevScenery);

@@ -1,5 +1,6 @@
 #include "LauncherTestSupport.h"
 
+#include "launcher/app/FlickCharm.h"
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/setup/AirportDialog.h"
 #include "launcher/setup/LocationDialog.h"
@@ -279,3 +280,12 @@ TEST_F(Page, DemoDataShowsItsAirfieldWithBothRunways)
 }
 
 } // namespace
+
+TEST_F(Page, SceneryListScrollsByFlicking)
+{
+    LocationDialog& p = makePage();
+    auto* charm = p.findChild<FlickCharm*>();
+    ASSERT_NE(charm, nullptr);
+    EXPECT_NE(charm->data(p.sceneryList()->viewport()), nullptr);
+    EXPECT_EQ(p.sceneryList()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
