@@ -204,46 +204,46 @@ void AircraftGraphicsScene::setCompId(const QString& text, const QColor& colour)
     update();
 }
 
-BtkRefPtr<GngFBOTexture2> AircraftGraphicsScene::drawText(const TextSpec& spec, const QString& text,
+BtkRefPtr<GngFBOTexture2> AircraftGraphicsScene::drawText(const TextKind& kind, const QString& text,
                                                           const QColor& colour, int size, GngFont* font,
                                                           GngFBOTexture2* texture)
 {
-    logDebug() << spec.logName << text << "), model = " << (shownModel_ ? shownModel_->name() : std::string());
+    logDebug() << kind.logName << text << "), model = " << (shownModel_ ? shownModel_->name() : std::string());
     if (!GngGL::hasFramebufferObject() || !launcherOptions.use_fbo || !shownModel_ || text.isEmpty())
         return texture;
     GngNodeList nodes;
-    for (const char* name : spec.nodeNames)
+    for (const char* name : kind.nodeNames)
         shownModel_->findByNamePart(name, nodes);
     if (nodes.empty()) {
-        logWarning() << text << spec.warning;
+        logWarning() << text << kind.warning;
         return texture;
     }
     BtkRefPtr<GngFont> shared;
     if (!font) {
-        shared = GngFont::getFont(Btk::dataDir + "/fonts/reg.ttf", spec.fontSize, 5);
+        shared = GngFont::getFont(Btk::dataDir + "/fonts/reg.ttf", kind.fontSize, 5);
         font = shared.get();
     }
     const QByteArray bytes = text.toUtf8();
     const GngVec4f ink(float(colour.red() / 255.0), float(colour.green() / 255.0), float(colour.blue() / 255.0), 1.0f);
     return Vnt::applyTextTexture(scene_.get(), nodes, texture, bytes.constData(), size,
-                                 spec.square ? size : size / 2, ink, GngVec4f(1, 1, 1, 1), font, 4);
+                                 kind.square ? size : size / 2, ink, GngVec4f(1, 1, 1, 1), font, 4);
 }
 
 void AircraftGraphicsScene::setRegistrationTex(const QString& text, const QColor& colour, int size, GngFont* font)
 {
-    static const TextSpec spec{"setRegistrationTex(",
+    static const TextKind kind{"setRegistrationTex(",
                                {"registration_fuselage", "registration_wing"},
                                ": No registration nodes found -- skipping",
                                32,
                                false};
-    registrationTexture_ = drawText(spec, text, colour, size, font, registrationTexture_.get());
+    registrationTexture_ = drawText(kind, text, colour, size, font, registrationTexture_.get());
 }
 
 void AircraftGraphicsScene::setCompTex(const QString& text, const QColor& colour, int size, GngFont* font)
 {
-    static const TextSpec spec{"setCompTex(", {"comp_tail", "comp_wing"}, ": No comp. id nodes found -- skipping", 64,
+    static const TextKind kind{"setCompTex(", {"comp_tail", "comp_wing"}, ": No comp. id nodes found -- skipping", 64,
                                true};
-    compTexture_ = drawText(spec, text, colour, size, font, compTexture_.get());
+    compTexture_ = drawText(kind, text, colour, size, font, compTexture_.get());
 }
 
 void AircraftGraphicsScene::normalised(const QPoint& pos, double& x, double& y) const

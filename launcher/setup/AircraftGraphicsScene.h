@@ -61,14 +61,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    struct TextSpec {
+    struct TextKind {
         const char* logName;
         const char* nodeNames[2];
         const char* warning;
         int fontSize;
         bool square;
     };
-    BtkRefPtr<GngFBOTexture2> drawText(const TextSpec& spec, const QString& text, const QColor& colour, int size,
+    BtkRefPtr<GngFBOTexture2> drawText(const TextKind& kind, const QString& text, const QColor& colour, int size,
                                        GngFont* font, GngFBOTexture2* texture);
     void normalised(const QPoint& pos, double& x, double& y) const;
 
