@@ -1,5 +1,5 @@
 #include "base/BtkSocket.h"
-#include "support/LoopbackPort.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 

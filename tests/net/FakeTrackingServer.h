@@ -4,7 +4,7 @@
 // Every wait is bounded.
 #pragma once
 
-#include "support/LoopbackPort.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

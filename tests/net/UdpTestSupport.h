@@ -2,7 +2,7 @@
 // waits so a lost datagram fails the test instead of hanging it.
 #pragma once
 
-#include "support/LoopbackPort.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

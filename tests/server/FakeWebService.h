@@ -3,7 +3,7 @@
 // holds it unanswered while `hang` is set. Every wait is bounded.
 #pragma once
 
-#include "support/LoopbackPort.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
