@@ -69,7 +69,7 @@ std::string writeForestArea(const TempDir& dir, const std::string& config)
         for (int column = 0; column < 2; ++column) {
             fixture::Bytes map;
             map.put<uint16_t>(0).put<uint16_t>(0).put<uint16_t>(1).put<uint16_t>(1).put<uint8_t>(1);
-            char name[32];
+            char name[48]; // room for any int, so the compiler sees no truncation
             std::snprintf(name, sizeof name, "forest/trees%03d%03d.map", row, column);
             dir.write(name, map.data);
         }
