@@ -42,14 +42,19 @@ VntTowRope::VntTowRope(GngScene* scene) : GngRenderNode(scene)
 {
     forceFilter.tau = 0.06;
     points.assign(size_t(segments) + 1, VntRopePoint{0.0f, 0.0f, 0.0f});
-    BtkRefPtr<GngState> s = new GngState();
-    s->disable(GL_LIGHTING);
-    s->setTextureModeOff(GL_TEXTURE_2D, 0);
-    s->setColor(GngVec4f(0.5f, 0.5f, 1.0f, 1.0f));
-    setState(s.get());
+    setState(strandState(GngVec4f(0.5f, 0.5f, 1.0f, 1.0f)).get());
 }
 
 VntTowRope::~VntTowRope() = default;
+
+BtkRefPtr<GngState> VntTowRope::strandState(const GngVec4f& colour)
+{
+    BtkRefPtr<GngState> state = new GngState();
+    state->disable(GL_LIGHTING);
+    state->setTextureModeOff(GL_TEXTURE_2D, 0);
+    state->setColor(colour);
+    return state;
+}
 
 void VntTowRope::setSegments(int32_t n)
 {

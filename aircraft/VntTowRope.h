@@ -8,6 +8,7 @@
 #include "base/BtkVec3d.h"
 #include "base/VntLowPass.h"
 #include "engine/GngRenderNode.h"
+#include "engine/GngState.h"
 
 #include <array>
 #include <cstdint>
@@ -45,6 +46,8 @@ public:
     static void drawStrip(const std::vector<VntRopePoint>& points, int32_t count);
     // A sphere about the strand's end points' midpoint, radius half its length: the strand
     // never reaches beyond it. Empty when count is 0.
+    // Unlit, untextured lines of one colour.
+    static BtkRefPtr<GngState> strandState(const GngVec4f& colour);
     static GngBoundingSphere strandBound(const std::vector<VntRopePoint>& points, int32_t count, double length);
 
     double length = 50.0;    // m, unstretched

@@ -70,11 +70,7 @@ VntWinch::VntWinch(GngScene* scene) : GngRenderNode(scene)
     speedController.outputMin = 0.0;
     speedController.outputMax = 4000.0;
     points.assign(size_t(segments) + 1, VntRopePoint{0.0f, 0.0f, 0.0f});
-    BtkRefPtr<GngState> s = new GngState();
-    s->disable(GL_LIGHTING);
-    s->setTextureModeOff(GL_TEXTURE_2D, 0);
-    s->setColor(GngVec4f(0.7f, 0.7f, 0.7f, 1.0f));
-    setState(s.get());
+    setState(VntTowRope::strandState(GngVec4f(0.7f, 0.7f, 0.7f, 1.0f)).get());
 }
 
 VntWinch::~VntWinch() = default;

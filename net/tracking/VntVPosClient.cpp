@@ -346,10 +346,11 @@ bool VntVPosClient::waitBody(VntTrackingSocket& socket)
     }
 }
 
-bool VntVPosClient::queryProtocolInfo()
+bool VntVPosClient::readTagPairReply(const std::string& path,
+                                     const std::function<void(const std::vector<VntTagPair>&)>& onLine)
 {
     bool ok;
-    auto socket = exchange("/getprotocolinfo.php?username=" + user + "&cpassword=" + codedPassword, false, "", ok);
+    auto socket = exchange(path, false, "", ok);
     if (!socket)
         return false;
     while (ok && waitBody(*socket)) {
@@ -358,8 +359,16 @@ bool VntVPosClient::queryProtocolInfo()
             break;
         logPrintf(LOG_DEBUG, "Got line: %s", line.c_str());
         std::vector<VntTagPair> pairs;
-        if (!parseTagPairs(line, pairs))
-            continue;
+        if (parseTagPairs(line, pairs))
+            onLine(pairs);
+    }
+    return true;
+}
+
+bool VntVPosClient::queryProtocolInfo()
+{
+    return readTagPairReply("/getprotocolinfo.php?username=" + user + "&cpassword=" + codedPassword,
+                            [this](const std::vector<VntTagPair>& pairs) {
         for (const VntTagPair& pair : pairs) {
             if (pair.first == "date") {
                 const bool isLiveNow = pair.second == queryDate;
@@ -381,41 +390,29 @@ bool VntVPosClient::queryProtocolInfo()
             }
         }
         initialised = true;
-    }
-    return true;
+    });
 }
 
 bool VntVPosClient::queryBannerInfo()
 {
-    bool ok;
     std::vector<std::string> names;
-    {
-        auto socket = exchange("/getbannerinfo.php", false, "", ok);
-        if (!socket)
-            return false;
-        while (ok && waitBody(*socket)) {
-            const std::string line = socket->readLine();
-            if (line.empty())
-                break;
-            logPrintf(LOG_DEBUG, "Got line: %s", line.c_str());
-            std::vector<VntTagPair> pairs;
-            if (!parseTagPairs(line, pairs))
-                continue;
-            for (const VntTagPair& pair : pairs) {
-                if (pair.first == "banner") {
-                    logDebug() << "Found a banner tag with val = " << pair.second;
-                    names.push_back(pair.second);
-                } else if (pair.first == "time") {
-                    const float seconds = float(stringToDouble(pair.second.c_str()));
-                    {
-                        BtkScopedLock guard(lock);
-                        bannerTime = seconds;
-                    }
-                    logDebug() << "Banner timer set to " << seconds << " seconds.";
+    const bool answered = readTagPairReply("/getbannerinfo.php", [&](const std::vector<VntTagPair>& pairs) {
+        for (const VntTagPair& pair : pairs) {
+            if (pair.first == "banner") {
+                logDebug() << "Found a banner tag with val = " << pair.second;
+                names.push_back(pair.second);
+            } else if (pair.first == "time") {
+                const float seconds = float(stringToDouble(pair.second.c_str()));
+                {
+                    BtkScopedLock guard(lock);
+                    bannerTime = seconds;
                 }
+                logDebug() << "Banner timer set to " << seconds << " seconds.";
             }
         }
-    }
+    });
+    if (!answered)
+        return false;
     for (const std::string& name : names) {
         BtkRefPtr<GngImage> image(new GngImage);
         if (fetchBannerImage(name, *image)) {

@@ -9,6 +9,7 @@
 #include "base/BtkRefPtr.h"
 #include "base/BtkThread.h"
 #include "engine/GngImage.h"
+#include "net/tracking/VntTrackingReply.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,8 @@ private:
     bool stopRequestedNow();
     // True when data waits; false at a stop request or a wait error.
     bool waitBody(VntTrackingSocket& socket);
+    // Asks path and hands each body line's tag pairs to onLine; false when no connection opened.
+    bool readTagPairReply(const std::string& path, const std::function<void(const std::vector<VntTagPair>&)>& onLine);
     void readFixReply(VntTrackingSocket& socket);
     std::string userKeys(double start, double end) const;
     static int32_t fixCount(VntTrackingAircraft* aircraft);
