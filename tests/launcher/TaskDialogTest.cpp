@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,48 @@ TEST(TaskEditor, DropsMoveThePointAfterTheRowBeneath)
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(moves.count(), 2);
     EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "1", "4", "3"}));
+}
+
+// A real drag with the mouse: pressed on `from`, released at `to` (viewport coordinates).
+// The drag runs its own event loop, which takes the window's mouse events: the moves and
+// the release arrive from timers, which die with `context` should no drag start.
+void dragWithMouse(QTreeWidget* tree, QPoint from, QPoint to)
+{
+    QObject context;
+    QWidget* viewport = tree->viewport();
+    QWindow* window = tree->window()->windowHandle();
+    const QPoint end = viewport->mapTo(tree->window(), to);
+    QTimer::singleShot(50, &context, [=, &context] {
+        QTest::mouseMove(window, end - QPoint(0, 2));
+        QTimer::singleShot(50, &context, [=, &context] {
+            QTest::mouseMove(window, end);
+            QTimer::singleShot(50, &context, [=] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end); });
+        });
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    // The first move makes the view ready to drag, the second starts the drag and returns
+    // when it ends.
+    for (int step = 1; step <= 2; ++step) {
+        const QPoint away = from + QPoint(0, step * 2 * QApplication::startDragDistance());
+        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+}
+
+TEST(TaskEditor, DraggingARowBelowTheLastMovesItToTheEnd)
+{
+    Panel p;
+    showActive(p.dialog);
+    TaskEditWidget* tree = p.tree();
+    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    const QRect last = tree->visualItemRect(tree->topLevelItem(3));
+    dragWithMouse(tree, first.center(), QPoint(last.center().x(), last.bottom() + 30));
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "3", "4", "1"}));
+    ASSERT_EQ(tree->topLevelItemCount(), 4); // the view removed no row after the drop
+    EXPECT_EQ(tree->topLevelItem(3)->text(1), "1");
 }
 
 TEST(TaskEditor, AddInsertEditAndRemove)
