@@ -371,9 +371,19 @@ void LocationDialog::setTaskEditMode(bool editMode)
 
 void LocationDialog::taskEditFinished()
 {
-    // Dropping an empty new task waits for the task records.
-    if (task_->taskItem())
-        task_->editFinished();
+    TaskListItem* item = task_->taskItem();
+    if (!item)
+        return;
+    // Unchecking the edit button comes back here once; the inner call drops the task, so
+    // the outer one finds the panel empty and an item is dropped only once.
+    task_->editFinished();
+    if (task_->taskItem() != item || (item->task() && !item->task()->points.empty()))
+        return;
+    // A task left without points at the end of editing is not kept.
+    map_->setTaskEditMode(false);
+    map_->update();
+    task_->clearTask();
+    taskList_->removeTaskItem(item);
 }
 
 void LocationDialog::updateAircraftPos(double lat, double lon, double hdg)

@@ -9,6 +9,7 @@
 #include "launcher/setup/MapMenuBar.h"
 #include "launcher/setup/TaskDialog.h"
 #include "launcher/setup/TaskListDialog.h"
+#include "launcher/setup/TaskListItem.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/TerrainFixture.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,33 @@ TEST_F(Page, ToolBarShowsOnePanelAndMultiplayerLocksTheList)
     EXPECT_FALSE(p.sceneryList()->isEnabled());
     p.setMultiplayerMode(false);
     EXPECT_TRUE(p.sceneryList()->isEnabled());
+}
+
+TEST_F(Page, TaskLeftEmptyAfterEditingIsDropped)
+{
+    LocationDialog& p = makePage();
+    QTreeWidget* list = tasks.tasksList();
+    auto* edit = p.taskDialog()->findChild<QPushButton*>("editTaskButton");
+    p.newTask();
+    ASSERT_NE(p.taskDialog()->taskItem(), nullptr);
+    EXPECT_TRUE(edit->isChecked());
+    EXPECT_TRUE(p.map()->taskEditMode());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+
+    edit->click(); // editing ends with no point added
+    EXPECT_FALSE(edit->isChecked());
+    EXPECT_FALSE(p.map()->taskEditMode());
+    EXPECT_EQ(p.taskDialog()->taskItem(), nullptr);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+
+    // A task that got a point is kept, also when the map ends the editing.
+    p.newTask();
+    p.taskDialog()->addTP(-1, "Hill", 47.01, 10.01);
+    p.taskEditFinished();
+    EXPECT_FALSE(edit->isChecked());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(static_cast<QTreeWidgetItem*>(p.taskDialog()->taskItem()), list->topLevelItem(0));
+    EXPECT_EQ(p.taskDialog()->getTask()->points.size(), 1u);
 }
 
 TEST_F(Page, UnitsReachTheAirfieldPanel)
