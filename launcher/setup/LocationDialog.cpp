@@ -206,6 +206,7 @@ void LocationDialog::clearSceneryList()
     airport_->setScenery(nullptr);
     map_->setScenery(nullptr);
     taskList_->loadTasks(nullptr);
+    task_->clearTask();
     const QSignalBlocker blocker(sceneryBar_);
     sceneryBar_->clear();
 }

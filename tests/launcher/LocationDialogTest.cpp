@@ -206,7 +206,11 @@ TEST_F(Page, ClearingTheListLeavesNoPanelPointingIntoIt)
     LocationDialog& p = makePage();
     p.loadSceneries();
     ASSERT_TRUE(p.airportDialog()->selectAirport("Field one"));
+    p.newTask();
+    ASSERT_NE(p.taskDialog()->taskItem(), nullptr);
     p.clearSceneryList();
+    EXPECT_EQ(p.taskDialog()->taskItem(), nullptr);
+    EXPECT_EQ(p.taskDialog()->getTask(), nullptr);
     EXPECT_EQ(p.currentScenery(), nullptr);
     EXPECT_EQ(p.airportDialog()->getAirport(), nullptr);
     EXPECT_EQ(p.airportDialog()->getRunwayId(), "");
