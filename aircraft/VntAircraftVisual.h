@@ -109,6 +109,8 @@ public:
     float canopyRefPoint[3] = {0.0f, 0.0f, 0.0f}; // m, body axes
     bool canopyReflection = true;
     bool canopyFboFailed = false;
+    // Asks the reflection pass to redraw the canopy texture once (reflection mode 1).
+    bool canopyRefreshRequested = true;
 
     double propAngle = 0.0; // rad from the engine, then the fraction of a revolution
     double propSpeed = 0.0; // rad/s

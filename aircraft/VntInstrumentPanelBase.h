@@ -1,6 +1,7 @@
-// The aircraft's instrument panel as the aircraft sees it: built from the aircraft's
-// panel file against the cockpit model, then every instrument updated once per physics
-// sub-step. The cockpit instruments implement it; the flight context creates it.
+// The aircraft's instrument panel as the aircraft and the flight screen see it: built from
+// the aircraft's panel file against the cockpit model, every instrument updated once per
+// physics sub-step, once per rendered frame and drawn docked over the view. The cockpit
+// instruments implement it; the flight context creates it.
 #pragma once
 
 #include "base/BtkObject.h"
@@ -18,6 +19,11 @@ public:
     virtual bool initialize(const std::string& path, VntFlightContext* flight, VntAircraftVisual* interior) = 0;
     // Every instrument's per-step update, in panel order.
     virtual void update(double dt, VntAircraft* aircraft) = 0;
+    // Every instrument's per-frame update (frame time in s), in panel order; the flight
+    // screen's render is the only caller, also while paused.
+    virtual void updateFrame(double frameTime, VntFlightContext* flight) {}
+    // The docked instruments over the view, window size in device pixels.
+    virtual void drawDocked(int width, int height) {}
 };
 
 // Null implementation: a panel without instruments until the cockpit instruments exist.

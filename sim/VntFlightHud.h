@@ -10,6 +10,7 @@
 
 #include <string>
 
+class VntFlightModule;
 class VntOptions;
 
 // One prompt the flight screen keeps and queues again and again.
@@ -45,6 +46,11 @@ public:
     virtual void setSize(int width, int height) = 0;
     // Ages the timed messages by real seconds.
     virtual void update(double seconds) {}
+    // The 2D layer of the render: begin enters the HUD's overlay (pixels, y up), draw
+    // paints the HUD of the flight, end leaves the overlay.
+    virtual void beginOverlay() {}
+    virtual void draw(VntFlightModule& flight) {}
+    virtual void endOverlay() {}
 };
 
 // Null implementation: draws nothing and drops every message until the in-simulator

@@ -118,6 +118,7 @@ VntFlightModule::~VntFlightModule()
     aerotowLaunch = nullptr;
     delete winchLaunch;
     winchLaunch = nullptr;
+    remoteLaunches.clear();
     winchVisual = nullptr;
     winch = nullptr;
     towRope = nullptr;
@@ -138,6 +139,7 @@ VntFlightModule::~VntFlightModule()
     envMap = nullptr;
     taskGfx = nullptr;
     terrainState = nullptr;
+    blendFunc = nullptr;
     lensFlare = nullptr;
     sun = nullptr;
     light = nullptr;
@@ -201,13 +203,6 @@ bool VntFlightModule::keyRelease(int x, int y, int code)
     return false;
 }
 
-void VntFlightModule::render()
-{
-    GngGLCalls::viewport(0, 0, width, height);
-    GngGLCalls::clearColor(0.53f, 0.68f, 0.86f, 1.0f); // a hazy sky
-    GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 
 void VntFlightModule::resize(int w, int h)
 {
@@ -238,7 +233,11 @@ bool VntFlightModule::init()
     logGlStrings();
 
     camera = new GngCamera();
-    // The view cameras and their zoom distance (option cam_zoom_dist) come with the cameras.
+    blendFunc = new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    spotCamera.distance = theOptions.cam_zoom_dist;
+    spotCamera.applyDistance();
+    insideCamera.fieldOfView = theOptions.fov_angle;
+    insideCamera.setOrientation(theOptions.cam_ctr_horiz, theOptions.cam_ctr_vert);
     hud->loadFonts(theOptions);
     GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setupPromptsAndLoadingScreen();
@@ -577,6 +576,7 @@ void VntFlightModule::setDateTime(int newMonth, int newDay, int hours, int minut
     simClock.setTime(hours, minutes, seconds);
     logPrintf(LOG_DEBUG, "Time set to %d/%d %02d:%02d:%02d", newDay, newMonth, hours, minutes, seconds);
     timeOfDayMs = uint32_t(int64_t(simClock.total)) * 1000u;
+    updateLighting();
 }
 
 double VntFlightModule::playerLatitude() const

@@ -19,8 +19,11 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkRefPtr.h"
 #include "base/BtkTimer.h"
+#include "base/BtkVec3d.h"
+#include "engine/GngMatrixd.h"
 #include "sim/VntScreen.h"
 #include "sim/VntSimClock.h"
+#include "sim/VntViewCamera.h"
 #include "terrain/GgProgressCallback.h"
 #include "terrain/GgSky.h"
 
@@ -38,6 +41,7 @@ class GngLensFlare;
 class GngLightSource;
 class GngNode;
 class GngScene;
+class GngBlendFunc;
 class GngState;
 class GngTransform;
 class VntAerotowLaunch;
@@ -54,6 +58,7 @@ class VntHeadTracker;
 class VntHelpWindowBase;
 class VntHudMessage;
 class VntJoystickInput;
+class VntMPAircraft;
 class VntMultiplayerClient;
 class VntPanelDisplay;
 class VntRemoteControlListener;
@@ -152,10 +157,17 @@ public:
     bool isResultsMenuShown() const;
     // Copies the flight screen's state into the aircraft's flight context.
     void updateFlightContext();
-    // Resuming re-bases the simulation clock.
+    // Pausing sets the time scale back to 1 and queues the paused message; resuming
+    // removes it and re-bases the simulation clock.
     void setPaused(bool value);
     // The sun, light and sky colours for the time of day.
     virtual void updateLighting();
+    // The cockpit seen from the pilot's eye into the canopy's reflection texture.
+    void renderCanopyReflection();
+    // The inside and spot views; nothing without a viewed aircraft.
+    void setInsideView();
+    void setSpotView();
+    bool insideViewActive() const { return currentCamera == &insideCamera; }
     // Messages from and to the multiplayer server; also while paused.
     virtual void updateMultiplayer();
 
@@ -177,6 +189,33 @@ public:
     BtkRefPtr<GngState> terrainState;
     BtkRefPtr<VntTaskMarksNode> taskGfx;
     BtkRefPtr<GngCubeMap> envMap;
+
+    // Views. The render places the eye at the viewed aircraft's reference point (the render
+    // origin) and composes the current camera's view transform from the aircraft's frames.
+    VntViewCamera insideCamera{VntViewCamera::Inside};
+    VntViewCamera spotCamera{VntViewCamera::Spot};
+    VntViewCamera* currentCamera = &insideCamera;
+    BtkVec3d headShift;     // m, body axes: the pilot's head from the eye point
+    BtkVec3d eyePosition;   // m, earth-centred: the render origin of the last frame
+    BtkVec3d viewDirection{1, 0, 0}; // unit, local north-east-down, of the last frame
+    GngMatrixd viewMatrix;  // local north-east-down to camera axes, of the last frame
+    bool wireframe = false;
+    bool viewChanged = false;
+    bool screenshotRequested = false;
+    float sunGlare = 0.0f;  // 0 .. 1, from the lighting
+    float loadingFade = 1.0f;
+    double loadingFadeStart = 0; // ms of wall time
+    bool loadingFadeRestart = true;
+    BtkRefPtr<GngBlendFunc> blendFunc; // the world's blending, set at the start of each frame
+    // Ropes and winches of other players' launches, with the glider and towplane of each.
+    struct RemoteLaunch
+    {
+        BtkRefPtr<VntTowRope> rope;
+        BtkRefPtr<VntWinch> winch;
+        VntMPAircraft* glider = nullptr;
+        VntAircraft* towplane = nullptr;
+    };
+    std::vector<RemoteLaunch> remoteLaunches;
 
     // Overlay and devices
     std::unique_ptr<VntFlightHud> hud;
@@ -265,8 +304,25 @@ protected:
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();
     virtual void writeInstrumentSentences();
+    // Wall-clock milliseconds for the loading fade.
+    virtual double wallMilliseconds() const;
 
 private:
+    // The render's steps.
+    void placeEye();
+    void updateAircraftVisuals();
+    void updateRopesAndWinches();
+    void updateViewDirection();
+    void updateFogColour();
+    void setProjection();
+    void renderCockpit();
+    void drawOverlay();
+    void drawFullScreenQuad(float red, float green, float blue, float alpha);
+    void trimTextures();
+    // The current camera's transform from local north-east-down at the viewed aircraft to
+    // camera axes, and the cockpit's (from body axes).
+    GngMatrixd cameraViewTransform(VntAircraft& aircraft);
+    GngMatrixd insideHeadTransform(VntAircraft& aircraft) const;
     bool handleQuitPrompt(int code);
     // Ends the aerotow and the winch launch once their rope, hooks or winch let go, and
     // retires a towplane whose pilot has finished.

@@ -49,9 +49,9 @@ double uniformSigned()
 void VntFlightModule::addAircraft(VntAircraft* aircraft)
 {
     if (VntAircraftVisual* interior = aircraft->interiorVisual) {
-        if (interior->model) {
-            interior->model->hidden = true;
-            cockpitGroup->addChild(interior->model.get());
+        if (interior->root) {
+            interior->root->hidden = true;
+            cockpitGroup->addChild(interior->root.get());
         }
     }
     if (VntAircraftVisual* exterior = aircraft->exteriorVisual) {
@@ -72,8 +72,8 @@ void VntFlightModule::addAircraft(VntAircraft* aircraft)
 void VntFlightModule::removeAircraft(VntAircraft* aircraft)
 {
     if (VntAircraftVisual* interior = aircraft->interiorVisual)
-        if (interior->model)
-            cockpitGroup->removeChild(interior->model.get());
+        if (interior->root)
+            cockpitGroup->removeChild(interior->root.get());
     if (VntAircraftVisual* exterior = aircraft->exteriorVisual) {
         if (exterior->geoNode)
             aircraftGroup->removeChild(exterior->geoNode.get());
@@ -104,12 +104,13 @@ void VntFlightModule::setViewAircraft(VntAircraft* aircraft)
     if (std::find(aircraftList.begin(), aircraftList.end(), aircraft) == aircraftList.end())
         return;
     if (viewAircraft) {
-        if (viewAircraft->interiorVisual && viewAircraft->interiorVisual->model)
-            viewAircraft->interiorVisual->model->hidden = true;
-        if (viewAircraft->exteriorVisual && viewAircraft->exteriorVisual->model)
-            viewAircraft->exteriorVisual->model->hidden = false;
+        if (viewAircraft->interiorVisual && viewAircraft->interiorVisual->root)
+            viewAircraft->interiorVisual->root->hidden = true;
+        if (viewAircraft->exteriorVisual && viewAircraft->exteriorVisual->root)
+            viewAircraft->exteriorVisual->root->hidden = false;
     }
     viewAircraft = aircraft;
+    viewChanged = true;
     if (taskGfx && !taskGfx->hidden && aircraft->task)
         taskGfx->rebuild(*aircraft->task);
     updateFlightContext();

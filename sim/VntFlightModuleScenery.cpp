@@ -27,6 +27,7 @@
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/VntTileModel.h"
 #include "weather/VntAtmosphere.h"
+#include "weather/VntAtmosphereGLPainter.h"
 #include "weather/VntCloudGroup.h"
 
 #include <cfloat>
@@ -127,6 +128,9 @@ bool VntFlightModule::initWeather(const VntSituation& situation)
         logError() << "Couldn't initialize weather!";
         return false;
     }
+    // The fog of the visibility; GL's own (density 1) would hide the terrain.
+    VntAtmosphereGLPainter fog;
+    atmosphere->applyFog(fog);
     const double latitude = (terrainGroup->south + terrainGroup->north) * 0.5 * degToRad;
     const double longitude = (terrainGroup->west + terrainGroup->east) * 0.5 * degToRad;
     const BtkVec3d centre(earthRadius * std::cos(latitude) * std::cos(longitude),

@@ -144,13 +144,6 @@ void VntFlightModule::step()
         command(line);
 }
 
-void VntFlightModule::setPaused(bool value)
-{
-    if (paused && !value)
-        simClock.resume(); // the pause is no frame time
-    paused = value;
-}
-
 void VntFlightModule::stepLaunchObjects(double dt)
 {
     if (aerotowLaunch)
@@ -242,9 +235,6 @@ void VntFlightModule::writeInstrumentSentences()
     if (application && playerAircraft)
         application->sendNmeaState(*playerAircraft);
 }
-
-// The sun and sky colours follow with the flight render.
-void VntFlightModule::updateLighting() {}
 
 // The server's messages are handled by the multiplayer layer once it is bound.
 void VntFlightModule::updateMultiplayer() {}

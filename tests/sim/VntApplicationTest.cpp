@@ -715,6 +715,7 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
         if (render != 1)
             return;
         app.webOutputTime = 0;
+        std::filesystem::remove(web + "view3d.jpg"); // the first frame's own image
         for (int frame = 1; frame <= 1000; ++frame) { // 20 s at 50 frames per second
             app.webOutput(0.02);
             if (std::filesystem::exists(web + "view3d.jpg")) {

@@ -111,10 +111,11 @@ TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
 
     ASSERT_FALSE(frame.isNull());
     frame.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/vtsim_demo_frame.png"));
-    QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
-    EXPECT_NEAR(centre.red(), 135, 2);
-    EXPECT_NEAR(centre.green(), 173, 2);
-    EXPECT_NEAR(centre.blue(), 219, 2);
+    // The demo flight starts in the cockpit: sky above, the panel at the bottom.
+    QColor top = frame.pixelColor(frame.width() / 2, 5);
+    QColor bottom = frame.pixelColor(frame.width() / 2, frame.height() - 5);
+    EXPECT_GT(top.blue(), top.red() + 20);
+    EXPECT_LT(bottom.value(), top.value() - 60);
 }
 
 // The program itself, started as a process.
