@@ -2,6 +2,7 @@
 
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftState.h"
+#include "sim/VntSerialPortNames.h"
 #include "weather/VntAtmosphere.h"
 
 #include <QSerialPort>
@@ -87,7 +88,7 @@ bool VntNMEA::open(const std::string& portName, int baudRate)
     if (port_)
         close();
     fprintf(stderr, "VntNMEA: open serial port: %s\n", portName.c_str());
-    port_ = std::make_unique<QSerialPort>(QString::fromStdString(portName));
+    port_ = std::make_unique<QSerialPort>(QString::fromStdString(VntSerialPortNames::deviceName(portName)));
     if (!port_->open(QIODevice::WriteOnly)) {
         fprintf(stderr, "VntNMEA: Wasn't able to open serial port %s: %s\n", portName.c_str(),
                 port_->errorString().toLocal8Bit().constData());
