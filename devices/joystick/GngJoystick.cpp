@@ -39,9 +39,12 @@ bool GngJoystick::init(SDL_Joystick* device, void* /*window: SDL reads in the ba
     buttons.assign(std::clamp(buttonCount, 0, maxButtons), GngJoystickButton());
     hats.assign(std::clamp(hatCount, 0, maxHats), GngJoystickHat());
     // SDL axes 0..5 are the six main axes, 6 and 7 the two sliders; further ones have no record.
+    // The names are the ones DirectInput gives these axes, which the launcher's defaults look for.
+    static const char* const names[axisRecords] = {"X Axis",     "Y Axis",     "Z Axis", "X Rotation",
+                                                   "Y Rotation", "Z Rotation", "Slider", "Slider"};
     for (int i = 0; i < std::min(axisCount, axisRecords); ++i) {
         GngJoystickAxis& axis = axes[i];
-        axis.name = "Axis " + std::to_string(i);
+        axis.name = names[i];
         axis.present = true;
         logDebug() << "GngJoystick: Found Axis: " << axis.name;
     }

@@ -115,6 +115,22 @@ TEST(GngJoysticks, ListsSticksWithTrimmedNamesAndGuidText)
     EXPECT_TRUE(log.contains("GngJoysticks: Found #2 joysticks"));
 }
 
+// The records are named as DirectInput names these axes: the launcher puts the airbrakes
+// on the first "Slider". Records the device does not feed have no name.
+TEST(GngJoysticks, AxisRecordsCarryTheirDirectInputNames)
+{
+    VirtualSticks sticks;
+    sticks.attach("Seven", 7);
+    GngJoysticks devices;
+    ASSERT_TRUE(devices.init(nullptr, nullptr));
+    ASSERT_EQ(devices.size(), 1);
+    const char* names[] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation", "Slider", ""};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(devices.at(0).axes[i].name, names[i]) << i;
+        EXPECT_EQ(devices.at(0).axes[i].present, i < 7) << i;
+    }
+}
+
 TEST(GngJoysticks, PollReadsAxesButtonsAndHats)
 {
     VirtualSticks sticks;
