@@ -62,9 +62,10 @@ QMessageBox::StandardButton information(QWidget* parent, const QString& title, c
     return ask(LauncherPrompt::Information, parent, title, text, QMessageBox::Ok);
 }
 
-QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons)
 {
-    return ask(LauncherPrompt::Warning, parent, title, text, QMessageBox::Ok);
+    return ask(LauncherPrompt::Warning, parent, title, text, buttons);
 }
 
 QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text)

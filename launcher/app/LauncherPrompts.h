@@ -42,7 +42,8 @@ namespace LauncherPrompts {
 LauncherPromptHandler* setHandler(LauncherPromptHandler* handler);
 
 QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
-QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text);
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
 // Yes and No, no default button.
 QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text);

@@ -1,10 +1,15 @@
-// The settings page for the NMEA output settings. It shows no controls yet and keeps the options
-// record as it is.
+// The NMEA settings page: the serial output on or off and its port. COM1 to COM10 are
+// offered when present; a port from the options file that was not found is added, and a
+// name typed into the list is kept as typed.
 #pragma once
 
 #include "launcher/settings/ConfigModule.h"
 
 #include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
 
 class ConfigNMEAWidget : public QWidget, public ConfigModule
 {
@@ -12,4 +17,14 @@ class ConfigNMEAWidget : public QWidget, public ConfigModule
 public:
     explicit ConfigNMEAWidget(QWidget* parent = nullptr);
     ~ConfigNMEAWidget() override;
+
+    void load(VntOptions& options) override;
+    void store(VntOptions& options) override;
+
+private:
+    void probePorts();
+
+    QCheckBox* enable_ = nullptr;
+    QLabel* portLabel_ = nullptr;
+    QComboBox* port_ = nullptr;
 };

@@ -1,10 +1,15 @@
-// The settings page for the sound settings. It shows no controls yet and keeps the options
-// record as it is.
+// The sound settings page: sound on or off, the master, effects and variometer volumes
+// (0 to 1 in the options, 0 to 100 on the sliders) and the output device from the ones
+// OpenAL lists.
 #pragma once
 
 #include "launcher/settings/ConfigModule.h"
 
 #include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QSlider;
 
 class ConfigSoundWidget : public QWidget, public ConfigModule
 {
@@ -12,4 +17,16 @@ class ConfigSoundWidget : public QWidget, public ConfigModule
 public:
     explicit ConfigSoundWidget(QWidget* parent = nullptr);
     ~ConfigSoundWidget() override;
+
+    void load(VntOptions& options) override;
+    void store(VntOptions& options) override;
+
+private:
+    void fillDevices();
+
+    QCheckBox* enable_ = nullptr;
+    QComboBox* device_ = nullptr;
+    QSlider* master_ = nullptr;
+    QSlider* effects_ = nullptr;
+    QSlider* vario_ = nullptr;
 };

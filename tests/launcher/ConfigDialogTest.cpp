@@ -52,7 +52,8 @@ TEST_F(Settings, OpensOnGeneralWithSixEntriesInPageOrder)
         EXPECT_EQ(f.module_select_->item(i)->text(), QString(texts[i]));
         EXPECT_EQ(f.cfg_stack_->widget(i)->objectName(), QString(pages[i]));
         EXPECT_NE(dialog.module(i), nullptr) << i;
-        EXPECT_EQ(f.cfg_stack_->widget(i)->findChildren<QWidget*>().size(), 1) << "one page widget in " << pages[i];
+        EXPECT_EQ(f.cfg_stack_->widget(i)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1)
+            << "one page widget in " << pages[i];
     }
     EXPECT_EQ(f.cfg_stack_->currentIndex(), 0);
     EXPECT_EQ(f.module_select_->currentRow(), 0);

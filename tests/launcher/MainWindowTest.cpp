@@ -13,6 +13,7 @@
 #include "ui_ConfigDialog.h"
 #include "ui_MainWindow.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStackedWidget>
@@ -557,8 +558,8 @@ TEST_F(Launcher, AcceptedUnitsBecomeTheDisplayUnits)
         SCOPED_TRACE(c.result);
         launcherOptions.units = 0;
         displayUnits = 0;
-        prompts.onDialog = [&c](QDialog&) {
-            launcherOptions.units = 1;
+        prompts.onDialog = [&c](QDialog& dialog) {
+            dialog.findChild<QComboBox*>("units_")->setCurrentIndex(1); // Imperial
             return c.result;
         };
         w.openConfigDialog(0);

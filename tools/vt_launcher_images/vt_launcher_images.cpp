@@ -1,5 +1,6 @@
 // Draws the launcher's images (logo, tool bar and settings icons, list arrows, map zoom
-// buttons, the glider of the bottom bar) into a folder, under the names its forms use.
+// buttons, list add and remove signs, the glider of the bottom bar) into a folder, under
+// the names its forms use.
 // Run with the offscreen Qt platform: vt_launcher_images <folder>
 #include <QDir>
 #include <QFont>
@@ -100,6 +101,15 @@ void drawMagnifier(QPainter& p, const QColor& c, bool plus)
     p.drawLine(QPointF(6.5, 10), QPointF(13.5, 10));
     if (plus)
         p.drawLine(QPointF(10, 6.5), QPointF(10, 13.5));
+}
+
+// A plain plus or minus, for adding and removing list entries.
+void drawSign(QPainter& p, const QColor& c, bool plus)
+{
+    p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 12), QPointF(18, 12));
+    if (plus)
+        p.drawLine(QPointF(12, 6), QPointF(12, 18));
 }
 
 void drawFolder(QPainter& p, const QColor& c)
@@ -304,6 +314,9 @@ int main(int argc, char** argv)
     for (bool plus : {true, false})
         ok &= save(folder, plus ? "zoom_in_24.png" : "zoom_out_24.png", 24, 24, dim,
                    [plus](QPainter& p, const QColor& c) { drawMagnifier(p, c, plus); });
+    for (bool plus : {true, false})
+        ok &= save(folder, plus ? "plus_24.png" : "minus_24.png", 24, 24, dim,
+                   [plus](QPainter& p, const QColor& c) { drawSign(p, c, plus); });
     ok &= save(folder, "configuration02.png", 24, 24, dim, [](QPainter& p, const QColor& c) { drawGear(p, c, 24); });
     ok &= save(folder, "glider_small.png", 72, 28, bright, [](QPainter& p, const QColor&) {
         p.setPen(Qt::NoPen);
