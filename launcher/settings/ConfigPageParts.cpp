@@ -57,7 +57,7 @@ QString pageStyle(const char* pageName, const QString& extra)
                    "font-size: 24px; }\n"
                    "QLabel:disabled { color: #777; }\n"
                    "QComboBox:disabled { color: #666; }\n"
-                   "QCheckBox { background-color: transparent; }\n")
+                   "QCheckBox, QSlider { background-color: transparent; }\n")
                .arg(pageName) +
            extra;
 }

@@ -8,6 +8,7 @@
 #include "launcher/settings/ConfigGeneralWidget.h"
 #include "launcher/settings/ConfigGraphicsWidget.h"
 #include "launcher/settings/ConfigJoystickWidget.h"
+#include "launcher/settings/JoyGrabDialog.h"
 #include "launcher/settings/ConfigMultiplayerWidget.h"
 #include "launcher/settings/ConfigNMEAWidget.h"
 #include "launcher/settings/ConfigSoundWidget.h"
@@ -802,6 +803,7 @@ TEST_F(SettingsPage, AllSixPagesInTheDialogSavedAsPictures)
     options.fullscreen = true;
     options.screen_width = 1024;
     options.screen_height = 768;
+    GlTestContext gl; // the adapter texts come from the current context
     ConfigDialog dialog(nullptr);
     dialog.loadModules(options);
     dialog.resize(760, 560);
@@ -814,6 +816,20 @@ TEST_F(SettingsPage, AllSixPagesInTheDialogSavedAsPictures)
                                                     names[page] + ".png");
         EXPECT_TRUE(dialog.grab().save(path)) << names[page];
     }
+    auto save = [](QWidget& widget, const char* name) {
+        EXPECT_TRUE(widget.grab().save(
+            QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-settings-" + name + ".png")));
+    };
+    dialog.showModule(ConfigDialog::Graphics);
+    dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+    QTest::qWait(30);
+    save(dialog, "graphics-detail");
+    JoyGrabDialog grab(&dialog);
+    grab.setMessage("Move the Joystick axis you want as \"Airbrakes\" axis.");
+    grab.show();
+    QTest::qWait(30);
+    save(grab, "joystick-grab");
+    grab.hide();
     dialog.storeModules(options);
     EXPECT_EQ(options.sound_device, "USB Headset");
     EXPECT_EQ(options.nmea_port, "COM3");
