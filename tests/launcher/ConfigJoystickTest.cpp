@@ -3,6 +3,7 @@
 #include "LauncherTestSupport.h"
 #include "SettingsFakes.h"
 
+#include "devices/joystick/VntJoystick.h"
 #include "launcher/settings/ConfigJoystickWidget.h"
 #include "launcher/settings/JoyAxisTableItem.h"
 #include "launcher/settings/JoyGrabDialog.h"
@@ -582,4 +583,40 @@ TEST(JoyAxisTableItem, ReportsTheEntryValueWithItsFunction)
     EXPECT_EQ(spy[0], (QList<QVariant>{6, 6}));
     EXPECT_EQ(spy[1], (QList<QVariant>{6, 0}));
     EXPECT_EQ(item.styleSheet(), QString("margin: 3px;"));
+}
+
+// What the page writes, the simulator's reader binds: the page's functions and the entries
+// only the simulator knows, kept from the file the page read.
+TEST_F(JoystickPage, SimulatorReadsTheWrittenFileWithTheKeptEntries)
+{
+    const std::string stickBlock = "device {\n   id = " + stickId +
+                                   "\n   name = Flight Stick\n   disable_hats = true\n"
+                                   "   axis {\n       func    = pan_horiz\n       id      = 3\n   }\n"
+                                   "   axis {\n       func    = ailerons\n       id      = 0\n       reverse = true\n"
+                                   "       deadzone    = 0.29\n   }\n}\n";
+    folders.root.write("user/joystick.dat", stickBlock);
+    FakeJoysticks sticks({flightStick()});
+    auto page = loadedPage();
+    page->axisItem(3)->setValue(6); // airbrakes on the slider
+    page->buttonItem(15)->setValue(7); // tow release
+    page->store(options);
+
+    VntJoystick simulator;
+    auto device = std::make_unique<GngJoystick>();
+    device->productName = "Flight Stick";
+    device->axes.resize(GngJoystick::axisRecords);
+    device->buttons.resize(12);
+    device->hats.resize(1);
+    simulator.devices.devices.push_back(std::move(device));
+    ASSERT_TRUE(simulator.readConfig(folders.user));
+    EXPECT_TRUE(simulator.enabled);
+    const int ailerons = VntJoystick::axisIndex("ailerons");
+    EXPECT_EQ(simulator.axisSlot[ailerons].device, 0);
+    EXPECT_EQ(simulator.axisSlot[ailerons].id, 0);
+    EXPECT_EQ(simulator.axisSlot[ailerons].scale, -1);
+    EXPECT_FLOAT_EQ(simulator.axisSlot[ailerons].deadzone, 0.29f);
+    EXPECT_EQ(simulator.axisSlot[VntJoystick::axisIndex("airbrakes")].id, 6);
+    EXPECT_EQ(simulator.axisSlot[VntJoystick::panHorizSlot].id, 3);
+    EXPECT_EQ(simulator.buttonSlot[VntJoystick::buttonIndex("tow_release")].id, 7);
+    EXPECT_TRUE(simulator.devices.at(0).disableHats());
 }
