@@ -15,6 +15,7 @@
 #include "launcher/app/LogBook.h"
 #include "launcher/app/MultiplayerWidget.h"
 #include "launcher/settings/ConfigDialog.h"
+#include "launcher/settings/JoystickProvider.h"
 #include "launcher/setup/AircraftDialog.h"
 #include "launcher/setup/FlightsDialog.h"
 #include "launcher/setup/LocationDialog.h"
@@ -318,7 +319,7 @@ int countKnownJoysticks(const std::string& path, const GngJoysticks& joysticks)
 bool MainWindow::checkJoysticks()
 {
     GngJoysticks joysticks;
-    if (!joysticks.init(nullptr, reinterpret_cast<void*>(winId()))) {
+    if (!JoystickProvider::current().init(joysticks, reinterpret_cast<void*>(winId()))) {
         logError() << "Init joystick devices failed!";
         return false;
     }

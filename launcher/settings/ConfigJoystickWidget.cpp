@@ -22,6 +22,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ConfigPageParts;
@@ -597,7 +598,8 @@ void ConfigJoystickWidget::axisSelectionChanged()
     reverse_->setChecked(axis.reverse);
     exponential_->setChecked(axis.exponential);
     // Rounded: truncating 0.29 * 100 would show 28 and store 0.28 on the next selection.
-    deadZone_->setValue(static_cast<int>(std::lround(axis.deadZone * 100.0)));
+    const double deadZone = axis.deadZone >= 0.0 ? std::min(axis.deadZone, 1.0) : 0.0; // NaN gives 0
+    deadZone_->setValue(static_cast<int>(std::lround(deadZone * 100.0)));
 }
 
 void ConfigJoystickWidget::axisOptionsChanged()

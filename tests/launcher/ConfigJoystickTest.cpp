@@ -620,3 +620,21 @@ TEST_F(JoystickPage, SimulatorReadsTheWrittenFileWithTheKeptEntries)
     EXPECT_EQ(simulator.buttonSlot[VntJoystick::buttonIndex("tow_release")].id, 7);
     EXPECT_TRUE(simulator.devices.at(0).disableHats());
 }
+
+TEST_F(JoystickPage, OutOfRangeDeadZonesShowWithinTheSlider)
+{
+    struct Case
+    {
+        const char* text;
+        int shown;
+    };
+    for (const Case& c : {Case{"nan", 0}, {"-3", 0}, {"7", 100}, {"0.995", 100}}) {
+        SCOPED_TRACE(c.text);
+        folders.root.write("user/joystick.dat", "device {\n id = " + stickId + "\n name = Flight Stick\n axis {\n"
+                                                "  func = ailerons\n  id = 0\n  deadzone = " + c.text + "\n }\n}\n");
+        FakeJoysticks sticks({flightStick()});
+        auto page = loadedPage();
+        table(*page, "joy_axis_table_")->selectRow(0);
+        EXPECT_EQ(page->findChild<QSlider*>("axis_dz_value_")->value(), c.shown);
+    }
+}
