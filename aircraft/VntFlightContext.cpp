@@ -5,9 +5,9 @@
 VntFlightContext::VntFlightContext() = default;
 VntFlightContext::~VntFlightContext() = default;
 
-BtkRefPtr<VntInstrumentPanelBase> VntFlightContext::createInstrumentPanel(GngScene*)
+BtkRefPtr<VntInstrumentPanelBase> VntFlightContext::createInstrumentPanel(GngScene* loaderScene)
 {
-    return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel);
+    return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel(loaderScene));
 }
 
 VntAircraftSoundBase* VntFlightContext::createSound()

@@ -1,10 +1,11 @@
-// The aircraft's instrument panel as the aircraft and the flight screen see it: built from
-// the aircraft's panel file against the cockpit model, every instrument updated once per
-// physics sub-step, once per rendered frame and drawn docked over the view. The cockpit
+// The aircraft's instrument panel as the aircraft and the flight screen see it: a
+// transform built from the aircraft's panel file against the cockpit model and hung under
+// the cockpit's "instrument panel root"; every instrument updated once per physics
+// sub-step, once per rendered frame and drawn docked over the view. The cockpit
 // instruments implement it; the flight context creates it.
 #pragma once
 
-#include "base/BtkObject.h"
+#include "engine/GngTransform.h"
 
 #include <string>
 
@@ -12,12 +13,14 @@ class VntAircraft;
 class VntAircraftVisual;
 class VntFlightContext;
 
-class VntInstrumentPanelBase : public BtkObject
+class VntInstrumentPanelBase : public GngTransform
 {
 public:
+    explicit VntInstrumentPanelBase(GngScene* scene) : GngTransform(scene) {}
+
     // False with a log line when the panel file cannot be used.
     virtual bool initialize(const std::string& path, VntFlightContext* flight, VntAircraftVisual* interior) = 0;
-    // Every instrument's per-step update, in panel order.
+    // Every instrument's per-step sample of its own aircraft, in panel order.
     virtual void update(double dt, VntAircraft* aircraft) = 0;
     // Every instrument's per-frame update (frame time in s), in panel order; the flight
     // screen's render is the only caller, also while paused.
@@ -30,6 +33,7 @@ public:
 class VntNullInstrumentPanel : public VntInstrumentPanelBase
 {
 public:
+    explicit VntNullInstrumentPanel(GngScene* scene) : VntInstrumentPanelBase(scene) {}
     bool initialize(const std::string&, VntFlightContext*, VntAircraftVisual*) override { return true; }
     void update(double, VntAircraft*) override {}
 };

@@ -557,6 +557,16 @@ void GngStateManager::applyLight(GngLight* light)
     lights_.push_back(light);
 }
 
+void GngStateManager::setLight(size_t index, GngLight* light)
+{
+    if (!light || index >= maxLights)
+        return;
+    if (lights_.size() <= index)
+        lights_.resize(index + 1);
+    lights_[index] = light;
+    light->apply(int(index));
+}
+
 GngBoundArrays GngStateManager::boundArrays() const
 {
     GngBoundArrays bound;

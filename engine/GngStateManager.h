@@ -104,6 +104,11 @@ public:
 
     // Applies a light under its fixed GL light number when it is new or marked changed.
     void applyLight(GngLight* light);
+    // Makes the light GL light number index and the manager's light of that number (a
+    // light of its own for an overlay); the list grows to reach it.
+    void setLight(size_t index, GngLight* light);
+    // Forgets the lights: the next applyLight numbers them from 0 again.
+    void clearLights() { lights_.clear(); }
 
     const GngState& state() const { return *current_; }
     int serial() const { return serial_; }

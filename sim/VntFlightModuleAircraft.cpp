@@ -5,6 +5,7 @@
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftVisual.h"
 #include "aircraft/VntFlightLogRecord.h"
+#include "aircraft/VntInstrumentPanelBase.h"
 #include "aircraft/VntScriptAircraft.h"
 #include "aircraft/VntSoaringPilot.h"
 #include "aircraft/VntTrackRibbon.h"
@@ -53,6 +54,8 @@ void VntFlightModule::addAircraft(VntAircraft* aircraft)
             interior->root->hidden = true;
             cockpitGroup->addChild(interior->root.get());
         }
+        if (aircraft->instrumentPanel)
+            interior->addToPanelRoot(aircraft->instrumentPanel.get());
     }
     if (VntAircraftVisual* exterior = aircraft->exteriorVisual) {
         if (exterior->shadow && terrainGroup)
@@ -71,9 +74,13 @@ void VntFlightModule::addAircraft(VntAircraft* aircraft)
 
 void VntFlightModule::removeAircraft(VntAircraft* aircraft)
 {
-    if (VntAircraftVisual* interior = aircraft->interiorVisual)
+    if (VntAircraftVisual* interior = aircraft->interiorVisual) {
         if (interior->root)
             cockpitGroup->removeChild(interior->root.get());
+        if (aircraft->instrumentPanel)
+            if (GngGroup* holder = interior->panelRoot ? interior->panelRoot.get() : interior->root.get())
+                holder->removeChild(aircraft->instrumentPanel.get());
+    }
     if (VntAircraftVisual* exterior = aircraft->exteriorVisual) {
         if (exterior->geoNode)
             aircraftGroup->removeChild(exterior->geoNode.get());

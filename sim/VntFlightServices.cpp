@@ -103,9 +103,9 @@ BtkRefPtr<VntTaskMarksNode> VntFlightServices::createTaskMarks(GngScene* scene)
     return BtkRefPtr<VntTaskMarksNode>(new VntNullTaskMarks(scene));
 }
 
-BtkRefPtr<VntInstrumentPanelBase> VntFlightServices::createInstrumentPanel(GngScene*)
+BtkRefPtr<VntInstrumentPanelBase> VntFlightServices::createInstrumentPanel(GngScene* loaderScene)
 {
-    return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel);
+    return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel(loaderScene));
 }
 
 VntAircraftSoundBase* VntFlightServices::createAircraftSound()

@@ -1,6 +1,6 @@
 // The view aircraft's instrument panel as the flight screen draws and picks it: the
-// docked 2D instruments over the frame and the mouse on the instruments. The cockpit
-// instruments implement it; the flight services create it.
+// docked 2D instruments over the frame and the mouse on them. The cockpit instruments
+// implement it; the flight services create it.
 #pragma once
 
 class VntAircraft;
@@ -11,9 +11,13 @@ public:
     virtual ~VntPanelDisplay() = default;
     // The docked instruments of the aircraft's panel over a frame of the size (pixels).
     virtual void drawOverlay(VntAircraft* aircraft, int width, int height) = 0;
-    // True when an instrument took the press; positions in pixels from the top left.
+    // True when a docked instrument took the event; positions in pixels from the top
+    // left, buttons the mouse-button mask (1 left, 2 middle, 4 right), in the window of
+    // the panel's last docked drawing.
     virtual bool mousePress(VntAircraft* aircraft, int x, int y, int button) = 0;
     virtual bool mouseRelease(VntAircraft* aircraft, int x, int y, int button) = 0;
+    virtual bool mouseDoubleClick(VntAircraft*, int, int, int) { return false; }
+    virtual bool mouseDrag(VntAircraft*, int, int) { return false; }
 };
 
 // Null implementation: no docked instruments and nothing to pick until the cockpit

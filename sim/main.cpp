@@ -1,7 +1,13 @@
 // vtsim: the glider flight simulator.
+#include "instruments/VntInstrumentServices.h"
 #include "sim/VntSimulatorMain.h"
 
 int main(int argc, char** argv)
 {
-    return vtsimMain(argc, argv);
+    // The layers above the flight screen put in their parts.
+    VntInstrumentServices services;
+    VntFlightServices::install(&services);
+    const int code = vtsimMain(argc, argv);
+    VntFlightServices::install(nullptr);
+    return code;
 }

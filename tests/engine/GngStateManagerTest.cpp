@@ -229,6 +229,24 @@ TEST_F(StateManagerTest, LightsKeepTheirNumberAndAreResentOnlyWhenChanged)
     EXPECT_EQ(recorder.count("glEnable", GL_LIGHT0), 2);
 }
 
+TEST_F(StateManagerTest, AnOverlayLightTakesNumberZeroUntilTheLightsAreCleared)
+{
+    BtkRefPtr<GngLight> sun = new GngLight(), overlay = new GngLight();
+    manager.applyLight(sun.get());
+    manager.setLight(0, overlay.get());
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT0), 2);
+    // The sun is no longer light 0: it comes back under the next number.
+    manager.applyLight(sun.get());
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT1), 1);
+    manager.clearLights();
+    recorder.clear();
+    manager.applyLight(sun.get());
+    EXPECT_EQ(recorder.count("glEnable", GL_LIGHT0), 1);
+    const int calls = recorder.total();
+    manager.setLight(GngStateManager::maxLights, overlay.get()); // beyond GL's lights: nothing
+    EXPECT_EQ(recorder.total(), calls);
+}
+
 TEST_F(StateManagerTest, ApplyTextureBindsOnceAndKeepsItsTargetOn)
 {
     GngTextureManager textures;
