@@ -21,6 +21,12 @@ bool VntYawString::initialize(const std::string& path, const float pos[3], doubl
         logError() << "VntYawString: couldn't open 3D model: " << path;
         return false;
     }
+    // A string of more segments than any model holds would only cost name searches.
+    constexpr int maximumSegments = 1000;
+    if (segmentCount > maximumSegments) {
+        logWarning() << "VntYawString: " << segmentCount << " segments asked, looking for " << maximumSegments;
+        segmentCount = maximumSegments;
+    }
     for (int i = 1; i <= segmentCount; ++i)
         if (GngNode* node = findNode("yaw string " + std::to_string(i), GngTypeId::LinearControl))
             segments.push_back(static_cast<GngLinearControl*>(node));

@@ -322,6 +322,11 @@ TEST(NeedleGauges, YawStringHangsUpTo5Point5MetresASecondThenStreamsAndFlutters)
     EXPECT_DOUBLE_EQ(yaw.segments[3]->time(), 0.0);
     EXPECT_NEAR(yaw.segments[4]->time(), flutter, 1e-12);
 
+    // A hostile segment count costs a bounded search.
+    VntYawString huge(&f.scene);
+    ASSERT_TRUE(huge.initialize(model("vt_yawstring.gng"), pos, 0.12, 2000000000));
+    EXPECT_EQ(huge.segments.size(), 5u);
+
     // Fast: speed capped at 33.3 m/s, the phase kept below a full turn.
     f.aircraft.trueAirspeed = 60.0;
     yaw.update(0.5, &f.flight);
