@@ -5,6 +5,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkCfgFile.h"
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "engine/GngGL.h"
 #include "instruments/VntAirspeedInd.h"
@@ -325,7 +326,12 @@ bool VntInstrumentPanel::buildSection(Section& s, const VntOptions& options)
     }
     if (info.glass && !renderToTexture(options))
         return true;
-    const std::string path = Btk::dataDir + "/instruments/" + s.file;
+    // The model stays below the data folder's "instruments", whatever the file names.
+    std::string path;
+    if (!Btk::confinedPath(Btk::dataDir + "/instruments", s.file, path)) {
+        logError() << prefix << info.failed;
+        return false;
+    }
     BtkRefPtr<VntInstrument> built;
     bool ok = false;
     switch (info.kind) {

@@ -168,6 +168,10 @@ TEST(InstrumentPanelFile, ErrorLinesEndTheRead)
         {"yaw_string {\n  length = 0.1\n}\n", "VntInstrumentPanel error: Missing filename for yaw string!"},
         {"compass {\n  pos = [ 0 0 0 ]\n  file = vt_vario.gng\n}\n", "VntInstrumentPanel error: Compass init failed!"},
         {"turn_slip {\n  pos = [ 0 0 0 ]\n  file = vt_vario.gng\n}\n", "VntInstrumentPanel error: Turn/Slip init failed!"},
+        // A model outside the instruments folder is refused before it is read.
+        {"airspeed {\n  pos = [ 0 0 0 ]\n  file = ../instruments/vt_airspeed.gng\n}\n",
+         "VntInstrumentPanel error: Airspeed init failed!"},
+        {"airspeed {\n  pos = [ 0 0 0 ]\n  file = /etc/passwd\n}\n", "VntInstrumentPanel error: Airspeed init failed!"},
         {"variometer {\n  pos = [ 0 0 0 ]\n  file = vt_vario.gng\n  args = [ 1 ]\n  vals = [ ]\n}\n",
          "VntInstrumentPanel error: Variometer table mismatch!"},
     };
