@@ -12,7 +12,7 @@ struct GngGLCaps
     int vendor = 0; // 0 other, 1 NVIDIA, 2 ATI, 3 Intel
     int versionMajor = 0, versionMinor = 0;
     int maxTextureSize = 0, max3DTextureSize = 0, maxTextureUnits = 0;
-    float maxAnisotropy = 0;
+    float maxAnisotropy = 1.0f; // no anisotropic filtering: one sample
     bool anisotropicFilter = false, packedPixels = false, generateMipmap = false, multitexture = false;
     bool textureNonPowerOfTwo = false, textureRectangle = false, vertexBufferObject = false;
     bool framebufferObject = false, framebufferMultisample = false, cubeMap = false;

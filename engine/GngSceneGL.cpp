@@ -113,6 +113,12 @@ void lineWidth(GLfloat width)
         glLineWidth(width);
 }
 
+void pointSize(GLfloat size)
+{
+    if (pass("glPointSize", milli(size)))
+        glPointSize(size);
+}
+
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (pass("glScissor", x, y, width, height))

@@ -25,6 +25,7 @@ void vertex2f(GLfloat x, GLfloat y);
 void vertex3d(GLdouble x, GLdouble y, GLdouble z);
 void texCoord2f(GLfloat s, GLfloat t);
 void lineWidth(GLfloat width);
+void pointSize(GLfloat size);
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
 
 } // namespace GngGLCalls

@@ -12,6 +12,8 @@
 #include "launcher/setup/TaskDialog.h"
 #include "launcher/setup/TaskListDialog.h"
 #include "launcher/setup/TaskListItem.h"
+#include "launcher/setup/TurnPointItem.h"
+#include "launcher/setup/WaypointListDialog.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 
@@ -63,6 +65,9 @@ LocationSelect* asScenery(QListWidgetItem* item)
 LocationDialog::LocationDialog(TaskListDialog* taskList, QWidget* parent) : QWidget(parent), taskList_(taskList)
 {
     setObjectName("LocationDialog");
+    waypointList_ = new WaypointListDialog(this);
+    waypointList_->hide();
+    connect(waypointList_, &WaypointListDialog::selectWaypoint, this, &LocationDialog::addFromWaypointList);
     buildForm();
 
     auto* overlay = new QGridLayout(map_);
@@ -102,6 +107,8 @@ LocationDialog::LocationDialog(TaskListDialog* taskList, QWidget* parent) : QWid
     connect(map_, &MapGraphicsScene::removeTaskPoint, task_, &TaskDialog::removeTP);
     connect(map_, &MapGraphicsScene::taskEditFinished, this, &LocationDialog::taskEditFinished);
     connect(map_, &MapGraphicsScene::resized, this, &LocationDialog::recalcLayout);
+    connect(task_, &TaskDialog::selectWaypoint, this, &LocationDialog::showWaypointList);
+    connect(waypointList_, &WaypointListDialog::zoomToWaypoint, map_, &MapGraphicsScene::setCenter);
 }
 
 LocationDialog::~LocationDialog() = default;
@@ -319,6 +326,7 @@ void LocationDialog::selectScenery(QListWidgetItem* item)
     map_->setScenery(scenery);
     taskList_->loadTasks(scenery);
     task_->clearTask();
+    waypointList_->setWaypoints(map_->waypoints().waypoints());
 
     // A new scenery starts airborne over its terrain's centre, heading north.
     const double lat = map_->centerLat(), lon = map_->centerLon();
@@ -343,7 +351,21 @@ void LocationDialog::showAirportDialog(bool shown) { airport_->setVisible(shown)
 
 void LocationDialog::showTaskDialog(bool shown) { task_->setVisible(shown); }
 
-void LocationDialog::showTask(TaskListItem* taskItem) { task_->setTaskItem(taskItem); }
+void LocationDialog::showTask(TaskListItem* taskItem)
+{
+    task_->setTaskItem(taskItem);
+    map_->setTask(taskItem ? taskItem->task() : nullptr);
+}
+
+Task* LocationDialog::currentTask() const { return map_->task(); }
+
+void LocationDialog::showWaypointList() { waypointList_->show(); }
+
+void LocationDialog::addFromWaypointList()
+{
+    if (const TurnPointItem* waypoint = waypointList_->selectedWaypoint())
+        task_->addTP(waypoint->index, waypoint->name, waypoint->lat, waypoint->lon);
+}
 
 void LocationDialog::showTaskList()
 {
@@ -365,6 +387,10 @@ void LocationDialog::newTask()
 void LocationDialog::setTaskEditMode(bool editMode)
 {
     map_->setTaskEditMode(editMode);
+    if (!editMode) {
+        map_->setAdding(false);
+        map_->setActivePoint(-1);
+    }
     map_->update();
     if (!editMode)
         taskEditFinished();

@@ -20,6 +20,7 @@ class Task;
 class TaskListItem;
 class TaskDialog;
 class TaskListDialog;
+class WaypointListDialog;
 
 class LocationDialog : public QWidget
 {
@@ -37,7 +38,8 @@ public:
     LocationSelect* currentScenery() const { return current_; }
     // The first scenery whose terrain has an area holding the point (bounds included).
     LocationSelect* findSceneryAt(double lat, double lon) const;
-    Task* currentTask() const { return nullptr; }
+    // The task shown on the map, or null.
+    Task* currentTask() const;
     void setTaskById(int id);
     void saveTasks();
     // While joined to a server the scenery list is locked.
@@ -67,10 +69,14 @@ public slots:
     void newTask();
     void setTaskEditMode(bool editMode);
     void taskEditFinished();
+    void showWaypointList();
+    // Appends the waypoint list's selected row to the task; nothing without one.
+    void addFromWaypointList();
     void updateAircraftPos(double lat, double lon, double hdg);
     AirportDialog* airportDialog() const { return airport_; }
     TaskDialog* taskDialog() const { return task_; }
     TaskListDialog* taskListDialog() const { return taskList_; }
+    WaypointListDialog* waypointListDialog() const { return waypointList_; }
     void recalcLayout();
     void unitsChanged(int units);
 
@@ -90,5 +96,6 @@ private:
     MapMenuBar* menuBar_ = nullptr;
     AirportDialog* airport_ = nullptr;
     TaskDialog* task_ = nullptr;
+    WaypointListDialog* waypointList_ = nullptr;
     bool multiplayerMode_ = false;
 };

@@ -79,6 +79,9 @@ TEST(GngGLContext, InitExtensionsLogsTheCapabilityTableOnce)
     TempDir dir;
     std::string logPath = dir.file("gl.log");
     ASSERT_TRUE(BtkLogger::instance().open(logPath.c_str(), LOG_DEBUG, false));
+    // One sample per texel until a driver reports more (the settings page's lower bound).
+    EXPECT_FALSE(GngGL::isInitialized());
+    EXPECT_FLOAT_EQ(GngGL::maxAnisotropy(), 1.0f);
     EXPECT_TRUE(GngGL::initExtensions());
     std::string log = readAll(logPath);
     std::cout << "Capabilities of the test context:\n" << log; // which GL the run got
@@ -96,6 +99,10 @@ TEST(GngGLContext, InitExtensionsLogsTheCapabilityTableOnce)
     EXPECT_TRUE(GngGL::hasTextureCompressionS3TC());
     EXPECT_GE(GngGL::maxTextureUnits(), 2);
     EXPECT_GE(GngGL::maxTextureSize(), 1024);
+    if (GngGL::hasAnisotropicFilter())
+        EXPECT_GE(GngGL::maxAnisotropy(), 1.0f);
+    else
+        EXPECT_FLOAT_EQ(GngGL::maxAnisotropy(), 1.0f);
     EXPECT_GE(GngGL::versionMajor(), 1);
     EXPECT_TRUE(GngGL::isExtensionSupported("GL_ARB_multitexture"));
     EXPECT_FALSE(GngGL::isExtensionSupported("GL_ARB_multi"));
