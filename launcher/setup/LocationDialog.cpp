@@ -408,6 +408,9 @@ void LocationDialog::taskEditFinished()
         return;
     // A task left without points at the end of editing is not kept.
     map_->setTaskEditMode(false);
+    map_->setAdding(false);
+    map_->setActivePoint(-1);
+    map_->setTask(nullptr);
     map_->update();
     task_->clearTask();
     taskList_->removeTaskItem(item);

@@ -176,6 +176,13 @@ TEST_F(WaypointList, AddToTaskWithoutASelectedRowChangesNothing)
     list->addButton()->click();
     ASSERT_EQ(item->task()->points.size(), 1u);
     EXPECT_EQ(item->task()->points[0].name, "Start");
+    // With a row selected the button appends it.
+    list->list()->setCurrentItem(list->list()->topLevelItem(2));
+    list->addButton()->click();
+    ASSERT_EQ(item->task()->points.size(), 2u);
+    EXPECT_EQ(item->task()->points[1].name, "BERGEN");
+    EXPECT_EQ(item->task()->points[1].index, 3);
+    EXPECT_DOUBLE_EQ(item->task()->points[1].lat, 60.39);
 }
 
 } // namespace
