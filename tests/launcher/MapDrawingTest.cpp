@@ -427,4 +427,75 @@ TEST_F(MapDrawing, MissingTextureCompressionEndsWithOne)
     EXPECT_TRUE(MapGraphicsScene::requireTextureCompression()) << "Mesa has it";
 }
 
+TEST_F(MapDrawing, ToolTipRepaintsUntilItHasFadedAndIsLetGo)
+{
+    useFixtureScenery();
+    map.setCenter(47.01, 10.015);
+    map.setSpans(0.0256, 0.0256);
+    map.grabFramebuffer();
+    const int quiet = map.idleRepaints();
+    map.idleEvent();
+    EXPECT_EQ(map.idleRepaints(), quiet) << "an untextured terrain loads nothing";
+    move(map, 130, 126); // by "Field"
+    ASSERT_NE(map.toolTip(), nullptr);
+    map.idleEvent();
+    EXPECT_EQ(map.idleRepaints(), quiet + 1);
+    for (int i = 0; i < 20; ++i) { // fading in
+        map.grabFramebuffer();
+        QTest::qWait(20);
+    }
+    save(map.grabFramebuffer(), "launcher-map-tooltip.png");
+    move(map, 20, 20); // out of its radius: it fades out
+    for (int i = 0; i < 100 && map.toolTip(); ++i) {
+        map.grabFramebuffer();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(map.toolTip(), nullptr) << "the paint lets go of a faded tool tip";
+    const int after = map.idleRepaints();
+    map.idleEvent();
+    EXPECT_EQ(map.idleRepaints(), after);
+}
+
+TEST_F(MapDrawing, ResizeKeepsTheLatitudeSpanAndTakesTheCellRatioAtTheCentre)
+{
+    useFixtureScenery(); // cells 0.015 by 0.01 degrees
+    map.setCenter(47.01, 10.015);
+    map.setSpans(0.02, 0.03);
+    map.resize(400, 200);
+    QTest::qWait(50);
+    map.grabFramebuffer();
+    EXPECT_DOUBLE_EQ(map.latSpan(), 0.02);
+    EXPECT_NEAR(map.lonSpan(), 2 * 0.02 * 1.5, 1e-12);
+    map.setCenter(50, 10); // outside the terrain: ratio 1
+    map.resize(300, 300);
+    QTest::qWait(50);
+    map.grabFramebuffer();
+    EXPECT_NEAR(map.lonSpan(), 0.02, 1e-12);
+}
+
+TEST_F(MapDrawing, TracksTakeTheirColoursPerPoint)
+{
+    useFixtureScenery();
+    map.setCenter(47.01, 10.015);
+    map.setSpans(0.0256, 0.0256);
+    map.setAircraftPos(48, 11, 0);
+    MapTrack track;
+    track.lineWidth = 3;
+    track.points = {{{10.005, 47.0}}, {{10.005, 47.01}}, {{10.025, 47.01}}};
+    track.colors = {{{1, 0, 0, 1}}, {{1, 0, 0, 1}}, {{0, 1, 0, 1}}};
+    map.tracks().push_back(track);
+    const QImage frame = map.grabFramebuffer();
+    save(frame, "launcher-map-track.png");
+    map.tracks().clear();
+    int x = 0, y = 0;
+    map.geoToPixel(47.005, 10.005, x, y); // first leg: red all along
+    const QRgb first = frame.pixel(x, 255 - y);
+    EXPECT_GT(qRed(first), 200);
+    EXPECT_LT(qGreen(first), 60);
+    map.geoToPixel(47.01, 10.0245, x, y); // second leg ends green
+    const QRgb last = frame.pixel(x, 255 - y);
+    EXPECT_GT(qGreen(last), 150);
+    EXPECT_LT(qRed(last), 100);
+}
+
 } // namespace
