@@ -83,7 +83,11 @@ public:
 
 private:
     struct Section;
+    // The section's lines up to its "}"; false when the file ends first.
     bool readSection(BtkCfgFile& file, char* line, Section& section);
+    // Keys every section has; the keys of the section's own kind.
+    bool commonKey(BtkCfgFile& file, char* line, Section& section);
+    static bool sectionValue(BtkCfgFile& file, char* line, Section& section);
     bool buildSection(Section& section, const VntOptions& options);
 
     BtkRefPtr<GngState> overlayState_;

@@ -250,61 +250,89 @@ bool VntInstrumentPanel::initialize(const std::string& path, VntFlightContext* f
 
 bool VntInstrumentPanel::readSection(BtkCfgFile& file, char* line, Section& s)
 {
-    const KindInfo& info = *s.info;
-    std::vector<double> v;
-    double value = 0;
-    std::string text;
     while (file.getLine(line, BtkCfgFile::continuationSize)) {
         if (BtkCfgFile::isBlockEnd(line))
             return true;
-        if (triple(file, line, "pos", v)) {
-            for (int i = 0; i < 3; ++i)
-                s.pos[i] = float(v[i]);
-            s.posSeen = true;
-        } else if (BtkCfgFile::getString(line, "file", text)) {
-            s.file = text;
-            s.fileSeen = true;
-        } else if (BtkCfgFile::getString(line, "parent", text)) {
-            if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-                text = text.substr(1, text.size() - 2);
-            // The cockpit model's group of that name, when there is one.
-            GngNode* found = interior_ && interior_->root ? interior_->root->findByName(text) : nullptr;
-            if (auto* group = dynamic_cast<GngGroup*>(found))
-                s.target = group;
-        } else if (triple(file, line, "translate", v)) {
-            multiplyRight(s.local, translation(v));
-        } else if (BtkCfgFile::getDouble(line, "rot_x", value)) {
-            multiplyRight(s.local, axisRotation(0, value));
-        } else if (BtkCfgFile::getDouble(line, "rot_y", value)) {
-            multiplyRight(s.local, axisRotation(1, value));
-        } else if (BtkCfgFile::getDouble(line, "rot_z", value)) {
-            multiplyRight(s.local, axisRotation(2, value));
-        } else if (info.readsUnits && BtkCfgFile::getString(line, "units", text)) {
-            s.unitsGiven = true;
-            s.unitsImperial = strcasecmp(text.c_str(), "imperial") == 0 || strcasecmp(text.c_str(), "us") == 0;
-        } else if (info.kind == Kind::Compass ? BtkCfgFile::getDouble(line, "size", s.size)
-                                               : info.kind != Kind::YawString &&
-                                                     (BtkCfgFile::getDouble(line, "width", s.width) ||
-                                                      BtkCfgFile::getDouble(line, "height", s.height))) {
-        } else if (info.lowKey &&
-                   (BtkCfgFile::getDouble(line, info.lowKey, s.low) || BtkCfgFile::getDouble(line, info.highKey, s.high))) {
-        } else if (info.kind == Kind::Attitude && BtkCfgFile::getDouble(line, "pitch_scale", s.pitchScale)) {
-        } else if (info.hasTable && (numbers(file, line, "args", s.args) || numbers(file, line, "vals", s.vals))) {
-        } else if ((info.glass || info.kind == Kind::Cai302) && triple(file, line, "screen_pos", v)) {
-            for (int i = 0; i < 3; ++i)
-                s.screenPos[i] = float(v[i]);
-        } else if ((info.glass || info.kind == Kind::Cai302) &&
-                   (BtkCfgFile::getDouble(line, "screen_width", s.screenWidth) ||
-                    BtkCfgFile::getDouble(line, "screen_height", s.screenHeight))) {
-        } else if (info.kind == Kind::TurnSlip && (BtkCfgFile::getDouble(line, "turn_seconds", s.turnSeconds) ||
-                                                   BtkCfgFile::getDouble(line, "ball_scale", s.ballScale))) {
-        } else if (info.kind == Kind::YawString && (BtkCfgFile::getDouble(line, "length", s.length) ||
-                                                    BtkCfgFile::getInt(line, "num_segs", s.segmentCount))) {
-        } else if (topLevelTransform(file, line, matrix)) {
-            // A line the section does not know counts as a line of the top level.
+        if (commonKey(file, line, s) || sectionValue(file, line, s))
+            continue;
+        // A line the section does not know counts as a line of the top level.
+        if (topLevelTransform(file, line, matrix))
             dirtyBound();
-        }
     }
+    return false;
+}
+
+bool VntInstrumentPanel::commonKey(BtkCfgFile& file, char* line, Section& s)
+{
+    std::vector<double> v;
+    double angle = 0;
+    std::string text;
+    if (triple(file, line, "pos", v)) {
+        for (int i = 0; i < 3; ++i)
+            s.pos[i] = float(v[i]);
+        s.posSeen = true;
+        return true;
+    }
+    if (BtkCfgFile::getString(line, "file", text)) {
+        s.file = text;
+        s.fileSeen = true;
+        return true;
+    }
+    if (BtkCfgFile::getString(line, "parent", text)) {
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
+        // The cockpit model's group of that name, when there is one.
+        GngNode* found = interior_ && interior_->root ? interior_->root->findByName(text) : nullptr;
+        if (auto* group = dynamic_cast<GngGroup*>(found))
+            s.target = group;
+        return true;
+    }
+    if (triple(file, line, "translate", v)) {
+        multiplyRight(s.local, translation(v));
+        return true;
+    }
+    static const char* axisKeys[3] = {"rot_x", "rot_y", "rot_z"};
+    for (int axis = 0; axis < 3; ++axis)
+        if (BtkCfgFile::getDouble(line, axisKeys[axis], angle)) {
+            multiplyRight(s.local, axisRotation(axis, angle));
+            return true;
+        }
+    if (s.info->readsUnits && BtkCfgFile::getString(line, "units", text)) {
+        s.unitsGiven = true;
+        s.unitsImperial = strcasecmp(text.c_str(), "imperial") == 0 || strcasecmp(text.c_str(), "us") == 0;
+        return true;
+    }
+    return false;
+}
+
+bool VntInstrumentPanel::sectionValue(BtkCfgFile& file, char* line, Section& s)
+{
+    const KindInfo& info = *s.info;
+    const bool screen = info.glass || info.kind == Kind::Cai302;
+    std::vector<double> v;
+    if (info.kind == Kind::Compass)
+        return BtkCfgFile::getDouble(line, "size", s.size);
+    if (info.kind == Kind::YawString)
+        return BtkCfgFile::getDouble(line, "length", s.length) || BtkCfgFile::getInt(line, "num_segs", s.segmentCount);
+    if (BtkCfgFile::getDouble(line, "width", s.width) || BtkCfgFile::getDouble(line, "height", s.height))
+        return true;
+    if (info.lowKey && (BtkCfgFile::getDouble(line, info.lowKey, s.low) || BtkCfgFile::getDouble(line, info.highKey, s.high)))
+        return true;
+    if (info.kind == Kind::Attitude && BtkCfgFile::getDouble(line, "pitch_scale", s.pitchScale))
+        return true;
+    if (info.hasTable && (numbers(file, line, "args", s.args) || numbers(file, line, "vals", s.vals)))
+        return true;
+    if (screen && triple(file, line, "screen_pos", v)) {
+        for (int i = 0; i < 3; ++i)
+            s.screenPos[i] = float(v[i]);
+        return true;
+    }
+    if (screen && (BtkCfgFile::getDouble(line, "screen_width", s.screenWidth) ||
+                   BtkCfgFile::getDouble(line, "screen_height", s.screenHeight)))
+        return true;
+    if (info.kind == Kind::TurnSlip)
+        return BtkCfgFile::getDouble(line, "turn_seconds", s.turnSeconds) ||
+               BtkCfgFile::getDouble(line, "ball_scale", s.ballScale);
     return false;
 }
 
