@@ -8,6 +8,9 @@
 #include "engine/GngRenderVisitor.h"
 #include "engine/GngStateManager.h"
 #include "flight/FlightTestSupport.h"
+#include "flight/VntAircraftMass.h"
+#include "flight/VntCombustionEngine.h"
+#include "engine/GngAnimationNode.h"
 #include "instruments/VntAirspeedInd.h"
 #include "instruments/VntAltimeter.h"
 #include "instruments/VntDigitalScreen.h"
@@ -277,5 +280,56 @@ TEST(InstrumentsGL, TheDemoGlidersCockpitNeedlesMoveInFlight)
         for (int x = 0; x < start.width(); ++x)
             changed += start.pixel(x, y) != later.pixel(x, y);
     EXPECT_GT(changed, 200) << "the pictures hardly differ";
+    Btk::userDir = savedUser;
+}
+
+TEST(InstrumentsGL, TheDemoTowplanesEngineGaugesFollowItsEngine)
+{
+    GlTestContext gl(640, 400);
+    if (!gl.valid())
+        GTEST_SKIP() << "no GL context";
+    GngGL::initExtensions();
+    BuildData data;
+    TempDir user;
+    const std::string savedUser = Btk::userDir;
+    Btk::userDir = user.path();
+    GngScene scene;
+    GngStateManager::makeCurrent(scene.stateManager());
+    FlatTerrain ground(0.0);
+    VntOptions options;
+    PanelFlight flight;
+    flight.options = &options;
+    flight.scene = &scene;
+    flight.terrain = &ground;
+    VntAircraft tug("vt-tug");
+    ASSERT_TRUE(tug.initialize(&scene, Btk::dataDir + "/aircraft/vt-tug", "aircraft.cfg", &flight));
+    auto* panel = dynamic_cast<VntInstrumentPanel*>(tug.instrumentPanel.get());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->instruments().size(), 7u);
+    ASSERT_NE(tug.engine, nullptr);
+    tug.interiorVisual->addToPanelRoot(panel);
+    flight.viewAircraft = flight.playerAircraft = &tug;
+
+    VntInstrument* tacho = panel->instruments()[3].get();
+    auto* oil = static_cast<GngAnimationNode*>(panel->instruments()[5]->findNode("needle_ctl", GngTypeId::AnimationNode));
+    auto* fuel = static_cast<GngAnimationNode*>(panel->instruments()[6]->findNode("needle_ctl", GngTypeId::AnimationNode));
+    ASSERT_NE(oil, nullptr);
+    ASSERT_NE(fuel, nullptr);
+    tug.engine->engineSpeed = 2400.0 * 2.0 * M_PI / 60.0;
+    auto* engine = dynamic_cast<VntCombustionEngine*>(tug.engine);
+    ASSERT_NE(engine, nullptr);
+    engine->oilTemperature = 353.15; // 80 degrees C
+    panel->updateFrame(0.02, &flight);
+    EXPECT_NEAR(angleAboutX(static_cast<GngTransform*>(tacho->findNode("needle_xfm", GngTypeId::Transform))),
+                2400.0 / 3000.0 * 270.0 - 135.0, 1e-3);
+    EXPECT_NEAR((oil->time() - oil->startTime()) / (oil->endTime() - oil->startTime()), 0.5, 1e-6);
+    ASSERT_NE(tug.massModel, nullptr);
+    ASSERT_GT(tug.massModel->fuelCapacity, 0.0);
+    EXPECT_NEAR((fuel->time() - fuel->startTime()) / (fuel->endTime() - fuel->startTime()),
+                tug.massModel->fuelMass / tug.massModel->fuelCapacity, 1e-6);
+
+    clearFrame(0.55f, 0.7f, 0.9f);
+    shoot(gl, scene, tug.interiorVisual->root.get(), BtkVec3f(-0.05f, 0, -0.15f), BtkVec3f(0.98f, 0, 0.3f), 45.0f);
+    gl.saveFrame(picture("demo_tug_panel"));
     Btk::userDir = savedUser;
 }

@@ -4,6 +4,9 @@
 //   vt_altimeter_face.png  0 to 9 (hundreds of metres per turn of the long needle)
 //   vt_gmeter_face.png     g, -5 to +5, one g at twelve o'clock
 //   vt_turnslip_face.png   rate marks and the ball's tube
+//   vt_tacho_face.png      rpm, 0 to 3000
+//   vt_oiltemp_face.png    degrees C, 40 to 120, on a sweep about a point below the centre
+//   vt_fuel_face.png       empty to full on the same sweep
 //   vt_compass_card.png    the compass card strip, read through its front
 // Faces are 256 x 256, the model's unit-diameter dial across the picture; angles are
 // clockwise from twelve o'clock, as the needle tables of the demo panel file give them.
@@ -170,6 +173,68 @@ void drawTurnSlip(QPainter& p)
     title(p, "TURN", centre - 30);
 }
 
+double tachoAngle(double rpm)
+{
+    return rpm / 3000.0 * 270.0 - 135.0;
+}
+
+void drawTacho(QPainter& p)
+{
+    arc(p, tachoAngle(2000), tachoAngle(2700), QColor(40, 170, 60), faceRadius - 10, 10);
+    tick(p, tachoAngle(2700), 26, 4);
+    for (int rpm = 0; rpm <= 3000; rpm += 100)
+        tick(p, tachoAngle(rpm), rpm % 500 == 0 ? 18 : 9, rpm % 500 == 0 ? 3 : 1.5);
+    for (int rpm = 0; rpm <= 3000; rpm += 500)
+        label(p, tachoAngle(rpm), faceRadius - 42, QString::number(rpm / 100), 22);
+    title(p, "RPM x 100", centre + 44);
+}
+
+// The sweep of the oil and fuel needles: 0.9 rad either side, about a point 0.25 of the
+// dial below the centre.
+constexpr double sweepPivot = centre + 0.25 * size;
+constexpr double sweepHalf = 0.9 * 180.0 / M_PI; // degrees
+
+QPointF sweepPoint(double fraction, double radius)
+{
+    const double a = (-sweepHalf + 2.0 * sweepHalf * fraction) * M_PI / 180.0;
+    return QPointF(centre + radius * std::sin(a), sweepPivot - radius * std::cos(a));
+}
+
+void sweepScale(QPainter& p, const QStringList& labels, const QColor& band, double bandFrom, double bandTo)
+{
+    const double radius = 0.44 * size;
+    QRectF box(centre - radius, sweepPivot - radius, 2 * radius, 2 * radius);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(band, 10, Qt::SolidLine, Qt::FlatCap));
+    const double from = -sweepHalf + 2 * sweepHalf * bandFrom, to = -sweepHalf + 2 * sweepHalf * bandTo;
+    p.drawArc(box, int((90 - from) * 16), int(-(to - from) * 16));
+    for (int k = 0; k <= 8; ++k) {
+        p.setPen(QPen(white, k % 2 == 0 ? 3 : 2, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(sweepPoint(k / 8.0, radius + 6), sweepPoint(k / 8.0, radius - (k % 2 == 0 ? 14 : 7)));
+    }
+    for (int i = 0; i < labels.size(); ++i) {
+        QFont font("DejaVu Sans");
+        font.setPixelSize(20);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(white);
+        const QPointF at = sweepPoint(double(i) / (labels.size() - 1), radius - 32);
+        p.drawText(QRectF(at.x() - 30, at.y() - 14, 60, 28), Qt::AlignCenter, labels[i]);
+    }
+}
+
+void drawOilTemp(QPainter& p)
+{
+    sweepScale(p, {"40", "60", "80", "100", "120"}, QColor(40, 170, 60), 0.25, 0.75);
+    title(p, QString::fromUtf8("OIL  \xc2\xb0" "C"), sweepPivot + 6);
+}
+
+void drawFuel(QPainter& p)
+{
+    sweepScale(p, {"E", "1/4", "1/2", "3/4", "F"}, QColor(200, 40, 30), 0.0, 0.12);
+    title(p, "FUEL", sweepPivot + 6);
+}
+
 bool saveFace(const QString& folder, const char* name, const std::function<void(QPainter&)>& draw)
 {
     QImage image(size, size, QImage::Format_RGB32);
@@ -234,7 +299,10 @@ int main(int argc, char** argv)
                     saveFace(folder, "vt_vario_face.png", drawVario) &&
                     saveFace(folder, "vt_altimeter_face.png", drawAltimeter) &&
                     saveFace(folder, "vt_gmeter_face.png", drawGMeter) &&
-                    saveFace(folder, "vt_turnslip_face.png", drawTurnSlip) && saveCompassCard(folder);
+                    saveFace(folder, "vt_turnslip_face.png", drawTurnSlip) &&
+                    saveFace(folder, "vt_tacho_face.png", drawTacho) &&
+                    saveFace(folder, "vt_oiltemp_face.png", drawOilTemp) &&
+                    saveFace(folder, "vt_fuel_face.png", drawFuel) && saveCompassCard(folder);
     if (!ok) {
         std::fprintf(stderr, "vt_instrument_faces: cannot write into %s\n", qPrintable(folder));
         return 1;
