@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-bool VntDigitalScreen::fboOption = true;
+std::atomic<bool> VntDigitalScreen::fboOption{true};
 
 VntDigitalScreen::VntDigitalScreen(GngScene* scene) : GngRenderNode(scene)
 {

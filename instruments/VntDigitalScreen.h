@@ -8,6 +8,8 @@
 #include "engine/GngFBOTexture2.h"
 #include "engine/GngRenderNode.h"
 
+#include <atomic>
+
 class VntDigitalScreen : public GngRenderNode
 {
 public:
@@ -26,8 +28,8 @@ public:
     void draw(GngCamera* camera, const GngMatrix& modelview) override;
 
     // Whether render-to-texture is wanted (the options' use_fbo); it also needs the
-    // frame-buffer extension.
-    static bool fboOption;
+    // frame-buffer extension. Panels of other players are read on their loader threads.
+    static std::atomic<bool> fboOption;
     static bool available();
 
     float clearColor[4] = {0, 0, 0, 0};
