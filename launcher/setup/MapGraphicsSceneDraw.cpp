@@ -122,10 +122,10 @@ void MapGraphicsScene::paintGL()
 {
     if (!glStarted_)
         initializeGL();
-    if (!stateManager_)
-        stateManager_ = std::make_unique<GngStateManager>();
     // This context's cache; the one that was current gets its place back at the end.
     GngStateManager* previous = GngStateManager::current();
+    if (!stateManager_)
+        stateManager_ = std::make_unique<GngStateManager>();
     GngStateManager& manager = *stateManager_;
     manager.makeCurrent();
 
@@ -186,7 +186,7 @@ void MapGraphicsScene::paintGL()
     GngGLCalls::ortho2D(0, w, 0, h);
     GngGLCalls::matrixMode(GL_MODELVIEW);
     GngGLCalls::loadIdentity();
-    if (rightHeld_ && mapFont_)
+    if (rightHeld_ && mapFont_ && mapFont_->loaded())
         drawMeasuringLine();
     drawTexts();
     manager.disableTexMode(GL_TEXTURE_2D, 0);

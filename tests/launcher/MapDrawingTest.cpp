@@ -6,6 +6,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "engine/GngFont.h"
 #include "engine/GngGL.h"
+#include "engine/GngStateManager.h"
 #include "launcher/setup/Task.h"
 #include "support/LogCapture.h"
 #include "terrain/GgTerrain.h"
@@ -496,6 +497,22 @@ TEST_F(MapDrawing, TracksTakeTheirColoursPerPoint)
     const QRgb last = frame.pixel(x, 255 - y);
     EXPECT_GT(qGreen(last), 150);
     EXPECT_LT(qRed(last), 100);
+}
+
+TEST_F(MapDrawing, PaintLeavesTheCurrentStateCacheAsItFoundIt)
+{
+    useFixtureScenery();
+    GngStateManager* before = GngStateManager::current();
+    GngStateManager::makeCurrent(nullptr);
+    map.grabFramebuffer();
+    EXPECT_EQ(GngStateManager::current(), nullptr);
+    {
+        GngStateManager other;
+        other.makeCurrent();
+        map.grabFramebuffer();
+        EXPECT_EQ(GngStateManager::current(), &other);
+    }
+    GngStateManager::makeCurrent(before);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The waypoint list: rows in file order, the name filter, the double click that centres
 // the map, the JSON drag and "Add to task" through the location page.
 #include "LauncherTestSupport.h"
+#include "MapViewFixture.h"
 
+#include "launcher/app/LauncherGlobals.h"
 #include "launcher/setup/LocationDialog.h"
+#include "launcher/setup/MapGraphicsScene.h"
 #include "launcher/setup/TaskDialog.h"
 #include "launcher/setup/TaskListDialog.h"
 #include "launcher/setup/TaskListItem.h"
@@ -183,6 +186,40 @@ TEST_F(WaypointList, AddToTaskWithoutASelectedRowChangesNothing)
     EXPECT_EQ(item->task()->points[1].name, "BERGEN");
     EXPECT_EQ(item->task()->points[1].index, 3);
     EXPECT_DOUBLE_EQ(item->task()->points[1].lat, 60.39);
+}
+
+TEST_F(WaypointList, ThePageFillsItFromTheMapAndWiresItToMapAndTaskPanel)
+{
+    LauncherFolders folders;
+    launcherOptions = VntOptions();
+    mapfixture::writeScenery(folders.root, "data/scenery/test");
+    TaskListDialog tasks;
+    LocationDialog page(&tasks);
+    page.loadSceneries();
+    ASSERT_NE(page.currentScenery(), nullptr);
+    WaypointListDialog* list = page.waypointListDialog();
+    ASSERT_EQ(list->list()->topLevelItemCount(), int(page.map()->waypoints().size()));
+    EXPECT_EQ(list->list()->topLevelItem(1)->text(0), "Hill");
+    emit list->list()->itemDoubleClicked(list->list()->topLevelItem(1), 0);
+    EXPECT_DOUBLE_EQ(page.map()->centerLat(), 47.005);
+    EXPECT_DOUBLE_EQ(page.map()->centerLon(), 10.005);
+    EXPECT_FALSE(list->isVisible());
+    emit page.taskDialog()->selectWaypoint();
+    EXPECT_TRUE(list->isVisible());
+    // A new task is shown on the panel and on the map, in edit mode; left empty, it goes
+    // from both when editing ends.
+    page.newTask();
+    TaskListItem* item = page.taskDialog()->taskItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(page.map()->task(), item->task());
+    EXPECT_EQ(page.currentTask(), item->task());
+    EXPECT_TRUE(page.map()->taskEditMode());
+    page.map()->setAdding(true);
+    page.setTaskEditMode(false);
+    EXPECT_FALSE(page.map()->taskEditMode());
+    EXPECT_FALSE(page.map()->adding());
+    EXPECT_EQ(page.map()->task(), nullptr);
+    launcherOptions = VntOptions();
 }
 
 } // namespace
