@@ -10,7 +10,9 @@
 #include "base/BtkApplicationPaths.h"
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
+#include "engine/GngLensFlare.h"
 #include "engine/GngLightSource.h"
+#include "engine/GngScene.h"
 #include "engine/GngSimpleAttributes.h"
 #include "engine/GngState.h"
 #include "flight/VntHumanPilot.h"
@@ -20,6 +22,7 @@
 #include "sim/VntRenderRules.h"
 #include "sim/VntSimGlobals.h"
 #include "support/GlTestContext.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "weather/VntAtmosphere.h"
 
@@ -228,4 +231,201 @@ TEST_F(FlightRender, FirstFlightMovesAlongItsHeadingAndDescends)
 
     EXPECT_TRUE(glider->interiorVisual->root->hidden);
     EXPECT_FALSE(glider->exteriorVisual->root->hidden);
+}
+
+TEST_F(FlightRender, LightFollowsTheSunOfTheTimeOfDay)
+{
+    theOptions.lens_flare = true;
+    ASSERT_TRUE(start());
+    struct Case
+    {
+        int hours;
+        bool multiplayerWithoutTime;
+        const char* logged;
+        float light, glare;
+    } cases[] = {
+        {13, false, "Simulator time: 13:00:00", 1.0f, 1.0f},  // the sun some 65 degrees up
+        {23, false, "Simulator time: 23:00:00", 0.1f, 0.0f},  // far below the horizon
+        {23, true, "Simulator time: 11:00:00", 1.0f, 1.0f},   // the server holds the time
+    };
+    for (const Case& c : cases) {
+        flight->connected = c.multiplayerWithoutTime;
+        serverFlags = c.multiplayerWithoutTime ? 0 : 0xff;
+        LogCapture log;
+        flight->setDateTime(6, 21, c.hours, 0, 0);
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+        const GngLight& light = *flight->light->light;
+        EXPECT_FLOAT_EQ(light.diffuse[0], c.light) << c.hours;
+        EXPECT_FLOAT_EQ(light.diffuse[3], c.light) << c.hours;
+        EXPECT_FLOAT_EQ(light.ambient[1], 0.2f * c.light) << c.hours;
+        EXPECT_FLOAT_EQ(light.position[3], 0.0f) << "a directional light";
+        EXPECT_FLOAT_EQ(flight->sunGlare, c.glare) << c.hours;
+        auto* colour =
+            static_cast<GngColorAttribute*>(flight->terrainState->attribute(GngColorAttribute::typeId()));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_FLOAT_EQ(colour->colour[2], c.light) << "the terrain's ambient scale";
+        const double* sun = flight->sky.sunVector;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(flight->lensFlare->lightPosition[i], sun[i] * 4900.0, 1.0);
+            EXPECT_NEAR(light.position[i], sun[i], 1e-6);
+        }
+        if (c.glare == 0.0f)
+            EXPECT_FLOAT_EQ(flight->lensFlare->colour[0], 0.0f) << "no flare without the sun";
+    }
+    flight->connected = false;
+    serverFlags = 0xff;
+}
+
+TEST_F(FlightRender, GEffectsAndSunGlareCoverTheView)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(frame());
+    ASSERT_NE(flight->playerAircraft->humanPilot, nullptr);
+    VntHumanPilot& pilot = *flight->playerAircraft->humanPilot;
+    struct Case
+    {
+        double level;
+        bool effects;
+        int red, green, blue; // the pixel in the middle, -1 for "as without"
+    } cases[] = {
+        {2.0, true, 0, 0, 0},      // blackout
+        {-2.0, true, 255, 0, 0},   // redout
+        {0.005, true, -1, -1, -1}, // below the threshold
+        {2.0, false, -1, -1, -1},  // option off
+    };
+    flight->render();
+    const QColor plain = gl.grabFrame().pixelColor(frameWidth / 2, 20);
+    for (const Case& c : cases) {
+        theOptions.g_effects = c.effects;
+        pilot.blackoutLevel = c.level;
+        flight->render();
+        const QColor seen = gl.grabFrame().pixelColor(frameWidth / 2, 20);
+        if (c.red < 0) {
+            EXPECT_NEAR(seen.red(), plain.red(), 3) << c.level;
+            EXPECT_NEAR(seen.blue(), plain.blue(), 3) << c.level;
+        } else {
+            EXPECT_EQ(seen.red(), c.red) << c.level;
+            EXPECT_EQ(seen.green(), c.green) << c.level;
+            EXPECT_EQ(seen.blue(), c.blue) << c.level;
+        }
+    }
+    pilot.blackoutLevel = 0;
+    theOptions.g_effects = true;
+
+    // Looking into the sun: half-white glare with the option, none without.
+    flight->setSpotView();
+    const double* sun = flight->sky.sunVector;
+    const double azimuth = std::atan2(sun[1], sun[0]) / degToRad, elevation = -std::asin(sun[2]) / degToRad;
+    flight->spotCamera.setOrientation(azimuth, elevation);
+    theOptions.sun_glare = false;
+    flight->render();
+    const QColor clear = gl.grabFrame().pixelColor(frameWidth / 4, frameHeight / 4);
+    theOptions.sun_glare = true;
+    flight->render();
+    const QColor glare = gl.grabFrame().pixelColor(frameWidth / 4, frameHeight / 4);
+    EXPECT_NEAR(glare.red(), (clear.red() + 255) / 2, 3);
+    EXPECT_NEAR(glare.blue(), (clear.blue() + 255) / 2, 3);
+}
+
+TEST_F(FlightRender, SpotViewPlanesFollowTheAircraftBound)
+{
+    ASSERT_TRUE(start());
+    flight->setSpotView();
+    const double radius = flight->playerAircraft->exteriorVisual->root->getBound().radius;
+    ASSERT_GT(radius, 5.0);
+    struct Case
+    {
+        double outside, nearPlane;
+    } cases[] = {{0.8, 0.8}, {0.2, 0.5}, {20.0, 1.0}};
+    for (const Case& c : cases) {
+        flight->spotCamera.distance = radius + c.outside;
+        flight->spotCamera.applyDistance();
+        flight->render();
+        EXPECT_NEAR(flight->camera->zNear(), c.nearPlane, 1e-4) << c.outside;
+    }
+    // Some 400 m up the horizon lies 70 km away: the visibility limits the far plane.
+    const double horizon = std::sqrt((flight->playerAircraft->altitude + 6378000.0) * flight->playerAircraft->altitude);
+    ASSERT_GT(horizon, 50000.0);
+    struct FarCase
+    {
+        double visibility, farPlane;
+    } farCases[] = {{25000.0, 25000.0}, {5000.0, 20100.0}, {1e6, horizon}};
+    for (const FarCase& c : farCases) {
+        flight->atmosphere->visibility = c.visibility;
+        flight->render();
+        EXPECT_NEAR(flight->camera->zFar(), c.farPlane, c.farPlane * 1e-6) << c.visibility;
+    }
+    flight->setInsideView();
+    flight->render();
+    EXPECT_FLOAT_EQ(flight->camera->zNear(), 0.01f) << "the cockpit pass's own depth range";
+}
+
+TEST_F(FlightRender, CanopyReflectionRedrawsAsItsModeSays)
+{
+    ASSERT_TRUE(start());
+    ASSERT_NE(flight->playerAircraft->interiorVisual, nullptr);
+    VntAircraftVisual& interior = *flight->playerAircraft->interiorVisual;
+    // Frame numbers each frame adds: 1 for the view, one more for a reflection pass.
+    struct Case
+    {
+        int mode;
+        bool inside;
+        std::vector<int> steps;
+    } cases[] = {
+        {0, true, {1, 1, 1}},
+        {1, true, {2, 1, 1}}, // once, on the cockpit's request
+        {2, true, {2, 2, 2}},
+        {2, false, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        theOptions.canopy_reflection_mode = c.mode;
+        interior.canopyRefreshRequested = true;
+        if (c.inside)
+            flight->setInsideView();
+        else
+            flight->setSpotView();
+        std::vector<int> steps;
+        for (int i = 0; i < 3; ++i) {
+            const int before = flight->scene->frameNumber;
+            ASSERT_TRUE(frame());
+            steps.push_back(flight->scene->frameNumber - before);
+        }
+        EXPECT_EQ(steps, c.steps) << "mode " << c.mode << (c.inside ? " inside" : " spot");
+    }
+}
+
+TEST_F(FlightRender, PausingShowsItsMessageAndSetsTheTimeScaleBack)
+{
+    ASSERT_TRUE(start());
+    flight->setPaused(false);
+    timeScale = 8.0;
+    services.hud->queued.clear();
+    services.hud->removed.clear();
+    flight->setPaused(true);
+    EXPECT_DOUBLE_EQ(timeScale, 1.0);
+    EXPECT_EQ(services.hud->queued, (std::vector<std::string>{"Paused, press 'p' to continue"}));
+    flight->setPaused(false);
+    EXPECT_EQ(services.hud->removed, (std::vector<std::string>{"Paused, press 'p' to continue"}));
+    EXPECT_FALSE(flight->paused);
+}
+
+TEST_F(FlightRender, OtherPlayerVanishesAfterTwentySecondsWithoutData)
+{
+    ASSERT_TRUE(start());
+    auto* other = new VntMPAircraft("vt-trainer");
+    ASSERT_TRUE(other->initialize(flight->scene, demoData + "/aircraft/vt-trainer", "aircraft.cfg",
+                                  &flight->flightContext));
+    other->setFrames(demoLatitude, demoLongitude, 900, 0, 0, 0);
+    flight->addAircraft(other);
+    struct Case
+    {
+        double age; // s since its last state
+        bool hidden;
+    } cases[] = {{5.0, false}, {21.0, true}, {0.0, false}};
+    for (const Case& c : cases) {
+        other->lastState.time = 40000.0;
+        other->clock = 40000.0 + c.age;
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(other->exteriorVisual->root->hidden, c.hidden) << c.age << " s";
+    }
 }
