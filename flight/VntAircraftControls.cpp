@@ -315,8 +315,10 @@ bool VntAircraftControls::applyCommand(const std::string& name, bool press, std:
     std::string message;
     if (name == "inc_vario_vol" || name == "dec_vario_vol") {
         if (press) {
-            float delta = name[0] == 'i' ? 0.1f : -0.1f;
-            varioVolume = std::min(std::max(varioVolume + delta, 0.0f), 1.0f);
+            if (name[0] == 'i')
+                varioVolumeUp();
+            else
+                varioVolumeDown();
             char text[64];
             snprintf(text, sizeof text, "Vario volume: %.1f", varioVolume);
             message = text;
@@ -335,4 +337,14 @@ bool VntAircraftControls::applyCommand(const std::string& name, bool press, std:
     if (hudMessage && !message.empty())
         *hudMessage = message;
     return true;
+}
+
+void VntAircraftControls::varioVolumeUp()
+{
+    varioVolume = std::min(std::max(varioVolume + 0.1f, 0.0f), 1.0f);
+}
+
+void VntAircraftControls::varioVolumeDown()
+{
+    varioVolume = std::min(std::max(varioVolume - 0.1f, 0.0f), 1.0f);
 }

@@ -40,6 +40,9 @@ public:
     void setWheelbrakes(double x);
     // n < 0: no fuel valve (highest index 0); else the valve position.
     void setFuelSelector(int32_t n);
+    // The vario volume by 0.1, kept within 0..1.
+    void varioVolumeUp();
+    void varioVolumeDown();
 
     // One of the flight screen's control commands (its key-binding name) on this record;
     // press is false on key release. False for names this record does not handle, among

@@ -295,6 +295,26 @@ TEST(VntAircraftControls, HeldCommandsFollowThePressAndTheWheelBrakeKeyReleases)
     EXPECT_EQ(c.throttle, 0.0);
 }
 
+TEST(VntAircraftControls, VarioVolumeStepsByATenthWithinZeroAndOne)
+{
+    struct Case
+    {
+        float start;
+        bool up;
+        float expected;
+    } cases[] = {{0.5f, true, 0.6f}, {0.5f, false, 0.4f}, {0.95f, true, 1.0f}, {0.05f, false, 0.0f},
+                 {1.0f, true, 1.0f}, {0.0f, false, 0.0f}};
+    for (const Case& c : cases) {
+        VntAircraftControls controls;
+        controls.varioVolume = c.start;
+        if (c.up)
+            controls.varioVolumeUp();
+        else
+            controls.varioVolumeDown();
+        EXPECT_NEAR(controls.varioVolume, c.expected, 1e-6f) << c.start << (c.up ? " up" : " down");
+    }
+}
+
 TEST(VntAircraftControls, VarioCommandsReportOnTheHudAndOthersAreLeftToTheAircraft)
 {
     VntAircraftControls c;

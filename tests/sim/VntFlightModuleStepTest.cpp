@@ -6,6 +6,8 @@
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
 #include "aircraft/VntTowPilot.h"
+#include "aircraft/VntWinch.h"
+#include "aircraft/VntWinchLaunch.h"
 #include "base/BtkMutex.h"
 #include "flight/VntTowHook.h"
 #include "navdata/VntOptions.h"
@@ -430,6 +432,34 @@ TEST_F(FlightStep, AerotowEndsOnceEitherHookLetsGo)
         EXPECT_EQ(glider->towHook->engaged, !c.ends);
         EXPECT_EQ(tug->towHook->engaged, !c.ends);
         EXPECT_EQ(flight->towplane, tug); // the towplane flies on
+        TearDown();
+    }
+}
+
+TEST_F(FlightStep, WinchLaunchEndsWhenTheWinchStops)
+{
+    struct Case
+    {
+        bool haveWinch, active, ends;
+    };
+    const Case cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.haveWinch << c.active);
+        SetUp();
+        VntAircraft* glider = addAircraft("glider");
+        glider->winchHook = new VntTowHook;
+        glider->winchHook->engaged = true;
+        flight->playerAircraft = glider;
+        if (c.haveWinch) {
+            flight->winch = new VntWinch(nullptr);
+            flight->winch->active = c.active;
+        }
+        flight->winchLaunch = new VntWinchLaunch;
+        frame(0.05);
+        EXPECT_EQ(flight->winchLaunch == nullptr, c.ends);
+        EXPECT_EQ(glider->winchHook->engaged, !c.ends) << "the glider lets go with the end";
+        EXPECT_EQ(log, (Log{"glider", "launch", "glider", "launch", "sound glider"})) << "the launch stepped first";
+        flight->winch = nullptr;
         TearDown();
     }
 }

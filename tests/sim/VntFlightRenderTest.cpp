@@ -24,12 +24,16 @@
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
 #include "weather/VntAtmosphere.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -428,4 +432,40 @@ TEST_F(FlightRender, OtherPlayerVanishesAfterTwentySecondsWithoutData)
         ASSERT_TRUE(frame());
         EXPECT_EQ(other->exteriorVisual->root->hidden, c.hidden) << c.age << " s";
     }
+}
+
+TEST_F(FlightRender, TerrainLoadsAndTrimsWhilePaused)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(flight->paused);
+    ASSERT_EQ(flight->terrainGroup->areas.size(), 1u);
+    GgTerrain& area = *flight->terrainGroup->areas[0];
+    // 6 km north the view needs tiles the prefetch did not load.
+    VntAircraft& glider = *flight->playerAircraft;
+    glider.setFrames(glider.latitude + 0.054, glider.longitude, glider.altitude, 0, 0, 0);
+    flight->setSpotView();
+    flight->render();
+    flight->step(); // hands the requests to the reader
+    auto settled = [&] {
+        for (int i = 0; i < 500 && (area.numPendingRequests() > 0 || area.numFinishedRequests() == 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return area.numPendingRequests() == 0 && area.numFinishedRequests() > 0;
+    };
+    ASSERT_TRUE(settled()) << "the reader thread loaded nothing";
+    const int finished = area.numFinishedRequests();
+    flight->step();
+    EXPECT_EQ(area.numFinishedRequests(), finished - 1) << "one finished load taken per step";
+
+    // The clean-up runs from the step too, on the terrain's own clock.
+    const auto savedClock = GgTerrain::clock;
+    const int32_t savedLimit = GgTerrain::memLimit;
+    uint32_t seconds = GgTerrain::now();
+    GgTerrain::clock = [&seconds] { return seconds; };
+    GgTerrain::memLimit = 1;
+    LogCapture log;
+    seconds += 400;
+    flight->step();
+    GgTerrain::clock = savedClock;
+    GgTerrain::memLimit = savedLimit;
+    EXPECT_TRUE(log.contains("GgTerrain: cleanup")) << "tiles unused for 400 s go while paused";
 }
