@@ -311,6 +311,7 @@ private:
     // The render's steps.
     void placeEye();
     void updateAircraftVisuals();
+    void placeViewedModels();
     void updateRopesAndWinches();
     void updateViewDirection();
     void updateFogColour();

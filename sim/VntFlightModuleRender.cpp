@@ -242,8 +242,28 @@ GngMatrixd VntFlightModule::cameraViewTransform(VntAircraft& aircraft)
     return GngMatrixd::product(view.distanceMatrix, view.rotation);
 }
 
+// The inside view shows the viewed aircraft's cockpit, every other view its outside.
+void VntFlightModule::placeViewedModels()
+{
+    if (!viewAircraft)
+        return;
+    const bool inside = insideViewActive();
+    if (VntAircraftVisual* exterior = viewAircraft->exteriorVisual)
+        if (exterior->root)
+            exterior->root->hidden = inside || isStale(viewAircraft);
+    if (VntAircraftVisual* interior = viewAircraft->interiorVisual)
+        if (interior->root) {
+            interior->root->hidden = !(inside && showCockpit);
+            if (auto* top = dynamic_cast<GngTransform*>(interior->root.get())) {
+                top->matrix = toFloat(insideHeadTransform(*viewAircraft));
+                top->dirtyBound();
+            }
+        }
+}
+
 void VntFlightModule::updateAircraftVisuals()
 {
+    placeViewedModels();
     for (VntAircraft* aircraft : aircraftList) {
         VntAircraftVisual* visual = aircraft->exteriorVisual;
         if (!visual || !visual->root)
@@ -275,21 +295,6 @@ void VntFlightModule::updateAircraftVisuals()
             node->dirtyBound();
         }
     }
-    // The viewed aircraft: the inside view shows its cockpit, every other view its outside.
-    if (!viewAircraft)
-        return;
-    const bool inside = insideViewActive();
-    if (VntAircraftVisual* exterior = viewAircraft->exteriorVisual)
-        if (exterior->root)
-            exterior->root->hidden = inside || isStale(viewAircraft);
-    if (VntAircraftVisual* interior = viewAircraft->interiorVisual)
-        if (interior->root) {
-            interior->root->hidden = !(inside && showCockpit);
-            if (auto* top = dynamic_cast<GngTransform*>(interior->root.get())) {
-                top->matrix = toFloat(insideHeadTransform(*viewAircraft));
-                top->dirtyBound();
-            }
-        }
 }
 
 void VntFlightModule::updateRopesAndWinches()
