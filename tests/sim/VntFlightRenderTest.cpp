@@ -273,8 +273,9 @@ TEST_F(FlightRender, LightFollowsTheSunOfTheTimeOfDay)
             EXPECT_NEAR(flight->lensFlare->lightPosition[i], sun[i] * 4900.0, 1.0);
             EXPECT_NEAR(light.position[i], sun[i], 1e-6);
         }
-        if (c.glare == 0.0f)
+        if (c.glare == 0.0f) {
             EXPECT_FLOAT_EQ(flight->lensFlare->colour[0], 0.0f) << "no flare without the sun";
+        }
     }
     flight->connected = false;
     serverFlags = 0xff;
