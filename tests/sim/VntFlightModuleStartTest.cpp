@@ -226,7 +226,7 @@ TEST_F(FlightStart, DemoSceneryHasItsAirspaceAndWaypoints)
     EXPECT_EQ(f.airspace->items().size(), 2u);
     EXPECT_TRUE(f.airspace->contains(demoLatitude, demoLongitude)); // the airfield's zone
     VntWaypointList waypoints;
-    EXPECT_EQ(waypoints.readScenery(demoScenery), 4);
+    EXPECT_EQ(waypoints.readScenery(demoScenery), 5);
     EXPECT_EQ(waypoints[0].name, "Demo Field");
     EXPECT_NEAR(waypoints[0].lat, demoLatitude, 1e-4);
     EXPECT_NEAR(waypoints[0].lon, demoLongitude, 1e-4);
