@@ -129,6 +129,8 @@ void MapGraphicsScene::paintGL()
     GngStateManager& manager = *stateManager_;
     manager.makeCurrent();
 
+    // Opaque: beyond the terrain the page behind must not show through the view.
+    GngGLCalls::clearColor(0, 0, 0, 1);
     GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (boundsEmpty() || !renderState_) {
         GngStateManager::makeCurrent(previous);

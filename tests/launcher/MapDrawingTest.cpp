@@ -7,11 +7,16 @@
 #include "engine/GngFont.h"
 #include "engine/GngGL.h"
 #include "engine/GngStateManager.h"
+#include "launcher/app/LauncherGlobals.h"
+#include "launcher/setup/LocationDialog.h"
+#include "launcher/setup/MapMenuBar.h"
 #include "launcher/setup/Task.h"
+#include "launcher/setup/TaskListDialog.h"
 #include "support/LogCapture.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -513,6 +518,45 @@ TEST_F(MapDrawing, PaintLeavesTheCurrentStateCacheAsItFoundIt)
         EXPECT_EQ(GngStateManager::current(), &other);
     }
     GngStateManager::makeCurrent(before);
+}
+
+TEST_F(MapDrawing, LocationPageShowsTheDemoMapUnderItsToolBar)
+{
+    launcherOptions = VntOptions();
+    launcherOptions.scenery_path = builtDataDir() + "/scenery";
+    TaskListDialog tasks;
+    LocationDialog page(&tasks);
+    page.resize(900, 640);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.loadSceneries();
+    ASSERT_NE(page.currentScenery(), nullptr);
+    MapGraphicsScene& view = *page.map();
+    for (int i = 0; i < 400; ++i) {
+        view.grabFramebuffer();
+        int busy = 0;
+        for (const BtkRefPtr<GgTerrain>& area : view.terrain()->areas)
+            busy += area->numPendingRequests() + area->numFinishedRequests();
+        if (busy == 0)
+            break;
+        QTest::qWait(10);
+    }
+    page.menuBar()->findChild<QPushButton*>("apt_button_")->setChecked(true);
+    QTest::qWait(50);
+    const QImage shot = page.grab().toImage();
+    save(shot, "launcher-location-page.png");
+    // Centred on the aircraft at the terrain's middle, 50 km across.
+    EXPECT_DOUBLE_EQ(view.lonSpan(), 0.449167290005349);
+    std::set<QRgb> colours;
+    const QImage frame = view.grabFramebuffer();
+    for (int y = 0; y < frame.height(); y += 3)
+        for (int x = 0; x < frame.width(); x += 3)
+            colours.insert(frame.pixel(x, y));
+    EXPECT_GT(colours.size(), 200u);
+    // West of the terrain the view is black, not the white page behind it.
+    const QPoint west = view.mapTo(&page, QPoint(2, view.height() / 2));
+    EXPECT_EQ(shot.pixel(west) & 0xffffff, 0u);
+    launcherOptions = VntOptions();
 }
 
 } // namespace
