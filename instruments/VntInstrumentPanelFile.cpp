@@ -13,6 +13,7 @@
 #include "instruments/VntAttitudeIndicator.h"
 #include "instruments/VntCompass.h"
 #include "instruments/VntDigitalScreen.h"
+#include "instruments/VntEDCS.h"
 #include "instruments/VntFuelGauge.h"
 #include "instruments/VntGMeter.h"
 #include "instruments/VntOilTempGauge.h"
@@ -436,12 +437,17 @@ bool VntInstrumentPanel::buildSection(Section& s, const VntOptions& options)
         ok = gauge->initialize(path, s.pos, s.length, s.segmentCount);
         break;
     }
+    case Kind::Edcs: {
+        auto* display = new VntEDCS(scene());
+        built = display;
+        ok = display->initialize(path, s.pos, s.width, s.height, s.screenPos, s.screenWidth, s.screenHeight);
+        break;
+    }
     case Kind::Cai302:
     case Kind::Pda:
     case Kind::Lnav:
     case Kind::GpsNav:
     case Kind::Radio:
-    case Kind::Edcs:
         // The flight computers and radios are not part of this simulator yet.
         logWarning() << "VntInstrumentPanel: no " << info.word << " instrument in this version, section skipped";
         return true;
