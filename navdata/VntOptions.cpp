@@ -225,6 +225,8 @@ const std::vector<Entry>& layout()
         D("web_output_interval  = ", &O::web_output_interval),
         I("vpos_data_interval = ", &O::vpos_data_interval),
         B("vpos_use_compression = ", &O::vpos_use_compression),
+        W("vpos_service_domain  = ", &O::vpos_service_domain, IF_NOT_EMPTY),
+        W("vpos_service_salt    = ", &O::vpos_service_salt, IF_NOT_EMPTY),
         I("utc_offset = ", &O::utc_offset),
         B("auto_gear_anim = ", &O::auto_gear_anim),
         B("use_grand_prix_rules = ", &O::use_grand_prix_rules),

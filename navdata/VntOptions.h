@@ -204,6 +204,9 @@ public:
     double web_output_interval = 10.0; // s
     int vpos_data_interval = 60;       // s
     bool vpos_use_compression = false;
+    // The tracking service whose hosts take the salted password form; none by default.
+    std::string vpos_service_domain;
+    std::string vpos_service_salt;
     int utc_offset = 0;
     bool auto_gear_anim = true;
     bool use_grand_prix_rules = false;

@@ -59,7 +59,7 @@ public:
     // Where screenshots go: the documents folder's "Ventora/screenshots".
     static QString screenshotFolder();
     // A results window is up on the flight screen: the web image is the standings.
-    virtual bool resultsShown() const { return false; }
+    bool resultsShown() const;
     // Builds the flight; runs once, from the first paint.
     bool initModules();
 

@@ -21,6 +21,7 @@
 #include "base/BtkTimer.h"
 #include "base/BtkVec3d.h"
 #include "engine/GngMatrixd.h"
+#include "sim/VntOutputRate.h"
 #include "sim/VntScreen.h"
 #include "sim/VntSimClock.h"
 #include "sim/VntViewCamera.h"
@@ -279,7 +280,8 @@ public:
     double fixedFrameDt = 0.05; // s
     std::string moviePath;
     bool autoViewCycle = false;
-    double nmeaGpsTimer = 0.5, nmeaInstrTimer = 0.7; // s
+    // Staggered, so the first sentences of the two kinds go out apart.
+    VntOutputRate nmeaGpsRate{0.5}, nmeaInstrRate{0.7};
     std::unique_ptr<VntTelemetryOutput> outputUdp;
     std::unique_ptr<VntRemoteControlListener> remoteControl;
     bool connected = false;

@@ -3,6 +3,7 @@
 #include "sim/VntFlightModule.h"
 
 #include "aircraft/VntAircraft.h"
+#include "aircraft/VntAircraftSoundBase.h"
 #include "aircraft/VntAircraftVisual.h"
 #include "aircraft/VntFlightLogRecord.h"
 #include "aircraft/VntInstrumentPanelBase.h"
@@ -91,6 +92,8 @@ void VntFlightModule::removeAircraft(VntAircraft* aircraft)
         labels->removeChild(aircraft->labelNode.get());
     if (aircraft->trackRibbon)
         ribbons->removeChild(aircraft->trackRibbon.get());
+    if (aircraft->sound)
+        aircraft->sound->stop();
     if (padlockTarget != aircraftList.end() && *padlockTarget == aircraft)
         padlockTarget = aircraftList.end();
     const bool wasViewed = viewAircraft == aircraft;

@@ -95,27 +95,15 @@ void VntFlightModule::step()
 
         hud->update(realDt);
 
-        if (theOptions.use_nmea) {
-            nmeaGpsTimer += realDt;
-            if (nmeaGpsTimer > 1.0 / std::max(1, theOptions.nmea_frequency)) {
-                writeNmeaSentences();
-                nmeaGpsTimer = 0;
-            }
-        }
-        if (theOptions.use_nmea_special > 0) {
-            nmeaInstrTimer += realDt;
-            if (nmeaInstrTimer > 1.0 / theOptions.use_nmea_special) {
-                writeInstrumentSentences();
-                nmeaInstrTimer = 0;
-            }
-        }
-        if (theOptions.use_output_udp && theOptions.output_udp_rate > 0) {
-            outputUdp->timer += realDt;
-            if (outputUdp->timer > 1.0 / theOptions.output_udp_rate) {
-                outputUdp->sendFlightState(float(simClock.total), *this);
-                outputUdp->timer = 0;
-            }
-        }
+        // Each output is due once its period is met: a strict test lost a frame whenever
+        // the frame times summed to the period exactly, so 5 Hz at 50 frames a second
+        // sent 4.5 times a second.
+        if (theOptions.use_nmea && nmeaGpsRate.advance(realDt, std::max(1, theOptions.nmea_frequency)))
+            writeNmeaSentences();
+        if (theOptions.use_nmea_special > 0 && nmeaInstrRate.advance(realDt, theOptions.use_nmea_special))
+            writeInstrumentSentences();
+        if (theOptions.use_output_udp && outputUdp->rate.advance(realDt, theOptions.output_udp_rate))
+            outputUdp->sendFlightState(float(simClock.total), *this);
 
         if (theOptions.enable_sound) {
             soundEnv->setListenerGain(float(theOptions.master_volume));

@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "sim/VntApplication.h"
+#include "sim/VntFlightModule.h"
 #include "sim/VntMapScreenInterface.h"
 #include "navdata/VntOptions.h"
 #include "sim/VntSimGlobals.h"
@@ -87,6 +88,11 @@ QString VntApplication::screenshotFolder()
 bool VntApplication::grabScreenshot()
 {
     return !VntScreenImages::saveScreenshot(grabFramebuffer(), screenshotFolder()).isEmpty();
+}
+
+bool VntApplication::resultsShown() const
+{
+    return flightModule && flightModule->isResultsMenuShown();
 }
 
 void VntApplication::webOutput(double realSeconds)

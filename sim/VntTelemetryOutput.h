@@ -2,6 +2,8 @@
 // it; the flight services create it.
 #pragma once
 
+#include "sim/VntOutputRate.h"
+
 #include <string>
 
 class VntFlightModule;
@@ -16,7 +18,7 @@ public:
     virtual void sendFlightState(float timeOfDay, VntFlightModule& flight) {}
 
     int protocol = 0; // 0 binary, 1 simmeters, 2 condor
-    double timer = 0;  // real s since the last packet
+    VntOutputRate rate; // real time towards the next packet
 };
 
 // Null implementation: opens and sends nothing until the multiplayer layer binds the real one.

@@ -60,6 +60,16 @@ TEST(Options, ReadTableOfConversions)
          [](const VntOptions& o) { EXPECT_EQ(o.remote_control_address, "0.0.0.0"); }},
         {"remote control address default", "",
          [](const VntOptions& o) { EXPECT_EQ(o.remote_control_address, "127.0.0.1"); }},
+        {"tracking service", "vpos_service_domain = tracking.example.org\nvpos_service_salt = pepper\n",
+         [](const VntOptions& o) {
+             EXPECT_EQ(o.vpos_service_domain, "tracking.example.org");
+             EXPECT_EQ(o.vpos_service_salt, "pepper");
+         }},
+        {"tracking service default", "",
+         [](const VntOptions& o) {
+             EXPECT_EQ(o.vpos_service_domain, "");
+             EXPECT_EQ(o.vpos_service_salt, "");
+         }},
         {"hud three numbers", "hud_color = [ 0 1 0 ]\n",
          [](const VntOptions& o) {
              EXPECT_FLOAT_EQ(o.hud_color[0], 0);
@@ -198,17 +208,22 @@ TEST(Options, WriterLeavesOutEmptyConditionalLines)
     VntOptions options;
     options.nmea_port.clear();
     std::string text = options.toText();
-    for (const char* key : {"scenery_path", "nmea_port", "use_nmea_special", "web_image_path"})
+    for (const char* key : {"scenery_path", "nmea_port", "use_nmea_special", "web_image_path", "vpos_service_domain",
+                            "vpos_service_salt"})
         EXPECT_FALSE(startsWithKey(text, key)) << key;
     options.scenery_path = "/srv/scenery";
     options.nmea_port = "/dev/ttyUSB0";
     options.use_nmea_special = 2;
     options.web_image_path = "/tmp/web";
+    options.vpos_service_domain = "tracking.example.org";
+    options.vpos_service_salt = "pepper";
     text = options.toText();
     EXPECT_TRUE(hasLine(text, "scenery_path       = /srv/scenery"));
     EXPECT_TRUE(hasLine(text, "nmea_port          = /dev/ttyUSB0"));
     EXPECT_TRUE(hasLine(text, "use_nmea_special   = 2"));
     EXPECT_TRUE(hasLine(text, "web_image_path       = /tmp/web"));
+    EXPECT_TRUE(hasLine(text, "vpos_service_domain  = tracking.example.org"));
+    EXPECT_TRUE(hasLine(text, "vpos_service_salt    = pepper"));
 }
 
 // Every key of the written file, given a value other than its default, is read back and

@@ -3,6 +3,7 @@
 
 #include "base/BtkSimContext.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntFlightWidget.h"
 #include "sim/VntMapScreenInterface.h"
 #include "sim/VntNullMapScreen.h"
 #include "sim/VntScreenImages.h"
@@ -710,7 +711,7 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
     ShellCapture capture;
     FlightRecord record;
     std::vector<int> imageFrames;
-    bool lockSeen = false, mapWritten = false;
+    bool lockSeen = false, mapWritten = false, standingsWritten = false;
     record.onAppRender = [&](VntApplication& app, int render) {
         if (render != 1)
             return;
@@ -732,6 +733,17 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
         app.webOutput(0.02);
         mapWritten = std::filesystem::exists(web + "viewmap.jpg");
         app.switchToFlightModule();
+        // a shown results window on the flight screen makes it the standings
+        struct ResultsWindow : VntNullWidget
+        {
+            bool isResultsMenu() const override { return true; }
+        };
+        BtkRefPtr<VntFlightWidget> results(new ResultsWindow);
+        results->setShown(true);
+        app.flightModule->rootWidgets.push_back(results);
+        app.webOutput(0.02);
+        standingsWritten = std::filesystem::exists(web + "viewstandings.jpg");
+        app.flightModule->rootWidgets.remove(results);
     };
     EXPECT_EQ(runRecorded(folders, record), 0);
     EXPECT_EQ(imageFrames, (std::vector<int>{250, 500, 750, 1000}));
@@ -741,6 +753,7 @@ TEST_F(Application, WebImageEveryIntervalWithoutLeavingItsLock)
     EXPECT_FALSE(std::filesystem::exists(web + "view3d.jpg.lock"));
     EXPECT_TRUE(mapWritten);
     EXPECT_FALSE(std::filesystem::exists(web + "viewmap.jpg.lock"));
+    EXPECT_TRUE(standingsWritten);
 }
 
 TEST_F(Application, FullScreenToggledTwiceGivesANormalWindow)

@@ -427,7 +427,17 @@ TEST_F(FlightStart, RemovingTheViewedAircraftViewsTheFirstAgain)
     flight->setViewAircraft(&stranger);
     EXPECT_EQ(flight->viewAircraft, ai);
 
+    struct StoppedSound : VntNullAircraftSound
+    {
+        void stop() override { ++stops; }
+        int stops = 0;
+    };
+    auto* sound = new StoppedSound;
+    delete ai->sound;
+    ai->sound = sound; // the aircraft deletes it
+
     flight->removeAircraft(ai);
+    EXPECT_EQ(sound->stops, 1); // its sounds fall silent as it leaves
     EXPECT_EQ(flight->aircraftList.size(), 1u);
     EXPECT_EQ(flight->viewAircraft, flight->playerAircraft);
     EXPECT_EQ(flight->terrainGroup->shadowObjects.size(), shadows - 1);

@@ -355,26 +355,50 @@ TEST_F(FlightStep, GateAnnouncementsByWhenTheFlightStarts)
     }
 }
 
-TEST_F(FlightStep, AnOutputDueExactlyAtItsPeriodWaitsForTheNextFrame)
+TEST_F(FlightStep, AnOutputIsDueOnceItsPeriodIsMet)
 {
     theOptions.use_nmea = true;
     theOptions.nmea_frequency = 1;
     theOptions.use_nmea_special = 2;
     theOptions.use_output_udp = true;
     theOptions.output_udp_rate = 4;
-    flight->nmeaGpsTimer = 0.5;
-    flight->nmeaInstrTimer = 0.25;
+    flight->nmeaGpsRate.elapsed = 0.5;
+    flight->nmeaInstrRate.elapsed = 0.25;
     frame(0.25); // UDP and instruments exactly at their period, GPS at 0.75
-    EXPECT_EQ(services.output->packets, 0);
-    EXPECT_EQ(flight->instrumentWrites, 0);
-    frame(0.25); // GPS exactly at 1 s; the others past theirs
     EXPECT_EQ(services.output->packets, 1);
     EXPECT_EQ(flight->instrumentWrites, 1);
     EXPECT_EQ(flight->gpsWrites, 0);
-    frame(0.001);
+    frame(0.25); // GPS exactly at 1 s, the instruments half-way
+    EXPECT_EQ(services.output->packets, 2);
+    EXPECT_EQ(flight->instrumentWrites, 1);
     EXPECT_EQ(flight->gpsWrites, 1);
-    EXPECT_EQ(flight->nmeaGpsTimer, 0.0);
-    EXPECT_NEAR(flight->nmeaInstrTimer, 0.001, 1e-12);
+    EXPECT_EQ(flight->nmeaGpsRate.elapsed, 0.0);
+    EXPECT_EQ(flight->nmeaInstrRate.elapsed, 0.25);
+}
+
+// Ten real seconds of frames give each output its rate exactly, whatever the frame rate.
+TEST_F(FlightStep, OutputsKeepTheirRatesAtCommonFrameRates)
+{
+    struct Case
+    {
+        int framesPerSecond, instrumentRate, udpRate;
+    };
+    const Case cases[] = {{50, 5, 10}, {60, 5, 30}, {20, 5, 10}, {25, 5, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.framesPerSecond);
+        SetUp();
+        theOptions.use_nmea = false;
+        theOptions.use_nmea_special = c.instrumentRate;
+        theOptions.use_output_udp = true;
+        theOptions.output_udp_rate = c.udpRate;
+        flight->nmeaInstrRate.elapsed = 0;
+        for (int i = 0; i < 10 * c.framesPerSecond; ++i)
+            frame(1.0 / c.framesPerSecond);
+        EXPECT_EQ(flight->gpsWrites, 0);
+        EXPECT_EQ(flight->instrumentWrites, 10 * c.instrumentRate);
+        EXPECT_EQ(services.output->packets, 10 * c.udpRate);
+        TearDown();
+    }
 }
 
 TEST_F(FlightStep, LightingEverySixtySimulatedSecondsUnlessTheServerHoldsTheTime)

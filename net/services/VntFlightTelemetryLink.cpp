@@ -1,0 +1,17 @@
+#include "net/services/VntFlightTelemetryLink.h"
+
+#include "aircraft/VntAircraft.h"
+#include "net/links/VntTelemetrySample.h"
+#include "sim/VntFlightModule.h"
+#include "sim/VntSimGlobals.h"
+#include "weather/VntAtmosphere.h"
+
+void VntFlightTelemetryLink::sendFlightState(float timeOfDay, VntFlightModule& flight)
+{
+    if (!flight.playerAircraft)
+        return;
+    VntTelemetrySample sample;
+    sample.takeAircraft(*flight.playerAircraft, flight.atmosphere.get());
+    sample.clockMs = timeOfDayMs;
+    update(timeOfDay, sample);
+}
