@@ -168,9 +168,9 @@ void VntFlightModule::render()
     if (application)
         application->webOutput(frameTime / timeScale);
     if (screenshotRequested) {
-        if (application)
-            application->grabScreenshot();
-        showMessage("Screen shot saved", 1.0, 0);
+        // only a written file is reported as saved
+        if (application && application->grabScreenshot())
+            showMessage("Screen shot saved", 1.0, 0);
         screenshotRequested = false;
     }
     if (theOptions.canopy_reflection_mode != 0 && insideViewActive())

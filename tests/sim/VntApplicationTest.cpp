@@ -2,7 +2,9 @@
 #include "SimTestSupport.h"
 
 #include "base/BtkSimContext.h"
+#include "sim/VntFlightHud.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntFlightServices.h"
 #include "sim/VntFlightWidget.h"
 #include "sim/VntMapScreenInterface.h"
 #include "sim/VntNullMapScreen.h"
@@ -663,6 +665,58 @@ TEST_F(Application, ScreenshotTakesTheFirstFreeNumberInTheDocumentsFolder)
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 0);
     image.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/sim-screenshot.png"));
+}
+
+// A flight screen HUD that keeps the texts it shows.
+struct TextHud : VntNullFlightHud
+{
+    void addMessage(const std::string& text, const float*, double, int) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+struct TextHudServices : VntFlightServices
+{
+    std::unique_ptr<VntFlightHud> createHud() override
+    {
+        auto made = std::make_unique<TextHud>();
+        hud = made.get();
+        return made;
+    }
+    TextHud* hud = nullptr;
+};
+
+// The screenshot key's message tells the truth: none when no file could be written.
+TEST_F(Application, ScreenShotSavedOnlyWhenTheFileWasWritten)
+{
+    struct Case
+    {
+        bool documentsIsAFile;
+        bool saved;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.documentsIsAFile);
+        TemporaryHome home;
+        if (c.documentsIsAFile)
+            home.dir.write("Documents", "x"); // the screenshots folder cannot be made
+        TextHudServices services;
+        VntFlightServices::install(&services);
+        SimFolders folders;
+        ShellCapture capture;
+        FlightRecord record;
+        record.exitAfterRenders = 2;
+        std::vector<std::string> texts;
+        record.onAppRender = [&](VntApplication& app, int render) {
+            if (render == 1)
+                app.flightModule->screenshotRequested = true; // the key, taken by the next frame
+            else if (services.hud)
+                texts = services.hud->texts;
+        };
+        EXPECT_EQ(runRecorded(folders, record), 0);
+        VntFlightServices::install(nullptr);
+        const bool shown = std::find(texts.begin(), texts.end(), "Screen shot saved") != texts.end();
+        EXPECT_EQ(shown, c.saved);
+        EXPECT_EQ(std::filesystem::exists(home.dir.file("Documents/Ventora/screenshots/screenshot000.jpg")), c.saved);
+    }
 }
 
 TEST_F(Application, ScreenshotNamesAfterTheTakenOnes)
