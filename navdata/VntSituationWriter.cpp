@@ -188,6 +188,12 @@ void VntSituationWriter::writeTaskBlock(std::ostream& out, int taskId, const std
 
 bool VntSituationWriter::writeFlightFile(const VntSituation& s, const std::string& path)
 {
+    return writeFlightFile(s, path, s.mp_player_id != 255, hasTask(s.task_id, s.task));
+}
+
+bool VntSituationWriter::writeFlightFile(const VntSituation& s, const std::string& path, bool withPlayerId,
+                                         bool withTask)
+{
     if (s.aircraftId.empty()) {
         logError() << "No aircraft selected, save situation file failed!";
         return false;
@@ -227,14 +233,14 @@ bool VntSituationWriter::writeFlightFile(const VntSituation& s, const std::strin
     if (!s.mp_nick.empty())
         out << "mp_nick     = " << s.mp_nick << "\n";
     out << "mp_port     = " << s.mp_port << "\n";
-    if (s.mp_player_id != 255)
+    if (withPlayerId)
         out << "mp_player_id = " << s.mp_player_id << "\n";
     out << "\n";
     writeTracking(out, s);
     for (const VntFlightEntry& entry : s.flights)
         writeFlightBlock(out, entry);
     writeWeatherBlock(out, s);
-    if (hasTask(s.task_id, s.task))
+    if (withTask)
         writeTaskBlock(out, s.task_id, s.task);
     return save(path, out);
 }
@@ -262,7 +268,7 @@ bool VntSituationWriter::writeServerFile(const VntSituation& s, const std::strin
     writeAirportBlock(out, s.airport);
     out << "\n";
     writeWeatherBlock(out, s);
-    if (withTask && hasTask(s.task_id, s.task)) {
+    if (withTask) {
         writeCompetition(out, s);
         writeTaskBlock(out, s.task_id, s.task);
     }

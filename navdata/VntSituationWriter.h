@@ -15,8 +15,12 @@ public:
     // The flight file ("VUVozivori.stn" or a saved situation). False, with a log line,
     // when no aircraft or no scenery is set or the file cannot be written.
     static bool writeFlightFile(const VntSituation& situation, const std::string& path);
+    // The same with the caller deciding the two optional parts: the player id (only while
+    // joined to a server) and the task block (whenever a task is shown, even an empty one).
+    static bool writeFlightFile(const VntSituation& situation, const std::string& path, bool withPlayerId,
+                                bool withTask);
     // The multiplayer server's file ("VTServer.stn"); `withTask` adds the competition keys
-    // and the task. False when no scenery is set or the file cannot be written.
+    // and the task block. False when no scenery is set or the file cannot be written.
     static bool writeServerFile(const VntSituation& situation, const std::string& path, bool withTask);
 
     // Parts of the layouts, for the launcher's pages.

@@ -10,6 +10,7 @@
 #include "engine/GngGLCalls.h"
 #include "engine/GngStateManager.h"
 #include "navdata/VntOptions.h"
+#include "navdata/VntSceneryFolder.h"
 #include "sim/VntErrorBox.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntKeyCode.h"
@@ -122,7 +123,7 @@ std::string VntApplication::logFilePath()
 
 std::string VntApplication::sceneryFolder() const
 {
-    return Btk::dataDir + "/scenery/" + terrainId;
+    return sceneryDir;
 }
 
 VntFlightModule* VntApplication::createFlightModule()
@@ -250,9 +251,11 @@ bool VntApplication::readSituation(const std::string& situationName)
         logError() << "No scenery in situation file!";
         return initFailed("No scenery in situation file!");
     }
-    // The name becomes a folder below the data folder, so it may not lead out of it.
-    terrainId = Btk::safeFileName(situation.terrainId);
-    if (terrainId != situation.terrainId)
+    // The launcher names the scenery by its folder; that folder or a plain name may not lead
+    // out of the scenery roots.
+    sceneryDir = sceneryFolderOf(situation.terrainId, theOptions.scenery_path);
+    terrainId = sceneryDir.substr(sceneryDir.find_last_of('/') + 1);
+    if (sceneryDir != situation.terrainId && terrainId != situation.terrainId)
         logWarning() << "Scenery name \"" << situation.terrainId << "\" read as \"" << terrainId << "\"";
     return true;
 }

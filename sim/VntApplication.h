@@ -63,7 +63,8 @@ public:
     // Builds the flight; runs once, from the first paint.
     bool initModules();
 
-    // Where the scenery of the situation lies: the data folder's "scenery/" + terrainId.
+    // Where the scenery of the situation lies: its folder below a scenery root, or the data
+    // folder's "scenery/" + terrainId.
     std::string sceneryFolder() const;
     // The log file, as the failure boxes name it.
     static std::string logFilePath();
@@ -100,7 +101,8 @@ public:
     VntMapScreenInterface* mapScreen = nullptr;
     double webOutputTime = 0; // real s towards the next web image
     std::string aircraftId;
-    std::string terrainId; // a safe folder name below the data folder's "scenery"
+    std::string terrainId;  // the scenery's folder name
+    std::string sceneryDir; // its folder
     std::string guiProgram;
     bool resumed = false;
     bool displayModeChanged = false;

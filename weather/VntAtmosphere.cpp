@@ -7,6 +7,7 @@
 #include "engine/GngGL.h"
 #include "engine/GngSimpleAttributes.h"
 #include "engine/GngState.h"
+#include "navdata/VntSceneryFolder.h"
 #include "navdata/VntSituation.h"
 #include "terrain/GgTerrainSurface.h"
 #include "weather/VntAtmosphereGLPainter.h"
@@ -193,8 +194,8 @@ bool VntAtmosphere::initialize(const VntSituation& situation, VntTerrainSurface*
     }
     readWeather(situation);
 
-    // The terrain name comes from a situation file: only a plain name becomes a path.
-    const std::string path = Btk::dataDir + "/scenery/" + Btk::safeFileName(situation.terrainId) + "/terrain.thm";
+    // The terrain name comes from a situation file: it stays below the scenery roots.
+    const std::string path = sceneryFolderOf(situation.terrainId, std::string()) + "/terrain.thm";
     thermalMap.read(path);
     logDebug() << "thermal area: " << thermalAreaLatitude << "N, " << thermalAreaLongitude << "E";
 

@@ -1,6 +1,7 @@
 #include "SimTestApplication.h"
 #include "SimTestSupport.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkSimContext.h"
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightModule.h"
@@ -200,6 +201,35 @@ TEST_F(Application, SceneryNameBecomesASafeFolderBelowTheDataFolder)
     ASSERT_TRUE(app.init(line.argc(), line.argv()));
     EXPECT_EQ(app.terrainId, "_._.._etc");
     EXPECT_EQ(app.sceneryFolder(), folders.data + "/scenery/_._.._etc");
+}
+
+TEST_F(Application, SceneryFolderPathFromTheLauncherIsTakenBelowASceneryRoot)
+{
+    SimFolders folders;
+    const std::string own = folders.root.path() + "/mine/alps";
+    std::filesystem::create_directories(folders.data + "/scenery/demo");
+    std::filesystem::create_directories(own);
+    struct Case
+    {
+        std::string terrainId, sceneryPath, folder, name;
+    };
+    const Case cases[] = {
+        {folders.data + "/scenery/demo", "", folders.data + "/scenery/demo", "demo"},
+        {own, folders.root.path() + "/mine", own, "alps"},
+        {own, "", folders.data + "/scenery/" + Btk::safeFileName(own), Btk::safeFileName(own)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terrainId);
+        theOptions = VntOptions();
+        folders.options(c.sceneryPath.empty() ? "" : "scenery_path = " + c.sceneryPath + "\n");
+        folders.root.write("user/situation/x.stn", "terrainId = " + c.terrainId + "\n");
+        ShellCapture capture;
+        CommandLine line(folders, {});
+        VntApplication app;
+        ASSERT_TRUE(app.init(line.argc(), line.argv()));
+        EXPECT_EQ(app.sceneryFolder(), c.folder);
+        EXPECT_EQ(app.terrainId, c.name);
+    }
 }
 
 // ---- init failures: each ends the program with code 1 after its box
