@@ -366,31 +366,6 @@ void MainWindow::openConfigDialog(int page)
     }
 }
 
-bool MainWindow::loadSituation(const QString& path)
-{
-    logInfo() << "MainWindow::loadSituation(" << path << ")";
-    VntSituation situation;
-    if (!situation.read(path.toStdString())) {
-        logError() << "Couldn't load situation file \"" << path << "\"!";
-        return false;
-    }
-    return applySituation(situation);
-}
-
-bool MainWindow::applySituation(const VntSituation&)
-{
-    // The pages take the record once they can show it; a loaded situation leaves the
-    // launcher unjoined.
-    multiplayerMode = false;
-    return true;
-}
-
-bool MainWindow::writeSituation(const QString& path)
-{
-    logError() << "Couldn't write situation file " << path << ": the pages cannot describe a flight yet";
-    return false;
-}
-
 void MainWindow::analyzeLastFlight(const QString& path)
 {
     logInfo() << "Last flight: " << path;
@@ -421,16 +396,6 @@ void MainWindow::saveSituationFile()
         path += ".stn";
     if (!writeSituation(path))
         LauncherPrompts::warning(this, tr("error"), tr("Save situation file <br><tt>") + path + tr("</tt>\n failed!"));
-}
-
-void MainWindow::fly()
-{
-    logInfo() << "Fly now! needs an aircraft and a scenery page that can describe the flight";
-}
-
-void MainWindow::resume()
-{
-    logInfo() << "Resume needs the simulator launch";
 }
 
 void MainWindow::connectDisconnectMP()

@@ -16,6 +16,7 @@ class FlightsDialog;
 class LocationDialog;
 class LogBook;
 class MultiplayerWidget;
+class Task;
 class TaskListDialog;
 class VntOptions;
 class VntSituation;
@@ -45,6 +46,7 @@ public:
     bool loadSituation(const QString& path);
     bool applySituation(const VntSituation& situation);
     bool writeSituation(const QString& path);
+    bool writeServerSituation(const QString& path);
     void analyzeLastFlight(const QString& path);
 
     void shutdown();
@@ -52,6 +54,8 @@ public:
     void saveSituationFile();
     void fly();
     void resume();
+    // Starts vtsim with the one argument (none when null) and shuts the launcher down.
+    void launchSimulator(const char* argument);
     void disconnectMP();
 
     Ui::MainWindow* form() const { return ui_; }
@@ -86,6 +90,14 @@ private:
     void createPages();
     void connectButtons();
     void logStartup();
+    // What the flight and the server file share: scenery, date and time, airfield, weather
+    // (layers regenerated first when generate-layers is on), start gate and the shown task.
+    void fillSharedSituation(VntSituation& situation);
+    void fillFlightSituation(VntSituation& situation);
+    // Whether an aircraft and a scenery are chosen; the warning box when not.
+    bool checkSelection();
+    // The task the task panel shows, or null.
+    Task* shownTask() const;
 
     Ui::MainWindow* ui_;
     TaskListDialog* taskList_ = nullptr;

@@ -19,6 +19,7 @@ public:
 
     void addFlight(const VntFlightEntry& entry) { flights_.append(entry); }
     int flightCount() const { return flights_.size(); }
+    const QList<VntFlightEntry>& flights() const { return flights_; }
     // The "flight" blocks of a situation file.
     void writeFlights(QTextStream& out) const;
     void setMultiplayerMode(bool on);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -92,6 +93,14 @@ protected:
         if (!window)
             makeWindow();
         window->init(QString::fromStdString(folders.userFile("situation/VUVozivori.stn")));
+        // The temporary data folder holds no aircraft, so applying the default situation
+        // warns first; these tests are about the start-up's own boxes.
+        auto& seen = prompts.prompts;
+        seen.erase(std::remove_if(seen.begin(), seen.end(),
+                                  [](const RecordedPrompt& p) {
+                                      return p.text == "Couldn't find any aircraft. Check installation!";
+                                  }),
+                   seen.end());
     }
 
     LauncherFolders folders;
