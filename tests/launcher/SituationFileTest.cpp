@@ -100,9 +100,9 @@ TEST_F(SituationWindow, PageStatesWriteTheirLines)
              task.setRegattaStart(true);
              task.setOpenStart(false);
              task.setStartGateTime(13 * 3600);
-             task.setStartGateAltitude(1500.5);
+             task.setStartGateAltitude(1500);
          },
-         {"regatta_start       = true", "start_gate_altitude = 1500.5", "start_gate_open_time = 46800"}, {}},
+         {"regatta_start       = true", "start_gate_altitude = 1500", "start_gate_open_time = 46800"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,191 @@
+// The whole road of one flight as a newcomer takes it: vt_gui on the demo data, "Fly now!",
+// vtsim flying the written situation until the quit key and y, and vtsim starting vt_gui
+// again with "-a". The user folder is the per-user one, under a temporary XDG_DATA_HOME,
+// so the two programs meet there as they do on a pilot's machine.
+#include "LauncherTestSupport.h"
+
+#include "../sim/XKeySender.h"
+#include "base/BtkLogger.h"
+#include "launcher/app/LauncherGlobals.h"
+#include "launcher/app/MainWindow.h"
+#include "navdata/VntOptions.h"
+#include "navdata/VntSituation.h"
+#include "ui_MainWindow.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The arguments of a process, NUL-separated in /proc.
+std::vector<std::string> commandLine(long pid)
+{
+    std::vector<std::string> words;
+    const std::string text = fileText("/proc/" + std::to_string(pid) + "/cmdline");
+    size_t start = 0;
+    for (size_t end = text.find('\0'); end != std::string::npos; end = text.find('\0', start)) {
+        words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+// This test's processes of one program: started from the build's bin folder with this
+// test's XDG_DATA_HOME in their environment.
+std::vector<long> ourProcesses(const std::string& program, const std::string& marker)
+{
+    std::vector<long> pids;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path() / "exe", ignored).string() != program)
+            continue;
+        const std::string environment = fileText(entry.path() / "environ");
+        if (has(environment, std::string("XDG_DATA_HOME=") + marker + '\0') ||
+            environment.rfind(std::string("XDG_DATA_HOME=") + marker, 0) == 0)
+            pids.push_back(std::stol(name));
+    }
+    return pids;
+}
+
+bool waitFor(const std::function<bool()>& done, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool alive(long pid)
+{
+    const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+class FlightRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        launcherApplication();
+        savedDir_ = QDir::currentPath();
+        savedHome_ = qgetenv("XDG_DATA_HOME");
+        savedAsan_ = qgetenv("ASAN_OPTIONS");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.path()));
+        // The software GL driver's own blocks outlive the leak check of the children.
+        qputenv("ASAN_OPTIONS", savedAsan_ + ":detect_leaks=0");
+        user = home.path() + "/Ventora/Ventora Simulator";
+        for (const char* sub : {"IGC", "log", "aircraft", "scenery", "situation", "servers"})
+            fs::create_directories(user + "/" + sub);
+        Btk::programDir = bin;
+        Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
+        Btk::userDir = user;
+        launcherOptions = VntOptions();
+        displayUnits = 0;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (const char* program : {"/vtsim", "/vt_gui"})
+            for (long pid : ourProcesses(bin + program, home.path()))
+                kill(pid_t(pid), SIGKILL);
+        BtkLogger::instance().open("/dev/null", LOG_ERROR, true);
+        QDir::setCurrent(savedDir_);
+        qputenv("XDG_DATA_HOME", savedHome_);
+        qputenv("ASAN_OPTIONS", savedAsan_);
+    }
+
+    TempDir home;
+    std::string bin = fs::weakly_canonical(std::string(VT_BINARY_DIR) + "/bin").string();
+    std::string user;
+    RecordingPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    QString savedDir_;
+    QByteArray savedHome_, savedAsan_;
+};
+
+} // namespace
+
+TEST_F(FlightRun, FlyNowFliesTheWrittenSituationAndTheSimulatorStartsTheLauncherAgain)
+{
+    XKeySender keys;
+    ASSERT_TRUE(keys.connected()) << "needs the test's X display";
+    window = std::make_unique<MainWindow>(nullptr);
+    window->show();
+    window->init(QString::fromStdString(user + "/situation/VUVozivori.stn"));
+    QTest::qWait(100);
+    window->grab().save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-before-fly.png"));
+    EXPECT_TRUE(prompts.prompts.empty());
+
+    QPushButton* fly = window->form()->flyButton;
+    QTimer::singleShot(0, fly, [fly] { QTest::mouseClick(fly, Qt::LeftButton); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
+    ASSERT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(prompts.prompts.empty());
+    const std::string situation = user + "/situation/VUVozivori.stn";
+    VntSituation written;
+    ASSERT_TRUE(written.read(situation));
+    EXPECT_EQ(written.aircraftId, "vt-trainer");
+
+    const std::string log = user + "/vtsim.log";
+    const bool flying = waitFor([&] { return has(fileText(log), "Enter flight mode"); }, 180);
+    std::vector<long> simulators = ourProcesses(bin + "/vtsim", home.path());
+    ASSERT_EQ(simulators.size(), 1u);
+    const std::vector<std::string> simulatorLine = commandLine(simulators[0]);
+    EXPECT_EQ(simulatorLine, (std::vector<std::string>{bin + "/vtsim", "-stn=VUVozivori.stn"}));
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(simulators[0]) + "/cwd").string(), bin);
+    ASSERT_TRUE(flying) << fileText(log);
+    ASSERT_TRUE(waitFor([&] { return keys.findWindow("Ventora", simulators[0]); }, 10));
+    // The flight it flies is the launcher's: its copy as the last flight, and the start point.
+    EXPECT_EQ(fileText(user + "/situation/lastflight.stn"), fileText(situation));
+    std::ostringstream position;
+    position << "Set aircraft position: " << written.latitude << ", " << written.longitude << ", ";
+    EXPECT_TRUE(has(fileText(log), position.str())) << position.str();
+
+    keys.sendKey("Escape");
+    keys.sendKey("y");
+    EXPECT_TRUE(waitFor([&] { return !alive(simulators[0]); }, 60)) << "the quit key and y did not end vtsim";
+    std::vector<long> launchers;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            launchers = ourProcesses(bin + "/vt_gui", home.path());
+            return !launchers.empty();
+        },
+        30))
+        << fileText(log);
+    EXPECT_EQ(commandLine(launchers[0]), (std::vector<std::string>{bin + "/vt_gui", "-a"}));
+    EXPECT_TRUE(has(fileText(log), "vtsim: exit process"));
+}
