@@ -152,8 +152,12 @@ TEST_F(FlightRun, FlyNowFliesTheWrittenSituationAndTheSimulatorStartsTheLauncher
 
     QPushButton* fly = window->form()->flyButton;
     QTimer::singleShot(0, fly, [fly] { QTest::mouseClick(fly, Qt::LeftButton); });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
     ASSERT_EQ(QCoreApplication::exec(), 0);
+    guard.stop();
     EXPECT_TRUE(prompts.prompts.empty());
     const std::string situation = user + "/situation/VUVozivori.stn";
     VntSituation written;

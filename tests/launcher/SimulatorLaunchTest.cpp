@@ -56,7 +56,10 @@ public:
     int pressAndRun(QPushButton* button)
     {
         QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-        QTimer::singleShot(30000, [] { QCoreApplication::exit(-1); });
+        QTimer guard; // stopped with this call, so it cannot end a later test's loop
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        guard.start(30000);
         return QCoreApplication::exec();
     }
 

@@ -187,6 +187,37 @@ TEST(SituationWriter, ServerFileWithAndWithoutTask)
     EXPECT_EQ(text.find("task {"), std::string::npos);
 }
 
+TEST(SituationWriter, CallerDecidesThePlayerIdAndTheTaskBlock)
+{
+    struct Case
+    {
+        bool withPlayerId, withTask, emptyTask;
+        bool playerLine, taskBlock;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false},
+        {true, true, false, true, true},
+        // A task shown with no points still writes its id and an empty block.
+        {false, true, true, false, true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.withPlayerId) + std::to_string(c.withTask) + std::to_string(c.emptyTask));
+        VntSituation s = sampleSituation();
+        if (c.emptyTask) {
+            s.task.clear();
+            s.task_id = 0;
+        }
+        ASSERT_TRUE(VntSituationWriter::writeFlightFile(s, dir.file("f.stn"), c.withPlayerId, c.withTask));
+        const std::string text = TempDir::read(dir.file("f.stn"));
+        EXPECT_EQ(text.find("mp_player_id = 4\n") != std::string::npos, c.playerLine);
+        EXPECT_EQ(text.find("}\n\n   task_id = ") != std::string::npos, c.taskBlock); // after the weather
+        if (c.emptyTask) {
+            EXPECT_NE(text.find("   task_id = 0\n   task {\n   }\n\n"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST(TaskPoint, EqualsComparesPlaceNameAndZone)
 {
     VntTaskPoint a;
