@@ -32,6 +32,10 @@ GgTile::GgTile(GgTerrain* terrain, GgTile* parent, int index) : childIndex(index
         corners[2] = c * (r - 1);
         corners[3] = r * c - 1;
     }
+    firstLat_ = terrain->rowLatitude(terrain->vertexRow(corners[0]));
+    lastLat_ = terrain->rowLatitude(terrain->vertexRow(corners[3]));
+    firstLon_ = terrain->columnLongitude(terrain->vertexColumn(corners[0]));
+    lastLon_ = terrain->columnLongitude(terrain->vertexColumn(corners[3]));
     double cellsPerTile = double(1u << (terrain->levels - 1 - uint32_t(level)));
     row = uint16_t((0.5 * (firstLat() + lastLat()) - terrain->lat0) / (terrain->dlat * cellsPerTile));
     column = uint16_t((0.5 * (firstLon() + lastLon()) - terrain->lon0) / (terrain->dlon * cellsPerTile));
@@ -63,16 +67,6 @@ void GgTile::cancelRequests()
 }
 
 void GgTile::cleanup(uint32_t) {}
-
-double GgTile::firstLat() const { return terrain_->rowLatitude(terrain_->vertexRow(corners[0])); }
-double GgTile::lastLat() const { return terrain_->rowLatitude(terrain_->vertexRow(corners[3])); }
-double GgTile::firstLon() const { return terrain_->columnLongitude(terrain_->vertexColumn(corners[0])); }
-double GgTile::lastLon() const { return terrain_->columnLongitude(terrain_->vertexColumn(corners[3])); }
-
-bool GgTile::contains(double lat, double lon) const
-{
-    return lat >= firstLat() && lat <= lastLat() && lon >= firstLon() && lon <= lastLon();
-}
 
 BtkVec3d GgTile::centrePoint() const
 {

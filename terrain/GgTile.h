@@ -54,12 +54,16 @@ public:
     // The shadow objects that fall on the tile this frame.
     std::vector<BtkRefPtr<GgShadowObject>> shadows;
 
-    // Degrees, from the rows and columns of corners 0 and 3.
-    double firstLat() const;
-    double lastLat() const;
-    double firstLon() const;
-    double lastLon() const;
-    bool contains(double lat, double lon) const;
+    // Degrees, from the rows and columns of corners 0 and 3 (fixed at creation; every
+    // point query of the tree compares against them).
+    double firstLat() const { return firstLat_; }
+    double lastLat() const { return lastLat_; }
+    double firstLon() const { return firstLon_; }
+    double lastLon() const { return lastLon_; }
+    bool contains(double lat, double lon) const
+    {
+        return lat >= firstLat_ && lat <= lastLat_ && lon >= firstLon_ && lon <= lastLon_;
+    }
     // Mean of the four corner vertices' elevations (m), fixed at creation.
     float meanElevation() const { return cornerElevation_; }
     // Earth-centred point at the tile's middle at radius 6378000 m + its elevation.
@@ -108,4 +112,5 @@ protected:
     BtkRefPtr<GgTile> parent_;
     GgTerrain* terrain_;
     float cornerElevation_ = 0;
+    double firstLat_ = 0, lastLat_ = 0, firstLon_ = 0, lastLon_ = 0;
 };

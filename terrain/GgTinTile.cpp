@@ -397,9 +397,18 @@ bool GgTinTile::strictlyContainsPoint(int i0, int i1, int i2, int u, int v) cons
 
 void GgTinTile::baryWeights(int i0, int i1, int i2, int u, int v, GgTerrainQuery& q) const
 {
-    double x0 = lonFractions[size_t(i0)], y0 = latFractions[size_t(i0)];
-    double x1 = lonFractions[size_t(i1)], y1 = latFractions[size_t(i1)];
-    double x2 = lonFractions[size_t(i2)], y2 = latFractions[size_t(i2)];
+    const uint16_t x[3] = {lonFractions[size_t(i0)], lonFractions[size_t(i1)], lonFractions[size_t(i2)]};
+    const uint16_t y[3] = {latFractions[size_t(i0)], latFractions[size_t(i1)], latFractions[size_t(i2)]};
+    const int ids[3] = {i0, i1, i2};
+    baryWeights(x, y, ids, u, v, q);
+}
+
+void GgTinTile::baryWeights(const uint16_t xs[3], const uint16_t ys[3], const int ids[3], int u, int v,
+                            GgTerrainQuery& q) const
+{
+    double x0 = xs[0], y0 = ys[0];
+    double x1 = xs[1], y1 = ys[1];
+    double x2 = xs[2], y2 = ys[2];
     double x = u, y = v;
     double det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
     if (det == 0) {
@@ -410,8 +419,8 @@ void GgTinTile::baryWeights(int i0, int i1, int i2, int u, int v, GgTerrainQuery
     q.weights[0] = ((y1 - y2) * (x - x2) + (x2 - x1) * (y - y2)) / det;
     q.weights[1] = ((y2 - y0) * (x - x2) + (x0 - x2) * (y - y2)) / det;
     q.weights[2] = ((x1 - x0) * (y - y0) - (y1 - y0) * (x - x0)) / det;
-    q.elevation = q.weights[0] * heights[size_t(i0)] + q.weights[1] * heights[size_t(i1)] +
-                  q.weights[2] * heights[size_t(i2)];
+    q.elevation = q.weights[0] * heights[size_t(ids[0])] + q.weights[1] * heights[size_t(ids[1])] +
+                  q.weights[2] * heights[size_t(ids[2])];
 }
 
 bool GgTinTile::findTriangle(const GgBlockGroup& group, int u, int v, int found[3]) const
@@ -478,8 +487,7 @@ bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
         return true;
     }
     int found[3];
-    bool hit = false;
-    auto holds = [&](int a, int b, int c) { return containsPoint(a, b, c, u, v); };
+    const GgTriangleGrid::Triangle* cell = nullptr;
     if (!q.exhaustive) {
         // A level's grid is built on its first query: most tiles are drawn, never queried.
         if (queryGrids_.size() < levels.size())
@@ -487,14 +495,18 @@ bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
         GgTriangleGrid& grid = queryGrids_[size_t(k)];
         if (!grid.built())
             grid.build(queryGroups(k), lonFractions.data(), latFractions.data());
-        hit = grid.find(u, v, holds, found);
+        cell = grid.find(u, v);
+        if (!cell)
+            return false;
+        std::copy(cell->vertex, cell->vertex + 3, found);
     } else {
+        bool hit = false;
         for (const GgBlockGroup* group : queryGroups(k))
             if ((hit = findTriangle(*group, u, v, found)))
                 break;
+        if (!hit)
+            return false;
     }
-    if (!hit)
-        return false;
     q.tile = this;
     q.foundLevel = k;
     q.error = errors[size_t(k)];
@@ -503,7 +515,10 @@ bool GgTinTile::query(double lat, double lon, GgTerrainQuery& q)
         const float* p = &positions_[size_t(found[i]) * 3];
         q.corners[i] = centre + BtkVec3d(p[0], p[1], p[2]);
     }
-    baryWeights(found[0], found[1], found[2], u, v, q);
+    if (cell)
+        baryWeights(cell->u, cell->v, found, u, v, q);
+    else
+        baryWeights(found[0], found[1], found[2], u, v, q);
     q.normalDirty = true;
     return true;
 }

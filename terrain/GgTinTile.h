@@ -140,6 +140,9 @@ private:
     // No edge through the point: then no other triangle of the level holds it.
     bool strictlyContainsPoint(int i0, int i1, int i2, int u, int v) const;
     void baryWeights(int i0, int i1, int i2, int u, int v, GgTerrainQuery& query) const;
+    // The same from the corners' fractions at hand (xs longitude, ys latitude).
+    void baryWeights(const uint16_t xs[3], const uint16_t ys[3], const int ids[3], int u, int v,
+                     GgTerrainQuery& query) const;
     bool findTriangle(const GgBlockGroup& group, int u, int v, int found[3]) const;
     int tileRowInGrid() const { return row; }
     int tileColumnInGrid() const { return column; }

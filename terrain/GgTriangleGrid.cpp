@@ -15,9 +15,9 @@ int64_t vectorBytes(const std::vector<T>& v)
 
 void GgTriangleGrid::clear()
 {
-    triangles_ = {};
     cellStart_ = {};
-    cellTriangles_ = {};
+    cells_ = {};
+    triangleCount_ = 0;
     shift_ = 16;
     side_ = 1;
 }
@@ -68,23 +68,26 @@ void GgTriangleGrid::build(const std::vector<const GgBlockGroup*>& groups, const
     }
     for (size_t i = 1; i < perCell.size(); ++i)
         perCell[i] += perCell[i - 1];
-    std::vector<uint32_t> members(perCell.back());
+    std::vector<Triangle> members(perCell.back());
     std::vector<uint32_t> next(perCell.begin(), perCell.end() - 1);
     for (size_t t = 0; t < count; ++t) {
+        const uint16_t* abc = &triangles[t * 3];
+        const Triangle triangle = {{abc[0], abc[1], abc[2]},
+                                   {u[abc[0]], u[abc[1]], u[abc[2]]},
+                                   {v[abc[0]], v[abc[1]], v[abc[2]]}};
         const Box& box = boxes[t];
         for (int r = box.r0; r <= box.r1; ++r)
             for (int c = box.c0; c <= box.c1; ++c)
-                members[next[size_t(r) * size_t(side) + size_t(c)]++] = uint32_t(t);
+                members[next[size_t(r) * size_t(side) + size_t(c)]++] = triangle;
     }
-    triangles.shrink_to_fit();
-    triangles_ = std::move(triangles);
     cellStart_ = std::move(perCell);
-    cellTriangles_ = std::move(members);
+    cells_ = std::move(members);
+    triangleCount_ = count;
     shift_ = shift;
     side_ = side;
 }
 
 int64_t GgTriangleGrid::heapBytes() const
 {
-    return vectorBytes(triangles_) + vectorBytes(cellStart_) + vectorBytes(cellTriangles_);
+    return vectorBytes(cellStart_) + vectorBytes(cells_);
 }

@@ -120,7 +120,10 @@ TEST(TriangleGrid, FindsTheFirstTriangleInSearchOrderAmongOverlappingAndFlatOnes
             const Holds holds{u, v, x, y};
             int expected[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
             const bool want = exhaustive(holds, expected);
-            ASSERT_EQ(grid.find(x, y, holds, got), want) << x << " " << y;
+            const GgTriangleGrid::Triangle* hit = grid.find(x, y);
+            ASSERT_EQ(hit != nullptr, want) << x << " " << y;
+            if (hit)
+                std::copy(hit->vertex, hit->vertex + 3, got);
             if (want) {
                 ++hits;
                 ASSERT_EQ(std::vector<int>(got, got + 3), std::vector<int>(expected, expected + 3)) << x << " " << y;
@@ -129,8 +132,7 @@ TEST(TriangleGrid, FindsTheFirstTriangleInSearchOrderAmongOverlappingAndFlatOnes
         EXPECT_GT(hits, 500);
     }
     GgTriangleGrid empty;
-    int found[3];
-    EXPECT_FALSE(empty.find(10, 10, Holds{u, v, 10, 10}, found));
+    EXPECT_EQ(empty.find(10, 10), nullptr);
 }
 
 namespace {
