@@ -240,7 +240,9 @@ private:
         bool mixed = false;
     };
     WaveSums sumWaves(double latitude, double longitude, double altitude);
-    void collectItems(double latitude, double longitude);
+    // The items at the point into items_; those whose column misses the altitude are left
+    // out (they would answer no lift and no turbulence).
+    void collectItems(double latitude, double longitude, double altitude);
     double tableLog(double x) const;
     void readWeather(const VntSituation& situation);
     void buildState();

@@ -54,7 +54,7 @@ void VntAtmosphere::getLayerWind(double altitudeM, BtkVec3d& vector, float& stre
     strength = float(value);
 }
 
-void VntAtmosphere::collectItems(double latitude, double longitude)
+void VntAtmosphere::collectItems(double latitude, double longitude, double altitude)
 {
     items_.clear();
     if (!airmassTree_)
@@ -62,7 +62,7 @@ void VntAtmosphere::collectItems(double latitude, double longitude)
     if (exhaustiveQueries)
         airmassTree_->root->queryWholeLeaf(latitude, longitude, VntSpatialItem::AIRMASS, items_);
     else
-        airmassTree_->root->query(latitude, longitude, VntSpatialItem::AIRMASS, items_);
+        airmassTree_->root->queryAt(latitude, longitude, altitude, VntSpatialItem::AIRMASS, items_);
 }
 
 // An invalid stage result (not a number, or faster than 200 m/s) is logged and zeroed; the
@@ -103,7 +103,7 @@ VntAtmosphere::WaveSums VntAtmosphere::sumWaves(double latitude, double longitud
 BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
     // The strongest vertical air of the thermals and sinks at the point wins.
-    collectItems(latitude, longitude);
+    collectItems(latitude, longitude, altitude);
     double lift = 0.0;
     if (!items_.empty()) {
         lift = -9999.0;
@@ -112,6 +112,12 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
                 lift = std::max(lift, static_cast<VntAirmass*>(item)->verticalSpeed(latitude, longitude, altitude));
         }
         if (lift == -9999.0)
+            lift = 0.0;
+        // Sinking air wins only where no item left out holds the point: that one would
+        // have answered 0.
+        if (lift < 0.0 && !exhaustiveQueries &&
+            airmassTree_->root->leftOutHolds(latitude, longitude, altitude,
+                                             VntSpatialItem::THERMAL | VntSpatialItem::SINK))
             lift = 0.0;
     }
 
@@ -160,8 +166,8 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
 
 double VntAtmosphere::getTurbulence(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
-    collectItems(latitude, longitude);
-    double largest = 0.0;
+    collectItems(latitude, longitude, altitude);
+    double largest = 0.0; // as the items left out answer
     for (VntSpatialItem* item : items_) {
         if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
             largest = std::max(largest, static_cast<VntAirmass*>(item)->turbulence(latitude, longitude, altitude));

@@ -42,7 +42,7 @@ void VntQuadTile::insert(VntSpatialItem* item)
     if (isLeaf()) {
         items.push_back({item->minLatitude, item->minLongitude, item->maxLatitude, item->maxLongitude, item->kind,
                          item});
-        indexCells();
+        indexCells(-1, items.size() - 1);
         return;
     }
     for (int q = 0; q < 4; ++q) {
@@ -58,8 +58,9 @@ bool VntQuadTile::removeFromLeaf(VntSpatialItem* item)
 {
     auto found = std::find_if(items.begin(), items.end(), [item](const Entry& entry) { return entry.item == item; });
     if (found != items.end()) {
+        const long removed = long(found - items.begin());
         items.erase(found);
-        indexCells();
+        indexCells(removed, items.size());
     }
     if (!items.empty() || !parent)
         return false; // the root stays, empty or not: the tree holds it
@@ -101,26 +102,106 @@ int VntQuadTile::cellColumn(double longitude) const
     return !(c > 0.0) ? 0 : c >= kCells - 1 ? kCells - 1 : int(c);
 }
 
-void VntQuadTile::indexCells()
+namespace {
+// A float no greater (no smaller) than the value: the altitude bands stay conservative.
+float floatBelow(double value)
 {
-    std::vector<uint32_t> start(size_t(kCells) * kCells + 1, 0);
-    auto forCells = [&](const Entry& entry, auto&& visit) {
+    float f = float(value);
+    return double(f) > value ? std::nextafter(f, -HUGE_VALF) : f;
+}
+
+float floatAbove(double value)
+{
+    float f = float(value);
+    return double(f) < value ? std::nextafter(f, HUGE_VALF) : f;
+}
+} // namespace
+
+namespace {
+// Brings one set of cell lists up to date: the kept members less the removed entry (later
+// entries move down by one), then the new members, so that every list stays ascending.
+template <class Member, class EntryOf, class Fresh>
+void rebuildCells(std::vector<uint32_t>& start, std::vector<Member>& members, size_t cellCount, long removed,
+                  EntryOf&& entryOf, Fresh&& fresh)
+{
+    std::vector<uint32_t> newStart(cellCount + 1, 0);
+    const bool had = !start.empty();
+    if (had)
+        for (size_t cell = 0; cell < cellCount; ++cell)
+            for (uint32_t i = start[cell]; i < start[cell + 1]; ++i)
+                newStart[cell + 1] += long(entryOf(members[i])) != removed;
+    fresh([&](size_t cell, const Member&) { ++newStart[cell + 1]; });
+    for (size_t i = 1; i < newStart.size(); ++i)
+        newStart[i] += newStart[i - 1];
+    std::vector<Member> newMembers(newStart.back());
+    std::vector<uint32_t> next(newStart.begin(), newStart.end() - 1);
+    if (had)
+        for (size_t cell = 0; cell < cellCount; ++cell)
+            for (uint32_t i = start[cell]; i < start[cell + 1]; ++i) {
+                Member member = members[i];
+                const long entry = long(entryOf(member));
+                if (entry == removed)
+                    continue;
+                if (removed >= 0 && entry > removed)
+                    entryOf(member) = uint32_t(entry - 1);
+                newMembers[next[cell]++] = member;
+            }
+    fresh([&](size_t cell, const Member& member) { newMembers[next[cell]++] = member; });
+    start = std::move(newStart);
+    members = std::move(newMembers);
+}
+} // namespace
+
+void VntQuadTile::indexCells(long removed, size_t firstNew)
+{
+    const size_t cellCount = size_t(kCells) * kCells;
+    // A cell's extent, widened a little beyond the points cellRow and cellColumn map into
+    // it, and unbounded outwards at the leaf's edges.
+    const double cellHeight = (north - south) / kCells, cellWidth = (east - west) / kCells;
+    auto edge = [](double origin, double size, int i, int side) {
+        if (i + side == 0)
+            return -HUGE_VAL;
+        if (i + side == kCells)
+            return HUGE_VAL;
+        return origin + size * (i + side) + (side ? size : -size) * 1e-6;
+    };
+    // The new entries' cells, each with the altitudes its item can hold a point of it at.
+    struct Band
+    {
+        uint32_t entry;
+        size_t cell;
+        bool reaches;
+        float lowest, highest;
+    };
+    std::vector<Band> bands;
+    for (size_t i = firstNew; i < items.size(); ++i) {
+        const Entry& entry = items[i];
         const int r0 = cellRow(entry.minLatitude), r1 = cellRow(entry.maxLatitude);
         const int c0 = cellColumn(entry.minLongitude), c1 = cellColumn(entry.maxLongitude);
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                visit(size_t(r) * kCells + size_t(c));
-    };
-    for (const Entry& entry : items)
-        forCells(entry, [&](size_t cell) { ++start[cell + 1]; });
-    for (size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    std::vector<uint32_t> entries(start.back());
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < items.size(); ++i)
-        forCells(items[i], [&](size_t cell) { entries[next[cell]++] = uint32_t(i); });
-    cellStart_ = std::move(start);
-    cellEntries_ = std::move(entries);
+            for (int c = c0; c <= c1; ++c) {
+                double lowest = -HUGE_VAL, highest = HUGE_VAL;
+                const bool reaches = entry.item->reachAltitudes(edge(south, cellHeight, r, 0), edge(west, cellWidth, c, 0),
+                                                                edge(south, cellHeight, r, 1), edge(west, cellWidth, c, 1),
+                                                                lowest, highest) &&
+                                     !(lowest > highest);
+                bands.push_back({uint32_t(i), size_t(r) * kCells + size_t(c), reaches, floatBelow(lowest),
+                                 floatAbove(highest)});
+            }
+    }
+    rebuildCells(cellStart_, cellMembers_, cellCount, removed, [](auto& m) -> uint32_t& { return m.entry; },
+                 [&](auto&& add) {
+                     for (const Band& band : bands)
+                         if (band.reaches)
+                             add(band.cell, Member{items[band.entry].item, band.lowest, band.highest,
+                                                   items[band.entry].kind, band.entry});
+                 });
+    rebuildCells(outStart_, outEntries_, cellCount, removed, [](uint32_t& entry) -> uint32_t& { return entry; },
+                 [&](auto&& add) {
+                     for (const Band& band : bands)
+                         if (!band.reaches)
+                             add(band.cell, band.entry);
+                 });
 }
 
 const VntQuadTile* VntQuadTile::leafAt(double latitude, double longitude) const
@@ -141,21 +222,73 @@ const VntQuadTile* VntQuadTile::leafAt(double latitude, double longitude) const
     return tile;
 }
 
-void VntQuadTile::query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const
+const VntQuadTile::Member* VntQuadTile::cellMembers(double latitude, double longitude, const Member*& end) const
 {
     if (std::isnan(latitude) || std::isnan(longitude))
-        return; // no box holds it
+        return nullptr; // no box holds it
     const VntQuadTile* tile = leafAt(latitude, longitude);
     if (!tile || tile->cellStart_.empty())
-        return;
+        return nullptr;
     const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
-    const Entry* entries = tile->items.data();
-    for (uint32_t i = tile->cellStart_[cell], end = tile->cellStart_[cell + 1]; i < end; ++i) {
-        const Entry& entry = entries[tile->cellEntries_[i]];
-        if ((entry.kind & kindMask) && latitude >= entry.minLatitude && latitude <= entry.maxLatitude &&
-            longitude >= entry.minLongitude && longitude <= entry.maxLongitude)
-            out.push_back(entry.item);
+    const Member* members = tile->cellMembers_.data();
+    end = members + tile->cellStart_[cell + 1];
+    return members + tile->cellStart_[cell];
+}
+
+void VntQuadTile::query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const
+{
+    const Member* end = nullptr;
+    const Member* m = cellMembers(latitude, longitude, end);
+    if (!m)
+        return;
+    // The members and the entries out of reach merged back into the leaf's order.
+    const VntQuadTile* tile = leafAt(latitude, longitude);
+    const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
+    const uint32_t* out0 = tile->outEntries_.data() + tile->outStart_[cell];
+    const uint32_t* out1 = tile->outEntries_.data() + tile->outStart_[cell + 1];
+    while (m != end || out0 != out1) {
+        const Entry* entry;
+        if (out0 == out1 || (m != end && m->entry < *out0))
+            entry = &tile->items[(m++)->entry];
+        else
+            entry = &tile->items[*out0++];
+        if ((entry->kind & kindMask) && latitude >= entry->minLatitude && latitude <= entry->maxLatitude &&
+            longitude >= entry->minLongitude && longitude <= entry->maxLongitude)
+            out.push_back(entry->item);
     }
+}
+
+void VntQuadTile::queryAt(double latitude, double longitude, double altitude, int32_t kindMask,
+                          std::vector<VntSpatialItem*>& out) const
+{
+    const bool anyAltitude = std::isnan(altitude);
+    const Member* end = nullptr;
+    for (const Member* m = cellMembers(latitude, longitude, end); m && m != end; ++m)
+        if ((m->kind & kindMask) &&
+            (anyAltitude || (altitude >= double(m->lowest) && altitude <= double(m->highest))) &&
+            m->item->boxContains(latitude, longitude))
+            out.push_back(m->item);
+}
+
+bool VntQuadTile::leftOutHolds(double latitude, double longitude, double altitude, int32_t kindMask) const
+{
+    if (std::isnan(altitude))
+        return false;
+    const Member* end = nullptr;
+    for (const Member* m = cellMembers(latitude, longitude, end); m && m != end; ++m)
+        if ((m->kind & kindMask) && !(altitude >= double(m->lowest) && altitude <= double(m->highest)) &&
+            m->item->boxContains(latitude, longitude))
+            return true;
+    const VntQuadTile* tile = leafAt(latitude, longitude);
+    if (!tile || tile->outStart_.empty())
+        return false;
+    const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
+    for (uint32_t i = tile->outStart_[cell]; i < tile->outStart_[cell + 1]; ++i) {
+        const Entry& entry = tile->items[tile->outEntries_[i]];
+        if ((entry.kind & kindMask) && entry.item->boxContains(latitude, longitude))
+            return true;
+    }
+    return false;
 }
 
 void VntQuadTile::queryWholeLeaf(double latitude, double longitude, int32_t kindMask,

@@ -5,6 +5,7 @@
 
 #include "base/BtkObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,12 @@ public:
     // Appends the items at the point (edges included) whose kind shares a bit with the mask,
     // in the leaf's order. Only the entries listed in the point's cell of the leaf are tested.
     void query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
+    // The same at an altitude, leaving out the entries that cannot hold the point at that
+    // altitude (VntSpatialItem::reachAltitudes). A NaN altitude leaves out nothing.
+    void queryAt(double latitude, double longitude, double altitude, int32_t kindMask,
+                 std::vector<VntSpatialItem*>& out) const;
+    // Whether queryAt left out an entry of the kinds whose box holds the point.
+    bool leftOutHolds(double latitude, double longitude, double altitude, int32_t kindMask) const;
     // The same, testing every entry of the leaf (the reference the cells are checked against).
     void queryWholeLeaf(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
 
@@ -65,11 +72,29 @@ private:
     // True when this leaf is now empty and its parent should delete it.
     bool removeFromLeaf(VntSpatialItem* item);
     const VntQuadTile* leafAt(double latitude, double longitude) const;
-    void indexCells();
+    // Brings the cell lists up to date after `removed` (an index the entries had, or -1) was
+    // erased and the entries from firstNew on were added.
+    void indexCells(long removed, size_t firstNew);
     // The cell row (column) of a latitude (longitude), clamped to the leaf.
     int cellRow(double latitude) const;
     int cellColumn(double longitude) const;
 
-    std::vector<uint32_t> cellStart_;   // kCells * kCells + 1 offsets into cellEntries_
-    std::vector<uint32_t> cellEntries_; // indices into items
+    // An entry listed in a cell, with the altitudes (m, rounded outwards) between which its
+    // item can hold a point of the cell: a leaning column passes most cells of its box at a
+    // few hundred metres only.
+    struct Member
+    {
+        VntSpatialItem* item;
+        float lowest, highest;
+        int32_t kind;
+        uint32_t entry; // index into items
+    };
+    // The cell's members of the kinds, in order; null when the point has no leaf.
+    const Member* cellMembers(double latitude, double longitude, const Member*& end) const;
+
+    std::vector<uint32_t> cellStart_; // kCells * kCells + 1 offsets into cellMembers_
+    std::vector<Member> cellMembers_;
+    // Per cell, the entries whose box meets it but whose item holds no point of it.
+    std::vector<uint32_t> outStart_;
+    std::vector<uint32_t> outEntries_;
 };

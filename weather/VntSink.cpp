@@ -70,6 +70,19 @@ bool VntSink::relativeRadius(double pointLatitude, double pointLongitude, double
     return true;
 }
 
+bool VntSink::reachAltitudes(double, double, double, double, double& lowest, double& highest) const
+{
+    lowest = -HUGE_VAL;
+    highest = HUGE_VAL;
+    if (std::isnan(base) || std::isnan(top))
+        return true;
+    if (radius <= 0.0f || base > top)
+        return false; // holds no point
+    lowest = base;
+    highest = top;
+    return true;
+}
+
 double VntSink::verticalSpeed(double pointLatitude, double pointLongitude, double altitude)
 {
     double r = 0.0, fades = 0.0;

@@ -12,6 +12,9 @@ public:
     VntSink(double latitude, double longitude, double base, double top, float radius, float strength, float life);
 
     double verticalSpeed(double latitude, double longitude, double altitude) override;
+    // From the base to the top.
+    bool reachAltitudes(double south, double west, double north, double east, double& lowest,
+                        double& highest) const override;
     double turbulence(double latitude, double longitude, double altitude) override;
 
     // Wall-clock ms since birth at the time of day nowMs; a day that restarted at local

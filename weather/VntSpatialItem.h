@@ -47,6 +47,18 @@ public:
         return !(minLatitude > north || minLongitude > east || south > maxLatitude || west > maxLongitude);
     }
 
+    // The altitudes (m) between which the item may hold a point of the box south..north,
+    // west..east (degrees); false when it holds none there at any altitude. Everywhere it
+    // does not hold a point it must answer as outside, which lets queries skip it.
+    virtual bool reachAltitudes(double south, double west, double north, double east, double& lowest,
+                                double& highest) const
+    {
+        (void)south, (void)west, (void)north, (void)east;
+        lowest = -HUGE_VAL;
+        highest = HUGE_VAL;
+        return true;
+    }
+
     double minLatitude = 9999.0, minLongitude = 9999.0;   // degrees, south-west corner
     double maxLatitude = -9999.0, maxLongitude = -9999.0; // degrees, north-east corner
     int32_t kind = 0; // bit set of Kind

@@ -180,6 +180,45 @@ double VntThermal::turbulence(double latitude, double longitude, double altitude
     return std::fabs(profile.lookup(a, r + 0.1) - profile.lookup(a, std::fabs(r - 0.1))) / 0.2 * strength * f;
 }
 
+bool VntThermal::reachAltitudes(double south, double west, double north, double east, double& lowest,
+                                double& highest) const
+{
+    lowest = -HUGE_VAL;
+    highest = HUGE_VAL;
+    if (core.empty() || radius <= 0.0f)
+        return false; // holds no point
+    if (core.size() < 2)
+        return true;
+    // The bound below needs a small box (every angle under 0.1 rad) and a latitude cosine.
+    const double k = Vnt::degToRad;
+    if (!(cosBelow_ > 0.0) || !((maxLatitude - minLatitude) * k < 0.1) || !((maxLongitude - minLongitude) * k < 0.1))
+        return true;
+    // At an altitude in a segment the core lies in the box of the segment's ends. A point
+    // farther from that box than 1.01 times the segment's largest reach (as an angle at the
+    // segment's lower radius; the latitude cosine at its smallest in the box) is farther
+    // than the reach: sin x >= 0.998 x for x < 0.1.
+    bool reaches = false;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (size_t i = 1; i < core.size(); ++i) {
+        const BtkVec3d& a = core[i - 1];
+        const BtkVec3d& b = core[i];
+        const double reach = radius * (1.0 + (std::max(a.z, b.z) - base()) / 5000.0);
+        const double rad = Vnt::earthRadius + std::min(a.z, b.z);
+        if (!(rad > 0.0) || !std::isfinite(reach))
+            return true;
+        const double dLatitude = 1.01 * std::max(0.0, reach) / (rad * k), dLongitude = dLatitude / cosBelow_;
+        if (std::min(a.x, b.x) - dLatitude > north || std::max(a.x, b.x) + dLatitude < south ||
+            std::min(a.y, b.y) - dLongitude > east || std::max(a.y, b.y) + dLongitude < west)
+            continue;
+        reaches = true;
+        low = std::min(low, std::min(a.z, b.z));
+        high = std::max(high, std::max(a.z, b.z));
+    }
+    lowest = low;
+    highest = high;
+    return reaches;
+}
+
 void VntThermal::buildCoreShape()
 {
     coreShapeBuilt_ = true;

@@ -27,6 +27,9 @@ public:
 
     double verticalSpeed(double latitude, double longitude, double altitude) override;
     double turbulence(double latitude, double longitude, double altitude) override;
+    // From the core's segments, each widened by the column's largest reach along it.
+    bool reachAltitudes(double south, double west, double north, double east, double& lowest,
+                        double& highest) const override;
 
     // (latitude, longitude, altitude) of the centre line at the altitude.
     BtkVec3d getCorePosition(double altitude) const;

@@ -10,6 +10,7 @@
 #include "weather/VntAtmosphere.h"
 
 #include "bench/support/CountedAllocations.h"
+#include "tests/flight/GliderRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,3 +170,43 @@ static void AtmosphereRefreshThermals(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AtmosphereRefreshThermals);
+
+// One physics sub-step of the demo glider (its 18 panels each asking the air's velocity)
+// cruising through the field above, against the same sub-step in calm air (range 0).
+static void AtmosphereDemoGliderSubStep(benchmark::State& state)
+{
+    Field field;
+    GliderRig rig;
+    if (!rig.load("vt-trainer", std::string(VT_BENCH_SOURCE_DIR) + "/data")) {
+        state.SkipWithError("demo glider data not found");
+        return;
+    }
+    VntAtmosphere* air = state.range(0) ? field.atmosphere.get() : nullptr;
+    rig.latitude = south + 0.02;
+    rig.longitude = (west + east) / 2;
+    rig.startAltitude = 2000.0;
+    const double airspeed = 105.0 * 0.2777778;
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    auto place = [&] {
+        rig.aircraft.ownControls.elevator = trim.elevator;
+        rig.place(airspeed, trim.alpha, trim.gamma);
+    };
+    place();
+    const double dt = 0.02;
+    for (auto _ : state) {
+        // The rig's sub-step, with the atmosphere handed to every part.
+        rig.aircraft.step(dt, air, &rig.terrain);
+        rig.mass.update(dt, &rig.aircraft, air);
+        rig.config.update(&rig.aircraft);
+        rig.aero.compute(dt, &rig.aircraft, air);
+        rig.aircraft.applyForces(rig.aero.force, rig.aero.moment, rig.mass);
+        if (rig.aircraft.altitude < 900.0 || rig.aircraft.altitude > 3000.0 || rig.aircraft.latitude > north - 0.02) {
+            state.PauseTiming();
+            place();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(rig.aircraft.altitude);
+    state.SetLabel(air ? "1000 thermals, 1000 sinks, two wind layers" : "calm air");
+}
+BENCHMARK(AtmosphereDemoGliderSubStep)->Arg(1)->Arg(0);

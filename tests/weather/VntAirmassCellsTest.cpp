@@ -162,3 +162,53 @@ TEST(AirmassCells, DemoWindsAndTurbulenceAsTheExhaustiveQueries)
     EXPECT_GT(lifting, 1000);
     EXPECT_GT(inBand, 20000);
 }
+
+// The altitude bands of the cells leave out only columns that answer nothing there: every
+// thermal or sink the query at an altitude leaves out gives no lift and no turbulence at
+// the point, the rest come in the leaf's order, and leftOutHolds tells whether any was
+// left out. The thermals lean in the layer wind, so most cells of their boxes see them at
+// a few hundred metres only.
+TEST(AirmassCells, ColumnsLeftOutByAltitudeAnswerNothingThere)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    const VntQuadTile& root = *air.atmosphere->airmassTree()->root;
+    const int32_t airmass = VntSpatialItem::THERMAL | VntSpatialItem::SINK;
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> lat(air.group->south, air.group->north),
+        lon(air.group->west, air.group->east), altitude(0.0, 4000.0);
+    int leftOut = 0, kept = 0;
+    for (int i = 0; i < 50000; ++i) {
+        const double la = lat(random), lo = lon(random), al = altitude(random);
+        std::vector<VntSpatialItem*> all, scan, atAltitude;
+        root.query(la, lo, VntSpatialItem::AIRMASS, all);
+        root.queryWholeLeaf(la, lo, VntSpatialItem::AIRMASS, scan);
+        ASSERT_EQ(all, scan) << "the cells' two lists merged in the leaf's order";
+        root.queryAt(la, lo, al, VntSpatialItem::AIRMASS, atAltitude);
+        size_t next = 0;
+        bool anyLeftOut = false;
+        for (VntSpatialItem* item : all) {
+            if (next < atAltitude.size() && atAltitude[next] == item) {
+                ++next;
+                ++kept;
+                continue;
+            }
+            ASSERT_TRUE(item->kind & airmass);
+            auto* mass = static_cast<VntAirmass*>(item);
+            ASSERT_EQ(mass->verticalSpeed(la, lo, al), 0.0) << la << " " << lo << " " << al;
+            ASSERT_EQ(mass->turbulence(la, lo, al), 0.0) << la << " " << lo << " " << al;
+            anyLeftOut = true;
+            ++leftOut;
+        }
+        ASSERT_EQ(next, atAltitude.size()) << "in the leaf's order, and nothing else";
+        ASSERT_EQ(root.leftOutHolds(la, lo, al, airmass), anyLeftOut) << la << " " << lo << " " << al;
+    }
+    EXPECT_GT(leftOut, kept) << "most box candidates are left out";
+    // A NaN altitude leaves out nothing.
+    std::vector<VntSpatialItem*> all, atNaN;
+    const double la = (air.group->south + air.group->north) / 2, lo = (air.group->west + air.group->east) / 2;
+    root.query(la, lo, VntSpatialItem::AIRMASS, all);
+    root.queryAt(la, lo, std::nan(""), VntSpatialItem::AIRMASS, atNaN);
+    EXPECT_EQ(atNaN, all);
+}
