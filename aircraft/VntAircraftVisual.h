@@ -83,6 +83,8 @@ public:
     void closeCanopy();
     // Engine-retract nodes to 1 (extended) or 0 at once.
     void setEngineExtended(bool extended);
+    void extendEngine() { setEngineExtended(true); }
+    void retractEngine() { setEngineExtended(false); }
     // Hides every node of the model named so (a broken part).
     void hideNodes(const std::string& nodeName);
 

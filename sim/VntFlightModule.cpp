@@ -212,6 +212,7 @@ void VntFlightModule::resize(int w, int h)
         camera->setFieldOfView(float(double(w) / h * theOptions.fov_angle), float(theOptions.fov_angle));
     }
     hud->setSize(w, h);
+    overviewCamera.setViewport(w, h);
     const double ratio = application ? application->devicePixelRatio() : 1.0;
     if (chatWindow)
         chatWindow->setHome(w * 0.5, 100.0 * ratio);

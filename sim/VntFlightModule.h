@@ -24,6 +24,9 @@
 #include "sim/VntOutputRate.h"
 #include "sim/VntScreen.h"
 #include "sim/VntSimClock.h"
+#include "sim/VntChaseCamera.h"
+#include "sim/VntFreeFlightCamera.h"
+#include "sim/VntOverviewCamera.h"
 #include "sim/VntViewCamera.h"
 #include "terrain/GgProgressCallback.h"
 #include "terrain/GgSky.h"
@@ -49,6 +52,7 @@ class VntAerotowLaunch;
 class VntAircraft;
 class VntAirspace;
 class VntAtmosphere;
+class VntAutoPilot;
 class VntChatWindowBase;
 class VntCloudGroup;
 class VntFlightHud;
@@ -60,6 +64,7 @@ class VntHelpWindowBase;
 class VntHudMessage;
 class VntJoystickInput;
 class VntMPAircraft;
+struct VntNetState;
 class VntMultiplayerClient;
 class VntPanelDisplay;
 class VntRemoteControlListener;
@@ -168,6 +173,44 @@ public:
     // The inside and spot views; nothing without a viewed aircraft.
     void setInsideView();
     void setSpotView();
+    void setFixedView();
+    // Places the flyby camera ahead on the viewed aircraft's track (the argument is unused).
+    void setFlybyView(bool ignored = false);
+    void setFreeFlightView();
+    void setChaseView();
+    void setOverviewView();
+    // Views the next aircraft of the list, round to the first.
+    void cycleVisibleAircraft();
+    // Orients the current camera for this frame (flyby re-placement, padlock, head tracker,
+    // automatic panning, g head shift) and moves the cameras that fly by themselves.
+    void updateCameraOrientation(double realDt);
+    // The earth-centred point the ray through the window centre meets first; false: none.
+    bool pickWindowCentre(BtkVec3d& point);
+
+    // Operations the keys, command words, joystick and menus share.
+    void setTimeScale(double factor);
+    void setAutoRoll(bool on, bool message);
+    void setAutoSpeed(bool on, bool message);
+    void setAutoSpeedCommand(bool on, bool message);
+    bool isAutoRollOn() const;
+    bool isAutoSpeedOn() const;
+    bool sendChatMessage(const std::string& text);
+    void setCommChannel(uint16_t channel);
+    void setFog(bool on);
+    void setCloudsVisible(bool visible);
+    void setSunVisible(bool visible);
+    void setRibbonsVisible(bool visible);
+    void setLabelsVisible(bool visible);
+    void setLensFlareVisible(bool visible);
+    void setSkyDomeVisible(bool visible);
+    void showTaskMarks(bool on);
+    bool taskMarksShown() const;
+    bool ribbonsShown() const;
+    // Whether a new own state must go to the server rather than be extrapolated there.
+    static bool needsStateUpdate(const VntNetState& next, const VntNetState& lastSent);
+    // The current camera's transform from local north-east-down at the viewed aircraft to
+    // camera axes.
+    GngMatrixd cameraViewTransform(VntAircraft& aircraft);
     bool insideViewActive() const { return currentCamera == &insideCamera; }
     // Messages from and to the multiplayer server; also while paused.
     virtual void updateMultiplayer();
@@ -195,7 +238,20 @@ public:
     // origin) and composes the current camera's view transform from the aircraft's frames.
     VntViewCamera insideCamera{VntViewCamera::Inside};
     VntViewCamera spotCamera{VntViewCamera::Spot};
+    VntViewCamera fixedCamera{VntViewCamera::Fixed};
+    VntViewCamera flybyCamera{VntViewCamera::Flyby};
+    VntFreeFlightCamera freeFlightCamera;
+    VntChaseCamera chaseCamera;
+    VntOverviewCamera overviewCamera;
     VntViewCamera* currentCamera = &insideCamera;
+    // Automatic panning of the inside view.
+    bool autoPan = false;
+    bool panLeftRequest = false, panRightRequest = false, panUpRequest = false, panDownRequest = false;
+    bool panRequestFromKeys = false;
+    double autoPanRest[2] = {0, 0}; // degrees: heading and pitch offsets
+    double panYawTarget = 45, panPitchTarget = 60; // degrees
+    bool mouseLook = false;
+    double headRoll = 0; // rad about the viewing axis, from the head tracker
     BtkVec3d headShift;     // m, body axes: the pilot's head from the eye point
     BtkVec3d eyePosition;   // m, earth-centred: the render origin of the last frame
     BtkVec3d viewDirection{1, 0, 0}; // unit, local north-east-down, of the last frame
@@ -322,10 +378,26 @@ private:
     void drawOverlay();
     void drawFullScreenQuad(float red, float green, float blue, float alpha);
     void trimTextures();
-    // The current camera's transform from local north-east-down at the viewed aircraft to
-    // camera axes, and the cockpit's (from body axes).
-    GngMatrixd cameraViewTransform(VntAircraft& aircraft);
+    // The cockpit's transform from body axes to the head's.
     GngMatrixd insideHeadTransform(VntAircraft& aircraft) const;
+    // Views that stand elsewhere than at the aircraft: from local north-east-down at the
+    // aircraft, through earth-centred axes, to the camera's.
+    GngMatrixd outsideViewTransform(VntAircraft& aircraft, VntViewCamera& view);
+    void leaveOverview();
+    // Makes the camera current with the common steps of every view switch.
+    void switchView(VntViewCamera& view, bool lensFlareShown);
+    void placeFlyby();
+    // The chase camera starts over at the viewed aircraft's present pose.
+    void startChase();
+    // Clears HUD messages of priority 0 and below and shows the text for 1 s.
+    void flashMessage(const std::string& text);
+    VntAutoPilot* autopilot() const;
+    void orientFlyby();
+    bool orientPadlock();
+    void followHeadTracker();
+    void autoPanInside(double realDt);
+    void applyGEffects();
+    VntAircraft* padlockAircraft() const;
     bool handleQuitPrompt(int code);
     // Ends the aerotow and the winch launch once their rope, hooks or winch let go, and
     // retires a towplane whose pilot has finished.

@@ -121,6 +121,8 @@ void VntFlightModule::setViewAircraft(VntAircraft* aircraft)
     }
     viewAircraft = aircraft;
     viewChanged = true;
+    if (currentCamera == &chaseCamera)
+        startChase();
     if (taskGfx && !taskGfx->hidden && aircraft->task)
         taskGfx->rebuild(*aircraft->task);
     updateFlightContext();

@@ -186,6 +186,7 @@ void VntFlightModule::placeEye()
 {
     GngMatrixd localFrame;
     viewMatrix.makeIdentity();
+    updateCameraOrientation(frameTime / timeScale);
     if (viewAircraft) {
         eyePosition = VntAircraftState::earthCentredOf(viewAircraft->latitude, viewAircraft->longitude,
                                                        viewAircraft->altitude);
@@ -217,7 +218,16 @@ void VntFlightModule::placeEye()
 GngMatrixd VntFlightModule::insideHeadTransform(VntAircraft& aircraft) const
 {
     const BtkVec3d eye = (aircraft.config ? aircraft.config->eyePosition : BtkVec3d()) + headShift;
-    return GngMatrixd::product(insideCamera.rotation, translation(-eye));
+    GngMatrixd roll;
+    roll.makeIdentity();
+    if (headRoll != 0.0) {
+        // The head tracker's roll turns the view about its own axis.
+        roll.at(1, 1) = roll.at(2, 2) = std::cos(headRoll);
+        roll.at(1, 2) = std::sin(headRoll);
+        roll.at(2, 1) = -std::sin(headRoll);
+        roll.kind = GngKind::rotation;
+    }
+    return GngMatrixd::product(roll, GngMatrixd::product(insideCamera.rotation, translation(-eye)));
 }
 
 GngMatrixd VntFlightModule::cameraViewTransform(VntAircraft& aircraft)
@@ -239,7 +249,7 @@ GngMatrixd VntFlightModule::cameraViewTransform(VntAircraft& aircraft)
             }
         }
     }
-    return GngMatrixd::product(view.distanceMatrix, view.rotation);
+    return outsideViewTransform(aircraft, view);
 }
 
 // The inside view shows the viewed aircraft's cockpit, every other view its outside.
@@ -519,26 +529,6 @@ void VntFlightModule::renderCanopyReflection()
     interior->canopyRefreshRequested = false;
     cockpitGroup->hidden = true;
     worldGroup->hidden = false;
-}
-
-void VntFlightModule::setInsideView()
-{
-    if (!viewAircraft)
-        return;
-    currentCamera = &insideCamera;
-    viewChanged = true;
-    if (lensFlare)
-        lensFlare->hidden = true;
-}
-
-void VntFlightModule::setSpotView()
-{
-    if (!viewAircraft)
-        return;
-    currentCamera = &spotCamera;
-    viewChanged = true;
-    if (lensFlare)
-        lensFlare->hidden = false;
 }
 
 double VntFlightModule::wallMilliseconds() const

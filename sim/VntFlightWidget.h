@@ -25,6 +25,7 @@ public:
 class VntChatWindowBase : public VntFlightWidget
 {
 public:
+    // rgba null: the window's default colour.
     virtual void addMessage(const std::string& sender, const std::string& text, const float rgba[4]) = 0;
 };
 
