@@ -98,7 +98,7 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
         ASSERT_NE(glider, nullptr);
         auto* panel = dynamic_cast<VntInstrumentPanel*>(glider->instrumentPanel.get());
         ASSERT_NE(panel, nullptr);
-        ASSERT_EQ(panel->instruments().size(), 7u);
+        ASSERT_EQ(panel->instruments().size(), 8u); // the drive display last
         ASSERT_FALSE(panel->parents().empty()) << "the panel hangs in the cockpit";
         EXPECT_EQ(panel->parents()[0], glider->interiorVisual->panelRoot.get());
 

@@ -150,7 +150,7 @@ TEST(InstrumentsGL, TheDemoPanelDocksIntoTheCornersAndPicksThere)
     GngStateManager::makeCurrent(f.scene.stateManager());
     BtkRefPtr<VntInstrumentPanel> panel = new VntInstrumentPanel(&f.scene);
     ASSERT_TRUE(panel->initialize(Btk::dataDir + "/aircraft/vt-trainer/panel.dat", &f.flight, nullptr));
-    ASSERT_EQ(panel->instruments().size(), 7u);
+    ASSERT_EQ(panel->instruments().size(), 8u); // the drive display last
     f.aircraft.indicatedAirspeed = 100.0 / 3.6;
     f.aircraft.vario = 2.0;
     f.aircraft.altitude = 1234.0;
@@ -230,7 +230,7 @@ TEST(InstrumentsGL, TheDemoGlidersCockpitNeedlesMoveInFlight)
     ASSERT_TRUE(glider.initialize(&scene, Btk::dataDir + "/aircraft/vt-trainer", "aircraft.cfg", &flight));
     auto* panel = dynamic_cast<VntInstrumentPanel*>(glider.instrumentPanel.get());
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->instruments().size(), 7u);
+    ASSERT_EQ(panel->instruments().size(), 8u); // the drive display last
     ASSERT_NE(glider.interiorVisual, nullptr);
     glider.interiorVisual->addToPanelRoot(panel);
     flight.viewAircraft = flight.playerAircraft = &glider;
