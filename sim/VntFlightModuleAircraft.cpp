@@ -106,6 +106,9 @@ void VntFlightModule::removeAircraft(VntAircraft* aircraft)
         if (!aircraftList.empty())
             setViewAircraft(aircraftList.front());
     }
+    for (const BtkRefPtr<VntFlightWidget>& widget : rootWidgets)
+        if (widget->isResultsMenu())
+            widget->update();
     updateFlightContext();
 }
 

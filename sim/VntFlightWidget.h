@@ -20,6 +20,8 @@ public:
     // The home position (the window's centre); a dragged window stays where it is.
     virtual void setHome(double centreX, double centreY) = 0;
     virtual bool isResultsMenu() const { return false; }
+    // A results menu rebuilds its rows (an aircraft left the flight).
+    virtual void update() {}
 };
 
 class VntChatWindowBase : public VntFlightWidget

@@ -645,4 +645,29 @@ TEST_F(Views, ChaseViewStartsAtThePresentPoseAndSwitchesLeaveTheDisplaysAlone)
     flight->setInsideView(); // nothing without a viewed aircraft
     EXPECT_EQ(flight->currentCamera, &flight->chaseCamera);
 }
+struct FakeResults : VntNullWidget
+{
+    bool isResultsMenu() const override { return true; }
+    void update() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(Views, RemovingTheViewedAircraftViewsTheFirstAndRebuildsResults)
+{
+    auto* second = new VntAircraft("vt-trainer");
+    flight->aircraftList.push_back(second);
+    flight->padlockTarget = std::next(flight->aircraftList.begin());
+    BtkRefPtr<FakeResults> results(new FakeResults());
+    BtkRefPtr<VntNullWidget> other(new VntNullWidget());
+    flight->rootWidgets.push_back(other.get());
+    flight->rootWidgets.push_back(results.get());
+    flight->setViewAircraft(second);
+    ASSERT_EQ(flight->viewAircraft, second);
+    flight->removeAircraft(second);
+    delete second;
+    EXPECT_EQ(flight->viewAircraft, aircraft);
+    EXPECT_TRUE(flight->padlockTarget == flight->aircraftList.end());
+    EXPECT_EQ(results->updates, 1);
+    EXPECT_EQ(flight->aircraftList.size(), 1u);
+}
 } // namespace
