@@ -1,7 +1,8 @@
 // What the flight screen shows on its HUD: fonts, the tip of the day, the loading screen,
-// and timed messages, both queued ones it keeps (the pause and quit prompts) and short
-// ones (VntHudMessages, which the aircraft use too). The in-simulator interface's HUD
-// implements it and the flight services create it.
+// timed messages, both queued ones it keeps (the pause and quit prompts) and short ones
+// (VntHudMessages, which the aircraft use too), and the readouts over the flight drawn once
+// per frame in the HUD mode. The in-simulator interface's HUD implements it and the flight
+// services create it.
 #pragma once
 
 #include "aircraft/VntHudMessages.h"
@@ -30,8 +31,10 @@ public:
 class VntFlightHud : public VntHudMessages
 {
 public:
-    virtual void loadFonts(const VntOptions& options) = 0;
-    virtual void showTipOfTheDay(const std::string& path) = 0;
+    // True when every font loaded.
+    virtual bool loadFonts(const VntOptions& options) = 0;
+    // True when a tip was chosen from the file.
+    virtual bool showTipOfTheDay(const std::string& path) = 0;
     // alpha 0..1; progress 0..1, negative for no progress dots; text null for none.
     virtual void drawLoadingScreen(float alpha, float progress, const char* text) = 0;
     // A message made but not queued.
@@ -40,9 +43,10 @@ public:
         return BtkRefPtr<VntHudMessage>(new VntHudMessage(text, seconds, priority));
     }
     virtual void queueMessage(VntHudMessage* message) = 0;
-    virtual void removeMessage(VntHudMessage* message) = 0;
-    // Drops the messages of the priority and below.
-    virtual void clearMessages(int priority) = 0;
+    // True when a queue entry held the message.
+    virtual bool removeMessage(VntHudMessage* message) = 0;
+    // Drops the messages of the priority and below; how many went.
+    virtual int clearMessages(int priority) = 0;
     virtual void setSize(int width, int height) = 0;
     // Ages the timed messages by real seconds.
     virtual void update(double seconds) {}
@@ -51,6 +55,11 @@ public:
     virtual void beginOverlay() {}
     virtual void draw(VntFlightModule& flight) {}
     virtual void endOverlay() {}
+    // The clock and the front message over the map screen.
+    virtual void drawMapOverlay(VntFlightModule& flight) {}
+
+    // 0 off, 1 full readouts, 2 compact status bar; the hud_mode key cycles it.
+    int mode = 1;
 };
 
 // Null implementation: draws nothing and drops every message until the in-simulator
@@ -59,11 +68,11 @@ class VntNullFlightHud : public VntFlightHud
 {
 public:
     void addMessage(const std::string&, const float*, double, int) override {}
-    void loadFonts(const VntOptions&) override {}
-    void showTipOfTheDay(const std::string&) override {}
+    bool loadFonts(const VntOptions&) override { return false; }
+    bool showTipOfTheDay(const std::string&) override { return false; }
     void drawLoadingScreen(float, float, const char*) override {}
     void queueMessage(VntHudMessage*) override {}
-    void removeMessage(VntHudMessage*) override {}
-    void clearMessages(int) override {}
+    bool removeMessage(VntHudMessage*) override { return false; }
+    int clearMessages(int) override { return 0; }
     void setSize(int, int) override {}
 };

@@ -590,6 +590,18 @@ double VntFlightModule::playerLongitude() const
     return playerAircraft ? playerAircraft->longitude : startLongitude;
 }
 
+VntCameraReadout VntFlightModule::cameraReadout() const
+{
+    VntCameraReadout readout;
+    if (viewAircraft) {
+        readout.latitude = viewAircraft->latitude;
+        readout.longitude = viewAircraft->longitude;
+        readout.altitude = viewAircraft->altitude;
+        readout.heading = viewAircraft->noseHeading;
+    }
+    return readout;
+}
+
 void VntFlightModule::updateFlightContext()
 {
     VntFlightContext& context = flightContext;

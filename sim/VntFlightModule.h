@@ -106,6 +106,16 @@ private:
     VntFlightModule& flight_;
 };
 
+// The camera in use as the HUD reads it.
+struct VntCameraReadout
+{
+    int mode = 0;           // internal camera mode: 0 inside, 3 free flight, 7 overview
+    double latitude = 0.0;  // deg, of the camera itself
+    double longitude = 0.0; // deg
+    double altitude = 0.0;  // m
+    double heading = 0.0;   // deg
+};
+
 class VntFlightModule : public VntScreen
 {
 public:
@@ -145,6 +155,9 @@ public:
     // Where the player's aircraft is (degrees); the start position until it flies.
     virtual double playerLatitude() const;
     virtual double playerLongitude() const;
+    // The current camera's mode and position; the cockpit of the viewed aircraft until the
+    // view cameras are built.
+    virtual VntCameraReadout cameraReadout() const;
     // Ends the flight; safe to run twice.
     virtual void cleanup();
 
@@ -328,6 +341,7 @@ public:
     bool quitPromptShown = false;
     bool competitionMode = false, regattaStart = false;
     bool startGateOpened = true;
+    bool speedCmdDisplay = false; // the HUD's speed-to-fly bar (speed_cmd key)
     int startGateTime = 0; // s of the day
     bool gateWarned3Min = false, gateWarned60s = false;
     double lastCountdownSecond = 0; // s of the day at the last gate check

@@ -17,6 +17,8 @@ public:
     virtual void draw() = 0;
     virtual bool keyPress(int code, const std::string& text) = 0;
     virtual bool mousePress(int x, int y, int buttons) = 0;
+    virtual bool mouseRelease(int x, int y, int buttons) { return false; }
+    virtual bool mouseMove(int x, int y) { return false; }
     // The home position (the window's centre); a dragged window stays where it is.
     virtual void setHome(double centreX, double centreY) = 0;
     virtual bool isResultsMenu() const { return false; }

@@ -3,6 +3,8 @@
 // services create it.
 #pragma once
 
+#include "sim/VntTrackingStatus.h"
+
 #include <string>
 
 class VntAircraft;
@@ -20,6 +22,12 @@ public:
     virtual void start() = 0; // the client thread
     virtual void stop() = 0;  // tells the thread to stop
     virtual void join() = 0;
+    // Live flag, delay and banners for the HUD; the null status until the client has them.
+    virtual VntTrackingStatus& status()
+    {
+        static VntNullTrackingStatus none;
+        return none;
+    }
 
     std::string date;
     int mode = 0;            // 0 pilot, 1 viewer, 2 competition

@@ -24,16 +24,28 @@ struct FakeHud : VntFlightHud
     {
         messages.push_back(text);
     }
-    void loadFonts(const VntOptions&) override { fontsLoaded = true; }
-    void showTipOfTheDay(const std::string& path) override { tipFile = path; }
+    bool loadFonts(const VntOptions&) override { return fontsLoaded = true; }
+    bool showTipOfTheDay(const std::string& path) override
+    {
+        tipFile = path;
+        return true;
+    }
     void drawLoadingScreen(float alpha, float progress, const char* text) override
     {
         loadingScreens.push_back(text ? text : "");
         lastProgress = progress;
     }
     void queueMessage(VntHudMessage* message) override { queued.push_back(message->text); }
-    void removeMessage(VntHudMessage* message) override { removed.push_back(message->text); }
-    void clearMessages(int priority) override { clearedPriorities.push_back(priority); }
+    bool removeMessage(VntHudMessage* message) override
+    {
+        removed.push_back(message->text);
+        return true;
+    }
+    int clearMessages(int priority) override
+    {
+        clearedPriorities.push_back(priority);
+        return 0;
+    }
     void setSize(int w, int h) override { size = {w, h}; }
     void update(double seconds) override { updates.push_back(seconds); }
 
