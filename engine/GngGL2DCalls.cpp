@@ -38,6 +38,18 @@ void translatef(GLfloat x, GLfloat y, GLfloat z)
         glTranslatef(x, y, z);
 }
 
+void scalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (pass("glScalef", milli(x), milli(y), milli(z)))
+        glScalef(x, y, z);
+}
+
+void rotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    if (pass("glRotatef", milli(angle), milli(x), milli(y), milli(z)))
+        glRotatef(angle, x, y, z);
+}
+
 
 
 

@@ -13,6 +13,9 @@ namespace GngGLCalls {
 
 void vertex3f(GLfloat x, GLfloat y, GLfloat z);
 void translatef(GLfloat x, GLfloat y, GLfloat z);
+void scalef(GLfloat x, GLfloat y, GLfloat z);
+// Angle in degrees about the axis (x, y, z).
+void rotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
 void pushClientAttrib(GLbitfield mask);
 void popClientAttrib();
 void pixelStorei(GLenum name, GLint value);
