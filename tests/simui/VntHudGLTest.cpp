@@ -1,0 +1,215 @@
+// The HUD on a real context: an idle HUD leaves the frame alone, the message box's extent,
+// the glider icon's nose, and the pictures a pilot sees (hud_mode1.png with the demo
+// glider's readouts, loading.png) saved in the build tree.
+#include "support/GlTestContext.h"
+#include "support/TempDir.h"
+#include "WidgetTestSupport.h"
+
+#include "aircraft/VntAircraft.h"
+#include "aircraft/VntFlightContext.h"
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkLogger.h"
+#include "engine/GngStateManager.h"
+#include "flight/VntAircraftConfig.h"
+#include "flight/VntAircraftControls.h"
+#include "navdata/VntOptions.h"
+#include "navdata/VntWaypoint.h"
+#include "simui/hud/VntHud.h"
+#include "simui/widgets/VntGliderIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+class HudGLTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.valid());
+        manager.makeCurrent();
+        Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
+        VntWidget::setScale(1.0);
+        glViewport(0, 0, gl.width(), gl.height());
+        glClearColor(0.35f, 0.55f, 0.8f, 1); // a sky
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override
+    {
+        GngStateManager::makeCurrent(nullptr);
+        GngFont::clearCache();
+    }
+    void loadFonts(VntHud& hud)
+    {
+        VntOptions options;
+        options.screen_width = gl.width();
+        options.screen_height = gl.height();
+        ASSERT_TRUE(hud.loadFonts(options)) << "fonts missing in " << Btk::dataDir;
+    }
+    void save(const char* name) { gl.saveFrame(std::string(VT_BINARY_DIR) + "/" + name); }
+    bool sky(int x, int y) const
+    {
+        auto p = gl.pixel(x, y);
+        return std::abs(p[0] - 89) <= 1 && std::abs(p[1] - 140) <= 1 && std::abs(p[2] - 204) <= 1;
+    }
+    void ortho()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, gl.width(), 0, gl.height(), -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    GlTestContext gl{800, 500};
+    GngStateManager manager;
+};
+
+TEST_F(HudGLTest, ModeZeroWithAnEmptyQueueLeavesTheFrameUntouched)
+{
+    VntHud hud;
+    loadFonts(hud);
+    hud.mode = 0;
+    VntHudView view;
+    view.hasAircraft = true;
+    const QImage before = gl.grabFrame();
+    hud.begin();
+    hud.drawView(view);
+    hud.end();
+    EXPECT_TRUE(gl.grabFrame() == before);
+}
+
+TEST_F(HudGLTest, MessageBoxReachesTenPixelsBeyondItsText)
+{
+    VntHud hud;
+    loadFonts(hud);
+    BtkRefPtr<FixedFont> font = new FixedFont(); // 8 px a glyph, 10 px high
+    hud.setFonts(hud.font.get(), hud.smallFont.get(), font.get(), hud.largeFont.get());
+    hud.mode = 0;
+    hud.addMessage("HELLO", 1.0, 0);
+    hud.begin();
+    hud.drawView(VntHudView());
+    hud.end();
+    save("hud_message.png");
+    // Text 40 x 10 centred: x 380..420, y 245..255; the box to 370..430, 235..265.
+    struct Probe
+    {
+        int x, y;
+        bool inside;
+    } probes[] = {{371, 250, true}, {369, 250, false}, {429, 250, true}, {431, 250, false},
+                  {400, 264, true}, {400, 266, false}, {400, 236, true}, {400, 234, false},
+                  {370, 235, false}, // a rounded corner
+                  {376, 241, true}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(!sky(p.x, p.y), p.inside) << p.x << ", " << p.y;
+}
+
+TEST_F(HudGLTest, GliderIconNosePointsAlongTheHeading)
+{
+    ortho();
+    struct Case
+    {
+        float heading;
+        int tailX, tailY, noseX, noseY; // a tail-plane point, and where it would be mirrored
+    } cases[] = {{0, 410, 196, 410, 304}, {90, 346, 240, 454, 240}, {180, 410, 304, 410, 196}};
+    for (const Case& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        drawGliderIcon(400, 250, 100, 100, c.heading);
+        EXPECT_FALSE(sky(c.tailX, c.tailY)) << "tail at heading " << c.heading;
+        EXPECT_TRUE(sky(c.noseX, c.noseY)) << "nothing ahead of the nose at heading " << c.heading;
+    }
+}
+
+// The demo glider loaded without its models, as the flight screen would view it.
+class DemoGliderHud : public HudGLTest
+{
+protected:
+    void SetUp() override
+    {
+        HudGLTest::SetUp();
+        const std::string dir = folder.path();
+        std::filesystem::copy(std::string(VT_SOURCE_DIR) + "/data/aircraft/vt-trainer", dir,
+                              std::filesystem::copy_options::recursive);
+        std::string text = TempDir::read(folder.file("aircraft.cfg"));
+        for (const char* key : {"ext_visual {", "int_visual {"}) {
+            const size_t start = text.find(key);
+            if (start != std::string::npos)
+                text.erase(start, text.find("}\n", start) + 2 - start);
+        }
+        folder.write("aircraft.cfg", text);
+        ASSERT_TRUE(glider.initialize(nullptr, dir, "aircraft.cfg", &context));
+        glider.setPosition(46.52, 8.26, 1487.0);
+        glider.setAttitude(35.0 * M_PI / 180.0, -0.03, 0.1);
+        glider.setAirspeed(26.0);
+        glider.localVelocity = BtkVec3d(21.0, 15.0, 0.8);
+        glider.noseHeading = 35.0;
+        glider.terrainQuery.elevation = 912.0;
+        glider.vario = -0.8;
+        glider.varioAverage = 1.4;
+        glider.competitionId = "VT";
+        glider.pilotName = "Ana Pilot";
+        glider.controls->airbrakes = 0.3;
+        glider.controls->aileron = 0.2;
+        glider.controls->macCready = 1.5f;
+        glider.setNextWaypoint(VntWaypoint(46.60, 8.30, "Ridge East", 1350.0));
+        glider.config->setWind(0.0, 0.0, &glider); // the polar, as the first step fits it
+    }
+
+    TempDir folder;
+    VntFlightContext context;
+    VntAircraft glider{"vt-trainer"};
+};
+
+TEST_F(DemoGliderHud, ModeOneFrameAndLoadingScreenSavedForALook)
+{
+    VntHud hud;
+    loadFonts(hud);
+    std::vector<VntHudText> texts;
+    hud.textLog = &texts;
+    VntHudView view;
+    view.clockMs = (13 * 3600 + 42 * 60 + 7) * 1000u;
+    view.frameRate = 60;
+    view.speedToFlyShown = true;
+    view.windNorth = -4.0; // from the north-east
+    view.windEast = -4.0;
+    view.readAircraft(glider, nullptr);
+    view.windNorth = -4.0;
+    view.windEast = -4.0;
+    view.camera.mode = 1;
+    hud.addMessage("Tow released", 2.0, 0);
+    hud.begin();
+    hud.drawView(view);
+    hud.end();
+    save("hud_mode1.png");
+
+    bool altitude = false, waypoint = false;
+    for (const VntHudText& t : texts) {
+        altitude |= t.text == "Alt: 1487.00 m (Gnd: 575.00)";
+        waypoint |= t.text == "WP: Ridge East";
+    }
+    EXPECT_TRUE(altitude);
+    EXPECT_TRUE(waypoint);
+    EXPECT_GT(view.speedToFly, 60) << "the demo glider has a polar";
+    EXPECT_LT(view.sinkAtSpeedToFly, 0);
+    EXPECT_FALSE(sky(800 - 55, 150 + 35 - 2)) << "wind ring";
+    EXPECT_FALSE(sky(400, 250)) << "message box";
+
+    hud.tipText = "Tip: Thermals lean downwind; look for them upwind of their cloud.";
+    hud.drawLoadingScreen(1.0f, 0.5f, nullptr);
+    save("loading.png");
+    auto dark = gl.pixel(20, 20), light = gl.pixel(20, 250);
+    EXPECT_EQ(dark[0], 0);
+    EXPECT_NEAR(dark[2], 196, 1);
+    EXPECT_NEAR(light[0], 207, 1);
+    // Five of ten segments: the sixth slot stays dark.
+    auto segment = gl.pixel(int(0.4 * 800 + 2.5 * 16), int(0.49 * 500));
+    auto empty = gl.pixel(int(0.4 * 800 + 5.5 * 16), int(0.49 * 500));
+    EXPECT_NEAR(segment[0], 207, 1);
+    EXPECT_EQ(empty[0], 0);
+}
+
+} // namespace
