@@ -1,0 +1,19 @@
+// The in-simulator interface's part of the flight: the HUD and the menu bar for the flight
+// screen, the widget style and fonts for the simulator shell. The simulator installs it at
+// start; the parts it does not override stay the null ones of the layers below.
+#pragma once
+
+#include "sim/VntFlightServices.h"
+#include "sim/VntUserInterface.h"
+
+class VntInterfaceServices : public VntFlightServices, public VntUserInterface
+{
+public:
+    std::unique_ptr<VntFlightHud> createHud() override;
+    // Entries carry the keys bound in the flight's application (unbound without one).
+    BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight) override;
+
+    void initStyle(int fontSize, double pixelRatio) override;
+    void cleanupFonts() override;
+    VntMapScreenInterface* createMapScreen(VntApplication* application) override;
+};
