@@ -593,7 +593,15 @@ double VntFlightModule::playerLongitude() const
 VntCameraReadout VntFlightModule::cameraReadout() const
 {
     VntCameraReadout readout;
-    if (viewAircraft) {
+    if (currentCamera)
+        readout.mode = currentCamera->mode;
+    if (currentCamera && currentCamera->latitude != -9999) {
+        // A camera placed on its own (free flight, chase, overview).
+        readout.latitude = currentCamera->latitude;
+        readout.longitude = currentCamera->longitude;
+        readout.altitude = currentCamera->altitude;
+        readout.heading = currentCamera->heading;
+    } else if (viewAircraft) {
         readout.latitude = viewAircraft->latitude;
         readout.longitude = viewAircraft->longitude;
         readout.altitude = viewAircraft->altitude;

@@ -155,8 +155,8 @@ public:
     // Where the player's aircraft is (degrees); the start position until it flies.
     virtual double playerLatitude() const;
     virtual double playerLongitude() const;
-    // The current camera's mode and position; the cockpit of the viewed aircraft until the
-    // view cameras are built.
+    // The current camera's mode and position; the viewed aircraft's for cameras that stand
+    // on it.
     virtual VntCameraReadout cameraReadout() const;
     // Ends the flight; safe to run twice.
     virtual void cleanup();

@@ -49,7 +49,9 @@ public:
     bool showTipOfTheDay(const std::string& path) override;
     void setSize(int w, int h) override;
 
+    void beginOverlay() override { begin(); }
     void draw(VntFlightModule& flight) override;
+    void endOverlay() override { end(); }
     void drawMapOverlay(VntFlightModule& flight) override;
     // One frame of what the view holds, between the overlay's begin and end.
     void drawView(const VntHudView& view);
