@@ -13,6 +13,7 @@
 #include "launcher/app/LauncherPrompts.h"
 #include "launcher/setup/Task.h"
 #include "navdata/VntAirspace.h"
+#include "simui/widgets/VntGliderIcon.h"
 #include "simui/widgets/VntToolTip.h"
 #include "simui/widgets/VntWidget.h"
 #include "terrain/GgTerrain.h"
@@ -45,23 +46,6 @@ void point(GngStateManager& manager, const GngVec4f& colour, double x, double y)
     manager.setColor(colour);
     GngGLCalls::begin(GL_POINTS);
     vertex(x, y);
-    GngGLCalls::end();
-}
-
-// The glider seen from above, nose up before turning: wing, fuselage and tailplane in
-// units of the scale, turned clockwise by the heading.
-void drawGlider(double x, double y, double scaleX, double scaleY, double headingDeg)
-{
-    const double a = headingDeg * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    auto quad = [&](double x0, double y0, double x1, double y1) {
-        const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        for (const auto& p : corners)
-            vertex(x + (p[0] * c + p[1] * s) * scaleX, y + (-p[0] * s + p[1] * c) * scaleY);
-    };
-    GngGLCalls::begin(GL_QUADS);
-    quad(-1.0, 0.12, 1.0, 0.26);   // wing
-    quad(-0.05, -0.7, 0.05, 0.45); // fuselage
-    quad(-0.3, -0.72, 0.3, -0.62); // tailplane
     GngGLCalls::end();
 }
 
@@ -181,7 +165,8 @@ void MapGraphicsScene::paintGL()
         airspace_->draw();
 
     manager.setColor(GngVec4f(1, 1, 1, 1));
-    drawGlider(aircraftLon_, aircraftLat_, lonSpan_ / w * 25, latSpan_ / h * 25, aircraftHdg_);
+    drawGliderIcon(float(aircraftLon_), float(aircraftLat_), float(lonSpan_ / w * 25), float(latSpan_ / h * 25),
+                   float(aircraftHdg_));
 
     GngGLCalls::matrixMode(GL_PROJECTION);
     GngGLCalls::loadIdentity();
