@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kmh = 0.2777778; // m/s per km/h, as the configuration uses it
+constexpr double degToRad = M_PI / 180.0;
 
 // Sink (m/s, positive down) of the configuration's polar parabola at v km/h.
 double declaredSink(const VntAircraftConfig& config, double speedKmh)
@@ -193,4 +194,47 @@ TEST_F(DemoGlider, GlidesOntoFlatGroundRollsOutAndRestsOnItsGear)
     const double weight = rig.mass.totalMass * VntAircraftState::gravity;
     EXPECT_NEAR(rig.gear.force.length(), weight, 0.02 * weight);
     EXPECT_GT(s.latitude, rig.latitude); // it went north, where it was heading
+}
+
+// The first flight: the sim releases the glider level at 25 m/s with no angle of attack, no
+// rotation and the stick and trim centred. Hands-off it must settle into its own glide near
+// that speed, not dive into a large phugoid; that takes a tail set to trim a trainer's speed.
+TEST_F(DemoGlider, ReleasedHandsOffAtTheSimsStartItSettlesNearItsTrimSpeed)
+{
+    // elevator 0 trims between the two speeds; the trim elevator falls with speed
+    auto trimElevator = [&](double airspeed) {
+        const GliderRig::Trim trim = rig.trim(airspeed);
+        EXPECT_TRUE(trim.converged) << airspeed;
+        return trim.elevator;
+    };
+    double slow = 22.0, fast = 40.0;
+    ASSERT_GT(trimElevator(slow), 0.0);
+    ASSERT_LT(trimElevator(fast), 0.0);
+    while (fast - slow > 0.01) {
+        const double middle = 0.5 * (slow + fast);
+        (trimElevator(middle) > 0.0 ? slow : fast) = middle;
+    }
+    const double trimSpeed = 0.5 * (slow + fast);
+    std::printf("hands-off trim speed %.2f m/s (%.1f km/h)\n", trimSpeed, trimSpeed / kmh);
+    // a trainer's hands-off speed, under its best glide; half a degree more or less on the
+    // tailplane moves it by some 2.5 km/h
+    EXPECT_NEAR(trimSpeed / kmh, 98.0, 1.0);
+
+    rig.aircraft.ownControls.elevator = 0.0;
+    rig.aircraft.ownControls.trim = 0.0;
+    rig.place(25.0, 0.0, 0.0);
+    const std::vector<GliderRig::Sample> flight = rig.record(10.0, 0.01);
+    double minPitch = INFINITY, maxPitch = -INFINITY;
+    for (const GliderRig::Sample& s : flight) {
+        minPitch = std::min(minPitch, s.pitch);
+        maxPitch = std::max(maxPitch, s.pitch);
+    }
+    const double endSpeed = flight.back().airspeed;
+    std::printf("pitch %.2f .. %.2f deg, speed at 10 s %.2f m/s\n", minPitch / degToRad, maxPitch / degToRad,
+                endSpeed);
+    // released 2 m/s slow and without lift it noses down a little, then swings up past its
+    // glide attitude (3 deg) in the first phugoid cycle
+    EXPECT_GT(minPitch, -4.0 * degToRad);
+    EXPECT_LT(maxPitch, 7.0 * degToRad);
+    EXPECT_NEAR(endSpeed, trimSpeed, 1.5);
 }
