@@ -50,6 +50,25 @@ if(VT_BUILD_TESTS)
   target_include_directories(vt_test_paths PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()
 
+# One precompiled header for every test under clang: GoogleTest and the standard headers most
+# tests use are parsed once per build instead of once per test file. Its host is an executable
+# compiled like the tests, -fPIC on all of them because Qt's targets ask for it and a
+# precompiled header must match the files using it. gcc builds parse the headers as before.
+set(VT_TEST_PCH OFF)
+if(VT_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VT_TEST_PCH ON)
+  file(WRITE ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp "int main() { return 0; }\n")
+  add_executable(vt_test_pch ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp)
+  target_link_libraries(vt_test_pch PRIVATE GTest::gtest vt_warnings)
+  target_compile_options(vt_test_pch PRIVATE -fPIC "SHELL:-Xclang -fno-pch-timestamp"
+                         -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  target_precompile_headers(vt_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstring> <filesystem> <fstream> <functional>
+    <memory> <sstream> <string> <thread> <vector>)
+  set_property(TARGET vt_test_pch PROPERTY CXX_COMPILER_LAUNCHER
+    bash ${CMAKE_SOURCE_DIR}/tools/pch-launcher.sh ${CMAKE_SOURCE_DIR}/ ${VT_PCH_LAUNCHER})
+endif()
+
 # vt_add_test(label name SOURCES ... DEPS ... [GL]): a GoogleTest executable registered
 # with CTest under the library's label. GL tests run inside a virtual X display.
 function(vt_add_test label name)
@@ -60,6 +79,13 @@ function(vt_add_test label name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE vt_test_paths)
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  if(VT_TEST_PCH)
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM vt_test_pch)
+    if(VT_PCH_LAUNCHER)
+      set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${VT_PCH_LAUNCHER})
+    endif()
+  endif()
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR=vtTestSourceDir\(\) VT_BINARY_DIR=vtTestBinaryDir\(\))
   if(NOT ARG_TIMEOUT)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Compiler launcher of the tests' precompiled header host. clang writes the absolute folders
+# of the checkout into a precompiled header, so one built in another checkout would name
+# files that are not there, and its bytes differ between checkouts: the header is therefore
+# compiled without the cache, and beside it goes "<header>.pch.sum", a digest of what went
+# into it with the checkout's folder taken out. The cache hashes that digest in place of the
+# header (CCACHE_PCH_EXTSUM), so the tests' objects are shared between checkouts.
+# Usage: pch-launcher.sh <source folder> <compiler launcher and command...>
+set -uo pipefail
+src="$1"; shift
+out=""; dep=""; prev=""
+for a in "$@"; do
+  case "$prev" in -o) out="$a" ;; -MF) dep="$a" ;; esac
+  prev="$a"
+done
+case "$out" in
+  *.pch) ;;
+  *) exec "$@" ;;
+esac
+rm -f "$out.sum"
+CCACHE_DISABLE=1 "$@" || exit
+# Without a digest the cache hashes the header itself: slower to share, never wrong.
+{
+  printf '%s\n' "$@" | sed "s#$src##g"
+  for a in "$@"; do
+    if [ -f "$a" ] && [ -x "$a" ]; then stat -L -c '%s %Y' "$a"; fi
+  done
+  sed -e 's/\\$//' -e '1s/^[^:]*://' "$dep" | tr ' ' '\n' | grep -v '^$' | sort -u |
+    while read -r f; do
+      sha256sum < "$f" || exit
+    done
+} > "$out.sum.in" && sha256sum < "$out.sum.in" > "$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum"
+rm -f "$out.sum.in" "$out.sum.tmp"
+exit 0
