@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -45,6 +46,15 @@ std::vector<float> waveSamples(const std::string& path)
     return out;
 }
 
+// The samples from the first one the tone reaches on (the writer may start with silence).
+std::vector<float> toneSamples(const std::vector<float>& out)
+{
+    size_t onset = 0;
+    while (onset < out.size() && std::fabs(out[onset]) < 0.05f)
+        ++onset;
+    return std::vector<float>(out.begin() + onset, out.end());
+}
+
 TEST(SoundBackend, FileWriterHoldsTheLiftTone)
 {
     TempDir dir;
@@ -57,13 +67,16 @@ TEST(SoundBackend, FileWriterHoldsTheLiftTone)
         lift->setLooping(true);
         lift->start();
         env.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // The writer renders in real time; on a loaded machine the tone can start late, so
+        // wait until half a second of it has been written (at most five seconds).
+        for (int waited = 0; waited < 50 && toneSamples(waveSamples(dir.file("out.wav"))).size() < 48000u / 2; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         env.cleanup();
     }
-    const std::vector<float> out = waveSamples(dir.file("out.wav"));
-    ASSERT_GT(out.size(), 48000u / 4);
-    // Skip the start, where the writer may run ahead of the source.
-    const std::vector<float> middle(out.begin() + out.size() / 3, out.end() - out.size() / 6);
+    const std::vector<float> tone = toneSamples(waveSamples(dir.file("out.wav")));
+    ASSERT_GT(tone.size(), 48000u / 4);
+    // Skip the edges of the tone, where the writer may run ahead of the source.
+    const std::vector<float> middle(tone.begin() + tone.size() / 6, tone.end() - tone.size() / 6);
     EXPECT_NEAR(mainFrequency(middle, 48000), VntDemoSounds::liftToneHz, VntDemoSounds::liftToneHz * 0.01);
     EXPECT_GT(rmsLevel(middle), 0.1);
 }
