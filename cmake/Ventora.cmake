@@ -66,7 +66,7 @@ if(VT_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstring> <filesystem> <fstream> <functional>
     <memory> <sstream> <string> <thread> <vector>)
   set_property(TARGET vt_test_pch PROPERTY CXX_COMPILER_LAUNCHER
-    bash ${CMAKE_SOURCE_DIR}/tools/pch-launcher.sh ${CMAKE_SOURCE_DIR}/ ${VT_PCH_LAUNCHER})
+    bash ${CMAKE_SOURCE_DIR}/tools/pch-launcher.sh ${CMAKE_SOURCE_DIR} ${VT_PCH_LAUNCHER})
 endif()
 
 # vt_add_test(label name SOURCES ... DEPS ... [GL]): a GoogleTest executable registered

@@ -7,7 +7,7 @@
 # header (CCACHE_PCH_EXTSUM), so the tests' objects are shared between checkouts.
 # Usage: pch-launcher.sh <source folder> <compiler launcher and command...>
 set -uo pipefail
-src="$1"; shift
+src="${1%/}"; shift
 out=""; dep=""; prev=""
 for a in "$@"; do
   case "$prev" in -o) out="$a" ;; -MF) dep="$a" ;; esac
@@ -21,13 +21,17 @@ rm -f "$out.sum"
 CCACHE_DISABLE=1 "$@" || exit
 # Without a digest the cache hashes the header itself: slower to share, never wrong.
 {
-  printf '%s\n' "$@" | sed "s#$src##g"
+  printf '%s\n' "$@" | sed "s#$src/\?##g"
   for a in "$@"; do
     if [ -f "$a" ] && [ -x "$a" ]; then stat -L -c '%s %Y' "$a"; fi
   done
-  sed -e 's/\\$//' -e '1s/^[^:]*://' "$dep" | tr ' ' '\n' | grep -v '^$' | sort -u |
+  # By name within the checkout, so that the order is the same in every folder.
+  sed -e 's/\\$//' -e '1s/^[^:]*://' "$dep" | tr ' ' '\n' | grep -v '^$' |
     while read -r f; do
-      sha256sum < "$f" || exit
+      printf '%s\t%s\n' "${f#"$src"/}" "$f"
+    done | sort -u |
+    while IFS=$'\t' read -r name f; do
+      printf '%s ' "$name"; sha256sum < "$f" || exit
     done
 } > "$out.sum.in" && sha256sum < "$out.sum.in" > "$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum"
 rm -f "$out.sum.in" "$out.sum.tmp"
