@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -48,8 +49,9 @@ TEST(TerrainThreads, ReaderTreeElevationsAndSynchronousLoadsShareTheTilesSafely)
     // datum, turning; exact elevations, full detail and refinement asked for on the way.
     const double start = Btk::currentTimeMs();
     int frame = 0, exactAnswers = 0;
-    while (Btk::currentTimeMs() - start < 3000.0) {
-        double t = (Btk::currentTimeMs() - start) / 3000.0;
+    // At least 40 frames, so that a loaded machine (or ThreadSanitizer) still flies the path.
+    while (Btk::currentTimeMs() - start < 3000.0 || frame < 40) {
+        double t = std::min(1.0, (Btk::currentTimeMs() - start) / 3000.0);
         double lat = area->lat0 + (0.15 + 0.7 * t) * (area->lat1 - area->lat0);
         double lon = area->lon0 + (0.4 + 0.3 * std::sin(6.0 * t)) * (area->lon1 - area->lon0);
         demo_view::aim(camera, lat, lon, 900.0 + 600.0 * std::cos(5.0 * t), 30.0 + 200.0 * t, 15.0);
