@@ -403,6 +403,8 @@ private:
     void placeFlyby();
     // The chase camera starts over at the viewed aircraft's present pose.
     void startChase();
+    // One pose of the viewed aircraft for the chase camera, dt seconds after the last.
+    void addChasePose(double dt);
     // Clears HUD messages of priority 0 and below and shows the text for 1 s.
     void flashMessage(const std::string& text);
     VntAutoPilot* autopilot() const;

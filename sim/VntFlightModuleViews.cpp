@@ -140,9 +140,14 @@ void VntFlightModule::setChaseView()
 
 void VntFlightModule::startChase()
 {
-    const VntAircraft& a = *viewAircraft;
     chaseCamera.reset();
-    chaseCamera.addPose(0.0, a.latitude, a.longitude, a.altitude, a.roll * radToDeg, a.pitch * radToDeg,
+    addChasePose(0.0);
+}
+
+void VntFlightModule::addChasePose(double dt)
+{
+    const VntAircraft& a = *viewAircraft;
+    chaseCamera.addPose(dt, a.latitude, a.longitude, a.altitude, a.roll * radToDeg, a.pitch * radToDeg,
                         a.heading * radToDeg);
 }
 

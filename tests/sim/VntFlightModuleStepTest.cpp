@@ -521,3 +521,38 @@ TEST_F(FlightStep, AFinishedTowplaneLeavesInTheSameStepAndTheServerIsTold)
 }
 
 } // namespace
+
+// The chase camera gets one pose after every sub-step of the viewed aircraft, in degrees, and
+// none while another view is in use.
+TEST_F(FlightStep, TheChaseCameraTrailsTheViewedAircraftSubStepBySubStep)
+{
+    struct Moving : LoggedAircraft
+    {
+        using LoggedAircraft::LoggedAircraft;
+        void update(double dt, VntFlightContext* context) override
+        {
+            LoggedAircraft::update(dt, context);
+            latitude += 0.001;
+            pitch = 0.1 * double(stepSeconds.size());
+        }
+    };
+    addAircraft("other"); // not viewed: adds no pose
+    auto* viewed = new Moving("viewed", log);
+    flight->aircraftList.push_back(viewed);
+    flight->viewAircraft = viewed;
+    viewed->latitude = 47.0;
+    flight->currentCamera = &flight->chaseCamera;
+    flight->chaseCamera.reset();
+
+    frame(0.05); // two sub-steps
+    ASSERT_EQ(flight->chaseCamera.poses.size(), 2u);
+    EXPECT_DOUBLE_EQ(flight->chaseCamera.poses[0].time, 0.02);
+    EXPECT_DOUBLE_EQ(flight->chaseCamera.poses[1].time, 0.04);
+    EXPECT_DOUBLE_EQ(flight->chaseCamera.poses[0].latitude, 47.001);
+    EXPECT_DOUBLE_EQ(flight->chaseCamera.poses[1].latitude, 47.002);
+    EXPECT_FLOAT_EQ(flight->chaseCamera.poses[1].pitch, float(0.2 * 57.29577951308232));
+
+    flight->currentCamera = &flight->insideCamera;
+    frame(0.05);
+    EXPECT_EQ(flight->chaseCamera.poses.size(), 2u);
+}
