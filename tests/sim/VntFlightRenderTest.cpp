@@ -2,6 +2,7 @@
 // (frames without GL errors, the glider flying on, pictures of the spot and cockpit views),
 // the near and far planes, the time-of-day light, the g-effects and the fading of other
 // players whose data stopped.
+#include "DemoFlightFixture.h"
 #include "FlightModuleFakes.h"
 
 #include "aircraft/VntAircraft.h"
@@ -37,11 +38,7 @@
 
 namespace {
 
-const std::string demoData = std::string(VT_BINARY_DIR) + "/data";
-const std::string demoScenery = demoData + "/scenery/demo";
-// Over the demo valley by its airfield, looking north along it.
-constexpr double demoLatitude = 47.0898, demoLongitude = 10.1649;
-constexpr int frameWidth = 320, frameHeight = 240;
+using namespace demo_flight;
 constexpr double degToRad = M_PI / 180.0;
 
 // A flight screen whose wall clock the test moves.
@@ -55,56 +52,9 @@ protected:
     double wallMilliseconds() const override { return wallMs; }
 };
 
-class FlightRender : public testing::Test
+class FlightRender : public DemoFlightFixture<ClockedFlight>
 {
 protected:
-    static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(gl.valid());
-        GngGL::initExtensions();
-        theOptions = VntOptions();
-        theOptions.enable_sound = false;
-        theOptions.use_trackir = false;
-        theOptions.screen_width = frameWidth;
-        theOptions.screen_height = frameHeight;
-        savedDataDir = Btk::dataDir;
-        savedUserDir = Btk::userDir;
-        Btk::dataDir = demoData;
-        Btk::userDir = user.path();
-        std::filesystem::create_directories(user.file("log"));
-        situation.aircraftId = "vt-trainer";
-        situation.terrainId = "demo";
-        situation.latitude = demoLatitude;
-        situation.longitude = demoLongitude;
-        situation.altitude = 300;
-        situation.altitudeRef = VntSituation::AGL;
-        situation.yaw = 20;
-        situation.speed = 25;
-        timeScale = 1.0;
-    }
-    void TearDown() override
-    {
-        flight.reset();
-        Btk::dataDir = savedDataDir;
-        Btk::userDir = savedUserDir;
-        theOptions = VntOptions();
-        timeScale = 1.0;
-    }
-    // The demo flight, paused, on a fake clock, at 13:00 on 21 June.
-    bool start()
-    {
-        flight = std::make_unique<ClockedFlight>(nullptr, &services);
-        flight->simClock.setTimeSource([this] { return nowNs; });
-        if (!flight->init() || !flight->initScenery(demoScenery))
-            return false;
-        flight->setDateTime(6, 21, 13, 0, 0);
-        if (!flight->initWeather(situation) || !flight->initPlayerAircraft(situation, false))
-            return false;
-        flight->resize(frameWidth, frameHeight);
-        flight->prefetchTerrain(demoLatitude, demoLongitude);
-        return true;
-    }
     // One frame of dt seconds: the step, then the render; false on a GL error.
     bool frame(double dt = 1.0 / 60.0)
     {
@@ -114,7 +64,6 @@ protected:
         flight->render();
         return glGetError() == GL_NO_ERROR;
     }
-    std::string picture(const std::string& name) const { return std::string(VT_BINARY_DIR) + "/" + name; }
     // Mean brightness (0..255) and blueness (blue minus red) of a band of rows, top row 0.
     struct Band
     {
@@ -133,14 +82,6 @@ protected:
             }
         return {sum / n, blue / n};
     }
-
-    GlTestContext gl{frameWidth, frameHeight};
-    TempDir user;
-    std::string savedDataDir, savedUserDir;
-    FakeServices services;
-    VntSituation situation;
-    std::unique_ptr<ClockedFlight> flight;
-    int64_t nowNs = 1000000000;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The view cameras over the demo scenery under Mesa: a picture of each outside view of
 // the demo flight, the overview's display switches and the fog switch.
+#include "DemoFlightFixture.h"
 #include "FlightModuleFakes.h"
 
 #include "aircraft/VntAircraft.h"
@@ -28,72 +29,17 @@
 
 namespace {
 
-const std::string demoData = std::string(VT_BINARY_DIR) + "/data";
-const std::string demoScenery = demoData + "/scenery/demo";
-constexpr double demoLatitude = 47.0898, demoLongitude = 10.1649;
-constexpr int frameWidth = 320, frameHeight = 240;
+using namespace demo_flight;
 constexpr double radToDeg = 57.29577951308232;
 
-class FlightViews : public testing::Test
+class FlightViews : public DemoFlightFixture<>
 {
 protected:
-    static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(gl.valid());
-        GngGL::initExtensions();
-        theOptions = VntOptions();
-        theOptions.enable_sound = false;
-        theOptions.use_trackir = false;
-        theOptions.screen_width = frameWidth;
-        theOptions.screen_height = frameHeight;
-        savedDataDir = Btk::dataDir;
-        savedUserDir = Btk::userDir;
-        Btk::dataDir = demoData;
-        Btk::userDir = user.path();
-        std::filesystem::create_directories(user.file("log"));
-        situation.aircraftId = "vt-trainer";
-        situation.terrainId = "demo";
-        situation.latitude = demoLatitude;
-        situation.longitude = demoLongitude;
-        situation.altitude = 300;
-        situation.altitudeRef = VntSituation::AGL;
-        situation.yaw = 20;
-        situation.speed = 25;
-        timeScale = 1.0;
-        labelMode = 0;
-    }
-    void TearDown() override
-    {
-        flight.reset();
-        Btk::dataDir = savedDataDir;
-        Btk::userDir = savedUserDir;
-        theOptions = VntOptions();
-        timeScale = 1.0;
-        labelMode = 0;
-    }
-    bool start()
-    {
-        flight = std::make_unique<VntFlightModule>(nullptr, &services);
-        flight->simClock.setTimeSource([this] { return nowNs; });
-        if (!flight->init() || !flight->initScenery(demoScenery))
-            return false;
-        flight->setDateTime(6, 21, 13, 0, 0);
-        if (!flight->initWeather(situation) || !flight->initPlayerAircraft(situation, false))
-            return false;
-        flight->resize(frameWidth, frameHeight);
-        flight->prefetchTerrain(demoLatitude, demoLongitude);
-        return true;
-    }
-    // One frame of dt seconds; the chase camera gets the frame's pose as the step would.
+    // One frame of dt seconds: the step (which gives the chase camera its poses), the render.
     bool frame(double dt = 1.0 / 30.0)
     {
         nowNs += int64_t(dt * 1e9);
         flight->step();
-        VntAircraft* a = flight->viewAircraft;
-        if (flight->currentCamera == &flight->chaseCamera && a)
-            flight->chaseCamera.addPose(dt, a->latitude, a->longitude, a->altitude, a->roll * radToDeg,
-                                        a->pitch * radToDeg, a->heading * radToDeg);
         flight->render();
         return glGetError() == GL_NO_ERROR;
     }
@@ -113,15 +59,6 @@ protected:
         const double mean = sum / n;
         return std::sqrt(std::max(0.0, squares / n - mean * mean));
     }
-    std::string picture(const std::string& name) const { return std::string(VT_BINARY_DIR) + "/" + name; }
-
-    GlTestContext gl{frameWidth, frameHeight};
-    TempDir user;
-    std::string savedDataDir, savedUserDir;
-    FakeServices services;
-    VntSituation situation;
-    std::unique_ptr<VntFlightModule> flight;
-    int64_t nowNs = 1'000'000'000;
 };
 
 TEST_F(FlightViews, EachOutsideViewOfTheDemoFlight)
