@@ -82,9 +82,8 @@ function(vt_add_test label name)
   if(VT_TEST_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
     target_precompile_headers(${name} REUSE_FROM vt_test_pch)
-    if(VT_PCH_LAUNCHER)
-      set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${VT_PCH_LAUNCHER})
-    endif()
+    set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER
+      bash ${CMAKE_SOURCE_DIR}/tools/pch-launcher.sh ${CMAKE_SOURCE_DIR} ${VT_PCH_LAUNCHER})
   endif()
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR=vtTestSourceDir\(\) VT_BINARY_DIR=vtTestBinaryDir\(\))

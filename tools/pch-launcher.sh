@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Compiler launcher of the tests' precompiled header host. clang writes the absolute folders
-# of the checkout into a precompiled header, so one built in another checkout would name
-# files that are not there, and its bytes differ between checkouts: the header is therefore
+# Compiler launcher of the tests' precompiled header and of the tests built on it. clang
+# writes the absolute folders of the checkout into a precompiled header, so one built in
+# another checkout would name files that are not there, and its bytes differ between
+# checkouts: the header is therefore
 # compiled without the cache, and beside it goes "<header>.pch.sum", a digest of what went
 # into it with the checkout's folder taken out. The cache hashes that digest in place of the
 # header (CCACHE_PCH_EXTSUM), so the tests' objects are shared between checkouts.
-# Usage: pch-launcher.sh <source folder> <compiler launcher and command...>
+# Usage: pch-launcher.sh <source folder> <compiler launcher and command...>, run from the
+# build folder.
 set -uo pipefail
 src="${1%/}"; shift
 out=""; dep=""; prev=""
@@ -15,7 +17,17 @@ for a in "$@"; do
 done
 case "$out" in
   *.pch) ;;
-  *) exec "$@" ;;
+  *)
+    # Files built on the header name it and its precompiled form by absolute paths after
+    # -Xclang, which the cache does not make relative: name them from the build folder.
+    args=()
+    for a in "$@"; do
+      case "$a" in
+        "$PWD"/*) args+=("${a#"$PWD"/}") ;;
+        *) args+=("$a") ;;
+      esac
+    done
+    exec "${args[@]}" ;;
 esac
 rm -f "$out.sum"
 CCACHE_DISABLE=1 "$@" || exit

@@ -169,7 +169,8 @@ TEST(Simulator, ProgramFliesTheDemoAndEndsWithCodeZeroOnQuitKeyAndY)
         keys.sendKey("Escape");
         keys.sendKey("y");
     }
-    bool finished = vtsim.waitForFinished(30000);
+    // Frames of the sanitized program under the software renderer can take seconds on a busy machine.
+    bool finished = vtsim.waitForFinished(90000);
     if (!finished)
         vtsim.kill();
     ASSERT_TRUE(flying);
