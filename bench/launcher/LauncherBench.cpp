@@ -2,6 +2,7 @@
 // present, no prompt shown) and one options file written and read.
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "bench/launcher/LauncherBenchApp.h"
 #include "launcher/app/LauncherPrompts.h"
 #include "launcher/app/LauncherStartup.h"
 #include "launcher/app/MainWindow.h"
@@ -17,28 +18,7 @@
 
 namespace {
 
-// Every box is answered at once and every dialog cancelled.
-class QuietPrompts : public LauncherPromptHandler
-{
-public:
-    QMessageBox::StandardButton answer(const LauncherPrompt&) override { return QMessageBox::Ok; }
-    int run(QDialog&) override { return QDialog::Rejected; }
-};
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "launcher_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setLauncherSurfaceFormat();
-        auto* made = new QApplication(argc, argv);
-        setLauncherNames();
-        addLauncherFonts();
-        return made;
-    }();
-    return *app;
-}
+QApplication& application() { return launcherBenchApplication("launcher_bench"); }
 
 // The build's data folder (found upward from the program) and a fresh user folder.
 struct Folders

@@ -2,6 +2,7 @@
 // "joystick.dat" with eight device blocks read and written by the joystick page.
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "bench/launcher/LauncherBenchApp.h"
 #include "launcher/app/LauncherPrompts.h"
 #include "launcher/app/LauncherStartup.h"
 #include "launcher/settings/ConfigDialog.h"
@@ -20,27 +21,14 @@
 
 namespace {
 
-class QuietPrompts : public LauncherPromptHandler
-{
-public:
-    QMessageBox::StandardButton answer(const LauncherPrompt&) override { return QMessageBox::Ok; }
-    int run(QDialog&) override { return QDialog::Rejected; }
-};
-
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "settings_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setLauncherSurfaceFormat();
-        auto* made = new QApplication(argc, argv);
-        setLauncherNames();
-        addLauncherFonts();
+    static QApplication& app = [] () -> QApplication& {
+        QApplication& made = launcherBenchApplication("settings_bench");
         BtkLogger::instance().open("/dev/null", LOG_ERROR, true);
         return made;
     }();
-    return *app;
+    return app;
 }
 
 QString stickId(int i)

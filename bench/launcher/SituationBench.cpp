@@ -2,6 +2,7 @@
 // blocks written from the pages (per file), and one loaded and applied to the pages.
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "bench/launcher/LauncherBenchApp.h"
 #include "launcher/app/LauncherPrompts.h"
 #include "launcher/app/LauncherStartup.h"
 #include "launcher/app/MainWindow.h"
@@ -20,27 +21,7 @@
 
 namespace {
 
-class QuietPrompts : public LauncherPromptHandler
-{
-public:
-    QMessageBox::StandardButton answer(const LauncherPrompt&) override { return QMessageBox::Ok; }
-    int run(QDialog&) override { return QDialog::Rejected; }
-};
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "situation_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setLauncherSurfaceFormat();
-        auto* made = new QApplication(argc, argv);
-        setLauncherNames();
-        addLauncherFonts();
-        return made;
-    }();
-    return *app;
-}
+QApplication& application() { return launcherBenchApplication("situation_bench"); }
 
 // The launcher on the demo data in a fresh user folder, with 20 AI and IGC flights.
 struct Launcher
