@@ -8,16 +8,19 @@ if [ -z "$DISPLAY" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 # LeakSanitizer's own thread tracer now and then crashes at exit while the display
-# connection's threads wind down, after every test has passed. That crash, and only that,
-# earns the test one more run; any failure of the test itself stands.
+# connection's threads wind down, after every test has passed (more often on a busy
+# machine). That crash, and only that, earns the test another run, twice at most; any
+# failure of the test itself stands.
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"$@" 2>&1 | tee "$out"
-rc=${PIPESTATUS[0]}
-if [ "$rc" != 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$out" &&
-   ! grep -qE "^\[  FAILED  \]|ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$out"; then
+for attempt in 1 2 3; do
+  "$@" 2>&1 | tee "$out"
+  rc=${PIPESTATUS[0]}
+  if [ "$rc" = 0 ] || [ "$attempt" = 3 ] ||
+     ! grep -q "LeakSanitizer has encountered a fatal error" "$out" ||
+     grep -qE "^\[  FAILED  \]|ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$out"; then
+    break
+  fi
   echo "run-gl.sh: LeakSanitizer's tracer crashed after the test; running it once more"
-  "$@"
-  rc=$?
-fi
+done
 exit "$rc"

@@ -6,6 +6,7 @@
 #include "engine/GngStateManager.h"
 #include "navdata/VntOptions.h"
 #include "simui/hud/VntHud.h"
+#include "simui/widgets/VntWidget.h"
 #include "tests/support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
