@@ -82,9 +82,8 @@ void VntFlightModule::step()
             checkStartGate();
 
         // Rope and winch act after the aircraft of their own sub-step, so both ends of the
-        // rope see the same instant.
-        // The chase camera trails the viewed aircraft by whole sub-steps, so its delay is
-        // the same at any frame rate.
+        // rope see the same instant; the chase camera trails the viewed aircraft by whole
+        // sub-steps, so its delay is the same at any frame rate.
         for (int i = 0; i < n; ++i) {
             for (VntAircraft* aircraft : aircraftList) {
                 aircraft->update(physicsStep, &flightContext);
