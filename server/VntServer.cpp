@@ -7,7 +7,7 @@
 #include "base/BtkTimer.h"
 #include "engine/GngScene.h"
 #include "net/protocol/VntNet.h"
-#include "net/protocol/VntRadioChannel.h"
+#include "base/VntRadioChannel.h"
 #include "server/VntSrvTerrainSurface.h"
 #include "server/VntUpdateThread.h"
 #include "terrain/GgTerrain.h"

@@ -4,7 +4,7 @@
 #include "base/BtkLogger.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
-#include "net/protocol/VntRadioChannel.h"
+#include "base/VntRadioChannel.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "net/protocol/VntRadioChannel.h"
+#include "base/VntRadioChannel.h"
 
 #include <gtest/gtest.h>
 
