@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -41,24 +42,32 @@ int decayed(int speed, int e)
 }
 
 #ifdef VT_HAVE_WEBENGINE
-// The page scrolls in its own process: run the script and wait (briefly) for the page's
-// scroll position it reports back.
-QPointF scrollPage(QWebEnginePage* page, const QString& script)
+// The page scrolls in its own process and the view's copy of its position lags behind:
+// scroll relative to where the page is and let it say whether it moved. Waits briefly;
+// a page too busy to answer in time counts as moved, so a slow page does not end a coast.
+bool scrollPage(QWebEnginePage* page, int dx, int dy)
 {
-    QPointF position = page->scrollPosition();
-    QEventLoop loop;
-    bool done = false;
-    page->runJavaScript(script + "[window.scrollX, window.scrollY];", [&](const QVariant& result) {
-        const QVariantList xy = result.toList();
-        if (xy.size() == 2)
-            position = QPointF(xy[0].toDouble(), xy[1].toDouble());
-        done = true;
-        loop.quit();
+    // A late answer must find live state: the wait below gives up after 100 ms.
+    struct Answer {
+        bool done = false, moved = true;
+        QEventLoop loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    const QString script = QString("(function() { var x = window.scrollX, y = window.scrollY;"
+                                   " window.scrollBy(%1, %2);"
+                                   " return x != window.scrollX || y != window.scrollY; })();")
+                               .arg(dx)
+                               .arg(dy);
+    page->runJavaScript(script, [answer](const QVariant& result) {
+        answer->moved = result.toBool();
+        answer->done = true;
+        answer->loop.quit();
     });
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return position;
+    if (!answer->done) {
+        QTimer::singleShot(100, &answer->loop, &QEventLoop::quit);
+        answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return answer->moved;
 }
 #endif
 
@@ -134,13 +143,8 @@ bool FlickData::scrollBy(int dx, int dy)
         return horizontal->value() != h || vertical->value() != v;
     }
 #ifdef VT_HAVE_WEBENGINE
-    if (auto* view = qobject_cast<QWebEngineView*>(widget)) {
-        QWebEnginePage* page = view->page();
-        const QPointF p = page->scrollPosition();
-        const QPointF after =
-            scrollPage(page, QString("window.scrollTo(%1, %2);").arg(p.x() - dx, 0, 'g').arg(p.y() - dy, 0, 'g'));
-        return !(qFuzzyCompare(after.x() + 1.0, p.x() + 1.0) && qFuzzyCompare(after.y() + 1.0, p.y() + 1.0));
-    }
+    if (auto* view = qobject_cast<QWebEngineView*>(widget))
+        return scrollPage(view->page(), -dx, -dy);
 #endif
     return false;
 }
@@ -266,6 +270,9 @@ bool FlickCharm::eventFilter(QObject* object, QEvent* event)
 
 void FlickCharm::tick()
 {
+    if (ticking_)
+        return;
+    ticking_ = true;
     bool active = false;
     for (FlickData* d : qAsConst(flickData_)) {
         if (d->state == FlickData::Holding && d->pressedWhileCoasting && d->pressClock.elapsed() > holdToDragMs) {
@@ -290,6 +297,7 @@ void FlickCharm::tick()
         ticker_.stop();
     else
         tickClock_.restart();
+    ticking_ = false;
 }
 
 void FlickCharm::timerEvent(QTimerEvent* event)

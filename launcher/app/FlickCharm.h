@@ -85,4 +85,5 @@ private:
     QHash<QWidget*, FlickData*> flickData_;
     QBasicTimer ticker_;
     FlickClock tickClock_;
+    bool ticking_ = false; // a web view's scroll waits in an event loop that runs timers
 };
