@@ -3,6 +3,7 @@
 // multiplayer layer implements it; the flight services create it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class VntNetMessage;
@@ -20,6 +21,12 @@ public:
     virtual void flush() = 0;
     virtual void stop() = 0;
     virtual void disconnect() = 0;
+    // Traffic for the debug readouts: rates in bytes per second and totals in bytes since
+    // the connection; false when the client keeps no count.
+    virtual bool trafficStats(double& inRate, double& outRate, uint64_t& inTotal, uint64_t& outTotal)
+    {
+        return false;
+    }
 };
 
 // Null implementation: cannot connect until the multiplayer layer binds the real client.

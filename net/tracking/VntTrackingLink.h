@@ -22,7 +22,24 @@ public:
     void start() override;
     void stop() override;
     void join() override;
+    // The client's live flag, delay and banners, for the HUD and the map screen.
+    VntTrackingStatus& status() override { return status_; }
 
-    // The HUD and the map screen read live state, delay and banners here.
     VntVPosClient client;
+
+private:
+    class Status : public VntTrackingStatus
+    {
+    public:
+        explicit Status(VntVPosClient& client) : client(client) {}
+        bool hasClient() const override { return true; }
+        bool isLive() override { return client.isLive(); }
+        int getDataDelay() override { return client.getDataDelay(); }
+        std::vector<BtkRefPtr<GngImage>> getBanners() override { return client.getBanners(); }
+        float getBannerTime() override { return client.getBannerTime(); }
+
+    private:
+        VntVPosClient& client;
+    };
+    Status status_{client};
 };

@@ -1,14 +1,26 @@
 #include "simui/hud/VntHudView.h"
 
 #include "aircraft/VntAircraft.h"
+#include "aircraft/VntAutoPilot.h"
 #include "aircraft/VntScriptAircraft.h"
 #include "aircraft/VntTrackingAircraft.h"
+#include "engine/GngScene.h"
+#include "engine/GngTextureManager.h"
+#include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
+#include "flight/VntAircraftMass.h"
 #include "flight/VntCombustionEngine.h"
+#include "flight/VntElectricEngine.h"
+#include "flight/VntHumanPilot.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntTask.h"
+#include "sim/VntFlightModule.h"
+#include "sim/VntMultiplayerClient.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntTrackingClient.h"
+#include "terrain/GgForestGen.h"
+#include "terrain/GgTerrain.h"
+#include "terrain/GgTerrainGroup.h"
 #include "weather/VntAtmosphere.h"
 
 #include <algorithm>
@@ -109,50 +121,117 @@ void readTarget(VntAircraft& aircraft, VntHudView& view)
     }
 }
 
+// Fuel of the tanks and flows is in kg; the readouts give litres of aviation gasoline.
+constexpr double fuelKgPerLitre = 0.72;
+
 void readDebug(VntAircraft& aircraft, VntHudView& view, VntAtmosphere* atmosphere)
 {
     const VntAircraftControls* controls = aircraft.controls;
-    view.debugLeft.push_back(format("roll: %.2lf pitch: %.2lf yaw: %.2lf EAS: %.2lf", aircraft.roll * radToDeg,
-                                    aircraft.pitch * radToDeg, aircraft.heading * radToDeg,
-                                    aircraft.indicatedAirspeed * 3.6));
+    std::vector<std::string>& left = view.debugLeft;
+    std::vector<std::string>& right = view.debugRight;
+    left.push_back(format("roll: %.2lf pitch: %.2lf yaw: %.2lf EAS: %.2lf", aircraft.roll * radToDeg,
+                          aircraft.pitch * radToDeg, aircraft.heading * radToDeg, aircraft.indicatedAirspeed * 3.6));
     if (controls) {
-        view.debugLeft.push_back(format("ailerons: %.2f elevator: %.2f rudder: %.2f", controls->aileron,
-                                        view.controls.elevator, controls->rudder));
-        view.debugLeft.push_back(format("airbrake: %.2f throttle: %.2f", controls->airbrakes, controls->throttle));
-        view.debugLeft.push_back(format("propPitch: %.2f mixture: %.2f turbo: %.2f", controls->propPitch,
-                                        controls->mixture, controls->turbo));
+        left.push_back(format("ailerons: %.2f elevator: %.2f rudder: %.2f", controls->aileron, view.controls.elevator,
+                              controls->rudder));
+        left.push_back(format("airbrake: %.2f throttle: %.2f", controls->airbrakes, controls->throttle));
+        left.push_back(format("propPitch: %.2f mixture: %.2f turbo: %.2f", controls->propPitch, controls->mixture,
+                              controls->turbo));
         char line[64];
         std::snprintf(line, sizeof line, "FuelValve: %d Magnetos: %d", controls->fuelValve, controls->magnetos);
-        view.debugLeft.push_back(line);
+        left.push_back(line);
     }
-    view.debugLeft.push_back(format("wingflex: %.2f", aircraft.wingDeflection));
+    left.push_back(format("wingflex: %.2f", aircraft.wingDeflection));
+    if (const VntHumanPilot* pilot = aircraft.humanPilot)
+        left.push_back(
+            format("blackout level: %.2f awareness level: %.2f", pilot->blackoutLevel, pilot->awarenessLevel));
+    if (const VntAutoPilot* autopilot = aircraft.pilot) {
+        left.push_back(format("TargetHdg: %.2f TargetHdgF: %.2f", autopilot->targetHeading, autopilot->limitedHeading));
+        left.push_back(
+            format("TargetAlt: %.2f TargetAltF: %.2f", autopilot->targetAltitude, autopilot->heightFilter.value));
+        left.push_back(format("TargetSpeed: %.2f TargetSpeedF: %.2f", autopilot->targetSpeed * 3.6,
+                              autopilot->limitedSpeed * 3.6));
+        // The track hold steers the heading target from the course through the route.
+        left.push_back(
+            format("TargetTrackHdg: %.2f TargetTrackHdgF: %.2f", autopilot->course, autopilot->targetHeading));
+    }
 
-    if (aircraft.massModel) {
+    if (const VntAircraftMass* mass = aircraft.massModel) {
         const BtkVec3d& cg = aircraft.centreOfGravity;
-        view.debugRight.push_back(format("C.G.: [ %.2lf %.2lf %.2lf ] m", cg.x, cg.y, cg.z));
+        right.push_back(format("C.G.: [ %.2lf %.2lf %.2lf ] m", cg.x, cg.y, cg.z));
+        const double wingArea = aircraft.config ? aircraft.config->wingArea : 0.0;
+        right.push_back(format("w: %.2lf l  m: %.2lf kg  W: %.1lf kg/m2", mass->waterMass, mass->totalMass,
+                               wingArea > 0 ? mass->totalMass / wingArea : 0.0));
+        right.push_back(format("fuel: %.2lf l", mass->fuelMass / fuelKgPerLitre));
     }
     const BtkVec3d load = aircraft.getLoadFactor();
-    view.debugRight.push_back(format("Vert. speed: %.2lf m/s G Force: %.2lf", aircraft.altitudeRate, -load.z));
-    view.debugRight.push_back(format("Sideslip. speed: %.2lf m/s", aircraft.airVelocity.y));
+    right.push_back(format("Vert. speed: %.2lf m/s G Force: %.2lf", aircraft.altitudeRate, -load.z));
+    right.push_back(format("Sideslip. speed: %.2lf m/s", aircraft.airVelocity.y));
     BtkVec3d wind;
-    if (atmosphere)
+    if (const auto* replayed = dynamic_cast<const VntScriptAircraft*>(&aircraft))
+        wind = replayed->windEstimate;
+    else if (atmosphere)
         wind = atmosphere->getWinds(aircraft);
-    view.debugRight.push_back(format("wind: [ %.2lf %.2f %.2f ] m/s", wind.x, wind.y, wind.z));
-    view.debugRight.push_back(format(" abs: %.2lf m/s %.2lf deg", wind.length(), std::atan2(wind.y, wind.x) * radToDeg));
+    right.push_back(format("wind: [ %.2lf %.2f %.2f ] m/s", wind.x, wind.y, wind.z));
+    right.push_back(format(" abs: %.2lf m/s %.2lf deg", wind.length(), std::atan2(wind.y, wind.x) * radToDeg));
     const BtkVec3d& v = aircraft.localVelocity;
-    view.debugRight.push_back(format("Vgnd: [ %.2lf %.2f %.2f ] m/s", v.x, v.y, v.z));
+    right.push_back(format("Vgnd: [ %.2lf %.2f %.2f ] m/s", v.x, v.y, v.z));
     const BtkVec3d& air = aircraft.airVelocity;
-    view.debugRight.push_back(format("Vair: [ %.2lf %.2f %.2f ] m/s", air.x, air.y, air.z));
+    right.push_back(format("Vair: [ %.2lf %.2f %.2f ] m/s", air.x, air.y, air.z));
     const BtkVec3d& acc = aircraft.localAcceleration;
-    view.debugRight.push_back(format("Aloc: [ %.2lf %.2f %.2f ] m/s", acc.x, acc.y, acc.z));
-    view.debugRight.push_back(format("vario: %.2lf m/s int: %.2lf m/s l/d: %.1lf", aircraft.vario,
-                                     aircraft.varioAverage, aircraft.glideRatio));
-    view.debugRight.push_back(
-        format("alpha: %.2lf deg beta: %.2lf deg", aircraft.alpha * radToDeg, aircraft.beta * radToDeg));
-    if (aircraft.engine) {
-        const VntEngineModel& e = *aircraft.engine;
-        view.debugRight.push_back(format("rpm: %.0lf T: %.0lfN n: %.2lf P: %.1lf kW", e.engineSpeed * 60 / (2 * M_PI),
-                                         0.0, e.propEfficiency, e.power / 1000.0));
+    right.push_back(format("Aloc: [ %.2lf %.2f %.2f ] m/s", acc.x, acc.y, acc.z));
+    right.push_back(format("vario: %.2lf m/s int: %.2lf m/s l/d: %.1lf", aircraft.vario, aircraft.varioAverage,
+                           aircraft.glideRatio));
+    right.push_back(format("alpha: %.2lf deg beta: %.2lf deg", aircraft.alpha * radToDeg, aircraft.beta * radToDeg));
+    if (const VntEngineModel* e = aircraft.engine) {
+        const auto* electric = dynamic_cast<const VntElectricEngine*>(e);
+        const auto* combustion = dynamic_cast<const VntCombustionEngine*>(e);
+        const double thrust = electric ? electric->thrust : combustion ? combustion->thrust : 0.0;
+        const double toRpm = 60.0 / (2 * M_PI);
+        right.push_back(format("rpm: %.0lf T: %.0lfN n: %.2lf P: %.1lf kW", e->engineSpeed * toRpm, thrust,
+                               e->propEfficiency, e->power / 1000.0));
+        right.push_back(format("prop: %.01f rpm, pos %0.1f (%0.1f pi)", e->propSpeed * toRpm, e->propAngle,
+                               e->propAngle / M_PI));
+        if (electric)
+            right.push_back(format("U: %.1lfV Ucell: %.2lfV I: %.2lfA T: %.1lfNm", electric->voltage,
+                                   electric->cellVoltage, electric->current, electric->motorTorque));
+        if (combustion) {
+            right.push_back(format("fuelflow: %.1lfl/h torque: %.1lfNm",
+                                   combustion->fuelFlow * 3600.0 / fuelKgPerLitre, combustion->torque));
+            right.push_back(format("EGT: %.1lf Oil: %.1lf Man.prs: %.1lf bar", combustion->exhaustTemperature,
+                                   combustion->oilTemperature, combustion->manifoldPressure / 1e5));
+        }
+    }
+}
+
+// The lower-left lines: caches, trees, terrain requests and, in multiplayer, the traffic.
+void readStatistics(VntFlightModule& flight, VntHudView& view)
+{
+    std::vector<std::string>& bottom = view.debugBottom;
+    const double textureBytes = flight.scene ? flight.scene->textureManager()->usedBytes : 0;
+    bottom.push_back(format("geometry cache: %.2f, max: %.2f, texture cache: %.2f, max: %.2f",
+                            GgTerrain::memSize / 1e6, theOptions.terrain_cache_size / 1e6, textureBytes / 1e6,
+                            theOptions.texture_cache_size / 1e6));
+    const int models = GgForestGen::modelsDrawn, billboards = GgForestGen::billboardsDrawn;
+    char line[160];
+    // Two triangles to a billboard; the models' own triangles are not counted.
+    std::snprintf(line, sizeof line, "Trees: %d (%d + %d) tri = %d KTrees/sec: %d", models + billboards, models,
+                  billboards, 2 * billboards, int(GgForestGen::drawRate));
+    bottom.push_back(line);
+    int in = 0, out = 0;
+    if (flight.terrainGroup)
+        for (const BtkRefPtr<GgTerrain>& area : flight.terrainGroup->areas) {
+            in += area->numPendingRequests();
+            out += area->numFinishedRequests();
+        }
+    std::snprintf(line, sizeof line, "In Q: %d Out Q: %d", in, out);
+    bottom.push_back(line);
+    double inRate = 0, outRate = 0;
+    uint64_t inTotal = 0, outTotal = 0;
+    if (flight.connected && flight.client && flight.client->trafficStats(inRate, outRate, inTotal, outTotal)) {
+        std::snprintf(line, sizeof line, "Bandwidth: in %.1f B/sec, out %.1f B/sec, total data: in %d bytes, out %d bytes",
+                      inRate, outRate, int(inTotal), int(outTotal));
+        bottom.push_back(line);
     }
 }
 
@@ -175,6 +254,8 @@ VntHudView VntHudView::fromFlight(VntFlightModule& flight)
 
     if (flight.viewAircraft)
         view.readAircraft(*flight.viewAircraft, flight.atmosphere.get());
+    if (view.debugMode)
+        readStatistics(flight, view);
     return view;
 }
 

@@ -549,6 +549,14 @@ TEST(TrackingLink, FlightScreenCallsReachTheClient)
     EXPECT_NE(path.find("&compression=gzip"), std::string::npos);
     EXPECT_TRUE(link.client.ownDialect());
     EXPECT_TRUE(link.client.isLive());
+    // What the HUD reads is the client's own state, not the null status.
+    VntTrackingStatus& status = screen.status();
+    EXPECT_TRUE(status.hasClient());
+    EXPECT_TRUE(status.isLive());
+    EXPECT_EQ(status.getDataDelay(), 120);
+    EXPECT_EQ(status.getBanners().size(), link.client.getBanners().size());
+    EXPECT_FLOAT_EQ(status.getBannerTime(), link.client.getBannerTime());
+    EXPECT_FALSE(VntNullTrackingClient().status().hasClient());
 }
 
 } // namespace

@@ -93,6 +93,16 @@ TEST(HudFlight, DemoFlightWithTheHudSavedForALook)
         EXPECT_TRUE(view.hasAircraft);
         EXPECT_EQ(view.target.kind, VntHudTarget::waypoint);
         EXPECT_EQ(view.camera.mode, 1) << "the spot view";
+        EXPECT_TRUE(view.debugBottom.empty()) << "without debug_mode";
+        theOptions.debug_mode = true;
+        const VntHudView debug = VntHudView::fromFlight(flight);
+        theOptions.debug_mode = false;
+        ASSERT_EQ(debug.debugBottom.size(), 3u) << "no traffic line outside multiplayer";
+        EXPECT_EQ(debug.debugBottom[0].rfind("geometry cache: ", 0), 0u);
+        EXPECT_NE(debug.debugBottom[0].find(", max: 90.00, texture cache: "), std::string::npos)
+            << debug.debugBottom[0];
+        EXPECT_EQ(debug.debugBottom[1].rfind("Trees: ", 0), 0u);
+        EXPECT_EQ(debug.debugBottom[2].rfind("In Q: ", 0), 0u);
         flight.hud->mode = 2;
         frame();
         gl.saveFrame(std::string(VT_BINARY_DIR) + "/hud_flight_mode2.png");

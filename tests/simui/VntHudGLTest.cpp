@@ -6,12 +6,17 @@
 #include "WidgetTestSupport.h"
 
 #include "aircraft/VntAircraft.h"
+#include "aircraft/VntAutoPilot.h"
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "engine/GngStateManager.h"
 #include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
+#include "flight/VntAircraftMass.h"
+#include "flight/VntCombustionEngine.h"
+#include "flight/VntElectricEngine.h"
+#include "flight/VntHumanPilot.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntWaypoint.h"
 #include "simui/hud/VntHud.h"
@@ -213,3 +218,77 @@ TEST_F(DemoGliderHud, ModeOneFrameAndLoadingScreenSavedForALook)
 }
 
 } // namespace
+
+namespace {
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const std::string& l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The debug lines that need a pilot model, an autopilot, a mass model or an engine appear
+// with them, with their units converted.
+TEST_F(DemoGliderHud, DebugReadoutsFollowWhatTheAircraftHas)
+{
+    VntHudView plain;
+    plain.debugMode = true;
+    plain.readAircraft(glider, nullptr);
+    ASSERT_NE(glider.massModel, nullptr);
+    glider.massModel->waterMass = 50;
+    glider.massModel->totalMass = 420;
+    glider.massModel->fuelMass = 7.2;
+    glider.config->wingArea = 12;
+    VntHudView massed;
+    massed.debugMode = true;
+    massed.readAircraft(glider, nullptr);
+    EXPECT_TRUE(hasLine(massed.debugRight, "w: 50.00 l  m: 420.00 kg  W: 35.0 kg/m2"));
+    EXPECT_TRUE(hasLine(massed.debugRight, "fuel: 10.00 l")) << "0.72 kg to the litre";
+    for (const std::string& line : plain.debugLeft)
+        EXPECT_EQ(line.find("Target"), std::string::npos) << "no autopilot";
+
+    ASSERT_NE(glider.humanPilot, nullptr) << "the demo glider's pilot physiology";
+    glider.humanPilot->blackoutLevel = 0.25;
+    glider.humanPilot->awarenessLevel = 0.5;
+    glider.pilot = new VntAutoPilot;
+    glider.pilot->targetSpeed = 25;
+    glider.pilot->limitedSpeed = 20;
+    auto* combustion = new VntCombustionEngine;
+    combustion->engineSpeed = 2 * M_PI * 40; // 2400 rpm
+    combustion->propSpeed = M_PI * 20;       // 600 rpm
+    combustion->propAngle = M_PI / 2;
+    combustion->thrust = 1234;
+    combustion->fuelFlow = 0.002; // kg/s: 10 l/h
+    combustion->torque = 300;
+    combustion->exhaustTemperature = 650;
+    combustion->oilTemperature = 80;
+    combustion->manifoldPressure = 85000;
+    glider.engine = combustion;
+    VntHudView full;
+    full.debugMode = true;
+    full.readAircraft(glider, nullptr);
+    EXPECT_TRUE(hasLine(full.debugLeft, "blackout level: 0.25 awareness level: 0.50"));
+    EXPECT_TRUE(hasLine(full.debugLeft, "TargetSpeed: 90.00 TargetSpeedF: 72.00")) << "km/h";
+    EXPECT_TRUE(hasLine(full.debugRight, "rpm: 2400 T: 1234N n: 0.00 P: 0.0 kW"));
+    EXPECT_TRUE(hasLine(full.debugRight, "prop: 600.0 rpm, pos 1.6 (0.5 pi)"));
+    EXPECT_TRUE(hasLine(full.debugRight, "fuelflow: 10.0l/h torque: 300.0Nm"));
+    EXPECT_TRUE(hasLine(full.debugRight, "EGT: 650.0 Oil: 80.0 Man.prs: 0.8 bar"));
+
+    auto* electric = new VntElectricEngine;
+    electric->voltage = 270;
+    electric->cellVoltage = 3.75;
+    electric->current = 42.5;
+    electric->motorTorque = 150;
+    delete glider.engine;
+    glider.engine = electric;
+    VntHudView electrical;
+    electrical.debugMode = true;
+    electrical.readAircraft(glider, nullptr);
+    EXPECT_TRUE(hasLine(electrical.debugRight, "U: 270.0V Ucell: 3.75V I: 42.50A T: 150.0Nm"));
+    for (const std::string& line : electrical.debugRight)
+        EXPECT_EQ(line.find("fuelflow"), std::string::npos);
+}
