@@ -20,6 +20,8 @@ inline QApplication& launcherBenchApplication(const char* programName)
     static int argc = 1;
     static char* argv[] = {const_cast<char*>(programName), nullptr};
     static QApplication* app = [] {
+        // The multiplayer page's scan stays on a loopback port nobody answers.
+        qputenv("VT_LAN_SCAN_TARGET", "127.0.0.1:9");
         setLauncherSurfaceFormat();
         auto* made = new QApplication(argc, argv);
         setLauncherNames();

@@ -98,12 +98,12 @@ int exec(QDialog& dialog)
     return installed ? installed->run(dialog) : dialog.exec();
 }
 
-void openUrl(const QUrl& url)
+bool openUrl(const QUrl& url)
 {
-    if (installed)
-        installed->openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    if (!installed)
+        return QDesktopServices::openUrl(url);
+    installed->openUrl(url);
+    return true;
 }
 
 QColor getColor(const QColor& initial, QWidget* parent)

@@ -52,7 +52,8 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 int exec(QDialog& dialog);
-void openUrl(const QUrl& url);
+// False when no browser or viewer could be opened.
+bool openUrl(const QUrl& url);
 // QColorDialog::getColor with no title and no options.
 QColor getColor(const QColor& initial, QWidget* parent);
 } // namespace LauncherPrompts

@@ -178,7 +178,7 @@ void MainWindow::shutdown()
         QMessageBox::StandardButton answer = LauncherPrompts::question(
             this, tr("Shutdown server?"), tr("The multiplayer server is still running, do you want to shut it down?"));
         if (answer == QMessageBox::Yes)
-            multiplayer_->stopServer("Server is shutting down", 0);
+            multiplayer_->stopServer();
     }
     if (logBook_)
         logBook_->save();
@@ -398,14 +398,3 @@ void MainWindow::saveSituationFile()
         LauncherPrompts::warning(this, tr("error"), tr("Save situation file <br><tt>") + path + tr("</tt>\n failed!"));
 }
 
-void MainWindow::connectDisconnectMP()
-{
-    if (mpConnected)
-        disconnectMP();
-}
-
-void MainWindow::disconnectMP()
-{
-    mpConnected = false;
-    multiplayerMode = false;
-}

@@ -18,9 +18,11 @@ class LogBook;
 class MultiplayerWidget;
 class Task;
 class TaskListDialog;
+class VntNetMessage;
 class VntOptions;
 class VntSituation;
 class WeatherDialog;
+struct VntNetServerInfo;
 
 namespace Ui {
 class MainWindow;
@@ -56,7 +58,11 @@ public:
     void resume();
     // Starts vtsim with the one argument (none when null) and shuts the launcher down.
     void launchSimulator(const char* argument);
+    // Multiplayer login and logout on the server of the multiplayer page's host and port.
+    bool connectMP();
     void disconnectMP();
+    // One message received during a login or logout; false when it cannot be handled.
+    bool parsePacket(VntNetMessage& message);
 
     Ui::MainWindow* form() const { return ui_; }
     AircraftDialog* aircraftDialog() const { return aircraft_; }
@@ -96,6 +102,8 @@ private:
     void fillFlightSituation(VntSituation& situation);
     // Whether an aircraft and a scenery are chosen; the warning box when not.
     bool checkSelection();
+    // A whole server reply into the pages; false when its scenery is not installed.
+    bool applyServerInfo(const VntNetServerInfo& info);
     // The task the task panel shows, or null.
     Task* shownTask() const;
 

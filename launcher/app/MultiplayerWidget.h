@@ -1,58 +1,117 @@
-// The multiplayer page: the server list, the join fields and the local server. Holds the
-// join fields and the web service address until the page's controls arrive.
+// The multiplayer page: a join page with the server list (the multiplayer web service's
+// plain list after a scan of the local network) and the host and port to log in to, and a
+// host page that starts, watches and stops a local vtserver through its situation, pid and
+// kill files. Above both, the pilot name shown for the user on a server.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
 class MainWindow;
+class QTimer;
+class QTreeWidgetItem;
+
+namespace Ui {
+class MultiplayerWidget;
+}
 
 class MultiplayerWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // Starts the program detached with the arguments, in the launcher's current folder;
+    // true with the process id when it started.
+    using ServerStarter = std::function<bool(const QString& program, const QStringList& arguments, qint64* pid)>;
+
     explicit MultiplayerWidget(MainWindow* mainWindow, QWidget* parent = nullptr);
     ~MultiplayerWidget() override;
 
-    void setWebServer(const QString& address) { webServer_ = address; }
-    QString webServer() const { return webServer_; }
-    void setNickname(const QString& name) { nickname_ = name; }
-    QString nickname() const { return nickname_; }
-    void setHostname(const QString& host) { hostname_ = host; }
-    QString hostname() const { return hostname_; }
-    void setPort(int port) { port_ = port; }
-    int port() const { return port_; }
+    // Where the local network scan sends its request: 255.255.255.255:16101 unless the
+    // environment's VT_LAN_SCAN_TARGET ("host:port") or a test points it elsewhere.
+    static void setScanTarget(const QString& host, int port);
 
-    // The host fields of a local server.
-    void setServerName(const QString& name) { serverName_ = name; }
-    QString serverName() const { return serverName_; }
-    void setServerAddress(const QString& address) { serverAddress_ = address; }
-    QString serverAddress() const { return serverAddress_; }
-    void setServerPort(int port) { serverPort_ = port; }
-    int serverPort() const { return serverPort_; }
-    void setMaxPlayers(int players) { maxPlayers_ = players; }
-    int maxPlayers() const { return maxPlayers_; }
-    void setUseTask(bool on) { useTask_ = on; }
-    bool useTask() const { return useTask_; }
-    void setAllowThermalCheat(bool on) { allowThermalCheat_ = on; }
-    void setAllowVisualTracks(bool on) { allowVisualTracks_ = on; }
+    void setWebServer(const QString& address) { webServer = address; }
+    QString webServerAddress() const { return webServer; }
+    QString hostname() const;
+    void setHostname(const QString& host);
+    // The port field as a decimal number, 0 when it is not one.
+    int port() const;
+    void setPort(int port);
+    QString nickname() const;
+    void setNickname(const QString& name);
+    void setConnected(bool connected);
+    void setConnectionStatus(const QString& text);
+
+    // The host page, for the server's situation file.
+    QString serverName() const;
+    void setServerName(const QString& name);
+    QString serverAddress() const;
+    void setServerAddress(const QString& address);
+    int serverPort() const;
+    void setServerPort(int port);
+    int maxPlayers() const;
+    void setMaxPlayers(int players);
+    bool useTask() const;
+    void setUseTask(bool on);
+    void setAllowThermalCheat(bool on);
+    void setAllowVisualTracks(bool on);
     // 24, +4 without a task, +1 thermal cheat allowed, +2 visual tracks allowed.
     int serverFlags() const;
 
+    // The address the host page shows: from the web service in network mode Internet, else
+    // the first IPv4 address of the machine that is not a loopback one; "" when none.
+    QString getIPAddress();
+
+    // Local server control.
+    void startServer();
+    // Writes the kill file; false when it cannot be created.
+    bool requestServerStop(const QString& message, int minutes);
+    void stopServer();
+    bool isServerRunning() const { return serverRunning; }
+    void saveNickname();
+    // The user folder's "servers/", with its trailing slash; created when missing.
+    static QString serversDir();
+    void setServerStarter(ServerStarter starter) { serverStarter_ = std::move(starter); }
+
+    Ui::MultiplayerWidget* form() const { return ui_; }
+
+    // State of the local server.
+    bool serverRunning = false;
+    qint64 serverPid = -1;
+    uint32_t serverStartTime = 0; // s since 1970-01-01 00:00 UTC
+    bool autoJoinPending = false;
+
+public slots:
     void refreshServerList();
-    bool isServerRunning() const { return false; }
-    // Asks the local server to shut down after the minutes, telling its players the message.
-    void stopServer(const QString& message, int minutes);
-    void setConnected(bool connected) { connected_ = connected; }
-    void setConnectionStatus(const QString& text) { status_ = text; }
+    void startStopServer();
+    void updateServerStatus();
+    void selectionChanged();
+    void selectClientPage();
+    void selectServerPage();
+    void updateConnectButton();
+    void infoPage();
+    void verifyConnect();
+    void networkModeChanged();
 
 private:
+    void scanLocalNetwork();
+    void addServerRows(const QString& body);
+    // The web service address + path, with "https://" in front when it has no scheme.
+    QString webAddress(const QString& path) const;
+    QTreeWidgetItem* selectedRow() const;
+    void showStopped();
+
     MainWindow* mainWindow_;
-    QString webServer_, nickname_, hostname_, status_;
-    int port_ = 0;
-    bool connected_ = false;
-    QString serverName_ = QStringLiteral("Default server"), serverAddress_;
-    int serverPort_ = 1610;
-    int maxPlayers_ = 32;
-    bool useTask_ = false, allowThermalCheat_ = false, allowVisualTracks_ = false;
+    Ui::MultiplayerWidget* ui_;
+    QString webServer;
+    QTimer* statusTimer_ = nullptr;
+    ServerStarter serverStarter_;
 };
+
+// A synchronous HTTP GET waiting in a nested event loop, ended as an error after 10 s
+// without progress: true with the body (UTF-8), or false with the error text.
+bool httpGet(const QString& url, QString& result);

@@ -20,6 +20,9 @@
 inline QApplication& launcherApplication()
 {
     if (!QCoreApplication::instance()) {
+        // The multiplayer page scans the local network when it is made: this process and
+        // the programs it starts scan a loopback port that nobody answers instead.
+        qputenv("VT_LAN_SCAN_TARGET", "127.0.0.1:9");
         static int argc = 1;
         static char name[] = "vt-launcher-test";
         static char* argv[] = {name, nullptr};
