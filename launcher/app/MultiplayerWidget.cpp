@@ -7,6 +7,7 @@
 #include "net/protocol/VntNetScan.h"
 #include "ui_MultiplayerWidget.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -164,7 +165,9 @@ QString MultiplayerWidget::getIPAddress()
 {
     if (ui_->network_mode_->currentIndex() == 2) {
         QString body;
-        static const QRegularExpression dottedQuad("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$");
+        // The whole body: "$" alone would let a trailing line end through.
+        static const QRegularExpression dottedQuad(
+            QRegularExpression::anchoredPattern("\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}"));
         if (httpGet(webAddress("/a/multiplayer/getIPAddress"), body) && dottedQuad.match(body).hasMatch())
             return body;
         return QString();
@@ -280,16 +283,22 @@ void MultiplayerWidget::verifyConnect()
 
 bool httpGet(const QString& url, QString& result)
 {
+    const QUrl address(url);
+    // An address without a host (the web service not set yet) fails as it would, but
+    // without running other events: the page makes such a request while it is built.
+    if (!address.isValid() || address.host().isEmpty()) {
+        result = QString("Host %1 not found").arg(address.host());
+        return false;
+    }
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request{address};
     // A silent server would otherwise hold the page for ever.
     request.setTransferTimeout(10000);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    // Other events run meanwhile. Not a QEventLoop: one left over from a quit would
+    // return at once, before the reply; the transfer time-out bounds the wait.
+    while (!reply->isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (reply->error() != QNetworkReply::NoError) {
         result = reply->errorString();
         return false;
