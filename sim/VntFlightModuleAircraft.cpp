@@ -19,8 +19,10 @@
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntTask.h"
+#include "sim/VntApplication.h"
 #include "sim/VntFlightServices.h"
 #include "sim/VntFlightWidget.h"
+#include "sim/VntMapScreenInterface.h"
 #include "sim/VntMultiplayerClient.h"
 #include "sim/VntRemoteControlListener.h"
 #include "sim/VntSimGlobals.h"
@@ -109,6 +111,8 @@ void VntFlightModule::removeAircraft(VntAircraft* aircraft)
     for (const BtkRefPtr<VntFlightWidget>& widget : rootWidgets)
         if (widget->isResultsMenu())
             widget->update();
+    if (application && application->mapScreen)
+        application->mapScreen->aircraftRemoved(aircraft);
     updateFlightContext();
 }
 

@@ -6,6 +6,7 @@
 #include "sim/VntScreen.h"
 
 class GgTerrainGroup;
+class VntAircraft;
 
 class VntMapScreenInterface : public VntScreen
 {
@@ -18,4 +19,6 @@ public:
     virtual void drawMap() = 0;
     virtual void zoomIn() = 0;  // halves the map extent
     virtual void zoomOut() = 0; // doubles the map extent
+    // The aircraft has left the flight's list: a window listing aircraft must not keep it.
+    virtual void aircraftRemoved(VntAircraft* aircraft) {}
 };

@@ -3,11 +3,23 @@
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightWidget.h"
 #include "sim/VntSimulatorMain.h"
+#include "simui/map/VntMapScreen.h"
+#include "simui/taskzones/VntTaskGfx.h"
 #include "simui/windows/VntInterfaceServices.h"
 
 namespace {
 
-// The interface's HUD and menu bar beside the instruments, devices and links.
+// The interface's widget style, fonts and map screen.
+class UserInterface : public VntInterfaceServices
+{
+public:
+    VntMapScreenInterface* createMapScreen(VntApplication* application) override
+    {
+        return new VntMapScreen(application);
+    }
+};
+
+// The interface's HUD, menu bar and task zones beside the instruments, devices and links.
 class SimulatorServices : public VntSimulatorServices
 {
 public:
@@ -16,8 +28,12 @@ public:
     {
         return userInterface.createMenuBar(flight);
     }
+    BtkRefPtr<VntTaskMarksNode> createTaskMarks(GngScene* scene) override
+    {
+        return BtkRefPtr<VntTaskMarksNode>(new VntTaskGfx(scene));
+    }
 
-    VntInterfaceServices userInterface;
+    UserInterface userInterface;
 };
 
 } // namespace
