@@ -3,6 +3,7 @@
 // (measuring texts, task labels, which aircraft get icons and tracks) on a real context.
 #include "WidgetTestSupport.h"
 
+#include "aircraft/VntAircraftLabel.h"
 #include "aircraft/VntMPAircraft.h"
 #include "aircraft/VntPlaybackAircraft.h"
 #include "aircraft/VntTrackingAircraft.h"
@@ -425,6 +426,39 @@ TEST_F(MapScreenTest, RemovingAnAircraftRebuildsTheOpenMenu)
     FakeClock::advance(0.1);
     map->render(); // draws the new rows only
     EXPECT_NE(map->window, nullptr);
+}
+
+TEST_F(MapScreenTest, LabelsForListedAircraftButNotForSilentPlayers)
+{
+    struct Case
+    {
+        const char* title;
+        double silentSeconds; // < 0: not a multiplayer aircraft
+        bool drawn;
+    };
+    const Case cases[] = {{"Own", -1, true}, {"Heard", 5, true}, {"Gone", 25, false}};
+    for (const Case& c : cases) {
+        VntAircraft* aircraft = nullptr;
+        if (c.silentSeconds < 0) {
+            aircraft = listed(45, 10);
+        } else {
+            auto* remote = listed<VntMPAircraft>(45, 10.1);
+            remote->clock = 43200;
+            remote->lastState.time = 43200 - c.silentSeconds;
+            aircraft = remote;
+        }
+        aircraft->label = new VntAircraftLabel(nullptr, font.get());
+        aircraft->label->text = c.title;
+    }
+    for (int mode : {1, 2, 0}) {
+        labelMode = mode;
+        font->drawn.clear();
+        map->render();
+        for (const Case& c : cases)
+            EXPECT_EQ(drew(c.title), c.drawn && mode != 0) << c.title << " in label mode " << mode;
+    }
+    for (auto& aircraft : owned)
+        aircraft->label = nullptr;
 }
 
 TEST_F(MapScreenTest, EmptyExtentOnlyClearsTheFrame)
