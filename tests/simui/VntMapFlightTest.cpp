@@ -267,6 +267,10 @@ TEST(MapFlight, DemoTaskOnTheMapAndInTheWorldSavedForALook)
     VntSituation situation;
     ASSERT_TRUE(situation.read(Btk::dataDir + "/situation/demo_task.stn"));
     ASSERT_EQ(situation.task.size(), 3u);
+    // South-east of the field, so that all three zones lie ahead in the world view.
+    situation.latitude = 47.03;
+    situation.longitude = 10.2;
+    situation.altitude = 900;
     const std::string scenery = Btk::dataDir + "/scenery/demo";
 
     ZoneServices services;
@@ -310,9 +314,9 @@ TEST(MapFlight, DemoTaskOnTheMapAndInTheWorldSavedForALook)
         map.activate();
         labelMode = 1;
         // The whole task, with the glider near the bottom edge.
-        map.latitudeSpan = 0.22;
+        map.latitudeSpan = 0.27;
         map.resize(frameWidth, frameHeight);
-        map.centreLatitude = 47.15;
+        map.centreLatitude = 47.13;
         map.centreLongitude = 10.21;
         map.follow = false;
         auto frame = [&](VntScreen& screen) {
