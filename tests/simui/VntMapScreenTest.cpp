@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -459,6 +461,41 @@ TEST_F(MapScreenTest, LabelsForListedAircraftButNotForSilentPlayers)
     }
     for (auto& aircraft : owned)
         aircraft->label = nullptr;
+}
+
+TEST_F(MapScreenTest, TrackedAircraftDrawsAndForcesTurnPointsWhileItsFixesArrive)
+{
+    bind(VntKeyboardMap::force_tp, 't');
+    auto* tracked = listed<VntTrackingAircraft>(45, 10);
+    flight->viewAircraft = tracked;
+    VntTask task;
+    for (double lat : {45.0, 45.2, 45.0}) {
+        VntTaskPoint p;
+        p.lat = lat;
+        p.lon = 10;
+        task.addTurnPoint(p);
+    }
+    tracked->task = &task;
+    tracked->replayTime = 43200;
+    std::atomic<bool> done{false};
+    // As the tracking thread does: each fix appended under the aircraft's lock.
+    std::thread feeder([&] {
+        for (int i = 0; i < 4000 && !done; ++i) {
+            BtkScopedLock lock(tracked->fixLock);
+            tracked->addFix(45 + i * 1e-5, 10, 1000, 43000 + i);
+        }
+    });
+    for (int frame = 0; frame < 40; ++frame) {
+        map->render();
+        key('t');
+    }
+    done = true;
+    feeder.join();
+    BtkScopedLock lock(tracked->fixLock);
+    EXPECT_FALSE(tracked->trackFixes.empty());
+    for (size_t i = 1; i < tracked->trackFixes.size(); ++i)
+        ASSERT_GE(tracked->trackFixes[i].time, tracked->trackFixes[i - 1].time) << "fixes stay in time order";
+    tracked->task = nullptr;
 }
 
 TEST_F(MapScreenTest, EmptyExtentOnlyClearsTheFrame)
