@@ -90,7 +90,7 @@ VntFlightModule::VntFlightModule(VntApplication* owner, VntFlightServices* fligh
       trackIR(services.createHeadTracker(theOptions.head_tracker_port)), joystick(services.createJoystick()),
       soundEnv(services.createSoundEnvironment()), moviePath(Btk::dataDir + "/movies/"),
       outputUdp(services.createTelemetryOutput()), remoteControl(services.createRemoteControl()),
-      client(services.createClient())
+      client(services.createClient()), multiplayer(services.createMultiplayerSession(*this))
 {
     cycleIterator = aircraftList.end();
     padlockTarget = aircraftList.end();
@@ -670,6 +670,7 @@ void VntFlightModule::cleanup()
         client->disconnect();
         connectOk = false;
     }
+    multiplayer->shutdown();
     remoteControl->stop();
     VntParticleTexture::release();
     soundEnv->cleanup();

@@ -66,6 +66,8 @@ class VntJoystickInput;
 class VntMPAircraft;
 struct VntNetState;
 class VntMultiplayerClient;
+class VntMultiplayerSession;
+class VntNetMessage;
 class VntPanelDisplay;
 class VntRemoteControlListener;
 class VntSituation;
@@ -227,6 +229,8 @@ public:
     bool insideViewActive() const { return currentCamera == &insideCamera; }
     // Messages from and to the multiplayer server; also while paused.
     virtual void updateMultiplayer();
+    // One message from the server; false when it was refused.
+    bool handleMessage(VntNetMessage& message);
 
     VntFlightServices& services;
 
@@ -357,6 +361,7 @@ public:
     bool connected = false;
     bool connectOk = false;
     std::unique_ptr<VntMultiplayerClient> client;
+    std::unique_ptr<VntMultiplayerSession> multiplayer; // over the client
     std::string nick;
     int playerId = 255;     // 255: none
     uint16_t commChannel = 188; // (MHz - 118) x 40; 122.700 MHz

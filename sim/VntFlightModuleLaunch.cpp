@@ -253,11 +253,13 @@ bool VntFlightModule::connectMultiplayer(const VntSituation& situation)
     VntNetMessage message;
     writeConnect(message, connect);
     client->send(message, true);
+    multiplayer->joined(message);
 
     remoteAircraft.assign(remotePlayerSlots, nullptr);
     remoteTowplanes.assign(remotePlayerSlots, nullptr);
     remoteStateTimes.assign(remotePlayerSlots, -1.0);
     remoteLoadStates.assign(remotePlayerSlots, 0);
+    remoteLaunches.assign(remotePlayerSlots, RemoteLaunch());
     paused = false;
     if (messagesEnabled && pausedMessage)
         hud->removeMessage(pausedMessage.get());

@@ -228,5 +228,13 @@ void VntFlightModule::writeInstrumentSentences()
         application->sendNmeaState(*playerAircraft);
 }
 
-// The server's messages are handled by the multiplayer layer once it is bound.
-void VntFlightModule::updateMultiplayer() {}
+// The server's messages are handled by the multiplayer layer's session.
+void VntFlightModule::updateMultiplayer()
+{
+    multiplayer->update();
+}
+
+bool VntFlightModule::handleMessage(VntNetMessage& message)
+{
+    return multiplayer->handleMessage(message);
+}

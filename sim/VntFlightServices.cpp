@@ -74,6 +74,11 @@ std::unique_ptr<VntMultiplayerClient> VntFlightServices::createClient()
     return std::make_unique<VntNullMultiplayerClient>();
 }
 
+std::unique_ptr<VntMultiplayerSession> VntFlightServices::createMultiplayerSession(VntFlightModule&)
+{
+    return std::make_unique<VntNullMultiplayerSession>();
+}
+
 std::unique_ptr<VntTrackingClient> VntFlightServices::createTrackingClient()
 {
     return std::make_unique<VntNullTrackingClient>();

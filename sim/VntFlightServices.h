@@ -19,6 +19,7 @@ class VntHelpWindowBase;
 class VntInstrumentPanelBase;
 class VntJoystickInput;
 class VntMultiplayerClient;
+class VntMultiplayerSession;
 class VntPanelDisplay;
 class VntRemoteControlListener;
 class VntSoundEnvironment;
@@ -40,6 +41,8 @@ public:
     virtual std::unique_ptr<VntTelemetryOutput> createTelemetryOutput();
     virtual std::unique_ptr<VntRemoteControlListener> createRemoteControl();
     virtual std::unique_ptr<VntMultiplayerClient> createClient();
+    // The multiplayer work of this flight screen over its client.
+    virtual std::unique_ptr<VntMultiplayerSession> createMultiplayerSession(VntFlightModule& flight);
     virtual std::unique_ptr<VntTrackingClient> createTrackingClient();
 
     // Centre (x, y upwards), size in pixels.

@@ -1,6 +1,8 @@
 // The multiplayer client as the flight screen drives it: a host, one connection to the
 // server, its thread, and whole messages built with the message set (net/protocol). The
-// multiplayer layer implements it; the flight services create it.
+// multiplayer layer implements it; the flight services create it. Beside it, the session:
+// what the flight screen does with the connection each step (states out, messages in,
+// joining players), also from the multiplayer layer.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,35 @@ public:
     {
         return false;
     }
+    virtual bool hasMessages() { return false; }
+    // 0 disconnected, 1 reconnecting, 2 connected.
+    virtual int state() { return 0; }
+    // Once per connected step: the byte rates.
+    virtual void updateRates() {}
+};
+
+class VntMultiplayerSession
+{
+public:
+    virtual ~VntMultiplayerSession() = default;
+    // The join was sent; `connect` is kept to join again after a lost connection.
+    virtual void joined(const VntNetMessage& connect) = 0;
+    // One step of the flight screen, under the global simulation lock.
+    virtual void update() = 0;
+    // One received message; false when it was refused.
+    virtual bool handleMessage(VntNetMessage& message) = 0;
+    // Stops and joins the loaders still running; the flight's end.
+    virtual void shutdown() = 0;
+};
+
+// Null implementation: no multiplayer work until the multiplayer layer binds its session.
+class VntNullMultiplayerSession : public VntMultiplayerSession
+{
+public:
+    void joined(const VntNetMessage&) override {}
+    void update() override {}
+    bool handleMessage(VntNetMessage&) override { return false; }
+    void shutdown() override {}
 };
 
 // Null implementation: cannot connect until the multiplayer layer binds the real client.

@@ -6,6 +6,8 @@
 #include "devices/sound/VntOpenALSoundEnvironment.h"
 #include "navdata/VntOptions.h"
 #include "net/links/VntRemoteControlLink.h"
+#include "net/multiplayer/VntMPClient.h"
+#include "net/multiplayer/VntMultiplayer.h"
 #include "net/services/VntFlightTelemetryLink.h"
 #include "net/tracking/VntTrackingLink.h"
 #include "sim/VntSimGlobals.h"
@@ -49,4 +51,14 @@ VntAircraftSoundBase* VntSimulatorServices::createAircraftSound()
     if (!sound_ || !VntSoundEnv::soundAvailable())
         return VntFlightServices::createAircraftSound();
     return sound_->createAircraftSound();
+}
+
+std::unique_ptr<VntMultiplayerClient> VntSimulatorServices::createClient()
+{
+    return std::make_unique<VntMPClient>();
+}
+
+std::unique_ptr<VntMultiplayerSession> VntSimulatorServices::createMultiplayerSession(VntFlightModule& flight)
+{
+    return std::make_unique<VntMultiplayer>(flight);
 }

@@ -1,7 +1,8 @@
 // The simulator's own flight services: the cockpit instruments, the device layer's joystick,
 // head tracker and OpenAL sound, and the data links (UDP telemetry, remote control, online
-// tracking), each set up from the options as the flight screen creates it. vtsim installs
-// them before its window exists; parts not listed here stay the null ones.
+// tracking, the multiplayer client and session), each set up from the options as the
+// flight screen creates it. vtsim installs them before its window exists; parts not listed
+// here stay the null ones.
 #pragma once
 
 #include "instruments/VntInstrumentServices.h"
@@ -21,6 +22,9 @@ public:
     std::unique_ptr<VntRemoteControlListener> createRemoteControl() override;
     // The service domain and salt and "vpos_use_compression" from the options.
     std::unique_ptr<VntTrackingClient> createTrackingClient() override;
+    // The ENet client and the multiplayer session over it.
+    std::unique_ptr<VntMultiplayerClient> createClient() override;
+    std::unique_ptr<VntMultiplayerSession> createMultiplayerSession(VntFlightModule& flight) override;
     // Aircraft sounds on the environment once it is open, else the silent ones. Also called
     // from a joining player's loader thread: the environment is set before any aircraft
     // loads and lives as long as the flight that made it.
