@@ -1,0 +1,330 @@
+// A multiplayer flight end to end on 127.0.0.1: the vtserver program on the demo scenery,
+// the vtsim program joined with the id its machine's login got, and a scripted player
+// flying the trainer 200 m ahead of it at 10 Hz, chatting and logging out.
+#include "../sim/XKeySender.h"
+
+#include "base/BtkMachineId.h"
+#include "net/protocol/VntNet.h"
+#include "net/protocol/VntNetFlight.h"
+#include "net/protocol/VntNetSession.h"
+#include "support/TempDir.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double earthRadius = 6378000.0; // m
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+uint16_t freeUdpPort()
+{
+    ENetAddress any{ENET_HOST_ANY, 0};
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    enet_socket_bind(socket, &any);
+    ENetAddress bound;
+    enet_socket_get_address(socket, &bound);
+    enet_socket_destroy(socket);
+    return bound.port;
+}
+
+// One ENet connection to the server, serviced by the test's loop.
+class Player
+{
+public:
+    Player() { host_ = enet_host_create(nullptr, 1, VntNet::CHANNEL_COUNT, 0, 0); }
+    ~Player()
+    {
+        if (host_)
+            enet_host_destroy(host_);
+    }
+    bool connect(uint16_t port)
+    {
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = port;
+        peer_ = enet_host_connect(host_, &address, VntNet::CHANNEL_COUNT, 0);
+        return until([this] { return connected_; }, 5000);
+    }
+    void disconnect()
+    {
+        enet_peer_disconnect(peer_, 0);
+        until([this] { return !connected_; }, 3000);
+    }
+    void send(const VntNetMessage& message, bool reliable)
+    {
+        ENetPacket* packet = enet_packet_create(message.data(), message.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        enet_peer_send(peer_, reliable ? 0 : 1, packet);
+        enet_host_flush(host_);
+    }
+    void pump()
+    {
+        ENetEvent event;
+        while (enet_host_service(host_, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                connected_ = true;
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                connected_ = false;
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+    // Pumps until done() or the time (ms) is up.
+    bool until(const std::function<bool()>& done, int ms)
+    {
+        for (int i = 0; i < ms / 5; ++i) {
+            pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // The first received message with the opcode from index `from` on; -1 when none.
+    int find(uint8_t opcode, size_t from = 0) const
+    {
+        for (size_t i = from; i < received.size(); ++i)
+            if (!received[i].empty() && received[i][0] == opcode)
+                return int(i);
+        return -1;
+    }
+    // LOGIN, then the player id of the server's answer; -1 when none came.
+    int login(uint32_t machineId, const std::string& nick)
+    {
+        VntNetMessage message;
+        writeLogin(message, VntNetLogin{VntNet::VERSION_MAJOR, VntNet::VERSION_MINOR, machineId, "Pilot " + nick, nick});
+        send(message, true);
+        int at = -1;
+        if (!until([&] { return (at = find(VntNet::SERVER_INFO)) >= 0; }, 5000))
+            return -1;
+        VntNetMessage info(received[at].data(), received[at].size());
+        info.rewind();
+        uint8_t opcode = 0;
+        VntNetServerInfo decoded;
+        return info.readUInt8(opcode) && readServerInfo(info, decoded) ? decoded.playerId : -1;
+    }
+
+    std::vector<std::vector<uint8_t>> received;
+
+private:
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+    bool connected_ = false;
+};
+
+bool decodeState(const std::vector<uint8_t>& bytes, VntNetState& state)
+{
+    VntNetMessage message(bytes.data(), bytes.size());
+    message.rewind();
+    uint8_t opcode = 0;
+    return message.readUInt8(opcode) && opcode == VntNet::AIRCRAFT_STATE && readState(message, opcode, state);
+}
+
+// The state of a glider d metres ahead of the other along its heading, at its time.
+VntNetState aheadOf(const VntNetState& other, double d, uint8_t playerId)
+{
+    VntNetState state = other;
+    state.playerId = playerId;
+    const double latitude = other.latitude * M_PI / 180;
+    state.latitude += d * std::cos(other.heading) / earthRadius * 180 / M_PI;
+    state.longitude += d * std::sin(other.heading) / (earthRadius * std::cos(latitude)) * 180 / M_PI;
+    state.acceleration = BtkVec3d();
+    state.angularAcceleration = BtkVec3d();
+    state.flags = STATE_GEAR_DOWN | STATE_CANOPY_CLOSED;
+    return state;
+}
+
+std::string readFile(const std::string& path)
+{
+    return std::filesystem::exists(path) ? TempDir::read(path) : std::string();
+}
+
+struct Programs
+{
+    QProcess server, sim;
+    ~Programs()
+    {
+        for (QProcess* p : {&sim, &server})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+};
+
+} // namespace
+
+TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    ASSERT_EQ(enet_initialize(), 0);
+    XKeySender keys;
+    ASSERT_TRUE(keys.connected()) << "needs the test's X display";
+    const std::string bin = std::string(VT_BINARY_DIR) + "/bin/";
+    const std::string data = std::string(VT_BINARY_DIR) + "/data";
+    TempDir root;
+    const std::string user = root.path() + "/user";
+    std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user, std::filesystem::copy_options::recursive);
+    // Small frames: the software renderer's frame rate bounds the tick rate.
+    std::string options = readFile(user + "/options.dat");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"screen_width = 1280", "screen_width = 320"},
+                            {"screen_height = 800", "screen_height = 200"}}) {
+        const size_t at = options.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        options.replace(at, from.size(), to);
+    }
+    std::ofstream(user + "/options.dat", std::ios::trunc) << options;
+    const uint16_t port = freeUdpPort();
+    root.write("user/servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
+                                               std::to_string(port) + "\n");
+    Programs programs;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // As the other program runs: the software GL driver's blocks cannot be suppressed.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    environment.insert("ALSOFT_DRIVERS", "null");
+    QProcessEnvironment serverEnvironment = environment;
+    serverEnvironment.remove("DISPLAY");
+    programs.server.setProcessEnvironment(serverEnvironment);
+    programs.server.start(QString::fromStdString(bin + "vtserver"),
+                          {QString::fromStdString("-userdir=" + user), QString::fromStdString("-datadir=" + data),
+                           "-stn=VTServer.stn"});
+    ASSERT_TRUE(programs.server.waitForStarted());
+
+    // The launcher's part: log in with this machine's id, keep the player id, leave.
+    int simId = -1;
+    {
+        Player launcher;
+        for (int i = 0; i < 100 && !launcher.connect(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        simId = launcher.login(Btk::machineId(), "me");
+        launcher.disconnect();
+    }
+    ASSERT_GE(simId, 0);
+    std::string situation = readFile(user + "/situation/VUVozivori.stn");
+    situation += "multiplayer = true\nmp_server = 127.0.0.1\nmp_port = " + std::to_string(port) +
+                 "\nmp_player_id = " + std::to_string(simId) + "\nmp_nick = me\n";
+    std::ofstream(user + "/situation/VUVozivori.stn", std::ios::trunc) << situation;
+
+    programs.sim.setProcessEnvironment(environment);
+    programs.sim.start(QString::fromStdString(bin + "vtsim"),
+                       {QString::fromStdString("-datadir=" + data), QString::fromStdString("-userdir=" + user),
+                        "-stn=VUVozivori.stn", "-gui=none"});
+    ASSERT_TRUE(programs.sim.waitForStarted());
+    const std::string simLog = user + "/vtsim.log";
+
+    // The scripted player joins and waits for the simulator's first state.
+    Player bob;
+    ASSERT_TRUE(bob.connect(port));
+    const uint32_t bobMachine = Btk::machineId() ^ 0x5A5A5A5Au;
+    const int bobId = bob.login(bobMachine, "bob");
+    ASSERT_GE(bobId, 0);
+    ASSERT_NE(bobId, simId);
+    VntNetConnect connect;
+    connect.machineId = bobMachine;
+    connect.playerId = uint8_t(bobId);
+    connect.aircraftId = "vt-trainer";
+    connect.registration = "D-BOB";
+    connect.competitionId = "BB";
+    VntNetMessage join;
+    writeConnect(join, connect);
+    bob.send(join, true);
+    ASSERT_TRUE(bob.until([&] { return bob.find(VntNet::CONNECT_OK) >= 0; }, 5000));
+
+    VntNetState simState;
+    auto newestSimState = [&](size_t from) {
+        for (size_t i = bob.received.size(); i-- > from;) {
+            VntNetState s;
+            if (decodeState(bob.received[i], s) && s.playerId == simId) {
+                simState = s;
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(bob.until([&] { return newestSimState(0); }, 240000)) << readFile(simLog);
+    EXPECT_TRUE(has(readFile(simLog), "Connection OK, player ID = " + std::to_string(simId)));
+
+    // 10 Hz, 200 m ahead, for 8 s; a chat line on the way.
+    const size_t statesFrom = bob.received.size();
+    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
+    for (int i = 0; seconds < 8.0; ++i) {
+        newestSimState(statesFrom);
+        VntNetMessage state;
+        writeState(state, VntNet::AIRCRAFT_STATE, aheadOf(simState, 200, uint8_t(bobId)));
+        bob.send(state, false);
+        if (i == 20) {
+            VntNetMessage chat;
+            writeChat(chat, VntNetChat{uint8_t(bobId), "hello from bob"});
+            bob.send(chat, false);
+        }
+        bob.until([] { return false; }, 100);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // Steady flight sends once a second or a little less (the test is strict: more than
+    // 1 s), a busy software renderer's slow frames stretch that; never more than ten.
+    int simStates = 0;
+    double lastTime = -1, shortestGap = 1e9;
+    for (size_t i = statesFrom; i < bob.received.size(); ++i) {
+        VntNetState s;
+        if (!decodeState(bob.received[i], s) || s.playerId != simId)
+            continue;
+        ++simStates;
+        if (lastTime >= 0)
+            shortestGap = std::min(shortestGap, s.time - lastTime);
+        lastTime = s.time;
+    }
+    EXPECT_GE(simStates / seconds, 0.5) << simStates << " states in " << seconds << " s";
+    EXPECT_LE(simStates / seconds, 10.5) << simStates << " states in " << seconds << " s";
+    EXPECT_GE(shortestGap, 0.099) << "states go out on 0.1 s ticks at most";
+    std::string log = readFile(simLog);
+    EXPECT_TRUE(has(log, "Player bob connected. Starting loader thread...")) << log;
+    EXPECT_TRUE(has(log, "VntMPLoaderThread finished. Player bob joined")) << log;
+
+    // Bob leaves; the simulator drops his aircraft.
+    VntNetMessage logout;
+    writePlayerMessage(logout, VntNet::LOGOUT, uint8_t(bobId));
+    bob.send(logout, true);
+    bob.until([&] { return has(readFile(simLog), "AIRCRAFT_DISCONNECT: bob"); }, 10000);
+    EXPECT_TRUE(has(readFile(simLog), "AIRCRAFT_DISCONNECT: bob")) << readFile(simLog);
+
+    // The simulator's exit sends its own logout.
+    bool found = false;
+    for (int i = 0; !found && i < 50; ++i) {
+        found = keys.findWindow("Ventora", long(programs.sim.processId()));
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(found);
+    keys.sendKey("Escape");
+    keys.sendKey("y");
+    const bool finished = programs.sim.waitForFinished(120000);
+    EXPECT_TRUE(finished) << readFile(simLog);
+    EXPECT_EQ(programs.sim.exitCode(), 0);
+    const std::string serverLog = readFile(user + "/servers/vtserver.log");
+    EXPECT_TRUE(has(serverLog, "Player " + std::to_string(simId) + " (me) logged out")) << serverLog;
+    enet_deinitialize();
+}
