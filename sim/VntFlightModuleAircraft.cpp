@@ -130,8 +130,9 @@ void VntFlightModule::setViewAircraft(VntAircraft* aircraft)
     viewChanged = true;
     if (currentCamera == &chaseCamera)
         startChase();
-    if (taskGfx && !taskGfx->hidden && aircraft->task)
-        taskGfx->rebuild(*aircraft->task);
+    // An aircraft without a task leaves no zones of the last one standing.
+    if (taskGfx && !taskGfx->hidden)
+        taskGfx->rebuild(aircraft->task ? *aircraft->task : VntTask());
     updateFlightContext();
 }
 

@@ -343,6 +343,17 @@ TEST(MapFlight, DemoTaskOnTheMapAndInTheWorldSavedForALook)
             frame(flight);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         gl.saveFrame(std::string(VT_BINARY_DIR) + "/task_zones.png");
+        auto* zones = dynamic_cast<VntTaskGfx*>(flight.taskGfx.get());
+        ASSERT_NE(zones, nullptr);
+        EXPECT_EQ(zones->childCount(), 3u);
+        // Viewing an aircraft without a task empties the zones; back to the glider, they return.
+        VntAircraft taskless("vt-trainer");
+        flight.aircraftList.push_back(&taskless);
+        flight.setViewAircraft(&taskless);
+        EXPECT_EQ(zones->childCount(), 0u);
+        flight.setViewAircraft(&glider);
+        EXPECT_EQ(zones->childCount(), 3u);
+        flight.aircraftList.remove(&taskless);
     }
     labelMode = 0;
     VntWidget::cleanupFonts();
