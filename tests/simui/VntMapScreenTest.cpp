@@ -356,6 +356,23 @@ TEST_F(MapScreenTest, ReplayKeysMoveReplaysAndStopAtLiveData)
     flight->trackingClient.reset();
 }
 
+TEST_F(MapScreenTest, PauseKeyTogglesThePauseAndStillMatchesItsRow)
+{
+    bind(VntKeyboardMap::pause, 'p');
+    bind(VntKeyboardMap::draw_task, 'p'); // the same key in the table below
+    ASSERT_TRUE(flight->paused);
+    key('p');
+    EXPECT_FALSE(flight->paused);
+    EXPECT_FALSE(map->drawTask) << "a row matches after the pause";
+    key('p');
+    EXPECT_TRUE(flight->paused);
+    flight->quitPromptShown = true;
+    flight->setPaused(false);
+    key('p');
+    EXPECT_FALSE(flight->paused) << "not paused under the quit prompt";
+    flight->quitPromptShown = false;
+}
+
 TEST_F(MapScreenTest, KeysThatNeedAViewedAircraftDoNothingWithoutOne)
 {
     bind(VntKeyboardMap::space, ' ');
