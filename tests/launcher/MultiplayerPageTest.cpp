@@ -12,6 +12,7 @@
 #include "support/LoopbackPort.h"
 #include "ui_MultiplayerWidget.h"
 
+#include <QElapsedTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,22 @@ TEST_F(MpPage, TheInternetAddressIsTakenOnlyAsADottedQuad)
     page->form()->server_address_->setText("x");
     page->form()->network_mode_->setCurrentIndex(2);
     EXPECT_EQ(page->serverAddress(), "");
+}
+
+TEST_F(MpPage, ASilentWebServiceEndsAsAnErrorAfterTenSeconds)
+{
+    // Listening, never accepting: the connection opens and no answer ever comes.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int port = bindLoopback(silent);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    QElapsedTimer clock;
+    clock.start();
+    QString result;
+    EXPECT_FALSE(httpGet(QString("http://127.0.0.1:%1/a/multiplayer/serverListPlain").arg(port), result));
+    EXPECT_GE(clock.elapsed(), 9000);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_FALSE(result.isEmpty());
+    ::close(silent);
 }
 
 TEST(MpWebAddress, SchemeIsKeptInAnyCaseAndHttpsAddedWithout)
