@@ -121,9 +121,13 @@ InfoResult decodeServerInfo(VntNetMessage& message, VntNetServerInfo& info)
     info.maxThermals = thermals;
     info.windStrength = wind;
     info.windDirection = windDir;
-    logDebug() << "  Thermal strength: " << info.thermalStrength << " radius: " << radius << " ceiling: " << ceiling
-               << " cloud base: " << base << " max: " << thermals;
-    logDebug() << "  Simple wind str: " << wind << " dir: " << windDir;
+    logDebug() << "  Thermal strength: " << info.thermalStrength;
+    logDebug() << "  Thermal radius: " << radius;
+    logDebug() << "  Thermal ceiling: " << ceiling;
+    logDebug() << "  Cloud base: " << base;
+    logDebug() << "  Thermal max: " << thermals;
+    logDebug() << "  Simple wind str: " << wind;
+    logDebug() << "  Simple wind dir: " << windDir;
     if (!readLayers(in, info.windLayers) || !in.s32("missing start gate time", info.startGateTime) ||
         !in.u8("missing regatta start", info.regattaStart) ||
         !in.s32("missing start gate altitude", info.startGateAltitude) || !in.task(info.task) ||
