@@ -46,7 +46,9 @@ bool processGone(qint64 pid)
 QString MultiplayerWidget::serversDir()
 {
     const QString path = QString::fromStdString(Btk::userDir) + "/servers/";
-    QDir().mkpath(path);
+    // Before the paths are known this would be a folder at the file system's root.
+    if (!Btk::userDir.empty())
+        QDir().mkpath(path);
     return path;
 }
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -40,8 +41,10 @@ public:
                 sockaddr_in from{};
                 socklen_t length = sizeof from;
                 const ssize_t n = ::recvfrom(fd_, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &length);
-                if (n > 0)
-                    requests.push_back(std::vector<uint8_t>(request, request + n));
+                if (n > 0) {
+                    std::lock_guard<std::mutex> guard(mutex_);
+                    requests_.push_back(std::vector<uint8_t>(request, request + n));
+                }
                 for (const std::vector<uint8_t>& answer : answers_)
                     ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
             }
@@ -53,11 +56,17 @@ public:
         thread_.join();
         ::close(fd_);
     }
+    std::vector<std::vector<uint8_t>> requests()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return requests_;
+    }
     int port = -1;
-    std::vector<std::vector<uint8_t>> requests; // read after the scan only
 
 private:
     std::vector<std::vector<uint8_t>> answers_;
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> requests_;
     int fd_ = -1;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -178,8 +187,8 @@ TEST_F(MpPage, ScanAnswersBecomeGreenLocalRowsUnderTheSendersAddress)
     web.reply("");
     page->refreshServerList();
 
-    ASSERT_EQ(responder.requests.size(), 1u);
-    EXPECT_EQ(responder.requests[0], std::vector<uint8_t>{VntNet::SERVER_SCAN});
+    ASSERT_EQ(responder.requests().size(), 1u);
+    EXPECT_EQ(responder.requests()[0], std::vector<uint8_t>{VntNet::SERVER_SCAN});
     ASSERT_EQ(list().topLevelItemCount(), 2);
     EXPECT_EQ(rowTexts(list().topLevelItem(0)),
               (QStringList{"Club Server", "demo", "2/8", "-", "127.0.0.1", "16110", "Local"}));
