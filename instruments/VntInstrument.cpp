@@ -6,6 +6,7 @@
 #include "engine/GngNativeIO.h"
 #include "engine/GngVertexArrayGroup.h"
 #include "instruments/VntInstrumentPanel.h"
+#include "sim/VntFlightModule.h"
 
 #include <cmath>
 #include <set>
@@ -126,4 +127,10 @@ GngNode* VntInstrument::findNode(const std::string& name, uint32_t typeMask)
 {
     GngNode* node = model_ ? model_->findByName(name) : nullptr;
     return node && node->isA(typeMask) ? node : nullptr;
+}
+
+VntFlightModule* VntInstrument::flightScreen(VntFlightContext* flight)
+{
+    auto* context = dynamic_cast<VntSimFlightContext*>(flight);
+    return context ? &context->flightModule() : nullptr;
 }

@@ -11,6 +11,7 @@
 
 class VntAircraft;
 class VntFlightContext;
+class VntFlightModule;
 class VntInstrumentPanel;
 
 class VntInstrument : public GngTransform
@@ -38,6 +39,9 @@ public:
     void scaleModel(double sx, double sy, double sz);
     // The node itself when it is an instrument, else the first found up its parents.
     static VntInstrument* findInstrument(GngNode* node);
+    // The flight screen behind a flight context; null for the plain contexts of tests and
+    // tools.
+    static VntFlightModule* flightScreen(VntFlightContext* flight);
 
     // A needle turned about its own x axis by the angle (degrees): its matrix becomes
     // that pure rotation.

@@ -9,7 +9,9 @@
 #include "engine/GngSceneGL.h"
 #include "engine/GngSimpleAttributes.h"
 #include "engine/GngStateManager.h"
+#include "instruments/VntGPSNav.h"
 #include "instruments/VntInstrument.h"
+#include "instruments/VntLNAV.h"
 #include "instruments/VntVariometer.h"
 
 #include <algorithm>

@@ -36,7 +36,9 @@
 #include <vector>
 
 class BtkCfgFile;
+class VntGPSNav;
 class VntInstrument;
+class VntLNAV;
 class VntOptions;
 class VntVariometer;
 
@@ -73,6 +75,9 @@ public:
     GngGroup* dockGroup() const { return dockGroup_.get(); }
     // The variometer a flight computer would take as its own: the last from lnav_vario.
     VntVariometer* lnavVario() const { return lnavVario_.get(); }
+    // The last flight computer and GPS navigator built; the first is linked to the second.
+    VntLNAV* lnav() const { return lnav_.get(); }
+    VntGPSNav* gpsNav() const { return gpsNav_.get(); }
     // The overlay's camera for a window of the size (pixels).
     void setupOverlayCamera(GngCamera& camera, int width, int height) const;
 
@@ -96,6 +101,8 @@ private:
     std::vector<BtkRefPtr<VntInstrument>> instruments_;
     BtkRefPtr<GngLight> overlayLight_;
     BtkRefPtr<VntVariometer> lnavVario_;
+    BtkRefPtr<VntLNAV> lnav_;
+    BtkRefPtr<VntGPSNav> gpsNav_;
     VntFlightContext* flight_ = nullptr;
     VntAircraftVisual* interior_ = nullptr;
 };

@@ -11,17 +11,24 @@
 #include "instruments/VntAirspeedInd.h"
 #include "instruments/VntAltimeter.h"
 #include "instruments/VntAttitudeIndicator.h"
+#include "instruments/VntCAI302.h"
+#include "instruments/VntCommRadio.h"
 #include "instruments/VntCompass.h"
 #include "instruments/VntDigitalScreen.h"
 #include "instruments/VntEDCS.h"
 #include "instruments/VntFuelGauge.h"
+#include "instruments/VntGPSNav.h"
 #include "instruments/VntGMeter.h"
+#include "instruments/VntLNAV.h"
 #include "instruments/VntOilTempGauge.h"
+#include "instruments/VntPDA.h"
 #include "instruments/VntTachometer.h"
 #include "instruments/VntTurnSlipIndicator.h"
 #include "instruments/VntVariometer.h"
 #include "instruments/VntYawString.h"
 #include "navdata/VntOptions.h"
+#include "sim/VntApplication.h"
+#include "sim/VntFlightModule.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -210,6 +217,8 @@ bool VntInstrumentPanel::initialize(const std::string& path, VntFlightContext* f
     const VntOptions defaults;
     const VntOptions& options = flight ? flight->getOptions() : defaults;
     lnavVario_ = nullptr;
+    lnav_ = nullptr;
+    gpsNav_ = nullptr;
     VntDigitalScreen::fboOption = options.use_fbo;
     char line[BtkCfgFile::continuationSize];
     while (file.getLine(line, sizeof line)) {
@@ -237,7 +246,10 @@ bool VntInstrumentPanel::initialize(const std::string& path, VntFlightContext* f
         if (!buildSection(section, options))
             return false;
     }
-    // Without a flight computer to take them, the remembered links wait unused.
+    if (lnav_) {
+        lnav_->setVario(lnavVario_.get());
+        lnav_->setGPSNav(gpsNav_.get());
+    }
     if (options.instrument_dock_mode == "bottom")
         layout = Bottom;
     else if (options.instrument_dock_mode == "top")
@@ -443,14 +455,47 @@ bool VntInstrumentPanel::buildSection(Section& s, const VntOptions& options)
         ok = display->initialize(path, s.pos, s.width, s.height, s.screenPos, s.screenWidth, s.screenHeight);
         break;
     }
-    case Kind::Cai302:
-    case Kind::Pda:
-    case Kind::Lnav:
-    case Kind::GpsNav:
-    case Kind::Radio:
-        // The flight computers and radios are not part of this simulator yet.
-        logWarning() << "VntInstrumentPanel: no " << info.word << " instrument in this version, section skipped";
-        return true;
+    case Kind::Cai302: {
+        auto* gauge = new VntCAI302(scene());
+        built = gauge;
+        ok = gauge->initialize(path, s.pos, s.width, s.height, s.args, s.vals, -s.low, s.high, s.screenPos,
+                               s.screenWidth, s.screenHeight);
+        break;
+    }
+    case Kind::Pda: {
+        auto* display = new VntPDA(scene());
+        built = display;
+        VntFlightModule* screen = VntInstrument::flightScreen(flight_);
+        ok = display->initialize(path, s.pos, s.width, s.height, s.screenPos, s.screenWidth, s.screenHeight,
+                                 screen && screen->application ? screen->application->mapScreen : nullptr);
+        break;
+    }
+    case Kind::Radio: {
+        auto* radio = new VntCommRadio(scene());
+        built = radio;
+        ok = radio->initialize(path, s.pos, s.width, s.height, s.screenPos, s.screenWidth, s.screenHeight,
+                               VntInstrument::flightScreen(flight_));
+        break;
+    }
+    case Kind::Lnav: {
+        auto* computer = new VntLNAV(scene());
+        built = computer;
+        ok = computer->initialize(path, s.pos, s.width, s.height, s.screenPos, s.screenWidth, s.screenHeight);
+        if (ok)
+            lnav_ = computer;
+        break;
+    }
+    case Kind::GpsNav: {
+        auto* navigator = new VntGPSNav(scene());
+        built = navigator;
+        VntFlightModule* screen = VntInstrument::flightScreen(flight_);
+        const std::string scenery = screen && screen->application ? screen->application->sceneryFolder() : "";
+        ok = navigator->initialize(path, s.pos, s.width, s.height, s.screenPos, s.screenWidth, s.screenHeight,
+                                   scenery);
+        if (ok)
+            gpsNav_ = navigator;
+        break;
+    }
     }
     if (!ok) {
         logError() << prefix << info.failed;

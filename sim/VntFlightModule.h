@@ -103,6 +103,9 @@ public:
     BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene) override;
     VntAircraftSoundBase* createSound() override;
     VntHudMessages& hud() override;
+    // The flight screen itself, for the cockpit instruments that set its radio channel or
+    // draw its map.
+    VntFlightModule& flightModule() const { return flight_; }
 
 private:
     VntFlightModule& flight_;
