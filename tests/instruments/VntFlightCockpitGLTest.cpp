@@ -10,6 +10,7 @@
 #include "engine/GngGL.h"
 #include "instruments/VntAirspeedInd.h"
 #include "instruments/VntAltimeter.h"
+#include "instruments/VntCommRadio.h"
 #include "instruments/VntInstrumentDisplay.h"
 #include "instruments/VntInstrumentPanel.h"
 #include "navdata/VntOptions.h"
@@ -98,7 +99,7 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
         ASSERT_NE(glider, nullptr);
         auto* panel = dynamic_cast<VntInstrumentPanel*>(glider->instrumentPanel.get());
         ASSERT_NE(panel, nullptr);
-        ASSERT_EQ(panel->instruments().size(), 8u); // the drive display last
+        ASSERT_EQ(panel->instruments().size(), 13u); // the glass instruments last
         ASSERT_FALSE(panel->parents().empty()) << "the panel hangs in the cockpit";
         EXPECT_EQ(panel->parents()[0], glider->interiorVisual->panelRoot.get());
 
@@ -132,6 +133,18 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
             for (int x = 0; x < frameWidth; ++x)
                 changed += start.pixel(x, y) != later.pixel(x, y);
         EXPECT_GT(changed, 100);
+
+        // The radio follows the flight screen's channel and writes its own back.
+        VntCommRadio* radio = nullptr;
+        for (const auto& instrument : panel->instruments())
+            if (auto* found = dynamic_cast<VntCommRadio*>(instrument.get()))
+                radio = found;
+        ASSERT_NE(radio, nullptr);
+        flight.commChannel = 403;
+        frame();
+        EXPECT_EQ(radio->frequencyText(), "128.075");
+        radio->setFrequency(123.45);
+        EXPECT_EQ(flight.commChannel, 218);
 
         // Docked: the airspeed indicator in the bottom-left corner of the next frame.
         const QRgb corner = later.pixel(40, frameHeight - 40);

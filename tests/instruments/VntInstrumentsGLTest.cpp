@@ -3,6 +3,7 @@
 // as pictures in the build tree).
 #include "aircraft/VntAircraftVisual.h"
 #include "engine/GngCamera.h"
+#include "engine/GngFont.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngRenderVisitor.h"
@@ -150,7 +151,7 @@ TEST(InstrumentsGL, TheDemoPanelDocksIntoTheCornersAndPicksThere)
     GngStateManager::makeCurrent(f.scene.stateManager());
     BtkRefPtr<VntInstrumentPanel> panel = new VntInstrumentPanel(&f.scene);
     ASSERT_TRUE(panel->initialize(Btk::dataDir + "/aircraft/vt-trainer/panel.dat", &f.flight, nullptr));
-    ASSERT_EQ(panel->instruments().size(), 8u); // the drive display last
+    ASSERT_EQ(panel->instruments().size(), 13u); // the glass instruments last
     f.aircraft.indicatedAirspeed = 100.0 / 3.6;
     f.aircraft.vario = 2.0;
     f.aircraft.altitude = 1234.0;
@@ -214,6 +215,8 @@ TEST(InstrumentsGL, TheDemoGlidersCockpitNeedlesMoveInFlight)
     if (!gl.valid())
         GTEST_SKIP() << "no GL context";
     GngGL::initExtensions();
+    // The cached fonts' glyphs belong to the earlier tests' contexts.
+    GngFont::clearCache();
     BuildData data;
     TempDir user;
     const std::string savedUser = Btk::userDir;
@@ -230,7 +233,7 @@ TEST(InstrumentsGL, TheDemoGlidersCockpitNeedlesMoveInFlight)
     ASSERT_TRUE(glider.initialize(&scene, Btk::dataDir + "/aircraft/vt-trainer", "aircraft.cfg", &flight));
     auto* panel = dynamic_cast<VntInstrumentPanel*>(glider.instrumentPanel.get());
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->instruments().size(), 8u); // the drive display last
+    ASSERT_EQ(panel->instruments().size(), 13u); // the glass instruments last
     ASSERT_NE(glider.interiorVisual, nullptr);
     glider.interiorVisual->addToPanelRoot(panel);
     flight.viewAircraft = flight.playerAircraft = &glider;
