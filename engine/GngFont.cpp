@@ -6,6 +6,9 @@
 
 #include <FTGL/ftgl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -25,12 +28,226 @@ FontCache& cache()
     return *fonts;
 }
 
+// A texture font whose glyphs only add their quads to the font's batch: FTGL still lays the
+// text out (UTF-8, kerning, advances, boxes) exactly as for its own texture font, but a text
+// is then drawn with one glBegin/glEnd per atlas page instead of one per glyph, which is
+// what a frame full of readouts costs. Glyph images wait in memory until a draw uploads
+// them, so measuring needs no GL context.
+class BatchedTextureFont : public FTTextureFont
+{
+public:
+    explicit BatchedTextureFont(const char* file) : FTTextureFont(file) {}
+    ~BatchedTextureFont() override
+    {
+        for (Page& page : pages_)
+            if (page.texture)
+                glDeleteTextures(1, &page.texture);
+    }
+
+    bool FaceSize(const unsigned int size, const unsigned int res) override
+    {
+        // The glyphs are made again at the new size.
+        for (Page& page : pages_)
+            page.clear();
+        return FTTextureFont::FaceSize(size, res);
+    }
+
+    struct Quad
+    {
+        size_t page;
+        float x0, y0, x1, y1; // top left, bottom right
+        float u0, v0, u1, v1;
+    };
+
+    // Places a rendered glyph bitmap; false when it has no pixels.
+    bool place(const FT_Bitmap& bitmap, size_t& pageIndex, int& x, int& y)
+    {
+        const int w = int(bitmap.width), h = int(bitmap.rows);
+        if (w <= 0 || h <= 0 || !bitmap.buffer)
+            return false;
+        for (pageIndex = 0; pageIndex < pages_.size(); ++pageIndex)
+            if (pages_[pageIndex].allocate(w, h, x, y))
+                break;
+        if (pageIndex == pages_.size()) {
+            int size = pageSize;
+            while (size < w + 2 * padding || size < h + 2 * padding)
+                size *= 2;
+            pages_.emplace_back(size);
+            if (!pages_.back().allocate(w, h, x, y))
+                return false;
+        }
+        Page& page = pages_[pageIndex];
+        for (int row = 0; row < h; ++row) {
+            const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
+            std::copy(source, source + w, page.pixels.begin() + (y + row) * page.size + x);
+        }
+        page.dirty = true;
+        return true;
+    }
+    float pageExtent(size_t page) const { return float(pages_[page].size); }
+
+    std::vector<Quad> batch;
+
+    // Draws and empties the batch, with the state FTGL's texture font draws in.
+    void flush()
+    {
+        if (batch.empty())
+            return;
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        size_t bound = SIZE_MAX;
+        bool open = false;
+        for (const Quad& q : batch) {
+            if (q.page != bound) {
+                if (open)
+                    glEnd();
+                bind(pages_[q.page]);
+                bound = q.page;
+                glBegin(GL_QUADS);
+                open = true;
+            }
+            glTexCoord2f(q.u0, q.v0);
+            glVertex2f(q.x0, q.y0);
+            glTexCoord2f(q.u0, q.v1);
+            glVertex2f(q.x0, q.y1);
+            glTexCoord2f(q.u1, q.v1);
+            glVertex2f(q.x1, q.y1);
+            glTexCoord2f(q.u1, q.v0);
+            glVertex2f(q.x1, q.y0);
+        }
+        if (open)
+            glEnd();
+        glPopAttrib();
+        batch.clear();
+    }
+
+protected:
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
+
+private:
+    static constexpr int pageSize = 512;
+    static constexpr int padding = 2; // empty texels around a glyph, for filtering
+
+    // One alpha texture of glyphs, filled in shelves.
+    struct Page
+    {
+        explicit Page(int extent) : size(extent), pixels(size_t(extent) * size_t(extent), 0) {}
+        bool allocate(int w, int h, int& x, int& y)
+        {
+            if (shelfX + w + padding > size) {
+                shelfY += shelfHeight;
+                shelfX = padding;
+                shelfHeight = 0;
+            }
+            if (shelfY + h + padding > size || w + 2 * padding > size)
+                return false;
+            x = shelfX;
+            y = shelfY;
+            shelfX += w + padding;
+            shelfHeight = std::max(shelfHeight, h + padding);
+            return true;
+        }
+        void clear()
+        {
+            std::fill(pixels.begin(), pixels.end(), 0);
+            shelfX = shelfY = padding;
+            shelfHeight = 0;
+            dirty = true;
+        }
+        int size;
+        std::vector<unsigned char> pixels;
+        int shelfX = padding, shelfY = padding, shelfHeight = 0;
+        GLuint texture = 0;
+        bool dirty = true;
+    };
+
+    void bind(Page& page)
+    {
+        if (!page.texture) {
+            glGenTextures(1, &page.texture);
+            glBindTexture(GL_TEXTURE_2D, page.texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, page.texture);
+        }
+        if (page.dirty) {
+            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.size, page.size, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                         page.pixels.data());
+            glPopClientAttrib();
+            page.dirty = false;
+        }
+    }
+
+    std::vector<Page> pages_;
+};
+
+// A glyph of the batched font: measured by FTGL from the outline, drawn as one quad of the
+// font's atlas placed as FTGL places a texture glyph.
+class BatchedGlyph : public FTGlyph
+{
+public:
+    BatchedGlyph(FT_GlyphSlot slot, BatchedTextureFont& font)
+        : FTGlyph(slot), font_(font), advance_(slot->advance.x / 64.0f, slot->advance.y / 64.0f)
+    {
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+            (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) || slot->format != FT_GLYPH_FORMAT_BITMAP))
+            return;
+        int x = 0, y = 0;
+        if (!font.place(slot->bitmap, page_, x, y))
+            return;
+        width_ = int(slot->bitmap.width);
+        height_ = int(slot->bitmap.rows);
+        cornerX_ = float(slot->bitmap_left);
+        cornerY_ = float(slot->bitmap_top);
+        const float extent = font.pageExtent(page_);
+        u0_ = float(x) / extent;
+        v0_ = float(y) / extent;
+        u1_ = float(x + width_) / extent;
+        v1_ = float(y + height_) / extent;
+        drawn_ = true;
+    }
+
+    const FTPoint& Render(const FTPoint& pen, int) override
+    {
+        if (drawn_) {
+            const float x = std::floor(pen.Xf() + cornerX_);
+            const float y = std::floor(pen.Yf() + cornerY_);
+            font_.batch.push_back({page_, x, y, x + float(width_), y - float(height_), u0_, v0_, u1_, v1_});
+        }
+        return advance_;
+    }
+
+private:
+    BatchedTextureFont& font_;
+    FTPoint advance_;
+    bool drawn_ = false;
+    size_t page_ = 0;
+    int width_ = 0, height_ = 0;
+    float cornerX_ = 0, cornerY_ = 0;
+    float u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;
+};
+
+FTGlyph* BatchedTextureFont::MakeGlyph(FT_GlyphSlot slot)
+{
+    return new BatchedGlyph(slot, *this);
+}
+
 FTFont* makeFont(const std::string& file, int mode)
 {
     switch (mode) {
     case GngFont::Bitmap: return new FTBitmapFont(file.c_str());
     case GngFont::Pixmap: return new FTPixmapFont(file.c_str());
-    case GngFont::Texture: return new FTTextureFont(file.c_str());
+    case GngFont::Texture: return new BatchedTextureFont(file.c_str());
     case GngFont::Outline: return new FTOutlineFont(file.c_str());
     case GngFont::Polygon: return new FTPolygonFont(file.c_str());
     case GngFont::Extrude: return new FTExtrudeFont(file.c_str());
@@ -77,9 +294,12 @@ void GngFont::render(const char* text)
     if (!font_ || !loaded_ || !text)
         return;
     font_->Render(text, -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
-    // A texture font binds its glyph textures behind the state cache's back.
-    if (mode_ == Texture && GngStateManager::current())
-        GngStateManager::current()->forgetUnit0Texture();
+    if (mode_ == Texture) {
+        static_cast<BatchedTextureFont*>(font_.get())->flush();
+        // A texture font binds its glyph textures behind the state cache's back.
+        if (GngStateManager::current())
+            GngStateManager::current()->forgetUnit0Texture();
+    }
 }
 
 void GngFont::drawText(float x, float y, const char* text)

@@ -8,6 +8,7 @@
 #include "engine/GngTextLabel.h"
 #include "support/GlTestContext.h"
 
+#include <FTGL/ftgl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -219,6 +220,64 @@ TEST_F(GngFontTest, LabelIsAlignedAboutItsOrigin)
                 (x < gl.width() / 2 ? leftLit : rightLit) += gl.pixel(x, y)[0] > 128;
         EXPECT_EQ(leftLit > 10, c.left) << "align " << c.hAlign;
         EXPECT_EQ(rightLit > 10, c.right) << "align " << c.hAlign;
+    }
+}
+
+// A texture font draws a text in one batch per atlas page: the same pixels (to a step of
+// rounding) as FTGL's own texture font draws glyph by glyph, at whole and fractional positions, in several sizes,
+// with kerning pairs, ligature-prone pairs and characters beyond ASCII.
+TEST(GngFontBatch, DrawsWhatFtglsOwnTextureFontDraws)
+{
+    GlTestContext gl{420, 64};
+    ASSERT_TRUE(gl.valid());
+    auto frame = [&](float x, float y) {
+        glViewport(0, 0, gl.width(), gl.height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, gl.width(), 0, gl.height(), -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0.1f, 0.2f, 0.3f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1.0f, 0.8f, 0.2f, 0.9f);
+        glTranslatef(x, y, 0);
+    };
+    const char* texts[] = {"AVATAR To Wa Ty 1234.56 m/s", "H\xc3\xb6he: 1 487 m \xe2\x80\x93 \xc3\x84\xc3\x96\xc3\x9c 90\xc2\xb0",
+                           "fi ffl ,.;:!? [ 21.00 15.00 0.80 ]", ""};
+    const float positions[][2] = {{4, 20}, {4.5f, 20.25f}, {7.75f, 31.5f}};
+    for (int size : {9, 12, 20, 33}) {
+        FTTextureFont reference(fontFile.c_str());
+        ASSERT_FALSE(reference.Error());
+        reference.FaceSize(unsigned(size), 72);
+        reference.CharMap(ft_encoding_unicode);
+        GngFont font(fontFile, size, GngFont::Texture);
+        ASSERT_TRUE(font.loaded());
+        for (const char* text : texts)
+            for (const auto& at : positions) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " at " << at[0] << ", " << at[1] << ": " << text);
+                EXPECT_FLOAT_EQ(font.advance(text), reference.Advance(text));
+                frame(at[0], at[1]);
+                reference.Render(text);
+                const QImage expected = gl.grabFrame();
+                frame(0, 0);
+                font.drawText(at[0], at[1], text);
+                const QImage drawn = gl.grabFrame();
+                EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+                // Filtering may round a channel by one step either way; a glyph placed
+                // or sampled differently would differ by far more.
+                int differing = 0;
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                        differing += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                                     std::abs(qBlue(a) - qBlue(b)) > 2;
+                    }
+                EXPECT_EQ(differing, 0);
+                if (differing) {
+                    expected.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/font-ftgl.png"));
+                    drawn.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/font-batched.png"));
+                }
+            }
     }
 }
 
