@@ -26,7 +26,8 @@ void setFlag(int& flags, int bit, bool on)
 
 // The first three numbers of an array as red, green and blue with alpha 1; a shorter
 // array leaves the colour as it was.
-bool getColour(BtkCfgFile& file, char* line, const char* key, float* colour)
+template <typename Component>
+bool getColour(BtkCfgFile& file, char* line, const char* key, Component* colour)
 {
     std::vector<double> values;
     if (!BtkCfgFile::matchKey(line, key))
@@ -36,8 +37,8 @@ bool getColour(BtkCfgFile& file, char* line, const char* key, float* colour)
         return true;
     }
     for (int i = 0; i < 3; ++i)
-        colour[i] = static_cast<float>(values[static_cast<size_t>(i)]);
-    colour[3] = 1.0f;
+        colour[i] = static_cast<Component>(values[static_cast<size_t>(i)]);
+    colour[3] = 1;
     return true;
 }
 

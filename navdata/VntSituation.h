@@ -77,8 +77,9 @@ struct VntFlightEntry
     std::string tracker_id;
     double start_time = 0; // s of the day
     double delay = -1;     // s; 0 or more selects a delayed live replay
-    float reg_color[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-    float comp_color[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    // Double, so that a colour of whole 8-bit steps (128 / 255) is written as it was made.
+    double reg_color[4] = {0.3, 0.3, 0.3, 1.0};
+    double comp_color[4] = {0.3, 0.3, 0.3, 1.0};
     float track_color[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     float label_color[4] = {1.0f, 1.0f, 0.0f, 1.0f};
     double latitude = -9999;  // degrees; -9999 not given

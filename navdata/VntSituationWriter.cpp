@@ -15,7 +15,7 @@ const char* boolWord(bool value)
 }
 
 
-void writeColour(std::ostream& out, const char* key, const float* colour)
+void writeColour(std::ostream& out, const char* key, const double* colour)
 {
     out << "   " << key << " = [ " << colour[0] << " " << colour[1] << " " << colour[2] << " ]\n";
 }

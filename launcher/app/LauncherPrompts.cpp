@@ -10,7 +10,8 @@ namespace {
 LauncherPromptHandler* installed = nullptr;
 
 QMessageBox::StandardButton ask(LauncherPrompt::Kind kind, QWidget* parent, const QString& title,
-                                const QString& text, QMessageBox::StandardButtons buttons)
+                                const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     if (installed) {
         LauncherPrompt prompt;
@@ -19,13 +20,14 @@ QMessageBox::StandardButton ask(LauncherPrompt::Kind kind, QWidget* parent, cons
         prompt.title = title;
         prompt.text = text;
         prompt.buttons = buttons;
+        prompt.defaultButton = defaultButton;
         return installed->answer(prompt);
     }
     switch (kind) {
     case LauncherPrompt::Information: return QMessageBox::information(parent, title, text, buttons);
     case LauncherPrompt::Warning: return QMessageBox::warning(parent, title, text, buttons);
     case LauncherPrompt::Critical: return QMessageBox::critical(parent, title, text, buttons);
-    default: return QMessageBox::question(parent, title, text, buttons, QMessageBox::NoButton);
+    default: return QMessageBox::question(parent, title, text, buttons, defaultButton);
     }
 }
 
@@ -73,9 +75,10 @@ QMessageBox::StandardButton critical(QWidget* parent, const QString& title, cons
     return ask(LauncherPrompt::Critical, parent, title, text, QMessageBox::Ok);
 }
 
-QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text)
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButton defaultButton)
 {
-    return ask(LauncherPrompt::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
+    return ask(LauncherPrompt::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No, defaultButton);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder)
@@ -86,6 +89,20 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return chooseFile(LauncherPrompt::OpenFile, parent, caption, folder, filter);
+}
+
+QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    if (installed) {
+        LauncherPrompt prompt;
+        prompt.kind = LauncherPrompt::OpenFiles;
+        prompt.parent = parent;
+        prompt.title = caption;
+        prompt.text = folder;
+        prompt.filter = filter;
+        return installed->fileNames(prompt);
+    }
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
 }
 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QUrl;
@@ -13,13 +14,14 @@ class QWidget;
 
 struct LauncherPrompt
 {
-    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Directory };
+    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Directory, OpenFiles };
     Kind kind = Information;
     QWidget* parent = nullptr;
     QString title;  // box title or dialog caption
     QString text;   // box text; for file dialogs the folder
     QString filter; // file dialogs only
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // questions only
 };
 
 class LauncherPromptHandler
@@ -30,6 +32,12 @@ public:
     virtual QMessageBox::StandardButton answer(const LauncherPrompt& prompt) = 0;
     // The name chosen in a file or folder dialog; "" cancels.
     virtual QString fileName(const LauncherPrompt& prompt) { return QString(); }
+    // The names chosen in a dialog that takes several files; by default the one name.
+    virtual QStringList fileNames(const LauncherPrompt& prompt)
+    {
+        const QString name = fileName(prompt);
+        return name.isEmpty() ? QStringList() : QStringList{name};
+    }
     // Runs a modal dialog in place of exec(); the dialog's result code.
     virtual int run(QDialog& dialog) = 0;
     virtual void openUrl(const QUrl& url) {}
@@ -45,11 +53,13 @@ QMessageBox::StandardButton information(QWidget* parent, const QString& title, c
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
-// Yes and No, no default button.
-QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text);
+// Yes and No; No is also the escape button.
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // A folder chooser (folders only); "" when cancelled.
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 int exec(QDialog& dialog);
 // False when no browser or viewer could be opened.

@@ -8,11 +8,11 @@
 #include "engine/GngFont.h"
 #include "engine/GngGL.h"
 #include "launcher/app/AboutBox.h"
-#include "launcher/app/AnalysisDialog.h"
+#include "launcher/analysis/AnalysisDialog.h"
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/LauncherPrompts.h"
 #include "launcher/app/LauncherStartup.h"
-#include "launcher/app/LogBook.h"
+#include "launcher/analysis/LogBook.h"
 #include "launcher/app/MultiplayerWidget.h"
 #include "launcher/settings/ConfigDialog.h"
 #include "launcher/settings/JoystickProvider.h"
@@ -364,16 +364,6 @@ void MainWindow::openConfigDialog(int page)
         location_->clearSceneryList();
         location_->loadSceneries();
     }
-}
-
-void MainWindow::analyzeLastFlight(const QString& path)
-{
-    logInfo() << "Last flight: " << path;
-}
-
-void MainWindow::analyzeDialogIGC(const QString& logfile)
-{
-    logInfo() << "Analyse " << logfile;
 }
 
 void MainWindow::openSituationFile()

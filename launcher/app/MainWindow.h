@@ -49,7 +49,10 @@ public:
     bool applySituation(const VntSituation& situation);
     bool writeSituation(const QString& path);
     bool writeServerSituation(const QString& path);
-    void analyzeLastFlight(const QString& path);
+    // The flight the simulator has just saved, on the analysis page; one of more than 60 s
+    // is filed in the logbook with a dated copy (MainWindowLogbook.cpp).
+    bool analyzeLastFlight(const QString& path);
+    void addToLogbook();
 
     void shutdown();
     void openSituationFile();

@@ -4,7 +4,7 @@
 
 #include "base/BtkLogger.h"
 #include "launcher/app/LauncherPrompts.h"
-#include "launcher/app/LogBook.h"
+#include "launcher/analysis/LogBook.h"
 #include "launcher/app/MultiplayerWidget.h"
 #include "launcher/setup/AircraftDialog.h"
 #include "launcher/setup/AircraftSelect.h"

@@ -82,6 +82,12 @@ public:
         fileDialogs.push_back(prompt);
         return chosenFile;
     }
+    QStringList fileNames(const LauncherPrompt& prompt) override
+    {
+        fileDialogs.push_back(prompt);
+        return chosenFiles;
+    }
+    QColor color(const QColor& initial, QWidget* parent) override { return chosenColor; }
     int run(QDialog& dialog) override
     {
         ++dialogRuns;
@@ -93,6 +99,8 @@ public:
     std::deque<QMessageBox::StandardButton> answers;
     std::vector<LauncherPrompt> fileDialogs;
     QString chosenFile;
+    QStringList chosenFiles;
+    QColor chosenColor; // invalid: the colour dialog is cancelled
     std::function<int(QDialog&)> onDialog;
     int dialogRuns = 0;
     std::vector<QUrl> urls;

@@ -1,6 +1,6 @@
 #include "SituationFileFixture.h"
 
-#include "launcher/app/LogBook.h"
+#include "launcher/analysis/LogBook.h"
 #include "launcher/setup/AircraftDialog.h"
 #include "launcher/setup/AircraftSelect.h"
 #include "launcher/setup/FlightsDialog.h"

@@ -1,0 +1,79 @@
+// Small IGC files written by the tests: an A record, pilot and glider headers, an I record
+// with ENL at columns 36-38, an optional task declaration, and B records from a table.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace igcfile {
+
+struct Fix
+{
+    int seconds;     // of the day; 86400 and more wrap to the next day
+    double lat, lon; // degrees, north and east positive
+    int pressure = 0; // m
+    int enl = 0;
+    int gnss = 0; // m
+};
+
+inline std::string latLon(double lat, double lon)
+{
+    auto part = [](double value, int degreeDigits, char plus, char minus) {
+        const double magnitude = std::fabs(value);
+        const int degrees = static_cast<int>(magnitude);
+        const int thousandths = static_cast<int>(std::lround((magnitude - degrees) * 60000.0));
+        char text[32];
+        snprintf(text, sizeof text, "%0*d%05d%c", degreeDigits, degrees, thousandths, value < 0 ? minus : plus);
+        return std::string(text);
+    };
+    return part(lat, 2, 'N', 'S') + part(lon, 3, 'E', 'W');
+}
+
+inline std::string fixLine(const Fix& f)
+{
+    const int t = f.seconds % 86400;
+    char text[96];
+    snprintf(text, sizeof text, "B%02d%02d%02d%sA%05d%05d%03d\n", t / 3600, t / 60 % 60, t % 60,
+             latLon(f.lat, f.lon).c_str(), f.pressure, f.gnss, f.enl);
+    return text;
+}
+
+struct Point
+{
+    double lat, lon;
+    std::string name;
+};
+
+// C records: declaration line, take-off, start, the turn points, finish, landing.
+inline std::string declaration(const std::vector<Point>& points)
+{
+    char first[64];
+    snprintf(first, sizeof first, "C170626120000170626000102%02dTest task\n", static_cast<int>(points.size()) - 2);
+    std::string text = first;
+    text += "C" + latLon(0, 0) + "Takeoff\n";
+    for (const Point& p : points)
+        text += "C" + latLon(p.lat, p.lon) + p.name + "\n";
+    text += "C" + latLon(0, 0) + "Landing\n";
+    return text;
+}
+
+inline std::string file(const std::vector<Fix>& fixes, const std::string& task = std::string(),
+                        const std::string& pilot = "Jo Bloggs", const std::string& cid = "JB")
+{
+    std::string text = "AXXX001\nHFDTE170626\nHFPLTPILOTINCHARGE:" + pilot +
+                       "\nHFGTYGLIDERTYPE:Trainer\nHFGIDGLIDERID:D-1234\nHFCIDCOMPETITIONID:" + cid +
+                       "\nI013638ENL\n" + task;
+    for (const Fix& f : fixes)
+        text += fixLine(f);
+    return text;
+}
+
+// A point `metres` north of (lat, lon) on the 111195 m per degree sphere.
+inline double north(double lat, double metres)
+{
+    return lat + metres / 111195.0;
+}
+
+} // namespace igcfile
