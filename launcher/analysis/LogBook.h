@@ -88,6 +88,7 @@ protected:
 private:
     void buildForm();
     void appendRow(const QStringList& texts);
+    void fitColumns();
     // Delete or Backspace: true when the key was one of them.
     bool deleteKey(QKeyEvent* event);
     // Emits the analysis of a row's file, or warns naming `shown` for it.

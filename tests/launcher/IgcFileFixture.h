@@ -50,7 +50,7 @@ struct Point
 inline std::string declaration(const std::vector<Point>& points)
 {
     char first[64];
-    snprintf(first, sizeof first, "C170626120000170626000102%02dTest task\n", static_cast<int>(points.size()) - 2);
+    snprintf(first, sizeof first, "C1706261200001706260001%02dTest task\n", static_cast<int>(points.size()) - 2);
     std::string text = first;
     text += "C" + latLon(0, 0) + "Takeoff\n";
     for (const Point& p : points)

@@ -7,6 +7,8 @@
 #include "launcher/analysis/AnalysisDialog.h"
 #include "launcher/analysis/LogBook.h"
 #include "launcher/analysis/PlotWidget.h"
+#include "launcher/setup/AircraftDialog.h"
+#include "launcher/setup/AircraftSelect.h"
 #include "launcher/setup/MapGraphicsScene.h"
 #include "ui_MainWindow.h"
 
@@ -140,7 +142,7 @@ TEST_F(LogbookWindow, LogbookRowOpensItsFlightWithTheDeclaredTask)
     logbook().analyzeFlight(last - 1);
     EXPECT_EQ(window->form()->mainStack->currentWidget(), window->analysisDialog());
     ASSERT_NE(window->analysisDialog()->task(), nullptr);
-    EXPECT_EQ(window->analysisDialog()->task()->getName(), QString("Demo Valley - Ridge North - Demo Valley"));
+    EXPECT_EQ(window->analysisDialog()->task()->getName().toStdString(), "Demo Valley - Ridge North - Demo Valley");
 
     prompts.prompts.clear();
     logbook().analyzeFlight(last);
@@ -159,7 +161,7 @@ TEST_F(LogbookWindow, DemoTaskFlightOnTheMapBarogramAndLogbook)
     FlightPath path(12 * 3600 + 40 * 60, 47.0863, 10.1649, 522);
     path.hold(60);
     path.fly(47.0900, 10.1649, 560, 30, 320);
-    path.fly(47.1300, 10.1500, 1250, 32, 320);
+    path.fly(47.1700, 10.1400, 1250, 28, 320); // a tow of about six minutes
     path.fly(47.0800, 10.1750, 1100, 30);
     path.thermal(420, 1.6);
     path.fly(47.2100, 10.1000, 1350, 32);
@@ -174,7 +176,7 @@ TEST_F(LogbookWindow, DemoTaskFlightOnTheMapBarogramAndLogbook)
 
     AnalysisDialog& page = *window->analysisDialog();
     EXPECT_GT(page.engineTime(), 5 * 60);
-    EXPECT_LT(page.engineTime(), 8 * 60);
+    EXPECT_LT(page.engineTime(), 7 * 60);
     const QStringList row = logbook().row(logbook().rowCount() - 1);
     EXPECT_EQ(row[3], QString("Demo Valley - Ridge North - Lake"));
     EXPECT_TRUE(row[6].endsWith(" km")) << row[6].toStdString();

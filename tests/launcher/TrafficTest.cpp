@@ -278,8 +278,9 @@ TEST_F(Traffic, SituationFlightsThatCannotBeListed)
 
 TEST_F(Traffic, ChosenFilesOfMoreThanFourFixesBecomeRows)
 {
-    prompts.chosenFiles = {igcFlight("long.igc", 36000), igcFlight("short.igc", 36000, 10, 10, 4),
-                           QString::fromStdString(folders.root.file("igc/none.igc")), igcFlight("last.igc", 40000)};
+    prompts.chosenFiles = QStringList{igcFlight("long.igc", 36000), igcFlight("short.igc", 36000, 10, 10, 4),
+                                      QString::fromStdString(folders.root.file("igc/none.igc")),
+                                      igcFlight("last.igc", 40000)};
     page.findChild<QPushButton*>("add_igc_button_")->click();
     ASSERT_EQ(prompts.fileDialogs.size(), 1u);
     EXPECT_EQ(prompts.fileDialogs[0].kind, LauncherPrompt::OpenFiles);
