@@ -6,7 +6,7 @@
 #include "base/BtkLogger.h"
 #include "base/BtkMachineId.h"
 #include "launcher/app/LauncherPrompts.h"
-#include "launcher/app/LogBook.h"
+#include "launcher/analysis/LogBook.h"
 #include "launcher/app/MultiplayerWidget.h"
 #include "launcher/setup/AirportDialog.h"
 #include "launcher/setup/FlightsDialog.h"

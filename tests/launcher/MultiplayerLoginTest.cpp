@@ -5,7 +5,7 @@
 #include "SituationFileFixture.h"
 
 #include "base/BtkMachineId.h"
-#include "launcher/app/LogBook.h"
+#include "launcher/analysis/LogBook.h"
 #include "launcher/setup/FlightsDialog.h"
 #include "launcher/setup/WindLayerDialog.h"
 #include "net/protocol/VntNetSession.h"
