@@ -122,7 +122,7 @@ BENCHMARK(BM_AnalyzeTask)->Unit(benchmark::kMillisecond);
 
 void BM_LogbookLoad(benchmark::State& state)
 {
-    AnalysisSetup& s = setup();
+    setup(); // the application and the user folder
     {
         LogBook book;
         for (int i = 0; i < 5000; ++i)
