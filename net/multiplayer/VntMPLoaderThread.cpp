@@ -17,6 +17,37 @@
 namespace {
 constexpr size_t maxErrorText = 255;
 constexpr int aerotow = 1, winchLaunch = 2;
+
+// The flight context's values as the loader was made; panels and sounds from the flight
+// screen's services, which may be called from a loader; HUD messages go nowhere.
+class LoaderContext : public VntFlightContext
+{
+public:
+    explicit LoaderContext(VntFlightContext& flight) : flight_(flight)
+    {
+        options = flight.options;
+        scene = flight.scene;
+        sceneRoot = flight.sceneRoot;
+        sceneOrigin = flight.sceneOrigin;
+        for (int i = 0; i < 3; ++i)
+            sunDirection[i] = flight.sunDirection[i];
+        environmentMap = flight.environmentMap;
+        uiScale = flight.uiScale;
+        labelMode = flight.labelMode;
+        atmosphere = flight.atmosphere;
+        terrainGroup = flight.terrainGroup;
+        terrain = flight.terrain;
+        thermalVisuals = flight.thermalVisuals;
+    }
+    BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene) override
+    {
+        return flight_.createInstrumentPanel(loaderScene);
+    }
+    VntAircraftSoundBase* createSound() override { return flight_.createSound(); }
+
+private:
+    VntFlightContext& flight_;
+};
 } // namespace
 
 VntMPLoaderThread::VntMPLoaderThread(VntFlightModule* flightScreen, int playerId, const std::string& aircraftId,
@@ -30,7 +61,8 @@ VntMPLoaderThread::VntMPLoaderThread(VntFlightModule* flightScreen, int playerId
       registration_(registration), towplaneId_(towplaneId), winchId_(winchId), playerId_(playerId),
       startMethod_(startMethod), ropeLength_(ropeOrCableLength), winchLatitude_(winchLatitude),
       winchLongitude_(winchLongitude), winchAltitude_(winchAltitude), winchDirection_(winchDirection),
-      turnpoints_(turnpoints), flight_(flightScreen)
+      turnpoints_(turnpoints), flight_(flightScreen),
+      context_(std::make_unique<LoaderContext>(flightScreen->flightContext))
 {
 }
 
@@ -115,7 +147,7 @@ VntMPAircraft* VntMPLoaderThread::loadAircraft(const std::string& id, const std:
     if (!own.empty()) {
         folder = aircraftFolder + own;
         auto* aircraft = new VntMPAircraft(shownId);
-        if (aircraft->initialize(flight_->scene, folder, fileName, &flight_->flightContext))
+        if (aircraft->initialize(flight_->scene, folder, fileName, context_.get()))
             return aircraft;
         delete aircraft;
     }
@@ -124,7 +156,7 @@ VntMPAircraft* VntMPLoaderThread::loadAircraft(const std::string& id, const std:
     if (fallback.empty())
         return nullptr;
     auto* aircraft = new VntMPAircraft(shownId);
-    if (aircraft->initialize(flight_->scene, folder, fileName, &flight_->flightContext))
+    if (aircraft->initialize(flight_->scene, folder, fileName, context_.get()))
         return aircraft;
     delete aircraft;
     return nullptr;

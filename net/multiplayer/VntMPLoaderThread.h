@@ -13,9 +13,11 @@
 #include "navdata/VntTaskPoint.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class VntFlightContext;
 class VntFlightModule;
 class VntMPAircraft;
 class VntWinch;
@@ -75,4 +77,7 @@ private:
     std::string errorText_; // at most 255 characters
     int state_ = CREATED;
     VntFlightModule* flight_;
+    // What the aircraft read while they load, copied from the flight screen's context when
+    // the loader is made, so the frame thread can go on changing its own.
+    std::unique_ptr<VntFlightContext> context_;
 };

@@ -64,15 +64,13 @@ void VntMultiplayer::update()
         tick();
     }
     // Before the server's confirmation every step, after it only on ticks.
-    bool handled = false;
     while (client.hasMessages()) {
         VntNetMessage message;
         if (!client.receive(message))
             break;
         handleMessage(message);
-        handled = true;
     }
-    if (!handled && !client.hasMessages())
+    if (!client.hasMessages())
         takeFinishedLoader();
 }
 

@@ -2,6 +2,7 @@
 // the vtsim program joined with the id its machine's login got, and a scripted player
 // flying the trainer 200 m ahead of it at 10 Hz, chatting and logging out.
 #include "../sim/XKeySender.h"
+#include "UdpTestSupport.h"
 
 #include "base/BtkMachineId.h"
 #include "net/protocol/VntNet.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 
 #include <algorithm>
@@ -196,6 +198,9 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         ASSERT_NE(at, std::string::npos) << from;
         options.replace(at, from.size(), to);
     }
+    const uint16_t remotePort = freeUdpPort();
+    options += "use_remote_control = true\nremote_control_mode = UDP\nremote_control_port = " +
+               std::to_string(remotePort) + "\n";
     std::ofstream(user + "/options.dat", std::ios::trunc) << options;
     const uint16_t port = freeUdpPort();
     root.write("user/servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
@@ -205,6 +210,8 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     // As the other program runs: the software GL driver's blocks cannot be suppressed.
     environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
     environment.insert("ALSOFT_DRIVERS", "null");
+    environment.insert("HOME", QString::fromStdString(root.path()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(root.path() + "/config"));
     QProcessEnvironment serverEnvironment = environment;
     serverEnvironment.remove("DISPLAY");
     programs.server.setProcessEnvironment(serverEnvironment);
@@ -224,6 +231,7 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     }
     ASSERT_GE(simId, 0);
     std::string situation = readFile(user + "/situation/VUVozivori.stn");
+    situation = situation.substr(0, situation.find("\nflight {")) + "\n"; // no AI gliders
     situation += "multiplayer = true\nmp_server = 127.0.0.1\nmp_port = " + std::to_string(port) +
                  "\nmp_player_id = " + std::to_string(simId) + "\nmp_nick = me\n";
     std::ofstream(user + "/situation/VUVozivori.stn", std::ios::trunc) << situation;
@@ -267,23 +275,32 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     ASSERT_TRUE(bob.until([&] { return newestSimState(0); }, 240000)) << readFile(simLog);
     EXPECT_TRUE(has(readFile(simLog), "Connection OK, player ID = " + std::to_string(simId)));
 
-    // 10 Hz, 200 m ahead, for 8 s; a chat line on the way.
+    // 10 Hz, 200 m ahead of the simulator's glider.
+    auto fly = [&](double duration, size_t statesFrom, const std::function<bool(int)>& each) {
+        const auto start = std::chrono::steady_clock::now();
+        double seconds = 0;
+        for (int i = 0; seconds < duration; ++i) {
+            newestSimState(statesFrom);
+            VntNetMessage state;
+            writeState(state, VntNet::AIRCRAFT_STATE, aheadOf(simState, 200, uint8_t(bobId)));
+            bob.send(state, false);
+            if (each && each(i))
+                break;
+            bob.until([] { return false; }, 100);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        return seconds;
+    };
+    // For 8 s, with a chat line on the way.
     const size_t statesFrom = bob.received.size();
-    const auto start = std::chrono::steady_clock::now();
-    double seconds = 0;
-    for (int i = 0; seconds < 8.0; ++i) {
-        newestSimState(statesFrom);
-        VntNetMessage state;
-        writeState(state, VntNet::AIRCRAFT_STATE, aheadOf(simState, 200, uint8_t(bobId)));
-        bob.send(state, false);
+    const double seconds = fly(8.0, statesFrom, [&](int i) {
         if (i == 20) {
             VntNetMessage chat;
             writeChat(chat, VntNetChat{uint8_t(bobId), "hello from bob"});
             bob.send(chat, false);
         }
-        bob.until([] { return false; }, 100);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+        return false;
+    });
     // Steady flight sends once a second or a little less (the test is strict: more than
     // 1 s), a busy software renderer's slow frames stretch that; never more than ten.
     int simStates = 0;
