@@ -57,8 +57,6 @@
 #include <cstring>
 
 namespace {
-constexpr int keyY = 121;
-constexpr int keyR = 114;
 constexpr int minimumVboBudget = 30000000; // bytes
 constexpr double skyRadius = 19000.0;      // m
 } // namespace
@@ -164,45 +162,6 @@ void VntFlightModule::activate()
 {
     simClock.resume();
 }
-
-bool VntFlightModule::keyPress(int x, int y, int code, const QString& text)
-{
-    application->keyboardMap.setHeld(code, true);
-    if (quitPromptShown)
-        return handleQuitPrompt(code);
-    if (code == application->keyboardMap.key(VntKeyboardMap::quit)) {
-        quitPromptShown = true;
-        if (quitMessage)
-            hud->queueMessage(quitMessage.get());
-        logInfo() << (quitMessage ? quitMessage->text : std::string("Really quit? [Y/N] or Restart [R]"));
-        return true;
-    }
-    return false;
-}
-
-// y ends the program, r starts it again (not in a multiplayer flight, where r only closes
-// the prompt); any other key closes the prompt and the flight goes on from where it stood.
-bool VntFlightModule::handleQuitPrompt(int code)
-{
-    if (code == keyY) {
-        application->exitProcess();
-    } else if (code == keyR && !connected) {
-        application->restartProcess();
-    } else {
-        quitPromptShown = false;
-        if (quitMessage)
-            hud->removeMessage(quitMessage.get());
-        simClock.resume();
-    }
-    return true;
-}
-
-bool VntFlightModule::keyRelease(int x, int y, int code)
-{
-    application->keyboardMap.setHeld(code, false);
-    return false;
-}
-
 
 void VntFlightModule::resize(int w, int h)
 {
@@ -562,11 +521,6 @@ bool VntFlightModule::isResultsMenuShown() const
     for (const auto& widget : rootWidgets)
         if (widget->isResultsMenu() && widget->isShown())
             return true;
-    return false;
-}
-
-bool VntFlightModule::command(const std::string& line)
-{
     return false;
 }
 

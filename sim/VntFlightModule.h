@@ -25,6 +25,7 @@
 #include "sim/VntScreen.h"
 #include "sim/VntSimClock.h"
 #include "sim/VntChaseCamera.h"
+#include "sim/VntKeyboardMap.h"
 #include "sim/VntFreeFlightCamera.h"
 #include "sim/VntOverviewCamera.h"
 #include "sim/VntViewCamera.h"
@@ -141,6 +142,31 @@ public:
     virtual bool init();
     // One command line of the text-command interpreter; true when it was understood.
     virtual bool command(const std::string& line);
+    // Mouse input, after the chat window and the root widgets (device pixels, y down).
+    bool mousePress(int x, int y, int button) override;
+    bool mouseDoubleClick(int x, int y, int button) override;
+    bool mouseRelease(int x, int y, int button) override;
+    bool wheel(int delta, int x, int y, int buttons) override;
+    bool mouseMove(int x, int y) override;
+    bool mouseDrag(int x, int y) override;
+    // Axes, buttons and hats of the joystick onto the player's controls and the view.
+    void processJoystick();
+    // The cockpit instrument under the point: the docked overlay first, then the 3D
+    // cockpit; instrument and hit node are the panel display's.
+    bool pick(int x, int y, BtkRefPtr<GngNode>& instrument, BtkRefPtr<GngNode>& hit);
+    // The padlock target moves to the next aircraft of the list, skipping one stale one.
+    void cyclePadlockTarget();
+    // The closest other aircraft (m, straight line) to the reference (the viewed one when
+    // null), stale multiplayer aircraft left out; null when there is none.
+    VntAircraft* nearestAircraft(VntAircraft* reference = nullptr);
+    void padlockNearest();
+    // The screen saver's camera cycle: inside, flyby, spot with padlock, map, every 30 s.
+    void autoViewStep(double dt);
+    // Opens one of the in-simulator windows the keys and words name; false when the
+    // interface makes none.
+    bool openWindow(int kind, int toggleKey);
+    // The bindings the keys are read against: the application's, or standaloneKeys.
+    VntKeyboardMap& keyboardMap();
 
     // The start-up steps, in the order module initialisation calls them.
     virtual bool initScenery(const std::string& sceneryFolder);
@@ -375,6 +401,15 @@ public:
 
     VntSimFlightContext flightContext{*this};
 
+    // Input state. The picked instrument and node are held, so an aircraft that leaves
+    // between press and release cannot leave them dangling.
+    VntKeyboardMap standaloneKeys; // the bindings of a flight without application
+    BtkRefPtr<GngNode> pickedInstrument, pickedNode;
+    int mouseLookStartX = 0, mouseLookStartY = 0;
+    double mouseLookHeading = 0, mouseLookPitch = 0; // degrees at the right press
+    double autoViewTimer = 0;                        // s towards the next switch
+    double autoViewInterval = 30.0;                  // s
+
 protected:
     // The window handle the devices bind to; null off screen.
     virtual void* windowHandle() const { return nullptr; }
@@ -388,6 +423,8 @@ protected:
     virtual double wallMilliseconds() const;
 
 private:
+    friend struct VntFlightKeys;
+    friend struct VntFlightWords;
     // The render's steps.
     void placeEye();
     void updateAircraftVisuals();

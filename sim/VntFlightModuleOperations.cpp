@@ -27,7 +27,6 @@
 #include <cstdio>
 
 namespace {
-constexpr double radToDeg = 57.29577951308232;
 constexpr double minimumTimeScale = 0.5, maximumTimeScale = 64.0;
 } // namespace
 
@@ -60,7 +59,7 @@ void VntFlightModule::setAutoRoll(bool on, bool message)
     if (!pilot)
         return;
     if (on) {
-        pilot->targetRoll = playerAircraft->roll * radToDeg;
+        pilot->targetRoll = playerAircraft->roll; // rad: the roll hold's controller works in radians
         pilot->groundHeadingSet = false;
         pilot->rudderCoordination = true;
     } else if (!autoRudder) {

@@ -108,6 +108,11 @@ BtkRefPtr<VntTaskMarksNode> VntFlightServices::createTaskMarks(GngScene* scene)
     return BtkRefPtr<VntTaskMarksNode>(new VntNullTaskMarks(scene));
 }
 
+BtkRefPtr<VntFlightWidget> VntFlightServices::createWindow(VntFlightModule*, VntFlightWindowKind, int)
+{
+    return BtkRefPtr<VntFlightWidget>();
+}
+
 BtkRefPtr<VntInstrumentPanelBase> VntFlightServices::createInstrumentPanel(GngScene* loaderScene)
 {
     return BtkRefPtr<VntInstrumentPanelBase>(new VntNullInstrumentPanel(loaderScene));

@@ -27,6 +27,17 @@ class VntTaskMarksNode;
 class VntTelemetryOutput;
 class VntTrackingClient;
 
+// The windows the keys and command words open on the flight screen.
+enum class VntFlightWindowKind {
+    aircraftMenu,        // "Select Aircraft"
+    padlockMenu,         // "Select Target Aircraft"
+    waypointsByDistance, // "Navigate To: (sorted by distance)"
+    waypointsByName,     // "Navigate To: (sorted alphabetically)"
+    resultsMenu,
+    standingsPlot,       // 800 x 600
+    frequencyDialog,
+};
+
 class VntFlightServices
 {
 public:
@@ -51,6 +62,9 @@ public:
     // The flight screen's menu bar; null for none.
     virtual BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight);
     virtual BtkRefPtr<VntTaskMarksNode> createTaskMarks(GngScene* scene);
+    // A new window of the kind, centred on the flight screen, its toggle key set; null
+    // when the interface has none of that kind.
+    virtual BtkRefPtr<VntFlightWidget> createWindow(VntFlightModule* flight, VntFlightWindowKind kind, int toggleKey);
 
     // Parts of each aircraft, made while it loads.
     virtual BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene);

@@ -16,12 +16,17 @@ public:
     virtual void setShown(bool shown) = 0;
     virtual void draw() = 0;
     virtual bool keyPress(int code, const std::string& text) = 0;
+    virtual bool keyRelease(int code) { return false; }
     virtual bool mousePress(int x, int y, int buttons) = 0;
     virtual bool mouseRelease(int x, int y, int buttons) { return false; }
     virtual bool mouseMove(int x, int y) { return false; }
+    virtual bool mouseDoubleClick(int x, int y, int buttons) { return false; }
+    virtual bool mouseDrag(int x, int y) { return false; }
+    virtual bool wheel(int delta, int x, int y) { return false; }
     // The home position (the window's centre); a dragged window stays where it is.
     virtual void setHome(double centreX, double centreY) = 0;
     virtual bool isResultsMenu() const { return false; }
+    virtual bool isStandingsPlot() const { return false; }
     // A results menu rebuilds its rows (an aircraft left the flight).
     virtual void update() {}
 };
@@ -31,6 +36,8 @@ class VntChatWindowBase : public VntFlightWidget
 public:
     // rgba null: the window's default colour.
     virtual void addMessage(const std::string& sender, const std::string& text, const float rgba[4]) = 0;
+    // Starts typing a message (the chat key).
+    virtual void open() {}
 };
 
 class VntHelpWindowBase : public VntFlightWidget

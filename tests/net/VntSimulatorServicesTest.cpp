@@ -7,6 +7,7 @@
 #include "sim/XKeySender.h"
 
 #include "aircraft/VntAircraft.h"
+#include "flight/VntAircraftControls.h"
 #include "devices/headtracker/VntHeadTrackerDevice.h"
 #include "devices/joystick/VntJoystickDevice.h"
 #include "devices/sound/VntAircraftSound.h"
@@ -142,6 +143,7 @@ struct Seen
     int records = 0;
     Position position;
     std::vector<std::string> lines;
+    double throttle = -1; // of the player's aircraft once the line had run
 };
 
 TEST(SimulatorServices, DemoFlightPlaysSendsTelemetryAndTakesRemoteLines)
@@ -193,6 +195,8 @@ TEST(SimulatorServices, DemoFlightPlaysSendsTelemetryAndTakesRemoteLines)
             sendUdp(remotePort, "THR 0.5\n");
         if ((seen.records >= 3 && !flight->lines.empty()) || ticks > 600) {
             seen.lines = flight->lines;
+            if (flight->playerAircraft && flight->playerAircraft->controls)
+                seen.throttle = flight->playerAircraft->controls->throttle;
             ending = true;
             VntApplication* app = theApplication;
             QTimer::singleShot(0, app, [app] { app->exitProcess(); });
@@ -222,6 +226,7 @@ TEST(SimulatorServices, DemoFlightPlaysSendsTelemetryAndTakesRemoteLines)
     EXPECT_NEAR(seen.position.longitude, 10.1649, 0.01);
     EXPECT_NEAR(seen.position.height, 500.0f, 50.0f);
     EXPECT_EQ(seen.lines, std::vector<std::string>{"THR 0.5\n"}); // each line keeps its newline
+    EXPECT_DOUBLE_EQ(seen.throttle, 0.5);
 }
 
 // The program installs the same services itself: while it runs the remote-control port is
