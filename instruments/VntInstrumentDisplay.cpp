@@ -61,3 +61,34 @@ bool VntInstrumentDisplay::mouseDrag(VntAircraft*, int x, int y)
     static_cast<VntInstrument*>(pressedInstrument_.get())->mouseDrag(x, y, pressedNode_.get());
     return true;
 }
+
+bool VntInstrumentDisplay::pickDocked(VntAircraft* aircraft, int width, int height, int x, int y,
+                                      BtkRefPtr<GngNode>& instrument, BtkRefPtr<GngNode>& hit)
+{
+    VntInstrumentPanel* panel = panelOf(aircraft);
+    VntInstrument* found = nullptr;
+    GngNode* node = nullptr;
+    if (!panel || !panel->pickDocked(width, height, x, y, found, node))
+        return false;
+    instrument = found;
+    hit = node;
+    return true;
+}
+
+GngNode* VntInstrumentDisplay::findInstrument(GngNode* node)
+{
+    return VntInstrument::findInstrument(node);
+}
+
+void VntInstrumentDisplay::instrumentMouse(GngNode* node, Mouse event, int x, int y, int buttons, GngNode* hit)
+{
+    auto* instrument = dynamic_cast<VntInstrument*>(node);
+    if (!instrument)
+        return;
+    switch (event) {
+    case Mouse::press: instrument->mousePress(x, y, buttons, hit); break;
+    case Mouse::release: instrument->mouseRelease(x, y, buttons, hit); break;
+    case Mouse::doubleClick: instrument->mouseDoubleClick(x, y, buttons, hit); break;
+    case Mouse::drag: instrument->mouseDrag(x, y, hit); break;
+    }
+}

@@ -18,6 +18,10 @@ public:
     bool mouseRelease(VntAircraft* aircraft, int x, int y, int button) override;
     bool mouseDoubleClick(VntAircraft* aircraft, int x, int y, int button) override;
     bool mouseDrag(VntAircraft* aircraft, int x, int y) override;
+    bool pickDocked(VntAircraft* aircraft, int width, int height, int x, int y, BtkRefPtr<GngNode>& instrument,
+                    BtkRefPtr<GngNode>& hit) override;
+    GngNode* findInstrument(GngNode* node) override;
+    void instrumentMouse(GngNode* instrument, Mouse event, int x, int y, int buttons, GngNode* hit) override;
 
     // The aircraft's panel when it is one of ours.
     static VntInstrumentPanel* panelOf(VntAircraft* aircraft);

@@ -405,6 +405,7 @@ public:
     // between press and release cannot leave them dangling.
     VntKeyboardMap standaloneKeys; // the bindings of a flight without application
     BtkRefPtr<GngNode> pickedInstrument, pickedNode;
+    VntAircraft* pickedAircraft = nullptr; // whose cockpit they are in; cleared when it leaves
     int mouseLookStartX = 0, mouseLookStartY = 0;
     double mouseLookHeading = 0, mouseLookPitch = 0; // degrees at the right press
     double autoViewTimer = 0;                        // s towards the next switch

@@ -98,6 +98,12 @@ void VntFlightModule::removeAircraft(VntAircraft* aircraft)
         aircraft->sound->stop();
     if (padlockTarget != aircraftList.end() && *padlockTarget == aircraft)
         padlockTarget = aircraftList.end();
+    if (pickedAircraft == aircraft) {
+        // A release after the aircraft left must not reach an instrument of its panel.
+        pickedInstrument = nullptr;
+        pickedNode = nullptr;
+        pickedAircraft = nullptr;
+    }
     const bool wasViewed = viewAircraft == aircraft;
     if (cycleIterator != aircraftList.end() && *cycleIterator == aircraft)
         cycleIterator = aircraftList.end();

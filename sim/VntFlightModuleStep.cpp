@@ -60,7 +60,7 @@ void VntFlightModule::step()
         timeOfDayMs = uint32_t(std::floor(simClock.total * 1000.0 + 1e-6));
 
         if (joystick->enabled)
-            joystick->poll();
+            processJoystick();
 
         if (++frameCount >= 10) {
             double ms = frameTimer.lap();
@@ -98,6 +98,8 @@ void VntFlightModule::step()
         endLaunchObjects();
 
         hud->update(realDt);
+        if (autoViewCycle)
+            autoViewStep(dt);
 
         // Each output is due once its period is met: a strict test lost a frame whenever
         // the frame times summed to the period exactly, so 5 Hz at 50 frames a second

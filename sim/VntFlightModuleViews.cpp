@@ -162,16 +162,6 @@ void VntFlightModule::setOverviewView()
     overviewCamera.enter(lat, lon, alt, 10000.0, *this);
 }
 
-void VntFlightModule::cycleVisibleAircraft()
-{
-    if (aircraftList.empty())
-        return;
-    auto it = std::find(aircraftList.begin(), aircraftList.end(), viewAircraft);
-    it = (it == aircraftList.end() || std::next(it) == aircraftList.end()) ? aircraftList.begin() : std::next(it);
-    cycleIterator = it;
-    setViewAircraft(*it);
-}
-
 // Ahead on the track at the height the aircraft will have when it passes; aside of the
 // track in straight flight so that it flies by rather than through the camera.
 void VntFlightModule::placeFlyby()

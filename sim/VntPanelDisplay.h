@@ -3,6 +3,9 @@
 // implement it; the flight services create it.
 #pragma once
 
+#include "base/BtkRefPtr.h"
+
+class GngNode;
 class VntAircraft;
 
 class VntPanelDisplay
@@ -18,6 +21,20 @@ public:
     virtual bool mouseRelease(VntAircraft* aircraft, int x, int y, int button) = 0;
     virtual bool mouseDoubleClick(VntAircraft*, int, int, int) { return false; }
     virtual bool mouseDrag(VntAircraft*, int, int) { return false; }
+
+    // The flight screen's own pick: the docked instrument under the point (window of the
+    // size, pixels from the top left) with the node hit in it; false when none is there.
+    virtual bool pickDocked(VntAircraft*, int width, int height, int x, int y, BtkRefPtr<GngNode>& instrument,
+                            BtkRefPtr<GngNode>& hit)
+    {
+        return false;
+    }
+    // The instrument a cockpit node belongs to: the node or its nearest ancestor that is
+    // one; null when none is.
+    virtual GngNode* findInstrument(GngNode* node) { return nullptr; }
+    // A mouse event for an instrument the pick found, with the node it hit.
+    enum class Mouse { press, release, doubleClick, drag };
+    virtual void instrumentMouse(GngNode* instrument, Mouse event, int x, int y, int buttons, GngNode* hit) {}
 };
 
 // Null implementation: no docked instruments and nothing to pick until the cockpit

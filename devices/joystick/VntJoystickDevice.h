@@ -13,6 +13,16 @@ public:
     bool readConfig() override;
     bool isAxisBound(int slot) const override;
     void poll() override { joystick.poll(); }
+    bool axis(int slot, float& value) const override { return joystick.axis(slot, value); }
+    bool unipolarAxis(int slot, float& value, int sign) const override
+    {
+        return joystick.unipolarAxis(slot, value, sign);
+    }
+    bool button(int slot) override { return joystick.button(slot); }
+    bool panLeft() override { return joystick.panLeft(); }
+    bool panRight() override { return joystick.panRight(); }
+    bool panUp() override { return joystick.panUp(); }
+    bool panDown() override { return joystick.panDown(); }
 
     VntJoystick joystick;
 };

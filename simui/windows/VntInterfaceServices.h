@@ -12,6 +12,8 @@ public:
     std::unique_ptr<VntFlightHud> createHud() override;
     // Entries carry the keys bound in the flight's application (unbound without one).
     BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight) override;
+    // The selection menus of the aircraft, the padlock target and the waypoints.
+    BtkRefPtr<VntFlightWidget> createWindow(VntFlightModule* flight, VntFlightWindowKind kind, int toggleKey) override;
 
     void initStyle(int fontSize, double pixelRatio) override;
     void cleanupFonts() override;
