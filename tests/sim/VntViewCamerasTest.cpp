@@ -620,7 +620,7 @@ TEST_F(Views, AutopilotHoldsTakeTheValuesOfTheMoment)
 
     pilot->headingByRoll = true;
     flight->setAutoRoll(true, true);
-    EXPECT_DOUBLE_EQ(pilot->targetRoll, 20.0);
+    EXPECT_DOUBLE_EQ(pilot->targetRoll, 20 * degToRad); // rad, as the roll hold's controller compares
     EXPECT_TRUE(pilot->rollHold && pilot->rollHoldEngage && pilot->rudderCoordination);
     EXPECT_FALSE(pilot->headingByRoll || pilot->groundHeadingSet);
     EXPECT_TRUE(flight->isAutoRollOn());
