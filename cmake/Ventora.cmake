@@ -14,6 +14,21 @@ if(VT_SANITIZE OR VT_TSAN)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()
+# The tests' own code compiles without optimisation there: GoogleTest's macros make large
+# functions that cost more to optimise and instrument than they ever run, while the code under
+# test stays optimised. The sanitizers check it all the same.
+set(VT_TEST_OPT_FLAGS)
+if(VT_SANITIZE OR VT_TSAN)
+  set(VT_TEST_OPT_FLAGS -O0)
+endif()
+# clang's own linker links the sanitized libraries and test programs in half the time of the
+# default one.
+if((VT_SANITIZE OR VT_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(VT_LLD ld.lld)
+  if(VT_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 if(VT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
@@ -60,7 +75,7 @@ if(VT_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   file(WRITE ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp "int main() { return 0; }\n")
   add_executable(vt_test_pch ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp)
   target_link_libraries(vt_test_pch PRIVATE GTest::gtest vt_warnings)
-  target_compile_options(vt_test_pch PRIVATE -fPIC "SHELL:-Xclang -fno-pch-timestamp"
+  target_compile_options(vt_test_pch PRIVATE ${VT_TEST_OPT_FLAGS} -fPIC "SHELL:-Xclang -fno-pch-timestamp"
                          -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
   target_precompile_headers(vt_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstring> <filesystem> <fstream> <functional>
@@ -78,7 +93,8 @@ function(vt_add_test label name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main vt_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE vt_test_paths)
-  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  target_compile_options(${name} PRIVATE ${VT_TEST_OPT_FLAGS}
+                         -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
   if(VT_TEST_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
     target_precompile_headers(${name} REUSE_FROM vt_test_pch)
