@@ -476,7 +476,7 @@ void VntFlightModule::linkSceneTree()
 void VntFlightModule::setupWindows()
 {
     const double ratio = application ? application->devicePixelRatio() : 1.0;
-    chatWindow = services.createChatWindow(width / 2.0, 100.0 * ratio, 400.0 * ratio, 150.0 * ratio);
+    chatWindow = services.createFlightChatWindow(this, width / 2.0, 100.0 * ratio, 400.0 * ratio, 150.0 * ratio);
     helpWindow = services.createHelpWindow(width / 2.0, height / 2.0, 400.0 * ratio, 300.0 * ratio);
     if (application)
         helpWindow->toggleKey = application->keyboardMap.key(VntKeyboardMap::help);

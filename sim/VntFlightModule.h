@@ -205,6 +205,18 @@ public:
     void viewAircraftByIndex(int index);
     BtkRefPtr<GngLensFlare> createLensFlare();
     bool isResultsMenuShown() const;
+    // The windows of the keys and command words: each opens shown among the root widgets
+    // with the given toggle key; false when none opened. The chat key opens the chat window
+    // for typing and the help key shows the help window, both only when not shown.
+    bool openResultsMenu(int toggleKey);
+    bool openStandingsPlot(int toggleKey);
+    bool openWaypointMenu(bool byName, int toggleKey);
+    bool openFrqDialog(int toggleKey);
+    void openChatWindow();
+    void showHelpWindow();
+    // Fades out every shown results menu, or standings plot, of the root widgets.
+    void hideResultsMenus();
+    void hideStandingsPlots();
     // Copies the flight screen's state into the aircraft's flight context.
     void updateFlightContext();
     // Pausing sets the time scale back to 1 and queues the paused message; resuming

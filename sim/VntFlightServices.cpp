@@ -84,6 +84,12 @@ std::unique_ptr<VntTrackingClient> VntFlightServices::createTrackingClient()
     return std::make_unique<VntNullTrackingClient>();
 }
 
+BtkRefPtr<VntChatWindowBase> VntFlightServices::createFlightChatWindow(VntFlightModule*, double x, double y,
+                                                                       double width, double height)
+{
+    return createChatWindow(x, y, width, height);
+}
+
 BtkRefPtr<VntChatWindowBase> VntFlightServices::createChatWindow(double x, double y, double, double)
 {
     BtkRefPtr<VntChatWindowBase> window(new VntNullChatWindow);
@@ -99,6 +105,26 @@ BtkRefPtr<VntHelpWindowBase> VntFlightServices::createHelpWindow(double x, doubl
 }
 
 BtkRefPtr<VntFlightWidget> VntFlightServices::createMenuBar(VntFlightModule*)
+{
+    return {};
+}
+
+BtkRefPtr<VntFlightWidget> VntFlightServices::createResultsMenu(VntFlightModule*, int)
+{
+    return {};
+}
+
+BtkRefPtr<VntFlightWidget> VntFlightServices::createStandingsPlot(VntFlightModule*, int)
+{
+    return {};
+}
+
+BtkRefPtr<VntFlightWidget> VntFlightServices::createWaypointMenu(VntFlightModule*, bool, int)
+{
+    return {};
+}
+
+BtkRefPtr<VntFlightWidget> VntFlightServices::createFrqDialog(VntFlightModule*, int)
 {
     return {};
 }

@@ -58,9 +58,20 @@ public:
 
     // Centre (x, y upwards), size in pixels.
     virtual BtkRefPtr<VntChatWindowBase> createChatWindow(double x, double y, double width, double height);
+    // The chat window that sends through the flight screen; the one above by default.
+    virtual BtkRefPtr<VntChatWindowBase> createFlightChatWindow(VntFlightModule* flight, double x, double y,
+                                                                double width, double height);
     virtual BtkRefPtr<VntHelpWindowBase> createHelpWindow(double x, double y, double width, double height);
     // The flight screen's menu bar; null for none.
     virtual BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight);
+    // The windows the keys and command words open at the screen's centre, each closing again
+    // on its toggle key; null for none (the standings plot also while the viewed aircraft has
+    // no task).
+    virtual BtkRefPtr<VntFlightWidget> createResultsMenu(VntFlightModule* flight, int toggleKey);
+    virtual BtkRefPtr<VntFlightWidget> createStandingsPlot(VntFlightModule* flight, int toggleKey);
+    // The application's waypoints, sorted by name or by distance from the player.
+    virtual BtkRefPtr<VntFlightWidget> createWaypointMenu(VntFlightModule* flight, bool byName, int toggleKey);
+    virtual BtkRefPtr<VntFlightWidget> createFrqDialog(VntFlightModule* flight, int toggleKey);
     virtual BtkRefPtr<VntTaskMarksNode> createTaskMarks(GngScene* scene);
     // A new window of the kind, centred on the flight screen, its toggle key set; null
     // when the interface has none of that kind.

@@ -36,8 +36,8 @@ class VntChatWindowBase : public VntFlightWidget
 public:
     // rgba null: the window's default colour.
     virtual void addMessage(const std::string& sender, const std::string& text, const float rgba[4]) = 0;
-    // Starts typing a message (the chat key).
-    virtual void open() {}
+    // Shows the window with its input open for typing.
+    virtual void open() { setShown(true); }
 };
 
 class VntHelpWindowBase : public VntFlightWidget

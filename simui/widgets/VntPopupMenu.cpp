@@ -195,7 +195,7 @@ bool VntPopupMenu::mouseRelease(float mx, float my, int buttons)
         page = selectedIndex / p;
         return true;
     }
-    if (count() > 0 && page < (count() - 1) / p && isOnNextArrow(mx, my)) {
+    if (hasNextPage() && isOnNextArrow(mx, my)) {
         // From no selection the arrow still turns one page.
         selectedIndex = std::min(count() - 1, std::max(0, selectedIndex) + p);
         page = std::max(0, selectedIndex) / p;
@@ -285,11 +285,16 @@ bool VntPopupMenu::draw()
     int first = page * pageSize();
     for (int i = first; i < count() && i < first + pageSize(); ++i)
         drawItem(i);
+    drawPageControls();
+    return true;
+}
+
+void VntPopupMenu::drawPageControls()
+{
     if (page > 0)
         drawPrevArrow();
-    if (count() > 0 && page < (count() - 1) / pageSize())
+    if (hasNextPage())
         drawNextArrow();
     if (count() > pageSize())
         drawPageLabel();
-    return true;
 }

@@ -47,12 +47,18 @@ public:
     bool nextArrowLit = false;
 
 protected:
-    float cellWidth() const;
-    float rowHeight() const;
-    float gridTop() const;
+    // The grid's geometry, the one the drawing, the mouse, the keys and the paging share;
+    // menus that lay out their own table give their own.
+    virtual float cellWidth() const;
+    virtual float rowHeight() const;
+    virtual float gridTop() const;
     float controlsY() const;
     int pageSize() const { return rows * columns; }
     int count() const { return int(items.size()); }
+    // A next page exists only when an item lies beyond this one.
+    bool hasNextPage() const { return count() > 0 && page < (count() - 1) / pageSize(); }
+    // The arrows and the label under the grid, as the page needs them.
+    void drawPageControls();
     void choose(int index);
     void drawItem(int index);
     void pageColour(bool lit);

@@ -14,6 +14,13 @@ public:
     BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight) override;
     // The selection menus of the aircraft, the padlock target and the waypoints.
     BtkRefPtr<VntFlightWidget> createWindow(VntFlightModule* flight, VntFlightWindowKind kind, int toggleKey) override;
+    BtkRefPtr<VntChatWindowBase> createFlightChatWindow(VntFlightModule* flight, double x, double y, double width,
+                                                          double height) override;
+    BtkRefPtr<VntHelpWindowBase> createHelpWindow(double x, double y, double width, double height) override;
+    BtkRefPtr<VntFlightWidget> createResultsMenu(VntFlightModule* flight, int toggleKey) override;
+    BtkRefPtr<VntFlightWidget> createStandingsPlot(VntFlightModule* flight, int toggleKey) override;
+    BtkRefPtr<VntFlightWidget> createWaypointMenu(VntFlightModule* flight, bool byName, int toggleKey) override;
+    BtkRefPtr<VntFlightWidget> createFrqDialog(VntFlightModule* flight, int toggleKey) override;
 
     void initStyle(int fontSize, double pixelRatio) override;
     void cleanupFonts() override;
