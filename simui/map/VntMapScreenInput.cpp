@@ -10,6 +10,7 @@
 #include "sim/VntApplication.h"
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntFlightServices.h"
 #include "sim/VntFlightWidget.h"
 #include "sim/VntKeyboardMap.h"
 #include "sim/VntSimGlobals.h"
@@ -337,8 +338,9 @@ bool VntMapScreen::keyCommand(int code)
 
 BtkRefPtr<VntFlightWidget> VntMapScreen::createResultsWindow(bool plot, int toggleKey)
 {
-    // The standings windows come with the flight screen's windows; none until they exist.
-    (void)plot;
-    (void)toggleKey;
-    return {};
+    // The same standings windows the flight screen opens, from its services.
+    VntFlightModule* f = flight();
+    if (!f)
+        return {};
+    return plot ? f->services.createStandingsPlot(f, toggleKey) : f->services.createResultsMenu(f, toggleKey);
 }

@@ -33,7 +33,20 @@
 
 namespace {
 
-VntFlightServices nullServices;
+// Services that make plain windows for the standings and remember which was asked for.
+class StandingsServices : public VntFlightServices
+{
+public:
+    BtkRefPtr<VntFlightWidget> createResultsMenu(VntFlightModule*, int key) override { return made("results", key); }
+    BtkRefPtr<VntFlightWidget> createStandingsPlot(VntFlightModule*, int key) override { return made("plot", key); }
+    BtkRefPtr<VntFlightWidget> made(const char* kind, int key)
+    {
+        asked.push_back(std::string(kind) + " " + std::to_string(key));
+        return new VntNullWidget;
+    }
+    std::vector<std::string> asked;
+};
+StandingsServices nullServices;
 
 // Counts its steps instead of flying.
 class StillFlight : public VntFlightModule
@@ -556,6 +569,31 @@ TEST_F(MapScreenTest, TaskLabelsNameEveryPoint)
     map->render();
     EXPECT_FALSE(drew("Start"));
     glider->task = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapScreenTest, StandingsKeysOpenTheFlightScreensStandingsWindows)
+{
+    bind(VntKeyboardMap::results_menu, 'r');
+    bind(VntKeyboardMap::standings_plot, 'p');
+    nullServices.asked.clear();
+    key('r');
+    ASSERT_NE(map->window, nullptr);
+    EXPECT_TRUE(map->window->isShown());
+    ASSERT_EQ(nullServices.asked.size(), 1u);
+    EXPECT_EQ(nullServices.asked[0], "results 114");
+    VntAircraft* viewed = listed(45, 10);
+    flight->viewAircraft = viewed;
+    key('p');
+    EXPECT_EQ(nullServices.asked.size(), 1u) << "the plot needs the viewed aircraft's task";
+    viewed->task = new VntTask();
+    key('p');
+    ASSERT_EQ(nullServices.asked.size(), 2u);
+    EXPECT_EQ(nullServices.asked[1], "plot 112");
+    flight->viewAircraft = nullptr;
 }
 
 } // namespace
