@@ -215,20 +215,10 @@ void VntAircraftLabel::drawPanel(float x, float y, bool centred)
 
 void VntAircraftLabel::draw(GngCamera*, const GngMatrix& modelview)
 {
-    GLint viewport[4] = {0, 0, 0, 0};
-    GLfloat projection[16];
-    GngGLCalls::getIntegerv(GL_VIEWPORT, viewport);
-    GngGLCalls::getFloatv(GL_PROJECTION_MATRIX, projection);
-    const float* mv = modelview.data();
-    const float eye[4] = {mv[12], mv[13], mv[14], 1.0f};
-    float clip[4];
-    for (int r = 0; r < 4; ++r)
-        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
-                  projection[12 + r] * eye[3];
-    if (clip[3] <= 0.0f)
-        return; // behind the eye
-    const float x = (clip[0] / clip[3] + 1.0f) * float(viewport[2]) / 2.0f;
-    const float y = (clip[1] / clip[3] + 1.0f) * float(viewport[3]) / 2.0f;
+    int viewport[4];
+    float x = 0, y = 0;
+    if (!projectOrigin(modelview.data(), x, y, viewport))
+        return;
     GngGLCalls::matrixMode(GL_PROJECTION);
     GngGLCalls::pushMatrix();
     GngGLCalls::loadIdentity();

@@ -1,6 +1,7 @@
 #include "engine/GngDraw2D.h"
 
 #include "engine/GngGL2DCalls.h"
+#include "engine/GngGLCalls.h"
 
 #include <cmath>
 
@@ -130,4 +131,25 @@ void drawRoundedRectOutline(float cx, float cy, float w, float h, float r)
         quarter(c.x, c.y, r, c.start);
         GngGLCalls::end();
     }
+}
+
+bool projectOrigin(const float modelview[16], float& x, float& y, int viewport[4])
+{
+    GLint view[4] = {0, 0, 0, 0};
+    GLfloat projection[16];
+    GngGLCalls::getIntegerv(GL_VIEWPORT, view);
+    GngGLCalls::getFloatv(GL_PROJECTION_MATRIX, projection);
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = view[i];
+    const float* mv = modelview;
+    const float eye[4] = {mv[12], mv[13], mv[14], 1.0f};
+    float clip[4];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
+                    projection[12 + row] * eye[3];
+    if (clip[3] <= 0.0f)
+        return false;
+    x = (clip[0] / clip[3] + 1.0f) * float(view[2]) / 2.0f;
+    y = (clip[1] / clip[3] + 1.0f) * float(view[3]) / 2.0f;
+    return true;
 }

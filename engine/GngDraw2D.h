@@ -18,3 +18,8 @@ void drawSector(float cx, float cy, float rx, float ry, double centre, double ha
 void drawRoundedRect(float cx, float cy, float w, float h, float r, int sides);
 // The outline of a w x h rectangle widened by r on all sides, with rounded corners.
 void drawRoundedRectOutline(float cx, float cy, float w, float h, float r);
+
+// The window position (pixels, y up) of the origin of a column-major modelview under the
+// current projection, and the current viewport; false when it lies behind the eye, where
+// the division would mirror it into view. Labels over 3D points are drawn from it.
+bool projectOrigin(const float modelview[16], float& x, float& y, int viewport[4]);

@@ -197,20 +197,10 @@ void VntTaskGfx::Label::computeBound()
 
 void VntTaskGfx::Label::draw(GngCamera*, const GngMatrix& modelview)
 {
-    GLint viewport[4] = {0, 0, 0, 0};
-    GLfloat projection[16];
-    GngGLCalls::getIntegerv(GL_VIEWPORT, viewport);
-    GngGLCalls::getFloatv(GL_PROJECTION_MATRIX, projection);
-    const float* mv = modelview.data();
-    const float eye[4] = {mv[12], mv[13], mv[14], 1.0f};
-    float clip[4];
-    for (int row = 0; row < 4; ++row)
-        clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
-                    projection[12 + row] * eye[3];
-    if (clip[3] <= 0.0f)
-        return; // behind the eye: the division would mirror it into view
-    const float x = (clip[0] / clip[3] + 1.0f) * float(viewport[2]) / 2.0f;
-    const float y = (clip[1] / clip[3] + 1.0f) * float(viewport[3]) / 2.0f;
+    int viewport[4];
+    float x = 0, y = 0;
+    if (!projectOrigin(modelview.data(), x, y, viewport))
+        return;
 
     GngGLCalls::matrixMode(GL_PROJECTION);
     GngGLCalls::pushMatrix();
