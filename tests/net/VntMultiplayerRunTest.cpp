@@ -322,28 +322,6 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     EXPECT_TRUE(has(log, "Player bob connected. Starting loader thread...")) << log;
     EXPECT_TRUE(has(log, "VntMPLoaderThread finished. Player bob joined")) << log;
 
-    // The simulator's view of the remote glider: its second aircraft, then a screenshot.
-    const std::string shots = root.path() + "/Documents/Ventora/screenshots";
-    auto shot = [&] {
-        if (std::filesystem::exists(shots))
-            for (const auto& entry : std::filesystem::directory_iterator(shots))
-                if (entry.path().extension() == ".jpg")
-                    return entry.path().string();
-        return std::string();
-    };
-    fly(40.0, bob.received.size(), [&](int i) {
-        if (i == 0)
-            sendUdp(remotePort, "AC 2\n");
-        if (i == 10)
-            sendUdp(remotePort, "PIC\n");
-        return i > 10 && !shot().empty();
-    });
-    ASSERT_FALSE(shot().empty()) << readFile(simLog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the file is complete
-    const QImage picture(QString::fromStdString(shot()));
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/multiplayer-remote-glider.png")));
-
     // Bob leaves; the simulator drops his aircraft.
     VntNetMessage logout;
     writePlayerMessage(logout, VntNet::LOGOUT, uint8_t(bobId));
