@@ -27,13 +27,8 @@ bool VntCAI302::initialize(const std::string& path, const float pos[3], double w
     if (!loadModel(path, pos, width, height))
         return false;
     if (VntDigitalScreen::available()) {
-        screen_ = new VntDigitalScreen(scene());
-        screen_->setScreenGeometry(screenPos, float(screenWidth), float(screenHeight));
-        screen_->setResolution(128, 128);
         const float paper[4] = {0.71f, 0.69f, 0.57f, 1.0f};
-        std::copy(paper, paper + 4, screen_->clearColor);
-        addChild(screen_.get());
-        dockTransform_->addChild(screen_.get());
+        screen_ = addScreen(screenPos, screenWidth, screenHeight, 128, 128, paper);
     }
     lowerLimit = lower;
     upperLimit = upper;

@@ -53,14 +53,9 @@ bool VntCommRadio::initialize(const std::string& path, const float pos[3], doubl
         return false;
     }
     volumeControl_ = static_cast<GngLinearControl*>(findNode("volume control", GngTypeId::LinearControl));
-    screen_ = new VntDigitalScreen(scene());
-    screen_->setName("screen");
-    screen_->setScreenGeometry(screenPos, float(screenWidth), float(screenHeight));
-    screen_->setResolution(128, 64);
     const float grey[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    std::copy(grey, grey + 4, screen_->clearColor);
-    addChild(screen_.get());
-    dockTransform_->addChild(screen_.get());
+    screen_ = addScreen(screenPos, screenWidth, screenHeight, 128, 64, grey);
+    screen_->setName("screen");
     redraw = true;
     return true;
 }

@@ -52,13 +52,8 @@ bool VntEDCS::initialize(const std::string& path, const float pos[3], double wid
 {
     if (!loadModel(path, pos, width, height) || !VntDigitalScreen::available())
         return false;
-    screen_ = new VntDigitalScreen(scene());
-    screen_->setScreenGeometry(screenPos, float(screenWidth), float(screenHeight));
-    screen_->setResolution(256, 256);
     const float white[4] = {1, 1, 1, 1};
-    std::copy(white, white + 4, screen_->clearColor);
-    addChild(screen_.get());
-    dockTransform_->addChild(screen_.get());
+    screen_ = addScreen(screenPos, screenWidth, screenHeight, 256, 256, white);
     return true;
 }
 

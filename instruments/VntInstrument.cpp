@@ -5,9 +5,11 @@
 #include "engine/GngLinearControl.h"
 #include "engine/GngNativeIO.h"
 #include "engine/GngVertexArrayGroup.h"
+#include "instruments/VntDigitalScreen.h"
 #include "instruments/VntInstrumentPanel.h"
 #include "sim/VntFlightModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -133,4 +135,16 @@ VntFlightModule* VntInstrument::flightScreen(VntFlightContext* flight)
 {
     auto* context = dynamic_cast<VntSimFlightContext*>(flight);
     return context ? &context->flightModule() : nullptr;
+}
+
+BtkRefPtr<VntDigitalScreen> VntInstrument::addScreen(const float screenPos[3], double width, double height,
+                                                     int resolutionX, int resolutionY, const float clearColor[4])
+{
+    BtkRefPtr<VntDigitalScreen> screen = new VntDigitalScreen(scene());
+    screen->setScreenGeometry(screenPos, float(width), float(height));
+    screen->setResolution(resolutionX, resolutionY);
+    std::copy(clearColor, clearColor + 4, screen->clearColor);
+    addChild(screen.get());
+    dockTransform_->addChild(screen.get());
+    return screen;
 }

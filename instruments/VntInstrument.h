@@ -11,6 +11,7 @@
 
 class VntAircraft;
 class VntFlightContext;
+class VntDigitalScreen;
 class VntFlightModule;
 class VntInstrumentPanel;
 
@@ -35,6 +36,10 @@ public:
     // Reads the model (textures from the data folder's "instruments"), scales it by
     // ((width + height) / 2, width, height) and places it at pos; false with a log line.
     bool loadModel(const std::string& path, const float pos[3], double width, double height);
+    // A render-to-texture screen at screenPos of the given size (model units), resolution
+    // (texels) and clear colour, drawn with the model and with its docked copy.
+    BtkRefPtr<VntDigitalScreen> addScreen(const float screenPos[3], double width, double height, int resolutionX,
+                                          int resolutionY, const float clearColor[4]);
     // Scales every vertex of the subtree and every linear control's pivot (by sx).
     void scaleModel(double sx, double sy, double sz);
     // The node itself when it is an instrument, else the first found up its parents.

@@ -38,13 +38,8 @@ bool VntLNAV::initialize(const std::string& path, const float pos[3], double wid
     std::fprintf(stderr, "L-NAV: load visual\n");
     if (!loadModel(path, pos, width, height) || !VntDigitalScreen::available())
         return false;
-    screen_ = new VntDigitalScreen(scene());
-    screen_->setScreenGeometry(screenPos, float(screenWidth), float(screenHeight));
-    screen_->setResolution(128, 128);
     const float grey[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    std::copy(grey, grey + 4, screen_->clearColor);
-    addChild(screen_.get());
-    dockTransform_->addChild(screen_.get());
+    screen_ = addScreen(screenPos, screenWidth, screenHeight, 128, 128, grey);
     createPages();
     return true;
 }

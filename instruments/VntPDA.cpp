@@ -33,13 +33,8 @@ bool VntPDA::initialize(const std::string& path, const float pos[3], double widt
     map_ = map;
     if (!loadModel(path, pos, width, height) || !VntDigitalScreen::available())
         return false;
-    screen_ = new VntDigitalScreen(scene());
-    screen_->setScreenGeometry(screenPos, float(screenWidth), float(screenHeight));
-    screen_->setResolution(256, 256);
     const float black[4] = {0, 0, 0, 1};
-    std::copy(black, black + 4, screen_->clearColor);
-    addChild(screen_.get());
-    dockTransform_->addChild(screen_.get());
+    screen_ = addScreen(screenPos, screenWidth, screenHeight, 256, 256, black);
     return true;
 }
 
