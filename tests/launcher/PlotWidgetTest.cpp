@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QStringList labels(const std::vector<PlotWidget::GridLine>& lines)

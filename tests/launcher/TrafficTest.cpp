@@ -265,13 +265,15 @@ TEST_F(Traffic, SituationFlightsThatCannotBeListed)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(page.addFlight(e));
         const std::string err = testing::internal::GetCapturedStderr();
-        if (!c.stderrLine.empty())
+        if (!c.stderrLine.empty()) {
             EXPECT_NE(err.find(c.stderrLine), std::string::npos) << err;
+        }
         EXPECT_EQ(page.flightCount(), 0);
         ASSERT_EQ(prompts.prompts.size(), c.box ? 1u : 0u);
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(prompts.prompts[0].text, "Load IGC file <br><tt>" + QString::fromStdString(c.file) +
                                                    "</tt>\n failed!");
+        }
     }
     EXPECT_EQ(Flight::aiCounter(), 0); // a tracked aircraft is no AI flight
 }
