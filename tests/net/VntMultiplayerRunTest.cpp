@@ -193,7 +193,8 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     // Small frames: the software renderer's frame rate bounds the tick rate.
     std::string options = readFile(user + "/options.dat");
     for (auto [from, to] : {std::pair<std::string, std::string>{"screen_width = 1280", "screen_width = 320"},
-                            {"screen_height = 800", "screen_height = 200"}}) {
+                            {"screen_height = 800", "screen_height = 200"},
+                            {"show_help_on_startup = true", "show_help_on_startup = false"}}) {
         const size_t at = options.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         options.replace(at, from.size(), to);
