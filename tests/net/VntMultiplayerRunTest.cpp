@@ -338,9 +338,17 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(found);
-    keys.sendKey("Escape");
-    keys.sendKey("y");
-    const bool finished = programs.sim.waitForFinished(240000);
+    // The chat window showing bob's lines takes an Esc of its own: quit again while the
+    // program's window is still there.
+    bool finished = false;
+    for (int i = 0; i < 3 && !finished; ++i) {
+        if (i > 0 && !keys.findWindow("Ventora", long(programs.sim.processId())))
+            break;
+        keys.sendKey("Escape");
+        keys.sendKey("y");
+        finished = programs.sim.waitForFinished(20000);
+    }
+    finished = finished || programs.sim.waitForFinished(240000);
     EXPECT_TRUE(finished) << readFile(simLog);
     EXPECT_EQ(programs.sim.exitCode(), 0);
     const std::string serverLog = readFile(user + "/servers/vtserver.log");
