@@ -146,6 +146,8 @@ TEST_F(FlightRun, FlyNowFliesTheWrittenSituationAndTheSimulatorStartsTheLauncher
     window = std::make_unique<MainWindow>(nullptr);
     window->show();
     window->init(QString::fromStdString(user + "/situation/VUVozivori.stn"));
+    launcherOptions.show_help_on_startup = false; // the help window shown at start-up would take the quit key
+    ASSERT_TRUE(launcherOptions.write(user + "/options.dat"));
     QTest::qWait(100);
     window->grab().save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-before-fly.png"));
     EXPECT_TRUE(prompts.prompts.empty());

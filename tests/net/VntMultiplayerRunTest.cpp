@@ -193,7 +193,8 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     // Small frames: the software renderer's frame rate bounds the tick rate.
     std::string options = readFile(user + "/options.dat");
     for (auto [from, to] : {std::pair<std::string, std::string>{"screen_width = 1280", "screen_width = 320"},
-                            {"screen_height = 800", "screen_height = 200"}}) {
+                            {"screen_height = 800", "screen_height = 200"},
+                            {"show_help_on_startup = true", "show_help_on_startup = false"}}) {
         const size_t at = options.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         options.replace(at, from.size(), to);
@@ -337,9 +338,17 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(found);
-    keys.sendKey("Escape");
-    keys.sendKey("y");
-    const bool finished = programs.sim.waitForFinished(240000);
+    // The chat window showing bob's lines takes an Esc of its own: quit again while the
+    // program's window is still there.
+    bool finished = false;
+    for (int i = 0; i < 3 && !finished; ++i) {
+        if (i > 0 && !keys.findWindow("Ventora", long(programs.sim.processId())))
+            break;
+        keys.sendKey("Escape");
+        keys.sendKey("y");
+        finished = programs.sim.waitForFinished(20000);
+    }
+    finished = finished || programs.sim.waitForFinished(240000);
     EXPECT_TRUE(finished) << readFile(simLog);
     EXPECT_EQ(programs.sim.exitCode(), 0);
     const std::string serverLog = readFile(user + "/servers/vtserver.log");

@@ -82,6 +82,7 @@ struct DemoFlight
                                               "remote_control_port = " + std::to_string(remotePort));
         replace("screen_width = 1280", "screen_width = 640"); // the software renderer's frames come sooner
         replace("screen_height = 800", "screen_height = 400");
+        replace("show_help_on_startup = true", "show_help_on_startup = false"); // it would take the quit key
         options += "enable_sound = true\n";
         std::ofstream(user + "/options.dat", std::ios::trunc) << options;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -121,6 +122,35 @@ TEST(KeyboardMap, HeldKeysNeedTheirModifierEntries)
     EXPECT_TRUE(plain.isHeld(1000000));
     plain.setHeld(1000000, false);
     EXPECT_FALSE(plain.isHeld(1000097));
+}
+
+// The shipped bindings: no key serves two commands, every window of the flight screen has a
+// key, and the help text names the radio frequency dialog's.
+TEST(KeyboardMap, DemoBindingsUseEachKeyOnceAndGiveEveryWindowAKey)
+{
+    const std::string saved = Btk::dataDir;
+    Btk::dataDir = std::string(VT_SOURCE_DIR) + "/data";
+    TempDir noUser;
+    Btk::userDir = noUser.path();
+    VntKeyboardMap map;
+    ASSERT_TRUE(map.read("keyboard.dat"));
+    std::map<int, std::string> commandOfKey;
+    for (int i = 0; i < VntKeyboardMap::commandCount; ++i) {
+        const auto command = VntKeyboardMap::Command(i);
+        const int code = map.key(command);
+        if (code == -1)
+            continue;
+        const auto [at, added] = commandOfKey.emplace(code, VntKeyboardMap::commandName(command));
+        EXPECT_TRUE(added) << code << " is bound to " << at->second << " and " << VntKeyboardMap::commandName(command);
+    }
+    using K = VntKeyboardMap;
+    for (K::Command window : {K::chat, K::help, K::results_menu, K::standings_plot, K::nav_menu, K::nav_alpha_menu,
+                              K::select_aircraft, K::select_padlock, K::set_comm_frq_key})
+        EXPECT_NE(map.key(window), -1) << K::commandName(window);
+    EXPECT_EQ(map.key(K::set_comm_frq_key), 1004) << "F4";
+    EXPECT_NE(TempDir::read(Btk::dataDir + "/help.txt").find("\nF4\tradio frequency\n"), std::string::npos);
+    Btk::dataDir = saved;
+    Btk::userDir.clear();
 }
 
 } // namespace

@@ -34,6 +34,13 @@ struct DemoFolders
     {
         std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user,
                               std::filesystem::copy_options::recursive);
+        // The help window shown at start-up would take the first Esc: these runs end on it.
+        std::string options = TempDir::read(user + "/options.dat");
+        const std::string helpOn = "show_help_on_startup = true";
+        const size_t at = options.find(helpOn);
+        EXPECT_NE(at, std::string::npos) << helpOn;
+        if (at != std::string::npos)
+            root.write("user/options.dat", options.replace(at, helpOn.size(), "show_help_on_startup = false"));
     }
 };
 
