@@ -1,5 +1,5 @@
 // vtsim: the glider flight simulator.
-#include "sim/VntProgramServices.h"
+#include "net/services/VntProgramServices.h"
 #include "sim/VntSimulatorMain.h"
 
 int main(int argc, char** argv)

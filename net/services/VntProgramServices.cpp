@@ -1,4 +1,4 @@
-#include "sim/VntProgramServices.h"
+#include "net/services/VntProgramServices.h"
 
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightWidget.h"

@@ -7,7 +7,7 @@
 
 #include "aircraft/VntAircraft.h"
 #include "navdata/VntTask.h"
-#include "sim/VntProgramServices.h"
+#include "net/services/VntProgramServices.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSimulatorMain.h"
 #include "simui/windows/VntFlightWindows.h"
