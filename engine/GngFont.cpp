@@ -41,7 +41,7 @@ public:
     {
         for (Page& page : pages_)
             if (page.texture)
-                glDeleteTextures(1, &page.texture);
+                GngGLCalls::deleteTextures(1, &page.texture);
     }
 
     bool FaceSize(const unsigned int size, const unsigned int res) override
@@ -93,33 +93,33 @@ public:
     {
         if (batch.empty())
             return;
-        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_TEXTURE_2D);
+        GngGLCalls::pushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+        GngGLCalls::enable(GL_BLEND);
+        GngGLCalls::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        GngGLCalls::enable(GL_TEXTURE_2D);
         size_t bound = SIZE_MAX;
         bool open = false;
         for (const Quad& q : batch) {
             if (q.page != bound) {
                 if (open)
-                    glEnd();
+                    GngGLCalls::end();
                 bind(pages_[q.page]);
                 bound = q.page;
-                glBegin(GL_QUADS);
+                GngGLCalls::begin(GL_QUADS);
                 open = true;
             }
-            glTexCoord2f(q.u0, q.v0);
-            glVertex2f(q.x0, q.y0);
-            glTexCoord2f(q.u0, q.v1);
-            glVertex2f(q.x0, q.y1);
-            glTexCoord2f(q.u1, q.v1);
-            glVertex2f(q.x1, q.y1);
-            glTexCoord2f(q.u1, q.v0);
-            glVertex2f(q.x1, q.y0);
+            GngGLCalls::texCoord2f(q.u0, q.v0);
+            GngGLCalls::vertex2f(q.x0, q.y0);
+            GngGLCalls::texCoord2f(q.u0, q.v1);
+            GngGLCalls::vertex2f(q.x0, q.y1);
+            GngGLCalls::texCoord2f(q.u1, q.v1);
+            GngGLCalls::vertex2f(q.x1, q.y1);
+            GngGLCalls::texCoord2f(q.u1, q.v0);
+            GngGLCalls::vertex2f(q.x1, q.y0);
         }
         if (open)
-            glEnd();
-        glPopAttrib();
+            GngGLCalls::end();
+        GngGLCalls::popAttrib();
         batch.clear();
     }
 
@@ -166,24 +166,24 @@ private:
     void bind(Page& page)
     {
         if (!page.texture) {
-            glGenTextures(1, &page.texture);
-            glBindTexture(GL_TEXTURE_2D, page.texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            GngGLCalls::genTextures(1, &page.texture);
+            GngGLCalls::bindTexture(GL_TEXTURE_2D, page.texture);
+            GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         } else {
-            glBindTexture(GL_TEXTURE_2D, page.texture);
+            GngGLCalls::bindTexture(GL_TEXTURE_2D, page.texture);
         }
         if (page.dirty) {
-            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.size, page.size, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                         page.pixels.data());
-            glPopClientAttrib();
+            GngGLCalls::pushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+            GngGLCalls::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            GngGLCalls::pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            GngGLCalls::pixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            GngGLCalls::pixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            GngGLCalls::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.size, page.size, GL_ALPHA, GL_UNSIGNED_BYTE,
+                                   page.pixels.data());
+            GngGLCalls::popClientAttrib();
             page.dirty = false;
         }
     }
