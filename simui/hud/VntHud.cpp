@@ -234,6 +234,8 @@ void VntHud::drawView(const VntHudView& view)
     }
     if (VntTextMessage* front = frontMessage())
         front->drawCentred(width, height, target());
+    // Before the banner, and before what the flight screen draws over the HUD.
+    target().flush();
     drawBanner(view);
 }
 
@@ -330,7 +332,6 @@ void VntHud::drawBanner(const VntHudView& view)
     bannerWidth = w;
     bannerHeight = h;
     bannerAlpha = alpha;
-    target().flush(); // the banner goes straight to GL, over what came before
     GngStateManager* manager = GngStateManager::current();
     if (manager) {
         manager->pushState();

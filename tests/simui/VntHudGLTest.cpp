@@ -10,6 +10,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "engine/GngGL2DCalls.h"
 #include "engine/GngStateManager.h"
 #include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
@@ -427,4 +428,31 @@ TEST_F(HudGLTest, BatchedFrameDrawsWhatImmediateModeDraws)
             drawn.save(QString::fromStdString(name + "_batched.png"));
         }
     }
+}
+
+// The flight screen draws its windows, menus and the blackout over the HUD between the
+// HUD's draw and the overlay's end: they must cover it, not the HUD them.
+TEST_F(HudGLTest, WhatIsDrawnAfterTheHudLiesOverIt)
+{
+    VntHud hud;
+    loadFonts(hud);
+    hud.addMessage("Tow released", 2.0, 0);
+    hud.begin();
+    hud.drawView(busyView());
+    manager.disable(GL_BLEND);
+    vntTexturing(false);
+    vntSetColor(GngVec4f(0, 0, 0, 1));
+    GngGLCalls::begin(GL_QUADS);
+    GngGLCalls::vertex2f(0, 0);
+    GngGLCalls::vertex2f(float(gl.width()), 0);
+    GngGLCalls::vertex2f(float(gl.width()), float(gl.height()));
+    GngGLCalls::vertex2f(0, float(gl.height()));
+    GngGLCalls::end();
+    hud.end();
+    const QImage frame = gl.grabFrame();
+    int uncovered = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            uncovered += frame.pixel(x, y) != qRgb(0, 0, 0);
+    EXPECT_EQ(uncovered, 0);
 }
