@@ -211,12 +211,18 @@ void GngDraw2DBatch::flush()
         return;
     }
     GngStateManager* manager = GngStateManager::current();
+    bool arraysBound = false;
     if (manager) {
         // Client arrays from memory need no buffer bound; the cache's arrays are switched
         // off through it, so it knows what GL holds, and given back afterwards.
         manager->bindBuffer(GL_ARRAY_BUFFER, 0);
         manager->pushState();
-        manager->pushArrays();
+        const GngBoundArrays bound = manager->boundArrays();
+        arraysBound = bound.vertices || bound.normals || bound.colours;
+        for (const auto& texCoords : bound.texCoords)
+            arraysBound = arraysBound || texCoords;
+        if (arraysBound)
+            manager->pushArrays();
         manager->setVertexArray(nullptr);
         manager->setNormalArray(nullptr);
         manager->setColorArray(nullptr);
@@ -239,7 +245,8 @@ void GngDraw2DBatch::flush()
         GngGLCalls::disableClientState(GL_VERTEX_ARRAY);
         GngGLCalls::disableClientState(GL_COLOR_ARRAY);
         GngGLCalls::disableClientState(GL_TEXTURE_COORD_ARRAY);
-        manager->popArrays();
+        if (arraysBound)
+            manager->popArrays();
         manager->popState();
         // After a draw with colours per vertex GL's current colour is undefined.
         const GngState& state = manager->state();

@@ -2,7 +2,8 @@
 // per run of the same primitive kind and texture: shapes become triangles or lines with
 // their colour in every vertex, glyphs textured triangles of their font's atlas. What a
 // frame of readouts costs in immediate mode (a begin/end, a state push and four vertex
-// calls a glyph) becomes a few calls. The overlay owns one and draws it at its end.
+// calls a glyph) becomes a few calls. Coordinates are taken in the matrices current when
+// the batch is flushed. The overlay owns one and draws what is left in it at its end.
 #pragma once
 
 #include "engine/GngDraw2D.h"
