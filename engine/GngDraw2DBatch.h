@@ -3,7 +3,8 @@
 // their colour in every vertex, glyphs textured triangles of their font's atlas. What a
 // frame of readouts costs in immediate mode (a begin/end, a state push and four vertex
 // calls a glyph) becomes a few calls. Coordinates are taken in the matrices current when
-// the batch is flushed. The overlay owns one and draws what is left in it at its end.
+// the batch is flushed; the fonts of the texts it holds must live until then. The overlay
+// owns one and draws what is left in it at its end.
 #pragma once
 
 #include "engine/GngDraw2D.h"
