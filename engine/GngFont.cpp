@@ -1,6 +1,7 @@
 #include "engine/GngFont.h"
 
 #include "base/BtkMutex.h"
+#include "engine/GngDraw2DBatch.h"
 #include "engine/GngGL2DCalls.h"
 #include "engine/GngStateManager.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,25 +32,18 @@ FontCache& cache()
 
 // A texture font whose glyphs only add their quads to the font's batch: FTGL still lays the
 // text out (UTF-8, kerning, advances, boxes) exactly as for its own texture font, but a text
-// is then drawn with one glBegin/glEnd per atlas page instead of one per glyph, which is
-// what a frame full of readouts costs. Glyph images wait in memory until a draw uploads
-// them, so measuring needs no GL context.
+// is then drawn with one glBegin/glEnd per atlas page instead of one per glyph, or handed
+// to a frame's 2D batch that draws the texts of all fonts together. Glyph images wait in
+// memory until a draw uploads them, so measuring needs no GL context.
 class BatchedTextureFont : public FTTextureFont
 {
 public:
     explicit BatchedTextureFont(const char* file) : FTTextureFont(file) {}
-    ~BatchedTextureFont() override
-    {
-        for (Page& page : pages_)
-            if (page.texture)
-                glDeleteTextures(1, &page.texture);
-    }
-
     bool FaceSize(const unsigned int size, const unsigned int res) override
     {
         // The glyphs are made again at the new size.
-        for (Page& page : pages_)
-            page.clear();
+        for (auto& page : pages_)
+            page->clear();
         return FTTextureFont::FaceSize(size, res);
     }
 
@@ -66,17 +61,17 @@ public:
         if (w <= 0 || h <= 0 || !bitmap.buffer)
             return false;
         for (pageIndex = 0; pageIndex < pages_.size(); ++pageIndex)
-            if (pages_[pageIndex].allocate(w, h, x, y))
+            if (pages_[pageIndex]->allocate(w, h, x, y))
                 break;
         if (pageIndex == pages_.size()) {
             int size = pageSize;
             while (size < w + 2 * padding || size < h + 2 * padding)
                 size *= 2;
-            pages_.emplace_back(size);
-            if (!pages_.back().allocate(w, h, x, y))
+            pages_.push_back(std::make_unique<Page>(size));
+            if (!pages_.back()->allocate(w, h, x, y))
                 return false;
         }
-        Page& page = pages_[pageIndex];
+        Page& page = *pages_[pageIndex];
         for (int row = 0; row < h; ++row) {
             const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
             std::copy(source, source + w, page.pixels.begin() + (y + row) * page.size + x);
@@ -84,7 +79,8 @@ public:
         page.dirty = true;
         return true;
     }
-    float pageExtent(size_t page) const { return float(pages_[page].size); }
+    float pageExtent(size_t page) const { return float(pages_[page]->size); }
+    GngDraw2DBatch::Texture& page(size_t index) { return *pages_[index]; }
 
     std::vector<Quad> batch;
 
@@ -93,33 +89,33 @@ public:
     {
         if (batch.empty())
             return;
-        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_TEXTURE_2D);
+        GngGLCalls::pushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+        GngGLCalls::enable(GL_BLEND);
+        GngGLCalls::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        GngGLCalls::enable(GL_TEXTURE_2D);
         size_t bound = SIZE_MAX;
         bool open = false;
         for (const Quad& q : batch) {
             if (q.page != bound) {
                 if (open)
-                    glEnd();
-                bind(pages_[q.page]);
+                    GngGLCalls::end();
+                pages_[q.page]->bind();
                 bound = q.page;
-                glBegin(GL_QUADS);
+                GngGLCalls::begin(GL_QUADS);
                 open = true;
             }
-            glTexCoord2f(q.u0, q.v0);
-            glVertex2f(q.x0, q.y0);
-            glTexCoord2f(q.u0, q.v1);
-            glVertex2f(q.x0, q.y1);
-            glTexCoord2f(q.u1, q.v1);
-            glVertex2f(q.x1, q.y1);
-            glTexCoord2f(q.u1, q.v0);
-            glVertex2f(q.x1, q.y0);
+            GngGLCalls::texCoord2f(q.u0, q.v0);
+            GngGLCalls::vertex2f(q.x0, q.y0);
+            GngGLCalls::texCoord2f(q.u0, q.v1);
+            GngGLCalls::vertex2f(q.x0, q.y1);
+            GngGLCalls::texCoord2f(q.u1, q.v1);
+            GngGLCalls::vertex2f(q.x1, q.y1);
+            GngGLCalls::texCoord2f(q.u1, q.v0);
+            GngGLCalls::vertex2f(q.x1, q.y0);
         }
         if (open)
-            glEnd();
-        glPopAttrib();
+            GngGLCalls::end();
+        GngGLCalls::popAttrib();
         batch.clear();
     }
 
@@ -130,10 +126,16 @@ private:
     static constexpr int pageSize = 512;
     static constexpr int padding = 2; // empty texels around a glyph, for filtering
 
-    // One alpha texture of glyphs, filled in shelves.
-    struct Page
+    // One alpha texture of glyphs, filled in shelves; made and filled in GL when it is
+    // first bound after new glyphs came.
+    struct Page : GngDraw2DBatch::Texture
     {
         explicit Page(int extent) : size(extent), pixels(size_t(extent) * size_t(extent), 0) {}
+        ~Page() override
+        {
+            if (texture)
+                GngGLCalls::deleteTextures(1, &texture);
+        }
         bool allocate(int w, int h, int& x, int& y)
         {
             if (shelfX + w + padding > size) {
@@ -156,6 +158,30 @@ private:
             shelfHeight = 0;
             dirty = true;
         }
+        void bind() override
+        {
+            if (!texture) {
+                GngGLCalls::genTextures(1, &texture);
+                GngGLCalls::bindTexture(GL_TEXTURE_2D, texture);
+                GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                GngGLCalls::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            } else {
+                GngGLCalls::bindTexture(GL_TEXTURE_2D, texture);
+            }
+            if (dirty) {
+                GngGLCalls::pushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+                GngGLCalls::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                GngGLCalls::pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                GngGLCalls::pixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+                GngGLCalls::pixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+                GngGLCalls::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, GL_ALPHA, GL_UNSIGNED_BYTE,
+                                       pixels.data());
+                GngGLCalls::popClientAttrib();
+                dirty = false;
+            }
+        }
         int size;
         std::vector<unsigned char> pixels;
         int shelfX = padding, shelfY = padding, shelfHeight = 0;
@@ -163,32 +189,7 @@ private:
         bool dirty = true;
     };
 
-    void bind(Page& page)
-    {
-        if (!page.texture) {
-            glGenTextures(1, &page.texture);
-            glBindTexture(GL_TEXTURE_2D, page.texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, page.texture);
-        }
-        if (page.dirty) {
-            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.size, page.size, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                         page.pixels.data());
-            glPopClientAttrib();
-            page.dirty = false;
-        }
-    }
-
-    std::vector<Page> pages_;
+    std::vector<std::unique_ptr<Page>> pages_;
 };
 
 // A glyph of the batched font: measured by FTGL from the outline, drawn as one quad of the
@@ -300,6 +301,24 @@ void GngFont::render(const char* text)
         if (GngStateManager::current())
             GngStateManager::current()->forgetUnit0Texture();
     }
+}
+
+void GngFont::addText(GngDraw2DBatch& batch, float x, float y, const char* text)
+{
+    if (!text || !loaded())
+        return;
+    if (mode_ != Texture || !font_) {
+        // Raster and geometric fonts and stand-ins draw themselves, after what is held.
+        batch.flush();
+        GngDraw2DTarget::immediate().setColor(batch.color());
+        drawText(x, y, text);
+        return;
+    }
+    auto* textureFont = static_cast<BatchedTextureFont*>(font_.get());
+    textureFont->Render(text, -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
+    for (const BatchedTextureFont::Quad& q : textureFont->batch)
+        batch.texturedQuad(textureFont->page(q.page), x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.u0, q.v0, q.u1, q.v1);
+    textureFont->batch.clear();
 }
 
 void GngFont::drawText(float x, float y, const char* text)

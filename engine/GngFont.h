@@ -12,6 +12,7 @@
 #include <string>
 
 class FTFont;
+class GngDraw2DBatch;
 
 class GngFont : public BtkObject
 {
@@ -31,6 +32,9 @@ public:
     virtual void drawText(float x, float y, const char* text);
     // The whole text at the current origin (raster position for modes 1 and 2).
     void render(const char* text);
+    // The text as drawText would draw it, in the batch's colour: a texture font adds its
+    // glyphs to the batch, any other font draws at once after the batch is flushed.
+    void addText(GngDraw2DBatch& batch, float x, float y, const char* text);
 
     // Width and height of the text's bounding box: truncated (0, 0 without a font), or as
     // floats (left as they were without a font).

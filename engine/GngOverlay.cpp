@@ -85,6 +85,7 @@ void GngOverlay::begin()
 
 void GngOverlay::end()
 {
+    batch.flush();
     GngGLCalls::matrixMode(GL_MODELVIEW);
     GngGLCalls::popMatrix();
     GngGLCalls::matrixMode(GL_PROJECTION);

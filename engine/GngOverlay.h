@@ -1,9 +1,11 @@
 // A 2D layer over the 3D view: its own rectangle, orthographic projection (pixels, y up)
-// and render state, a texture font for printf-style text and a list of RGBA bitmaps
-// drawn at the start of every begin. The HUD and the loading screen own one each.
+// and render state, a texture font for printf-style text, a list of RGBA bitmaps drawn at
+// the start of every begin, and a batch of shapes and texts drawn at every end. The HUD
+// and the loading screen own one each.
 #pragma once
 
 #include "base/BtkRefPtr.h"
+#include "engine/GngDraw2DBatch.h"
 #include "engine/GngFont.h"
 #include "engine/GngImage.h"
 #include "engine/GngState.h"
@@ -37,8 +39,14 @@ public:
 
     // Enters 2D drawing (state pushed, viewport, projection, overlay state, bitmaps)...
     void begin();
-    // ...and leaves it, restoring all of that.
+    // ...and leaves it, drawing the batch first, restoring all of that.
     void end();
+    // Where users draw their shapes and texts: the batch, or straight to GL when batching
+    // is off (to compare the two).
+    GngDraw2DTarget& target()
+    {
+        return batching ? static_cast<GngDraw2DTarget&>(batch) : GngDraw2DTarget::immediate();
+    }
     // Formatted text with its baseline starting at (x, y); at most 255 characters.
     void printf(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
@@ -50,4 +58,6 @@ public:
     BtkRefPtr<GngFont> font;
     BtkRefPtr<GngState> state;
     std::vector<GngOverlayBitmap> bitmaps;
+    GngDraw2DBatch batch;
+    bool batching = true;
 };

@@ -187,8 +187,9 @@ void VntHud::text(GngFont* textFont, float x, float y, const GngVec4f& colour, c
         textLog->push_back({line, x, y, colour, textFont});
     if (!textFont || !textFont->loaded())
         return;
-    vntSetColor(colour);
-    textFont->drawText(x, y, line.c_str());
+    GngDraw2DTarget& to = target();
+    to.setColor(colour);
+    to.text(*textFont, x, y, line.c_str());
 }
 
 void VntHud::print(float x, float y, const std::string& line)
@@ -232,7 +233,9 @@ void VntHud::drawView(const VntHudView& view)
             drawNavigation(view);
     }
     if (VntTextMessage* front = frontMessage())
-        front->drawCentred(width, height);
+        front->drawCentred(width, height, target());
+    // Before the banner, and before what the flight screen draws over the HUD.
+    target().flush();
     drawBanner(view);
 }
 
@@ -359,10 +362,11 @@ void VntHud::drawMapOverlay(VntFlightModule& flight)
         manager->pushState();
         manager->apply(*state);
     }
-    vntSetColor(GngVec4f(1, 1, 1, 1));
+    target().setColor(GngVec4f(1, 1, 1, 1));
     drawReplayClock(view);
     if (VntTextMessage* front = frontMessage())
-        front->drawCentred(width, height);
+        front->drawCentred(width, height, target());
+    target().flush(); // in the overlay's state
     if (manager)
         manager->popState();
 }
@@ -376,35 +380,37 @@ void VntHud::drawLoadingScreen(float alpha, float progress, const char* message)
         manager->enable(GL_BLEND);
         manager->applyAttribute(new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
     }
-    vntTexturing(false);
+    GngDraw2DTarget& to = target();
+    to.texturing(false);
     const GngVec4f dark(0.0f, 0.55f, 0.77f, alpha), light(0.81f, 0.92f, 0.97f, alpha);
     const float W = float(width), H = float(height);
-    auto fill = [](float left, float bottom, float right, float top) {
-        GngGLCalls::begin(GL_QUADS);
-        GngGLCalls::vertex2f(left, bottom);
-        GngGLCalls::vertex2f(right, bottom);
-        GngGLCalls::vertex2f(right, top);
-        GngGLCalls::vertex2f(left, top);
-        GngGLCalls::end();
+    auto fill = [&to](float left, float bottom, float right, float top) {
+        to.begin(GL_QUADS);
+        to.vertex(left, bottom);
+        to.vertex(right, bottom);
+        to.vertex(right, top);
+        to.vertex(left, top);
+        to.end();
     };
-    vntSetColor(dark);
+    to.setColor(dark);
     fill(0, 0, W, H);
-    vntSetColor(light);
+    to.setColor(light);
     fill(0, 0.4f * H, W, 0.6f * H);
     if (progress >= 0) {
         const float a = 0.48f * H, d = 0.02f * H + a;
-        vntSetColor(dark);
-        drawRoundedRect(0.5f * W, (d + a) / 2, 0.2f * W, 0.02f * H, 5, 15);
-        vntSetColor(light);
+        to.setColor(dark);
+        drawRoundedRect(to, 0.5f * W, (d + a) / 2, 0.2f * W, 0.02f * H, 5, 15);
+        to.setColor(light);
         for (int i = 0; i < int(progress * 10); ++i)
             fill(0.4f * W + i * 0.02f * W + 1, a * 1.01f, 0.4f * W + (i + 1) * 0.02f * W - 1, d * 0.99f);
     }
-    vntTexturing(true);
+    to.texturing(true);
     const std::string line = message ? message : "Loading, please wait...";
     text(largeFont.get(), float(width / 2 - textWidth(largeFont.get(), line) / 2), 0.48f * H + 40, dark, line);
     if (!tipText.empty())
         text(messageFont.get(), float(width / 2 - textWidth(messageFont.get(), tipText) / 2), 0.48f * H - 30,
              dark, tipText);
+    to.flush(); // with the loading screen's blending
     if (manager)
         manager->popState();
     end();

@@ -53,7 +53,8 @@ public:
     void draw(VntFlightModule& flight) override;
     void endOverlay() override { end(); }
     void drawMapOverlay(VntFlightModule& flight) override;
-    // One frame of what the view holds, between the overlay's begin and end.
+    // One frame of what the view holds, between the overlay's begin and end; drawn when it
+    // returns, so what the flight screen draws next lies over it.
     void drawView(const VntHudView& view);
     // alpha 0..1, progress 0..1 (negative: no bar), text null: "Loading, please wait...".
     void drawLoadingScreen(float alpha, float progress, const char* text) override;

@@ -52,28 +52,28 @@ struct PanelState
     }
 };
 
-void fillRect(float left, float bottom, float right, float top)
+void fillRect(GngDraw2DTarget& target, float left, float bottom, float right, float top)
 {
-    GngGLCalls::begin(GL_QUADS);
-    GngGLCalls::vertex2f(left, bottom);
-    GngGLCalls::vertex2f(right, bottom);
-    GngGLCalls::vertex2f(right, top);
-    GngGLCalls::vertex2f(left, top);
-    GngGLCalls::end();
+    target.begin(GL_QUADS);
+    target.vertex(left, bottom);
+    target.vertex(right, bottom);
+    target.vertex(right, top);
+    target.vertex(left, top);
+    target.end();
 }
 
-void square(float x, float y, float half, const GngVec4f& colour)
+void square(GngDraw2DTarget& target, float x, float y, float half, const GngVec4f& colour)
 {
-    vntSetColor(colour);
-    fillRect(x - half, y - half, x + half, y + half);
+    target.setColor(colour);
+    fillRect(target, x - half, y - half, x + half, y + half);
 }
 
-void line(float x0, float y0, float x1, float y1)
+void line(GngDraw2DTarget& target, float x0, float y0, float x1, float y1)
 {
-    GngGLCalls::begin(GL_LINES);
-    GngGLCalls::vertex2f(x0, y0);
-    GngGLCalls::vertex2f(x1, y1);
-    GngGLCalls::end();
+    target.begin(GL_LINES);
+    target.vertex(x0, y0);
+    target.vertex(x1, y1);
+    target.end();
 }
 
 std::string hms(const char* format, int seconds)
@@ -187,9 +187,10 @@ void VntHud::drawControls(const VntHudView& view)
     if (!view.hasAircraft || !c.present)
         return;
     PanelState saved;
+    GngDraw2DTarget& to = target();
     const float s = sc();
     const int A = scaled(60), B = scaled(60), T = scaled(80), X = int(width - 80 * s);
-    vntTexturing(true);
+    to.texturing(true);
     const float letterY = T + 5 * s;
     if (c.retractableGear && c.gearDown)
         text(largeFont.get(), float(X), letterY, green, "G");
@@ -234,13 +235,13 @@ void VntHud::drawControls(const VntHudView& view)
         }
     }
 
-    vntTexturing(false);
-    vntSetColor(offColour);
-    GngGLCalls::polygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    fillRect(float(X), float(T - B), float(X + A), float(T));
-    GngGLCalls::polygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    to.texturing(false);
+    to.setColor(offColour);
+    to.polygonMode(GL_LINE);
+    fillRect(to, float(X), float(T - B), float(X + A), float(T));
+    to.polygonMode(GL_FILL);
     const float belowY = T - 5 * s - B;
-    line(float(X), belowY, float(X + A), belowY);
+    line(to, float(X), belowY, float(X + A), belowY);
     // The vertical tracks, right to left: airbrake, then flaps, throttle, mixture, pitch.
     struct Track
     {
@@ -261,20 +262,20 @@ void VntHud::drawControls(const VntHudView& view)
             continue;
         ++shownTracks;
         const float x = float(X - shownTracks * scaled(5));
-        vntSetColor(offColour);
-        line(x, float(T), x, float(T - B));
+        to.setColor(offColour);
+        line(to, x, float(T), x, float(T - B));
     }
     const float half = float(scaled(2));
-    square(float(X + A / 2 + c.aileron * 0.5 * A), float(T - B / 2 - c.elevator * 0.5 * B), half, white);
-    vntSetColor(white);
+    square(to, float(X + A / 2 + c.aileron * 0.5 * A), float(T - B / 2 - c.elevator * 0.5 * B), half, white);
+    to.setColor(white);
     const float rudderX = float(X + A / 2 + c.rudder * 0.5 * A);
-    fillRect(rudderX - half, (T - B) - 7 * s, rudderX + half, (T - B) - 3 * s);
+    fillRect(to, rudderX - half, (T - B) - 7 * s, rudderX + half, (T - B) - 3 * s);
     shownTracks = 0;
     for (const Track& track : tracks) {
         if (!track.shown)
             continue;
         ++shownTracks;
-        square(float(X - shownTracks * scaled(5)), track.y, half, track.colour);
+        square(to, float(X - shownTracks * scaled(5)), track.y, half, track.colour);
     }
 }
 
@@ -287,21 +288,23 @@ void VntHud::drawReplayClock(const VntHudView& view)
     float w = 0, h = 0;
     if (largeFont)
         largeFont->getTextSize(line.c_str(), w, h);
-    vntSetColor(clockBox);
-    vntTexturing(false);
-    drawRoundedRect(width - w * 0.5f - 15 * s, height - 20 * s + h * 0.5f, w + 5 * s, 15 * s, 5 * s, 15);
-    vntTexturing(true);
+    GngDraw2DTarget& to = target();
+    to.setColor(clockBox);
+    to.texturing(false);
+    drawRoundedRect(to, width - w * 0.5f - 15 * s, height - 20 * s + h * 0.5f, w + 5 * s, 15 * s, 5 * s, 15);
+    to.texturing(true);
     text(largeFont.get(), width - w - 10 * s, height - 20 * s, white, line);
 }
 
 void VntHud::drawFreeCameraInfo(const VntHudView& view)
 {
     PanelState saved;
+    GngDraw2DTarget& to = target();
     const float s = sc();
-    vntTexturing(false);
-    vntSetColor(bandBlue);
-    fillRect(0, 0, float(width), 100 * s);
-    vntTexturing(true);
+    to.texturing(false);
+    to.setColor(bandBlue);
+    fillRect(to, 0, 0, float(width), 100 * s);
+    to.texturing(true);
     const float x = float((2 * width) / 3);
     text(largeFont.get(), 10 * s, 70 * s, white, "Free Flight Camera");
     text(largeFont.get(), x, 70 * s, white, "Latitude: " + dmsText(view.camera.latitude, 'N', 'S'));
@@ -317,16 +320,17 @@ void VntHud::drawFreeCameraInfo(const VntHudView& view)
 void VntHud::drawStatusBar(const VntHudView& view)
 {
     PanelState saved;
+    GngDraw2DTarget& to = target();
     const float s = sc();
-    vntTexturing(false);
-    vntSetColor(bandBlue);
-    fillRect(0, 0, float(width), 30 * s);
+    to.texturing(false);
+    to.setColor(bandBlue);
+    fillRect(to, 0, 0, float(width), 30 * s);
     if (view.hasAircraft) {
         const std::string name =
             (view.competitionId.empty() ? std::string() : view.competitionId + " - ") + view.pilotName;
         const int w = textWidth(messageFont.get(), name);
-        drawRoundedRect((w + 20 * s) / 2, 30 * s + 5 * s, w + 20 * s, 10 * s, 20 * s, 1 | 2);
-        vntTexturing(true);
+        drawRoundedRect(to, (w + 20 * s) / 2, 30 * s + 5 * s, w + 20 * s, 10 * s, 20 * s, 1 | 2);
+        to.texturing(true);
         text(messageFont.get(), float(scaled(10)), float(scaled(10) + scaled(30)), white, name);
 
         if (view.task.present) {
@@ -374,6 +378,7 @@ void VntHud::drawStatusBar(const VntHudView& view)
 void VntHud::drawBar(float origin, float across, double r, bool vertical)
 {
     // Segments of 8 s with gaps of 2 s from 4 s out to the bar's length, green to red.
+    GngDraw2DTarget& to = target();
     const float s = sc();
     const int L = barLength(r);
     const float sign = r < 0 ? -1.0f : 1.0f;
@@ -383,22 +388,22 @@ void VntHud::drawBar(float origin, float across, double r, bool vertical)
         const int e = std::min(int(8 * s + m), L);
         const float u = float(e / (80 * s));
         const float a = origin + sign * m, b = origin + sign * e;
-        GngGLCalls::begin(GL_QUADS);
-        vntSetColor(green);
+        to.begin(GL_QUADS);
+        to.setColor(green);
         if (vertical) {
-            GngGLCalls::vertex2f(across, a);
-            GngGLCalls::vertex2f(across + thickness, a);
-            vntSetColor(GngVec4f(u, 1 - u, 0, 0.6f));
-            GngGLCalls::vertex2f(across + thickness, b);
-            GngGLCalls::vertex2f(across, b);
+            to.vertex(across, a);
+            to.vertex(across + thickness, a);
+            to.setColor(GngVec4f(u, 1 - u, 0, 0.6f));
+            to.vertex(across + thickness, b);
+            to.vertex(across, b);
         } else {
-            GngGLCalls::vertex2f(a, across);
-            GngGLCalls::vertex2f(a, across + thickness);
-            vntSetColor(GngVec4f(u, 1 - u, 0, 0.6f));
-            GngGLCalls::vertex2f(b, across + thickness);
-            GngGLCalls::vertex2f(b, across);
+            to.vertex(a, across);
+            to.vertex(a, across + thickness);
+            to.setColor(GngVec4f(u, 1 - u, 0, 0.6f));
+            to.vertex(b, across + thickness);
+            to.vertex(b, across);
         }
-        GngGLCalls::end();
+        to.end();
         m = int(2 * s + e);
     }
 }
@@ -412,7 +417,8 @@ void VntHud::drawNavigation(const VntHudView& view)
     const float s = sc();
     const int c = width / 2;
     const int a = int(height - 50 * s);
-    vntTexturing(true);
+    GngDraw2DTarget& to = GngOverlay::target();
+    to.texturing(true);
     GngFont* overlayFont = hasFont ? font.get() : nullptr;
     auto centred = [&](GngFont* textFont, float y, const GngVec4f& colour, const std::string& line) {
         text(textFont, float(c - textWidth(textFont, line) / 2), y, colour, line);
@@ -438,9 +444,9 @@ void VntHud::drawNavigation(const VntHudView& view)
     centred(overlayFont, a + 16 * s, offColour, "WP: " + target.name);
 
     const double r = std::max(-1.0, std::min(1.0, deviation(target.bearing, view.heading) / 60.0));
-    vntTexturing(false);
-    vntSetColor(green);
-    fillRect(float(c - scaled(2)), float(a - scaled(2)), float(c + scaled(2)), a + 12 * s);
+    to.texturing(false);
+    to.setColor(green);
+    fillRect(to, float(c - scaled(2)), float(a - scaled(2)), float(c + scaled(2)), a + 12 * s);
     drawBar(float(c), float(a), r, false);
 }
 
@@ -452,7 +458,8 @@ void VntHud::drawSpeedToFly(const VntHudView& view)
     const float s = sc();
     const int g = height / 2;
     const int x0 = scaled(10), x1 = x0 + scaled(10);
-    vntTexturing(true);
+    GngDraw2DTarget& to = target();
+    to.texturing(true);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.01f", view.macCready);
     text(largeFont.get(), x1 + 6 * s, g - 6 * s, green, buffer);
@@ -466,9 +473,9 @@ void VntHud::drawSpeedToFly(const VntHudView& view)
     }
     const double e =
         std::max(-1.0, std::min(1.0, (view.trueAirspeed * 3.6 - view.speedToFlyAirMass) / 50.0));
-    vntTexturing(false);
-    vntSetColor(green);
-    fillRect(float(x0 - scaled(2)), float(g - scaled(2)), x0 + 12 * s, float(g + scaled(2)));
+    to.texturing(false);
+    to.setColor(green);
+    fillRect(to, float(x0 - scaled(2)), float(g - scaled(2)), x0 + 12 * s, float(g + scaled(2)));
     drawBar(float(g), float(x0), e, true);
 }
 
@@ -491,6 +498,9 @@ void VntHud::drawWindIndicator(const VntHudView& view, float x, float y)
         phi = std::fmod(phi, 2 * M_PI);
         iconHeading = float(view.heading);
     }
+    // The arrow and the icon are drawn straight to GL in frames of their own.
+    GngDraw2DTarget& to = target();
+    to.flush();
     vntTexturing(false);
     GngGLCalls::pushMatrix();
     GngGLCalls::translatef(float(x + std::sin(phi) * 30 * s), float(y + std::cos(phi) * 30 * s), 0);
@@ -504,6 +514,7 @@ void VntHud::drawWindIndicator(const VntHudView& view, float x, float y)
     GngGLCalls::popMatrix();
     vntSetColor(gliderIcon);
     drawGliderIcon(x, y, 28 * s, 28 * s, iconHeading);
-    vntSetColor(windRing);
-    drawRing(x, y, 35 * s, 5 * s, scaled(36));
+    to.setColor(windRing);
+    to.texturing(false);
+    drawRing(to, x, y, 35 * s, 5 * s, scaled(36));
 }

@@ -1,6 +1,5 @@
 #include "simui/hud/VntTextMessage.h"
 
-#include "engine/GngGL2DCalls.h"
 #include "simui/widgets/VntWidget.h"
 
 #include <cmath>
@@ -30,64 +29,64 @@ void VntTextMessage::setText(const std::string& newText)
 
 namespace {
 
-void fillRect(float left, float bottom, float right, float top)
+void fillRect(GngDraw2DTarget& target, float left, float bottom, float right, float top)
 {
-    GngGLCalls::begin(GL_QUADS);
-    GngGLCalls::vertex2f(left, bottom);
-    GngGLCalls::vertex2f(right, bottom);
-    GngGLCalls::vertex2f(right, top);
-    GngGLCalls::vertex2f(left, top);
-    GngGLCalls::end();
+    target.begin(GL_QUADS);
+    target.vertex(left, bottom);
+    target.vertex(right, bottom);
+    target.vertex(right, top);
+    target.vertex(left, top);
+    target.end();
 }
 
 // Quarter disc of radius r about the corner, from angle a0 over a quarter turn.
-void fillCorner(float cx, float cy, float r, double a0)
+void fillCorner(GngDraw2DTarget& target, float cx, float cy, float r, double a0)
 {
-    GngGLCalls::begin(GL_TRIANGLE_FAN);
-    GngGLCalls::vertex2f(cx, cy);
+    target.begin(GL_TRIANGLE_FAN);
+    target.vertex(cx, cy);
     for (int i = 0; i <= 10; ++i) {
         double a = a0 + i * M_PI / 20.0;
-        GngGLCalls::vertex2f(float(cx + r * std::cos(a)), float(cy + r * std::sin(a)));
+        target.vertex(float(cx + r * std::cos(a)), float(cy + r * std::sin(a)));
     }
-    GngGLCalls::end();
+    target.end();
 }
 
-void renderAt(GngFont& font, float x, float y, const GngVec4f& colour, const char* text)
+void renderAt(GngDraw2DTarget& target, GngFont& font, float x, float y, const GngVec4f& colour, const char* text)
 {
-    vntSetColor(colour);
-    font.drawText(x, y, text);
+    target.setColor(colour);
+    target.text(font, x, y, text);
 }
 
 } // namespace
 
-void VntTextMessage::draw()
+void VntTextMessage::draw(GngDraw2DTarget& target)
 {
     if (!font)
         return;
     const float s = float(VntWidget::scale());
     const float m = 5 * s, r = 5 * s;
     const float left = x - m, bottom = y - m, right = x + width + m, top = y + height + m;
-    vntSetColor(colour);
-    vntTexturing(false);
-    fillRect(left, bottom, right, top);
-    fillRect(left, top, right, top + r);
-    fillRect(left, bottom - r, right, bottom);
-    fillRect(left - r, bottom, left, top);
-    fillRect(right, bottom, right + r, top);
-    fillCorner(right, top, r, 0.0);
-    fillCorner(left, top, r, M_PI / 2);
-    fillCorner(left, bottom, r, M_PI);
-    fillCorner(right, bottom, r, 3 * M_PI / 2);
+    target.setColor(colour);
+    target.texturing(false);
+    fillRect(target, left, bottom, right, top);
+    fillRect(target, left, top, right, top + r);
+    fillRect(target, left, bottom - r, right, bottom);
+    fillRect(target, left - r, bottom, left, top);
+    fillRect(target, right, bottom, right + r, top);
+    fillCorner(target, right, top, r, 0.0);
+    fillCorner(target, left, top, r, M_PI / 2);
+    fillCorner(target, left, bottom, r, M_PI);
+    fillCorner(target, right, bottom, r, 3 * M_PI / 2);
     if (!font->loaded())
         return;
-    vntTexturing(true);
-    renderAt(*font, x + s, y - s, GngVec4f(0, 0, 0, 1), text.c_str());
-    renderAt(*font, float(x), float(y), GngVec4f(1, 1, 1, 1), text.c_str());
+    target.texturing(true);
+    renderAt(target, *font, x + s, y - s, GngVec4f(0, 0, 0, 1), text.c_str());
+    renderAt(target, *font, float(x), float(y), GngVec4f(1, 1, 1, 1), text.c_str());
 }
 
-void VntTextMessage::drawCentred(int overlayWidth, int overlayHeight)
+void VntTextMessage::drawCentred(int overlayWidth, int overlayHeight, GngDraw2DTarget& target)
 {
     x = overlayWidth / 2 - width / 2;
     y = overlayHeight / 2 - height / 2;
-    draw();
+    draw(target);
 }

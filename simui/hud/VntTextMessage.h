@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/BtkRefPtr.h"
+#include "engine/GngDraw2D.h"
 #include "engine/GngFont.h"
 #include "engine/GngVec4f.h"
 #include "sim/VntFlightHud.h"
@@ -21,9 +22,9 @@ public:
     // Stores the text and measures it (0 x 0 without a loaded font).
     void setText(const std::string& newText);
     // The box and the text with its origin at (x, y); nothing without a font.
-    void draw();
+    void draw(GngDraw2DTarget& target = GngDraw2DTarget::immediate());
     // Centred in an overlay of width x height pixels.
-    void drawCentred(int overlayWidth, int overlayHeight);
+    void drawCentred(int overlayWidth, int overlayHeight, GngDraw2DTarget& target = GngDraw2DTarget::immediate());
 
     BtkRefPtr<GngFont> font;
     uint32_t elapsed = 0;     // ms spent at the front of the queue

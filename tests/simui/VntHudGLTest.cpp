@@ -10,6 +10,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "engine/GngGL2DCalls.h"
 #include "engine/GngStateManager.h"
 #include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
@@ -291,4 +292,167 @@ TEST_F(DemoGliderHud, DebugReadoutsFollowWhatTheAircraftHas)
     EXPECT_TRUE(hasLine(electrical.debugRight, "U: 270.0V Ucell: 3.75V I: 42.50A T: 150.0Nm"));
     for (const std::string& line : electrical.debugRight)
         EXPECT_EQ(line.find("fuelflow"), std::string::npos);
+}
+
+namespace {
+
+// A view with every panel busy: readouts with debug lines, both bars, the controls and the
+// engine columns, a task, a replayed flight's clock and the wind.
+VntHudView busyView()
+{
+    VntHudView view;
+    view.hasAircraft = true;
+    view.debugMode = true;
+    view.speedToFlyShown = true;
+    view.frameRate = 58.25;
+    view.clockMs = 49327000;
+    view.altitude = 1487;
+    view.heightAboveGround = 575;
+    view.latitude = 46.52;
+    view.longitude = 8.26;
+    view.heading = 35;
+    view.trueAirspeed = 31;
+    view.groundSpeed = 25.8;
+    view.vario = 1.2;
+    view.averageVario = 0.8;
+    view.competitionId = "VT";
+    view.pilotName = "Ana Pilot";
+    view.camera.mode = 1;
+    view.camera.latitude = -47.5;
+    view.camera.longitude = 8.25;
+    view.camera.altitude = 1620;
+    view.camera.heading = 270;
+    VntHudControls& c = view.controls;
+    c.present = c.hasFlaps = c.hasEngine = c.combustion = c.retractableGear = c.gearDown = true;
+    c.aileron = 0.4;
+    c.elevator = -0.3;
+    c.rudder = 0.6;
+    c.airbrakes = 0.25;
+    c.flaps = 0.5;
+    c.throttle = 0.75;
+    c.mixture = 0.9;
+    c.propPitch = 0.35;
+    c.parkBrake = true;
+    c.waterValve = 2;
+    view.hasEngine = true;
+    view.engine.mainSwitch = view.engine.ignition = view.engine.running = view.engine.debug = true;
+    view.engine.magnetos = 3;
+    view.engine.fuelValve = 1;
+    view.engine.fuelValveCount = 2;
+    view.engine.engineRpm = 2400;
+    view.engine.propRpm = 1200;
+    view.replay.present = true;
+    view.replay.replayTime = 45296;
+    view.replay.dateText = "2026-06-21";
+    view.task.present = true;
+    view.task.currentPoint = 2;
+    view.task.pointName = "Ridge East";
+    view.task.pointDistance = 9400;
+    view.task.flownDistance = 41200;
+    view.task.averageSpeed = 78.5;
+    view.target.kind = VntHudTarget::waypoint;
+    view.target.name = "Ridge East";
+    view.target.bearing = 75;
+    view.target.distance = 9400;
+    view.target.elevation = 1350;
+    view.macCready = 1.5;
+    view.speedToFly = 98;
+    view.speedToFlyAirMass = 92;
+    view.sinkAtSpeedToFly = -0.8;
+    view.windNorth = -4;
+    view.windEast = -4;
+    for (int i = 0; i < 8; ++i)
+        view.debugLeft.push_back("roll: 1.25 pitch: -2.00 yaw: 35.00 EAS: 92.10 #" + std::to_string(i));
+    for (int i = 0; i < 12; ++i)
+        view.debugRight.push_back("Vgnd: [ 21.00 15.00 0.80 ] m/s #" + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        view.debugBottom.push_back("geometry cache: 12.50, max: 64.00 #" + std::to_string(i));
+    return view;
+}
+
+} // namespace
+
+// The frame collected in the overlay's batch shows what the same frame drawn shape by shape
+// and text by text in immediate mode shows, to a step of rounding, in every mode and
+// camera, and on the loading screen.
+TEST_F(HudGLTest, BatchedFrameDrawsWhatImmediateModeDraws)
+{
+    VntHud hud;
+    loadFonts(hud);
+    hud.tipText = "Tip: Thermals lean downwind; look for them upwind of their cloud.";
+    struct Case
+    {
+        const char* what;
+        int mode;
+        int camera;
+    } cases[] = {
+        {"mode 1 with debug readouts", 1, 1}, {"mode 1 in the cockpit", 1, 0}, {"mode 2", 2, 1},
+        {"mode 2 in the cockpit", 2, 0},      {"mode 2 in the overview", 2, 7}, {"free-flight camera", 1, 3},
+        {"loading screen", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VntHudView view = busyView();
+        view.camera.mode = c.camera;
+        auto frame = [&](bool batching) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            hud.batching = batching;
+            hud.clearMessages(1000);
+            hud.addMessage("Tow released", 2.0, 0);
+            if (c.mode < 0) {
+                hud.drawLoadingScreen(0.8f, 0.5f, nullptr);
+            } else {
+                hud.mode = c.mode;
+                hud.begin();
+                hud.drawView(view);
+                hud.end();
+            }
+            EXPECT_EQ(manager.stackDepth(), 0u);
+            return gl.grabFrame();
+        };
+        const QImage expected = frame(false);
+        const QImage drawn = frame(true);
+        int differing = 0, drawnPixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 2;
+                drawnPixels += std::abs(qRed(a) - 89) > 1 || std::abs(qGreen(a) - 140) > 1;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawnPixels, 500) << "the frame shows something";
+        if (differing) {
+            const std::string name = std::string(VT_BINARY_DIR) + "/hud_" + std::to_string(&c - cases);
+            expected.save(QString::fromStdString(name + "_immediate.png"));
+            drawn.save(QString::fromStdString(name + "_batched.png"));
+        }
+    }
+}
+
+// The flight screen draws its windows, menus and the blackout over the HUD between the
+// HUD's draw and the overlay's end: they must cover it, not the HUD them.
+TEST_F(HudGLTest, WhatIsDrawnAfterTheHudLiesOverIt)
+{
+    VntHud hud;
+    loadFonts(hud);
+    hud.addMessage("Tow released", 2.0, 0);
+    hud.begin();
+    hud.drawView(busyView());
+    manager.disable(GL_BLEND);
+    vntTexturing(false);
+    vntSetColor(GngVec4f(0, 0, 0, 1));
+    GngGLCalls::begin(GL_QUADS);
+    GngGLCalls::vertex2f(0, 0);
+    GngGLCalls::vertex2f(float(gl.width()), 0);
+    GngGLCalls::vertex2f(float(gl.width()), float(gl.height()));
+    GngGLCalls::vertex2f(0, float(gl.height()));
+    GngGLCalls::end();
+    hud.end();
+    const QImage frame = gl.grabFrame();
+    int uncovered = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            uncovered += frame.pixel(x, y) != qRgb(0, 0, 0);
+    EXPECT_EQ(uncovered, 0);
 }
