@@ -9,7 +9,8 @@ void GngRenderItem::draw(GngCamera* camera)
         return;
     GngStateManager::makeCurrent(manager);
     manager->pushState();
-    manager->apply(state);
+    if (state)
+        manager->apply(*state);
     manager->setVertexArray(arrays.vertices.get());
     manager->setNormalArray(arrays.normals.get());
     manager->setColorArray(arrays.colours.get());

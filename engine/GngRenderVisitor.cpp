@@ -262,8 +262,7 @@ void GngRenderVisitor::record(GngRenderNode& node, std::vector<GngRenderItem>& i
     item.modelview = modelview_;
     item.manager = GngStateManager::current();
     if (item.manager) {
-        // Copies the maps and sets; the attributes themselves are shared.
-        item.state.copyFrom(item.manager->state());
+        item.state = item.manager->snapshot();
         item.arrays = item.manager->boundArrays();
     }
     into.push_back(std::move(item));

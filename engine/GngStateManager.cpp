@@ -57,6 +57,8 @@ void GngStateManager::noteAttribute(uint32_t type)
 
 std::vector<GngTexUnit>& GngStateManager::unitRecords()
 {
+    // Whoever asks for the records may change them.
+    stateChanged();
     if (!levels_.empty() && !undoing_ && !levels_.back().unitsSaved) {
         levels_.back().units = current_->units;
         levels_.back().unitsSaved = true;
@@ -69,6 +71,7 @@ void GngStateManager::enableMode(std::set<uint32_t>& on, std::set<uint32_t>& off
     if (on.count(mode))
         return;
     GngGLCalls::enable(mode);
+    stateChanged();
     off.erase(mode);
     on.insert(mode);
 }
@@ -79,6 +82,7 @@ void GngStateManager::disableMode(std::set<uint32_t>& on, std::set<uint32_t>& of
     if (!on.count(mode))
         return;
     GngGLCalls::disable(mode);
+    stateChanged();
     on.erase(mode);
     off.insert(mode);
 }
@@ -104,6 +108,7 @@ void GngStateManager::selectUnit(int unit)
     if (current_->activeUnit == unit)
         return;
     GngGLCalls::activeTexture(GLenum(GL_TEXTURE0 + unit));
+    stateChanged();
     current_->activeUnit = unit;
 }
 
@@ -137,6 +142,8 @@ void GngStateManager::disableTexMode(uint32_t mode, int unit)
 void GngStateManager::applyAttribute(GngStateAttribute* attribute)
 {
     attribute->apply();
+    // Also for the attribute already held: setColor changes its own in place.
+    stateChanged();
     BtkRefPtr<GngStateAttribute>& held = current_->attributes[attribute->type()];
     if (held.get() != attribute) {
         if (!levels_.empty() && !undoing_)
@@ -565,6 +572,13 @@ void GngStateManager::setLight(size_t index, GngLight* light)
         lights_.resize(index + 1);
     lights_[index] = light;
     light->apply(int(index));
+}
+
+BtkRefPtr<const GngState> GngStateManager::snapshot()
+{
+    if (!snapshot_)
+        snapshot_ = new GngState(*current_);
+    return snapshot_;
 }
 
 GngBoundArrays GngStateManager::boundArrays() const

@@ -111,6 +111,9 @@ public:
     void clearLights() { lights_.clear(); }
 
     const GngState& state() const { return *current_; }
+    // The state in effect as a shared copy that nobody changes: deferred render items
+    // hold it. The same copy is handed out until the state changes.
+    BtkRefPtr<const GngState> snapshot();
     int serial() const { return serial_; }
     size_t stackDepth() const { return levels_.size(); }
     // GL offers at least this many lights; lights beyond it are not applied.
@@ -133,6 +136,8 @@ private:
     // Notes what a capability or attribute was before a pushed level changes it.
     void noteMode(uint32_t mode);
     void noteAttribute(uint32_t type);
+    // The state in effect changed: the next snapshot is a new copy.
+    void stateChanged() { snapshot_ = nullptr; }
 
     // What a pushed level changed, undone in reverse at its pop: a capability's earlier
     // standing (1 on, 0 otherwise) or an attribute's earlier holder (null: none).
@@ -155,6 +160,7 @@ private:
 
     int serial_;
     BtkRefPtr<GngState> current_;
+    BtkRefPtr<const GngState> snapshot_;
     std::vector<BtkRefPtr<GngLight>> lights_;
     BtkRefPtr<GngVertexArray> vertexArray_;
     BtkRefPtr<GngNormalArray> normalArray_;

@@ -7,6 +7,8 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class StateManagerTest : public testing::Test
@@ -100,6 +102,47 @@ TEST_F(StateManagerTest, AttributesAreKnownByIdentity)
     static_cast<GngColorAttribute*>(red->attribute(GngTypeId::ColorAttribute))->colour = GngVec4f(0, 1, 0, 1);
     manager.apply(*red);
     EXPECT_EQ(recorder.count("glColor4fv"), 0); // changed in place: not applied again
+}
+
+// Deferred render items share one snapshot of the state in effect: a new one is made
+// after a change, and one handed out never changes.
+TEST_F(StateManagerTest, SnapshotIsSharedUntilTheStateChanges)
+{
+    GngTextureManager textures;
+    BtkRefPtr<GngState> lit = new GngState();
+    lit->enable(GL_LIGHTING);
+    lit->setColor({0.5f, 0.5f, 0.5f, 1});
+    struct Case
+    {
+        const char* what;
+        std::function<void(GngStateManager&)> step;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the same state again", [&](GngStateManager& m) { m.apply(*lit); }, false},
+        {"a mode already on", [](GngStateManager& m) { m.enable(GL_LIGHTING); }, false},
+        {"a mode never seen on switched off", [](GngStateManager& m) { m.disable(GL_FOG); }, false},
+        {"a push", [](GngStateManager& m) { m.pushState(); }, false},
+        {"a mode switched on", [](GngStateManager& m) { m.enable(GL_FOG); }, true},
+        {"a pop that undoes it", [](GngStateManager& m) { m.popState(); }, true},
+        {"the own colour changed in place", [](GngStateManager& m) { m.setColor({1, 0, 0, 1}); }, true},
+        {"another unit selected", [](GngStateManager& m) { m.selectUnit(1); }, true},
+        {"a texture mode on a unit", [](GngStateManager& m) { m.enableTexMode(GL_TEXTURE_2D, 1); }, true},
+        {"a texture applied", [&](GngStateManager& m) { m.applyTexture(textures.getTexture("a.png", 0), 0); }, true},
+    };
+    manager.apply(*lit);
+    for (const Case& c : cases) {
+        BtkRefPtr<const GngState> before = manager.snapshot();
+        const GngState kept = *before;
+        c.step(manager);
+        BtkRefPtr<const GngState> after = manager.snapshot();
+        EXPECT_EQ(after.get() != before.get(), c.changes) << c.what;
+        EXPECT_EQ(before->enables, kept.enables) << c.what;
+        EXPECT_EQ(before->attributes, kept.attributes) << c.what;
+        EXPECT_EQ(after->enables, manager.state().enables) << c.what;
+        EXPECT_EQ(after->activeUnit, manager.state().activeUnit) << c.what;
+        EXPECT_EQ(after->units.size(), manager.state().units.size()) << c.what;
+    }
 }
 
 TEST_F(StateManagerTest, PushBlendPopRestoresTheDefaultBlendFunction)
