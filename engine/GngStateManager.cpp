@@ -35,24 +35,31 @@ GngStateManager* GngStateManager::current()
 void GngStateManager::makeCurrent(GngStateManager* manager)
 {
     // Each manager knows only its own buffer binds: none is left bound for the next one.
-    if (currentManager && currentManager != manager)
+    if (currentManager && currentManager != manager) {
+        currentManager->flushPops();
         currentManager->releaseBuffers();
+    }
     currentManager = manager;
 }
 
-void GngStateManager::noteMode(uint32_t mode)
+void GngStateManager::noteMode(uint32_t mode, bool wasOn)
 {
     if (levels_.empty() || undoing_)
         return;
-    changes_.push_back({mode, int8_t(current_->enables.count(mode) ? 1 : 0), nullptr});
+    changes_.push_back({mode, int8_t(wasOn ? 1 : 0), nullptr});
 }
 
-void GngStateManager::noteAttribute(uint32_t type)
+GngStateManager::Pending* GngStateManager::findPending(uint32_t key, bool attribute)
 {
-    if (levels_.empty() || undoing_)
-        return;
-    auto held = current_->attributes.find(type);
-    changes_.push_back({type, -1, held == current_->attributes.end() ? nullptr : held->second.get()});
+    for (Pending& entry : pending_)
+        if (entry.key == key && (entry.on < 0) == attribute)
+            return &entry;
+    return nullptr;
+}
+
+void GngStateManager::dropPending(Pending* entry)
+{
+    pending_.erase(pending_.begin() + (entry - pending_.data()));
 }
 
 std::vector<GngTexUnit>& GngStateManager::unitRecords()
@@ -89,17 +96,30 @@ void GngStateManager::disableMode(std::set<uint32_t>& on, std::set<uint32_t>& of
 
 void GngStateManager::enable(uint32_t mode)
 {
-    if (current_->enables.count(mode))
+    Pending* pending = findPending(mode, false);
+    if (pending ? pending->on > 0 : current_->enables.count(mode) != 0)
         return;
-    noteMode(mode);
+    noteMode(mode, false);
+    if (pending) {
+        // GL still has it on from before a lazy pop.
+        dropPending(pending);
+        stateChanged();
+        return;
+    }
     enableMode(current_->enables, current_->disables, mode);
 }
 
 void GngStateManager::disable(uint32_t mode)
 {
-    if (!current_->enables.count(mode))
+    Pending* pending = findPending(mode, false);
+    if (pending ? pending->on == 0 : current_->enables.count(mode) == 0)
         return;
-    noteMode(mode);
+    noteMode(mode, true);
+    if (pending) {
+        dropPending(pending);
+        stateChanged();
+        return;
+    }
     disableMode(current_->enables, current_->disables, mode);
 }
 
@@ -107,6 +127,9 @@ void GngStateManager::selectUnit(int unit)
 {
     if (current_->activeUnit == unit)
         return;
+    // A capability such as GL_TEXTURE_2D in a state's own sets acts on the selected unit:
+    // what a lazy pop left to undo goes to the unit it was popped on.
+    flushPops();
     GngGLCalls::activeTexture(GLenum(GL_TEXTURE0 + unit));
     stateChanged();
     current_->activeUnit = unit;
@@ -141,15 +164,26 @@ void GngStateManager::disableTexMode(uint32_t mode, int unit)
 
 void GngStateManager::applyAttribute(GngStateAttribute* attribute)
 {
-    attribute->apply();
-    // Also for the attribute already held: setColor changes its own in place.
+    holdAttribute(attribute, true);
+}
+
+void GngStateManager::holdAttribute(GngStateAttribute* attribute, bool always)
+{
+    const uint32_t type = attribute->type();
+    BtkRefPtr<GngStateAttribute>& held = current_->attributes[type];
+    Pending* pending = findPending(type, true);
+    // Null in a pending entry: the default of the kind.
+    GngStateAttribute* logical = pending ? pending->attribute.get() : held.get();
+    if ((logical != attribute || pending) && !levels_.empty() && !undoing_)
+        changes_.push_back({type, -1, pending ? pending->attribute : held});
+    if (pending)
+        dropPending(pending);
+    // Sent unless GL still holds it from before a lazy pop; setColor changes its own
+    // attribute in place, so a held one counts as a change too.
+    if (always || held.get() != attribute || attribute->needsApply())
+        attribute->apply();
     stateChanged();
-    BtkRefPtr<GngStateAttribute>& held = current_->attributes[attribute->type()];
-    if (held.get() != attribute) {
-        if (!levels_.empty() && !undoing_)
-            changes_.push_back({attribute->type(), -1, held});
-        held = attribute;
-    }
+    held = attribute;
 }
 
 void GngStateManager::setColor(const GngVec4f& colour)
@@ -238,9 +272,16 @@ void GngStateManager::apply(const GngState& state)
         GngStateAttribute* attribute = entry.second.get();
         if (!attribute)
             continue;
-        auto held = current_->attributes.find(entry.first);
-        if (held == current_->attributes.end() || held->second.get() != attribute || attribute->needsApply())
-            applyAttribute(attribute);
+        const Pending* pending = pending_.empty() ? nullptr : findPending(entry.first, true);
+        GngStateAttribute* logical = nullptr;
+        if (pending) {
+            logical = pending->attribute.get();
+        } else {
+            auto held = current_->attributes.find(entry.first);
+            logical = held == current_->attributes.end() ? nullptr : held->second.get();
+        }
+        if (logical != attribute || pending || attribute->needsApply())
+            holdAttribute(attribute, false);
     }
     for (size_t i = 0; i < state.units.size(); ++i)
         state.units[i].apply(*this, int(i));
@@ -261,6 +302,7 @@ void GngStateManager::popState()
         logError() << "GngStateManager::popState() without pushState()";
         return;
     }
+    flushPops();
     Level level = std::move(levels_.back());
     levels_.pop_back();
     // Undone newest first, so each capability and attribute ends as it was at the push;
@@ -291,6 +333,79 @@ void GngStateManager::popState()
     undoing_ = false;
 }
 
+void GngStateManager::popStateLazily()
+{
+    if (levels_.empty()) {
+        popState();
+        return;
+    }
+    const Level& level = levels_.back();
+    // Texture units are given back exactly at once, and so is a level that leaves
+    // another unit selected.
+    if (level.unitsSaved || level.activeUnit != current_->activeUnit) {
+        popState();
+        return;
+    }
+    if (changes_.size() > level.firstChange)
+        stateChanged();
+    for (size_t i = changes_.size(); i-- > level.firstChange;)
+        deferUndo(changes_[i]);
+    changes_.resize(level.firstChange);
+    levels_.pop_back();
+}
+
+void GngStateManager::deferUndo(const Change& change)
+{
+    Pending* pending = findPending(change.key, change.wasOn < 0);
+    bool asGL = false; // the undo leaves what GL holds
+    if (change.wasOn >= 0) {
+        asGL = (change.wasOn > 0) == (current_->enables.count(change.key) != 0);
+    } else if (change.attribute) {
+        auto held = current_->attributes.find(change.key);
+        asGL = held != current_->attributes.end() && held->second.get() == change.attribute.get();
+    } else {
+        // Back to the default of the kind; nothing to undo for a kind GL never got.
+        auto held = current_->attributes.find(change.key);
+        asGL = held == current_->attributes.end() || !held->second;
+    }
+    if (asGL) {
+        if (pending)
+            dropPending(pending);
+    } else if (pending) {
+        pending->on = change.wasOn;
+        pending->attribute = change.attribute;
+    } else {
+        pending_.push_back({change.key, change.wasOn, change.attribute});
+    }
+}
+
+void GngStateManager::flushPops()
+{
+    if (pending_.empty())
+        return;
+    // Taken out first: applying an attribute must not find itself pending.
+    std::vector<Pending> undo;
+    undo.swap(pending_);
+    for (const Pending& entry : undo) {
+        if (entry.on > 0) {
+            enableMode(current_->enables, current_->disables, entry.key);
+        } else if (entry.on == 0) {
+            disableMode(current_->enables, current_->disables, entry.key);
+        } else {
+            auto held = current_->attributes.find(entry.key);
+            if (held == current_->attributes.end() || !held->second)
+                continue; // only kinds GL has been given are ever pending
+            BtkRefPtr<GngStateAttribute> wanted = entry.attribute;
+            if (!wanted)
+                wanted = held->second->newInstance();
+            wanted->apply();
+            held->second = wanted;
+        }
+    }
+    undo.clear();
+    undo.swap(pending_);
+}
+
 void GngStateManager::restoreUnits(std::vector<GngTexUnit>& saved)
 {
     std::vector<GngTexUnit>& records = unitRecords();
@@ -312,6 +427,7 @@ void GngStateManager::switchOffUnit(int unit, const GngTexUnit& record)
 
 void GngStateManager::restore(GngState& state)
 {
+    flushPops();
     std::set<uint32_t> stray;
     for (uint32_t mode : current_->enables)
         if (!state.enables.count(mode))
@@ -541,12 +657,15 @@ void GngStateManager::releaseBuffers()
 
 void GngStateManager::settle()
 {
+    flushPops();
     flushArrays();
     releaseBuffers();
 }
 
 void GngStateManager::applyLight(GngLight* light)
 {
+    // A light switches itself on directly; a pending undo may concern that very switch.
+    flushPops();
     for (size_t i = 0; i < lights_.size(); ++i)
         if (lights_[i].get() == light) {
             if (light->changed)
@@ -568,6 +687,7 @@ void GngStateManager::setLight(size_t index, GngLight* light)
 {
     if (!light || index >= maxLights)
         return;
+    flushPops();
     if (lights_.size() <= index)
         lights_.resize(index + 1);
     lights_[index] = light;
@@ -576,6 +696,8 @@ void GngStateManager::setLight(size_t index, GngLight* light)
 
 BtkRefPtr<const GngState> GngStateManager::snapshot()
 {
+    // The copy is of what GL holds: nothing may be left pending.
+    flushPops();
     if (!snapshot_)
         snapshot_ = new GngState(*current_);
     return snapshot_;

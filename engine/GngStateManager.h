@@ -46,6 +46,13 @@ public:
     void pushState();
     // Restores the most recently pushed state exactly, then drops it. Must match a push.
     void popState();
+    // The same for a level around one drawable whose draw left GL as the cache knows it:
+    // GL keeps the level's values until something needs others (a state applied, a draw,
+    // a light, a unit selected, flushPops), so the next drawable with the same state
+    // costs no call. Levels that changed texture units are popped at once.
+    void popStateLazily();
+    // Sends what lazy pops left to undo. Before every draw and at the end of a frame.
+    void flushPops();
     // Brings GL exactly to the state; completes the state with default attributes.
     void restore(GngState& state);
 
@@ -82,6 +89,8 @@ public:
     // Brings GL's client arrays to the bound ones, switching and binding only what differs.
     void flushArrays();
     GngBoundArrays boundArrays() const;
+    // Whether GL's colour array is on: a draw then leaves the current colour undefined.
+    bool colourArrayOn() const { return glColorArray_.get() != nullptr; }
 
     // Binds a buffer object to GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER unless it is
     // bound there already.
@@ -133,9 +142,11 @@ private:
     // The unit records, saved first when a pushed level changes them.
     std::vector<GngTexUnit>& unitRecords();
     void restoreUnits(std::vector<GngTexUnit>& saved);
-    // Notes what a capability or attribute was before a pushed level changes it.
-    void noteMode(uint32_t mode);
-    void noteAttribute(uint32_t type);
+    // Notes what a capability was before a pushed level changes it.
+    void noteMode(uint32_t mode, bool wasOn);
+    // Records the attribute as the one in effect, sent unless GL holds it already from
+    // before a lazy pop (always: sent in any case).
+    void holdAttribute(GngStateAttribute* attribute, bool always);
     // The state in effect changed: the next snapshot is a new copy.
     void stateChanged() { snapshot_ = nullptr; }
 
@@ -154,8 +165,22 @@ private:
         bool unitsSaved = false;
         std::vector<GngTexUnit> units;
     };
+    // What lazy pops left to undo, oldest first: a capability's wanted standing (1 on,
+    // 0 off) or an attribute to send (null: the default of the kind). The cache's
+    // state is what GL holds; with these on top it is what the walk asked for.
+    struct Pending
+    {
+        uint32_t key;
+        int8_t on; // -1 for an attribute
+        BtkRefPtr<GngStateAttribute> attribute;
+    };
+    Pending* findPending(uint32_t key, bool attribute);
+    void dropPending(Pending* entry);
+    void deferUndo(const Change& change);
+
     std::vector<Level> levels_;
     std::vector<Change> changes_;
+    std::vector<Pending> pending_;
     bool undoing_ = false;
 
     int serial_;
