@@ -591,10 +591,15 @@ void GngStateManager::flushArrays()
 
 void GngStateManager::pushArrays()
 {
+    // The saved texture-coordinate lists keep their storage from one group to the
+    // next: no allocation per group.
+    const size_t depth = vertexStack_.size();
+    if (texCoordStack_.size() <= depth)
+        texCoordStack_.resize(depth + 1);
+    texCoordStack_[depth] = texCoordArrays_;
     vertexStack_.push_back(vertexArray_);
     normalStack_.push_back(normalArray_);
     colorStack_.push_back(colorArray_);
-    texCoordStack_.push_back(texCoordArrays_);
     lazyStack_.push_back(false);
 }
 
@@ -616,21 +621,22 @@ void GngStateManager::popArrays()
         return;
     const bool lazy = lazyStack_.back();
     lazyStack_.pop_back();
+    GngTexCoordArrayList& saved = texCoordStack_[vertexStack_.size() - 1];
     if (lazy) {
         vertexArray_ = vertexStack_.back();
         normalArray_ = normalStack_.back();
         colorArray_ = colorStack_.back();
-        texCoordArrays_ = texCoordStack_.back();
+        texCoordArrays_ = saved;
     } else {
         setVertexArray(vertexStack_.back().get());
         setNormalArray(normalStack_.back().get());
         setColorArray(colorStack_.back().get());
-        setTexCoordArrays(texCoordStack_.back());
+        setTexCoordArrays(saved);
     }
     vertexStack_.pop_back();
     normalStack_.pop_back();
     colorStack_.pop_back();
-    texCoordStack_.pop_back();
+    saved.clear();
 }
 
 void GngStateManager::bindBuffer(uint32_t target, uint32_t name)
