@@ -153,7 +153,8 @@ void GngRenderVisitor::drawDisplayList(GngGroup& group)
         group.displayList = GngGLCalls::genLists(1);
         GngGLCalls::newList(group.displayList, GL_COMPILE);
         group.traverse(*this);
-        if (manager = GngStateManager::current(); manager)
+        manager = GngStateManager::current();
+        if (manager)
             manager->flushPops();
         group.displayListFrame = scene ? scene->frameNumber : 0;
         GngGLCalls::endList();
@@ -161,7 +162,8 @@ void GngRenderVisitor::drawDisplayList(GngGroup& group)
     GngGLCalls::callList(group.displayList);
     loadedDepth_ = -1;
     // The list may have bound another texture on unit 0.
-    if ((manager = GngStateManager::current()))
+    manager = GngStateManager::current();
+    if (manager)
         manager->forgetUnit0Texture();
 }
 
