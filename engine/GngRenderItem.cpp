@@ -9,7 +9,8 @@ void GngRenderItem::draw(GngCamera* camera)
         return;
     GngStateManager::makeCurrent(manager);
     manager->pushState();
-    manager->apply(state);
+    if (state)
+        manager->apply(*state);
     manager->setVertexArray(arrays.vertices.get());
     manager->setNormalArray(arrays.normals.get());
     manager->setColorArray(arrays.colours.get());
@@ -20,9 +21,14 @@ void GngRenderItem::draw(GngCamera* camera)
         manager->pushState();
     if (node->state())
         manager->apply(*node->state());
+    manager->flushPops();
     node->draw(camera, modelview);
+    // After a draw that left GL as the cache knows it (see GngRenderVisitor::drawLeaf),
+    // the next item with the same state sends nothing again.
+    const bool asKnown = node->isA(GngTypeId::IndexRender) && !manager->colourArrayOn();
+    auto pop = [&] { asKnown ? manager->popStateLazily() : manager->popState(); };
     if (node->pushState)
-        manager->popState();
+        pop();
     GngGLCalls::popMatrix();
-    manager->popState();
+    pop();
 }

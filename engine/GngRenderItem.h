@@ -1,6 +1,7 @@
 // A render node recorded by the render traversal for drawing later (transparent nodes
-// and bins): the node, the modelview, the state manager with a copy of its state, and
-// the arrays it had bound.
+// and bins): the node, the modelview, the state manager with the state it had in effect
+// (a snapshot shared by every item recorded under the same state), and the arrays it had
+// bound.
 #pragma once
 
 #include "base/BtkRefPtr.h"
@@ -23,6 +24,6 @@ public:
     BtkRefPtr<GngRenderNode> node;
     GngMatrix modelview;
     GngStateManager* manager = nullptr;
-    GngState state;
+    BtkRefPtr<const GngState> state;
     GngBoundArrays arrays;
 };

@@ -25,7 +25,12 @@ GngRenderVisitor::GngRenderVisitor(GngCamera* camera, const GngMatrix& modelview
 {
 }
 
-GngRenderVisitor::~GngRenderVisitor() = default;
+GngRenderVisitor::~GngRenderVisitor()
+{
+    // A walk whose bins are never drawn leaves nothing pending either.
+    if (GngStateManager* manager = GngStateManager::current())
+        manager->flushPops();
+}
 
 void GngRenderVisitor::popMatrix()
 {
@@ -46,18 +51,24 @@ void GngRenderVisitor::loadModelview()
     loadedDepth_ = depth;
 }
 
-void GngRenderVisitor::drawLeaf(GngRenderNode& node)
+bool GngRenderVisitor::drawLeaf(GngRenderNode& node)
 {
     loadModelview();
     // Index renders only draw from arrays; any other drawable may bind, load or point as
     // it likes, so it gets no buffer bound and leaves the matrix unknown.
     const bool plain = node.isA(GngTypeId::IndexRender);
     GngStateManager* manager = GngStateManager::current();
-    if (!plain && manager)
-        manager->releaseBuffers();
+    if (manager) {
+        manager->flushPops();
+        if (!plain)
+            manager->releaseBuffers();
+    }
     node.draw(camera_.get(), modelview_);
     if (!plain)
         loadedDepth_ = -1;
+    // A draw from a colour array leaves GL's current colour undefined: the cache's
+    // colour is sent again by an exact pop.
+    return plain && manager && !manager->colourArrayOn();
 }
 
 void GngRenderVisitor::applyNodeState(GngNode& node)
@@ -70,10 +81,14 @@ void GngRenderVisitor::applyNodeState(GngNode& node)
     manager->apply(*node.state());
 }
 
-void GngRenderVisitor::undoNodeState(GngNode& node)
+void GngRenderVisitor::undoNodeState(GngNode& node, bool lazily)
 {
     GngStateManager* manager = GngStateManager::current();
-    if (node.state() && node.pushState && manager)
+    if (!node.state() || !node.pushState || !manager)
+        return;
+    if (lazily)
+        manager->popStateLazily();
+    else
         manager->popState();
 }
 
@@ -128,18 +143,27 @@ void GngRenderVisitor::drawDisplayList(GngGroup& group)
     const int32_t staleBefore = scene ? scene->displayListFrame : 0;
     // The list draws under the modelview GL holds when it is called.
     loadModelview();
+    // Lazy pops are undone outside the list and inside it before it ends, so that the
+    // list and GL agree with the cache.
+    GngStateManager* manager = GngStateManager::current();
+    if (manager)
+        manager->flushPops();
     if (group.displayList == 0 || staleBefore > group.displayListFrame) {
         group.dropDisplayList();
         group.displayList = GngGLCalls::genLists(1);
         GngGLCalls::newList(group.displayList, GL_COMPILE);
         group.traverse(*this);
+        manager = GngStateManager::current();
+        if (manager)
+            manager->flushPops();
         group.displayListFrame = scene ? scene->frameNumber : 0;
         GngGLCalls::endList();
     }
     GngGLCalls::callList(group.displayList);
     loadedDepth_ = -1;
     // The list may have bound another texture on unit 0.
-    if (GngStateManager* manager = GngStateManager::current())
+    manager = GngStateManager::current();
+    if (manager)
         manager->forgetUnit0Texture();
 }
 
@@ -262,8 +286,7 @@ void GngRenderVisitor::record(GngRenderNode& node, std::vector<GngRenderItem>& i
     item.modelview = modelview_;
     item.manager = GngStateManager::current();
     if (item.manager) {
-        // Copies the maps and sets; the attributes themselves are shared.
-        item.state.copyFrom(item.manager->state());
+        item.state = item.manager->snapshot();
         item.arrays = item.manager->boundArrays();
     }
     into.push_back(std::move(item));
@@ -284,8 +307,8 @@ void GngRenderVisitor::visitRenderNode(GngRenderNode& node)
         return;
     }
     applyNodeState(node);
-    drawLeaf(node);
-    undoNodeState(node);
+    const bool asKnown = drawLeaf(node);
+    undoNodeState(node, asKnown);
 }
 
 double GngRenderVisitor::eyeDistance() const

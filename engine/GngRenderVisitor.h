@@ -49,7 +49,8 @@ public:
     void loadModelview();
     // Pushes the manager's state when the node asks for it, then applies the node's state.
     void applyNodeState(GngNode& node);
-    void undoNodeState(GngNode& node);
+    // Pops what applyNodeState pushed; lazily after a draw that left GL as the cache knows it.
+    void undoNodeState(GngNode& node, bool lazily = false);
 
     const GngMatrix& modelview() const { return modelview_; }
     GngCamera* camera() const { return camera_.get(); }
@@ -74,8 +75,9 @@ protected:
     void popTransform();
     void drawDisplayList(GngGroup& group);
     void record(GngRenderNode& node, std::vector<GngRenderItem>& into);
-    // The node's draw under the modelview, loaded only when GL does not hold it.
-    void drawLeaf(GngRenderNode& node);
+    // The node's draw under the modelview, loaded only when GL does not hold it. True
+    // when the draw left GL's state as the cache knows it (its level may pop lazily).
+    bool drawLeaf(GngRenderNode& node);
 
     std::vector<int32_t> visibility_;
     std::vector<GngMatrix> matrixStack_;

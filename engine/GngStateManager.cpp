@@ -35,28 +35,37 @@ GngStateManager* GngStateManager::current()
 void GngStateManager::makeCurrent(GngStateManager* manager)
 {
     // Each manager knows only its own buffer binds: none is left bound for the next one.
-    if (currentManager && currentManager != manager)
+    if (currentManager && currentManager != manager) {
+        currentManager->flushPops();
         currentManager->releaseBuffers();
+    }
     currentManager = manager;
 }
 
-void GngStateManager::noteMode(uint32_t mode)
+void GngStateManager::noteMode(uint32_t mode, bool wasOn)
 {
     if (levels_.empty() || undoing_)
         return;
-    changes_.push_back({mode, int8_t(current_->enables.count(mode) ? 1 : 0), nullptr});
+    changes_.push_back({mode, int8_t(wasOn ? 1 : 0), nullptr});
 }
 
-void GngStateManager::noteAttribute(uint32_t type)
+GngStateManager::Pending* GngStateManager::findPending(uint32_t key, bool attribute)
 {
-    if (levels_.empty() || undoing_)
-        return;
-    auto held = current_->attributes.find(type);
-    changes_.push_back({type, -1, held == current_->attributes.end() ? nullptr : held->second.get()});
+    for (Pending& entry : pending_)
+        if (entry.key == key && (entry.on < 0) == attribute)
+            return &entry;
+    return nullptr;
+}
+
+void GngStateManager::dropPending(Pending* entry)
+{
+    pending_.erase(pending_.begin() + (entry - pending_.data()));
 }
 
 std::vector<GngTexUnit>& GngStateManager::unitRecords()
 {
+    // Whoever asks for the records may change them.
+    stateChanged();
     if (!levels_.empty() && !undoing_ && !levels_.back().unitsSaved) {
         levels_.back().units = current_->units;
         levels_.back().unitsSaved = true;
@@ -69,6 +78,7 @@ void GngStateManager::enableMode(std::set<uint32_t>& on, std::set<uint32_t>& off
     if (on.count(mode))
         return;
     GngGLCalls::enable(mode);
+    stateChanged();
     off.erase(mode);
     on.insert(mode);
 }
@@ -79,23 +89,37 @@ void GngStateManager::disableMode(std::set<uint32_t>& on, std::set<uint32_t>& of
     if (!on.count(mode))
         return;
     GngGLCalls::disable(mode);
+    stateChanged();
     on.erase(mode);
     off.insert(mode);
 }
 
 void GngStateManager::enable(uint32_t mode)
 {
-    if (current_->enables.count(mode))
+    Pending* pending = findPending(mode, false);
+    if (pending ? pending->on > 0 : current_->enables.count(mode) != 0)
         return;
-    noteMode(mode);
+    noteMode(mode, false);
+    if (pending) {
+        // GL still has it on from before a lazy pop.
+        dropPending(pending);
+        stateChanged();
+        return;
+    }
     enableMode(current_->enables, current_->disables, mode);
 }
 
 void GngStateManager::disable(uint32_t mode)
 {
-    if (!current_->enables.count(mode))
+    Pending* pending = findPending(mode, false);
+    if (pending ? pending->on == 0 : current_->enables.count(mode) == 0)
         return;
-    noteMode(mode);
+    noteMode(mode, true);
+    if (pending) {
+        dropPending(pending);
+        stateChanged();
+        return;
+    }
     disableMode(current_->enables, current_->disables, mode);
 }
 
@@ -103,7 +127,11 @@ void GngStateManager::selectUnit(int unit)
 {
     if (current_->activeUnit == unit)
         return;
+    // A capability such as GL_TEXTURE_2D in a state's own sets acts on the selected unit:
+    // what a lazy pop left to undo goes to the unit it was popped on.
+    flushPops();
     GngGLCalls::activeTexture(GLenum(GL_TEXTURE0 + unit));
+    stateChanged();
     current_->activeUnit = unit;
 }
 
@@ -136,13 +164,26 @@ void GngStateManager::disableTexMode(uint32_t mode, int unit)
 
 void GngStateManager::applyAttribute(GngStateAttribute* attribute)
 {
-    attribute->apply();
-    BtkRefPtr<GngStateAttribute>& held = current_->attributes[attribute->type()];
-    if (held.get() != attribute) {
-        if (!levels_.empty() && !undoing_)
-            changes_.push_back({attribute->type(), -1, held});
-        held = attribute;
-    }
+    holdAttribute(attribute, true);
+}
+
+void GngStateManager::holdAttribute(GngStateAttribute* attribute, bool always)
+{
+    const uint32_t type = attribute->type();
+    BtkRefPtr<GngStateAttribute>& held = current_->attributes[type];
+    Pending* pending = findPending(type, true);
+    // Null in a pending entry: the default of the kind.
+    GngStateAttribute* logical = pending ? pending->attribute.get() : held.get();
+    if ((logical != attribute || pending) && !levels_.empty() && !undoing_)
+        changes_.push_back({type, -1, pending ? pending->attribute : held});
+    if (pending)
+        dropPending(pending);
+    // Sent unless GL still holds it from before a lazy pop; setColor changes its own
+    // attribute in place, so a held one counts as a change too.
+    if (always || held.get() != attribute || attribute->needsApply())
+        attribute->apply();
+    stateChanged();
+    held = attribute;
 }
 
 void GngStateManager::setColor(const GngVec4f& colour)
@@ -231,9 +272,16 @@ void GngStateManager::apply(const GngState& state)
         GngStateAttribute* attribute = entry.second.get();
         if (!attribute)
             continue;
-        auto held = current_->attributes.find(entry.first);
-        if (held == current_->attributes.end() || held->second.get() != attribute || attribute->needsApply())
-            applyAttribute(attribute);
+        const Pending* pending = pending_.empty() ? nullptr : findPending(entry.first, true);
+        GngStateAttribute* logical = nullptr;
+        if (pending) {
+            logical = pending->attribute.get();
+        } else {
+            auto held = current_->attributes.find(entry.first);
+            logical = held == current_->attributes.end() ? nullptr : held->second.get();
+        }
+        if (logical != attribute || pending || attribute->needsApply())
+            holdAttribute(attribute, false);
     }
     for (size_t i = 0; i < state.units.size(); ++i)
         state.units[i].apply(*this, int(i));
@@ -254,6 +302,7 @@ void GngStateManager::popState()
         logError() << "GngStateManager::popState() without pushState()";
         return;
     }
+    flushPops();
     Level level = std::move(levels_.back());
     levels_.pop_back();
     // Undone newest first, so each capability and attribute ends as it was at the push;
@@ -284,6 +333,79 @@ void GngStateManager::popState()
     undoing_ = false;
 }
 
+void GngStateManager::popStateLazily()
+{
+    if (levels_.empty()) {
+        popState();
+        return;
+    }
+    const Level& level = levels_.back();
+    // Texture units are given back exactly at once, and so is a level that leaves
+    // another unit selected.
+    if (level.unitsSaved || level.activeUnit != current_->activeUnit) {
+        popState();
+        return;
+    }
+    if (changes_.size() > level.firstChange)
+        stateChanged();
+    for (size_t i = changes_.size(); i-- > level.firstChange;)
+        deferUndo(changes_[i]);
+    changes_.resize(level.firstChange);
+    levels_.pop_back();
+}
+
+void GngStateManager::deferUndo(const Change& change)
+{
+    Pending* pending = findPending(change.key, change.wasOn < 0);
+    bool asGL = false; // the undo leaves what GL holds
+    if (change.wasOn >= 0) {
+        asGL = (change.wasOn > 0) == (current_->enables.count(change.key) != 0);
+    } else if (change.attribute) {
+        auto held = current_->attributes.find(change.key);
+        asGL = held != current_->attributes.end() && held->second.get() == change.attribute.get();
+    } else {
+        // Back to the default of the kind; nothing to undo for a kind GL never got.
+        auto held = current_->attributes.find(change.key);
+        asGL = held == current_->attributes.end() || !held->second;
+    }
+    if (asGL) {
+        if (pending)
+            dropPending(pending);
+    } else if (pending) {
+        pending->on = change.wasOn;
+        pending->attribute = change.attribute;
+    } else {
+        pending_.push_back({change.key, change.wasOn, change.attribute});
+    }
+}
+
+void GngStateManager::flushPops()
+{
+    if (pending_.empty())
+        return;
+    // Taken out first: applying an attribute must not find itself pending.
+    std::vector<Pending> undo;
+    undo.swap(pending_);
+    for (const Pending& entry : undo) {
+        if (entry.on > 0) {
+            enableMode(current_->enables, current_->disables, entry.key);
+        } else if (entry.on == 0) {
+            disableMode(current_->enables, current_->disables, entry.key);
+        } else {
+            auto held = current_->attributes.find(entry.key);
+            if (held == current_->attributes.end() || !held->second)
+                continue; // only kinds GL has been given are ever pending
+            BtkRefPtr<GngStateAttribute> wanted = entry.attribute;
+            if (!wanted)
+                wanted = held->second->newInstance();
+            wanted->apply();
+            held->second = wanted;
+        }
+    }
+    undo.clear();
+    undo.swap(pending_);
+}
+
 void GngStateManager::restoreUnits(std::vector<GngTexUnit>& saved)
 {
     std::vector<GngTexUnit>& records = unitRecords();
@@ -305,6 +427,7 @@ void GngStateManager::switchOffUnit(int unit, const GngTexUnit& record)
 
 void GngStateManager::restore(GngState& state)
 {
+    flushPops();
     std::set<uint32_t> stray;
     for (uint32_t mode : current_->enables)
         if (!state.enables.count(mode))
@@ -468,10 +591,15 @@ void GngStateManager::flushArrays()
 
 void GngStateManager::pushArrays()
 {
+    // The saved texture-coordinate lists keep their storage from one group to the
+    // next: no allocation per group.
+    const size_t depth = vertexStack_.size();
+    if (texCoordStack_.size() <= depth)
+        texCoordStack_.resize(depth + 1);
+    texCoordStack_[depth] = texCoordArrays_;
     vertexStack_.push_back(vertexArray_);
     normalStack_.push_back(normalArray_);
     colorStack_.push_back(colorArray_);
-    texCoordStack_.push_back(texCoordArrays_);
     lazyStack_.push_back(false);
 }
 
@@ -493,21 +621,22 @@ void GngStateManager::popArrays()
         return;
     const bool lazy = lazyStack_.back();
     lazyStack_.pop_back();
+    GngTexCoordArrayList& saved = texCoordStack_[vertexStack_.size() - 1];
     if (lazy) {
         vertexArray_ = vertexStack_.back();
         normalArray_ = normalStack_.back();
         colorArray_ = colorStack_.back();
-        texCoordArrays_ = texCoordStack_.back();
+        texCoordArrays_ = saved;
     } else {
         setVertexArray(vertexStack_.back().get());
         setNormalArray(normalStack_.back().get());
         setColorArray(colorStack_.back().get());
-        setTexCoordArrays(texCoordStack_.back());
+        setTexCoordArrays(saved);
     }
     vertexStack_.pop_back();
     normalStack_.pop_back();
     colorStack_.pop_back();
-    texCoordStack_.pop_back();
+    saved.clear();
 }
 
 void GngStateManager::bindBuffer(uint32_t target, uint32_t name)
@@ -534,12 +663,15 @@ void GngStateManager::releaseBuffers()
 
 void GngStateManager::settle()
 {
+    flushPops();
     flushArrays();
     releaseBuffers();
 }
 
 void GngStateManager::applyLight(GngLight* light)
 {
+    // A light switches itself on directly; a pending undo may concern that very switch.
+    flushPops();
     for (size_t i = 0; i < lights_.size(); ++i)
         if (lights_[i].get() == light) {
             if (light->changed)
@@ -561,10 +693,20 @@ void GngStateManager::setLight(size_t index, GngLight* light)
 {
     if (!light || index >= maxLights)
         return;
+    flushPops();
     if (lights_.size() <= index)
         lights_.resize(index + 1);
     lights_[index] = light;
     light->apply(int(index));
+}
+
+BtkRefPtr<const GngState> GngStateManager::snapshot()
+{
+    // The copy is of what GL holds: nothing may be left pending.
+    flushPops();
+    if (!snapshot_)
+        snapshot_ = new GngState(*current_);
+    return snapshot_;
 }
 
 GngBoundArrays GngStateManager::boundArrays() const

@@ -46,6 +46,13 @@ public:
     void pushState();
     // Restores the most recently pushed state exactly, then drops it. Must match a push.
     void popState();
+    // The same for a level around one drawable whose draw left GL as the cache knows it:
+    // GL keeps the level's values until something needs others (a state applied, a draw,
+    // a light, a unit selected, flushPops), so the next drawable with the same state
+    // costs no call. Levels that changed texture units are popped at once.
+    void popStateLazily();
+    // Sends what lazy pops left to undo. Before every draw and at the end of a frame.
+    void flushPops();
     // Brings GL exactly to the state; completes the state with default attributes.
     void restore(GngState& state);
 
@@ -82,6 +89,8 @@ public:
     // Brings GL's client arrays to the bound ones, switching and binding only what differs.
     void flushArrays();
     GngBoundArrays boundArrays() const;
+    // Whether GL's colour array is on: a draw then leaves the current colour undefined.
+    bool colourArrayOn() const { return glColorArray_.get() != nullptr; }
 
     // Binds a buffer object to GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER unless it is
     // bound there already.
@@ -111,6 +120,9 @@ public:
     void clearLights() { lights_.clear(); }
 
     const GngState& state() const { return *current_; }
+    // The state in effect as a shared copy that nobody changes: deferred render items
+    // hold it. The same copy is handed out until the state changes.
+    BtkRefPtr<const GngState> snapshot();
     int serial() const { return serial_; }
     size_t stackDepth() const { return levels_.size(); }
     // GL offers at least this many lights; lights beyond it are not applied.
@@ -130,9 +142,13 @@ private:
     // The unit records, saved first when a pushed level changes them.
     std::vector<GngTexUnit>& unitRecords();
     void restoreUnits(std::vector<GngTexUnit>& saved);
-    // Notes what a capability or attribute was before a pushed level changes it.
-    void noteMode(uint32_t mode);
-    void noteAttribute(uint32_t type);
+    // Notes what a capability was before a pushed level changes it.
+    void noteMode(uint32_t mode, bool wasOn);
+    // Records the attribute as the one in effect, sent unless GL holds it already from
+    // before a lazy pop (always: sent in any case).
+    void holdAttribute(GngStateAttribute* attribute, bool always);
+    // The state in effect changed: the next snapshot is a new copy.
+    void stateChanged() { snapshot_ = nullptr; }
 
     // What a pushed level changed, undone in reverse at its pop: a capability's earlier
     // standing (1 on, 0 otherwise) or an attribute's earlier holder (null: none).
@@ -149,12 +165,27 @@ private:
         bool unitsSaved = false;
         std::vector<GngTexUnit> units;
     };
+    // What lazy pops left to undo, oldest first: a capability's wanted standing (1 on,
+    // 0 off) or an attribute to send (null: the default of the kind). The cache's
+    // state is what GL holds; with these on top it is what the walk asked for.
+    struct Pending
+    {
+        uint32_t key;
+        int8_t on; // -1 for an attribute
+        BtkRefPtr<GngStateAttribute> attribute;
+    };
+    Pending* findPending(uint32_t key, bool attribute);
+    void dropPending(Pending* entry);
+    void deferUndo(const Change& change);
+
     std::vector<Level> levels_;
     std::vector<Change> changes_;
+    std::vector<Pending> pending_;
     bool undoing_ = false;
 
     int serial_;
     BtkRefPtr<GngState> current_;
+    BtkRefPtr<const GngState> snapshot_;
     std::vector<BtkRefPtr<GngLight>> lights_;
     BtkRefPtr<GngVertexArray> vertexArray_;
     BtkRefPtr<GngNormalArray> normalArray_;

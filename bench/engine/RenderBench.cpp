@@ -1,9 +1,11 @@
 // Cull and draw CPU time per frame of a generated scene: 10,000 transforms, each with a
 // small indexed drawable (a cube of 8 vertices and 36 indices in its own vertex-array
 // group), half of them behind the eye. The cubes share one vertex and index array or
-// each has its own, and share one state or each has its own (equal in content). GL calls go to a recorder that does not forward
-// them, so the time is the traversal and the state cache plus the recording of each call
-// (one small string per call), and no driver time. The GL calls of one frame are
+// each has its own, and share one state or each has its own (equal in content); in a
+// second benchmark they are transparent, so drawn as deferred items after the walk. GL
+// calls go to a recorder that does not forward them, so the time is the traversal and
+// the state cache plus the recording of each call (one small string per call), and no
+// driver time. The GL calls of one frame are
 // reported as the counter gl_calls_per_frame.
 #include "engine/GngCamera.h"
 #include "engine/GngGLCalls.h"
@@ -45,20 +47,21 @@ BtkRefPtr<GngState> makeState()
     return state;
 }
 
-BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state, const CubeArrays& arrays)
+BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state, const CubeArrays& arrays, bool transparent)
 {
     BtkRefPtr<GngVertexArrayGroup> group = new GngVertexArrayGroup(scene);
     group->vertices = arrays.vertices.get();
     BtkRefPtr<GngIndexRender> render = new GngIndexRender(scene);
     render->addIndexArray(arrays.indices.get());
     render->setState(state);
+    render->transparent = transparent;
     group->addChild(render.get());
     return group;
 }
 
 // Eye at the origin looking down -z with a 90 degree view: a cube at depth d is inside
 // when |x| and |y| stay below d minus its size; the odd ones sit behind the eye.
-void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState)
+void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState, bool transparent)
 {
     std::mt19937 random(30757);
     std::uniform_real_distribution<float> depth(20, 2000), spread(-0.6f, 0.6f);
@@ -70,7 +73,8 @@ void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState)
         place.makeTranslation(spread(random) * d, spread(random) * d, (i % 2) ? d : -d);
         BtkRefPtr<GngTransform> transform = new GngTransform(&scene, place);
         const CubeArrays arrays = sharedGeometry ? shared : CubeArrays();
-        transform->addChild(makeCube(&scene, sharedState ? state.get() : makeState().get(), arrays).get());
+        transform->addChild(
+            makeCube(&scene, sharedState ? state.get() : makeState().get(), arrays, transparent).get());
         scene.root->addChild(transform.get());
     }
 }
@@ -83,14 +87,14 @@ void renderFrame(GngScene& scene, GngCamera& camera)
     visitor.renderBins();
 }
 
-void BM_RenderFrame(benchmark::State& state)
+void runFrames(benchmark::State& state, bool transparent)
 {
     GngGLRecorder recorder(false);
     recorder.start();
     GngScene scene;
     GngStateManager::makeCurrent(scene.stateManager());
     const bool sharedGeometry = state.range(0) != 0, sharedState = state.range(1) != 0;
-    buildScene(scene, sharedGeometry, sharedState);
+    buildScene(scene, sharedGeometry, sharedState, transparent);
     BtkRefPtr<GngCamera> camera = new GngCamera();
     camera->setPerspective(90, 1, 1, 5000);
     camera->setViewport(0, 0, 1024, 1024);
@@ -112,11 +116,28 @@ void BM_RenderFrame(benchmark::State& state)
     state.SetLabel(std::string(sharedGeometry ? "shared" : "unique") + " geometry, " +
                    (sharedState ? "shared" : "unique") + " state; one frame of 10000 transforms per iteration");
 }
+
+void BM_RenderFrame(benchmark::State& state)
+{
+    runFrames(state, false);
+}
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"shared_geometry", "shared_state"})
     ->Args({1, 1})
     ->Args({0, 1})
     ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The same boxes all transparent: recorded during the walk with the state they inherit
+// and drawn by renderBins, each as a deferred item.
+void BM_RenderTransparentFrame(benchmark::State& state)
+{
+    runFrames(state, true);
+}
+BENCHMARK(BM_RenderTransparentFrame)
+    ->ArgNames({"shared_geometry", "shared_state"})
+    ->Args({1, 1})
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The GL calls the render traversal sends per drawn box in the steady state of a large
 // scene (the benchmark's 10,000 boxes, half behind the eye), watched by a recorder that
 // does not forward: boxes that share their arrays bind nothing again, the modelview is
-// loaded once per drawn box, and client arrays and buffers are switched only on change.
+// loaded once per drawn box, client arrays and buffers are switched only on change, and
+// a box's state is undone only where the next box needs another.
 #include "engine/GngBufferObject.h"
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
@@ -119,7 +120,7 @@ TEST_P(RenderCallsTest, SteadyFrameSendsFewCallsPerDrawnBox)
     const int draws = recorder.count("glDrawElements");
     // Every box in front of the eye is inside the view, every one behind it outside.
     EXPECT_EQ(draws, boxes / 2);
-    EXPECT_LE(recorder.total(), c.callsPerBox * draws + 16) << recorder.total() << " calls for " << draws << " draws";
+    EXPECT_LE(recorder.total(), c.callsPerBox * draws + 24) << recorder.total() << " calls for " << draws << " draws";
     // The matrix is loaded once per box (and for the camera, and to restore it at the end).
     EXPECT_LE(recorder.count("glLoadMatrixf"), draws + 3);
     EXPECT_EQ(recorder.count("glPushMatrix") + recorder.count("glPopMatrix"), 0);
@@ -132,18 +133,21 @@ TEST_P(RenderCallsTest, SteadyFrameSendsFewCallsPerDrawnBox)
     EXPECT_LE(recorder.count("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER), c.sharedGeometry ? 2 : draws + 1);
     // Shared arrays are bound once for the whole frame.
     EXPECT_EQ(recorder.count("glVertexPointer"), c.sharedGeometry ? 1 : draws);
-    // The box's colour is sent for it and the default put back when its level is left.
-    EXPECT_LE(recorder.count("glColor4fv"), 2 * draws);
+    // A box's level is popped lazily: the next box with the same state sends nothing, one
+    // with a state of its own only its colour (an attribute object of its own); what is
+    // left is undone once at the end of the frame.
+    EXPECT_LE(recorder.count("glColor4fv"), c.sharedState ? 2 : draws + 1);
+    EXPECT_LE(recorder.count("glEnable") + recorder.count("glDisable"), 4);
     EXPECT_EQ(scene.stateManager()->stackDepth(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, RenderCallsTest,
-                         testing::Values(Case{"SharedGeometrySharedState", true, true, false, 8},
-                                         Case{"OwnGeometrySharedState", false, true, false, 9},
-                                         Case{"SharedGeometryOwnState", true, false, false, 10},
-                                         Case{"OwnGeometryOwnState", false, false, false, 10},
-                                         Case{"OwnGeometryInBuffersSharedState", false, true, true, 11},
-                                         Case{"SharedGeometryInBuffersOwnState", true, false, true, 10}),
+                         testing::Values(Case{"SharedGeometrySharedState", true, true, false, 2},
+                                         Case{"OwnGeometrySharedState", false, true, false, 3},
+                                         Case{"SharedGeometryOwnState", true, false, false, 3},
+                                         Case{"OwnGeometryOwnState", false, false, false, 4},
+                                         Case{"OwnGeometryInBuffersSharedState", false, true, true, 5},
+                                         Case{"SharedGeometryInBuffersOwnState", true, false, true, 3}),
                          [](const testing::TestParamInfo<Case>& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

@@ -108,12 +108,39 @@ TEST_F(RenderVisitorTest, DeferredItemRecordsTheWholeState)
     std::vector<GngRenderItem> recorded;
     visitor.record(*canopy, recorded);
     ASSERT_EQ(recorded.size(), 1u);
-    const GngState& kept = recorded[0].state;
+    ASSERT_TRUE(recorded[0].state);
+    const GngState& kept = *recorded[0].state;
     EXPECT_EQ(kept.enables, current.enables);
     EXPECT_EQ(kept.units.size(), 2u);
     EXPECT_EQ(kept.activeUnit, 1);
     EXPECT_EQ(kept.reflectionPercentage, 35);
     EXPECT_EQ(kept.reflectionUnit, 1);
+}
+
+// Items recorded under one state share one snapshot of it; a group's state gives its
+// items another, and the first snapshot keeps what it held.
+TEST_F(RenderVisitorTest, DeferredItemsShareTheSnapshotOfTheirState)
+{
+    probe(scene.root.get(), "glass1", 0, 0, 0)->transparent = true;
+    probe(scene.root.get(), "glass2", 0, 0, 1)->transparent = true;
+    BtkRefPtr<GngGroup> foggy = new GngGroup(&scene);
+    BtkRefPtr<GngState> fog = new GngState();
+    fog->enable(GL_FOG);
+    foggy->setState(fog.get());
+    scene.root->addChild(foggy.get());
+    probe(foggy.get(), "glass3", 0, 0, 0)->transparent = true;
+    GngRenderVisitor visitor(camera.get());
+    scene.root->accept(visitor);
+    ASSERT_EQ(visitor.deferred.size(), 3u);
+    const GngRenderItem* items = visitor.deferred.data();
+    EXPECT_EQ(items[0].state.get(), items[1].state.get());
+    EXPECT_NE(items[2].state.get(), items[0].state.get());
+    EXPECT_EQ(items[0].state->enables.count(GL_FOG), 0u);
+    EXPECT_EQ(items[2].state->enables.count(GL_FOG), 1u);
+    recorder.clear();
+    visitor.renderBins();
+    EXPECT_EQ(log, (std::vector<std::string>{"glass1", "glass2", "glass3"}));
+    EXPECT_EQ(recorder.count("glEnable", GL_FOG), 1);
 }
 
 TEST_F(RenderVisitorTest, RenderBinsTwiceDrawsTheItemsOnce)

@@ -7,6 +7,10 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <random>
+
 namespace {
 
 class StateManagerTest : public testing::Test
@@ -100,6 +104,222 @@ TEST_F(StateManagerTest, AttributesAreKnownByIdentity)
     static_cast<GngColorAttribute*>(red->attribute(GngTypeId::ColorAttribute))->colour = GngVec4f(0, 1, 0, 1);
     manager.apply(*red);
     EXPECT_EQ(recorder.count("glColor4fv"), 0); // changed in place: not applied again
+}
+
+// Deferred render items share one snapshot of the state in effect: a new one is made
+// after a change, and one handed out never changes.
+TEST_F(StateManagerTest, SnapshotIsSharedUntilTheStateChanges)
+{
+    GngTextureManager textures;
+    BtkRefPtr<GngState> lit = new GngState();
+    lit->enable(GL_LIGHTING);
+    lit->setColor({0.5f, 0.5f, 0.5f, 1});
+    struct Case
+    {
+        const char* what;
+        std::function<void(GngStateManager&)> step;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the same state again", [&](GngStateManager& m) { m.apply(*lit); }, false},
+        {"a mode already on", [](GngStateManager& m) { m.enable(GL_LIGHTING); }, false},
+        {"a mode never seen on switched off", [](GngStateManager& m) { m.disable(GL_FOG); }, false},
+        {"a push", [](GngStateManager& m) { m.pushState(); }, false},
+        {"a mode switched on", [](GngStateManager& m) { m.enable(GL_FOG); }, true},
+        {"a pop that undoes it", [](GngStateManager& m) { m.popState(); }, true},
+        {"the own colour changed in place", [](GngStateManager& m) { m.setColor({1, 0, 0, 1}); }, true},
+        {"another unit selected", [](GngStateManager& m) { m.selectUnit(1); }, true},
+        {"a texture mode on a unit", [](GngStateManager& m) { m.enableTexMode(GL_TEXTURE_2D, 1); }, true},
+        {"a texture applied", [&](GngStateManager& m) { m.applyTexture(textures.getTexture("a.png", 0), 0); }, true},
+    };
+    manager.apply(*lit);
+    for (const Case& c : cases) {
+        BtkRefPtr<const GngState> before = manager.snapshot();
+        const GngState kept = *before;
+        c.step(manager);
+        BtkRefPtr<const GngState> after = manager.snapshot();
+        EXPECT_EQ(after.get() != before.get(), c.changes) << c.what;
+        EXPECT_EQ(before->enables, kept.enables) << c.what;
+        EXPECT_EQ(before->attributes, kept.attributes) << c.what;
+        EXPECT_EQ(after->enables, manager.state().enables) << c.what;
+        EXPECT_EQ(after->activeUnit, manager.state().activeUnit) << c.what;
+        EXPECT_EQ(after->units.size(), manager.state().units.size()) << c.what;
+    }
+}
+
+// What the recorded calls leave in GL for the capabilities and attributes the walks
+// below use.
+struct GLModel
+{
+    std::map<int64_t, bool> caps;
+    std::vector<int64_t> colour{1000, 1000, 1000, 1000}, blend{GL_ONE, GL_ZERO};
+    int64_t depthMask = 1;
+
+    void take(const std::vector<GngGLCall>& calls)
+    {
+        for (const GngGLCall& call : calls) {
+            if (call.name == "glEnable" || call.name == "glDisable")
+                caps[call.args[0]] = call.name == "glEnable";
+            else if (call.name == "glColor4fv")
+                colour.assign(call.args, call.args + 4);
+            else if (call.name == "glBlendFunc")
+                blend.assign(call.args, call.args + 2);
+            else if (call.name == "glDepthMask")
+                depthMask = call.args[0];
+        }
+    }
+    std::string describe() const
+    {
+        std::string text;
+        for (const auto& cap : caps)
+            if (cap.second)
+                text += std::to_string(cap.first) + " ";
+        text += "colour " + std::to_string(colour[0]) + "," + std::to_string(colour[1]);
+        text += " blend " + std::to_string(blend[0]) + "," + std::to_string(blend[1]);
+        return text + " depth " + std::to_string(depthMask);
+    }
+};
+
+// Random walks of pushes, applies, pops and draws: popped lazily, GL holds at every draw
+// and at the end exactly what it holds when every pop is undone at once, with fewer calls.
+TEST(GngStateManagerLazyPop, GLAtEveryDrawIsThatOfExactPops)
+{
+    std::vector<BtkRefPtr<GngState>> pool;
+    BtkRefPtr<GngColorAttribute> grey = new GngColorAttribute({0.5f, 0.5f, 0.5f, 1});
+    BtkRefPtr<GngColorAttribute> red = new GngColorAttribute({1, 0, 0, 1});
+    BtkRefPtr<GngBlendFunc> alpha = new GngBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BtkRefPtr<GngDepthMask> noDepth = new GngDepthMask(0);
+    for (int k = 0; k < 12; ++k) {
+        BtkRefPtr<GngState> state = new GngState();
+        const uint32_t modes[] = {GL_LIGHTING, GL_FOG, GL_BLEND, GL_DEPTH_TEST};
+        for (int m = 0; m < 4; ++m) {
+            const int choice = (k * 7 + m * 5) % 3;
+            if (choice == 1)
+                state->enable(modes[m]);
+            else if (choice == 2)
+                state->disable(modes[m]);
+        }
+        if (k % 3 == 0)
+            state->setAttribute(k % 2 ? grey.get() : red.get());
+        if (k % 4 == 1)
+            state->setAttribute(alpha.get());
+        if (k % 5 == 2)
+            state->setAttribute(noDepth.get());
+        pool.push_back(state);
+    }
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::vector<std::string> atDraws[2];
+        int calls[2] = {0, 0};
+        for (int lazy = 0; lazy < 2; ++lazy) {
+            GngGLRecorder recorder(false);
+            recorder.start();
+            GngStateManager manager;
+            GLModel gl;
+            std::mt19937 random(seed);
+            int depth = 0;
+            for (int step = 0; step < 400; ++step) {
+                const int what = int(random() % 4);
+                if (what == 0 && depth < 4) {
+                    manager.pushState();
+                    manager.apply(*pool[random() % pool.size()]);
+                    ++depth;
+                } else if (what == 1 && depth > 0) {
+                    lazy ? manager.popStateLazily() : manager.popState();
+                    --depth;
+                } else if (what == 2) {
+                    manager.apply(*pool[random() % pool.size()]);
+                } else {
+                    manager.flushPops();
+                    gl.take(recorder.calls());
+                    calls[lazy] += recorder.total();
+                    recorder.clear();
+                    atDraws[lazy].push_back(gl.describe());
+                }
+            }
+            while (depth-- > 0)
+                lazy ? manager.popStateLazily() : manager.popState();
+            manager.flushPops();
+            gl.take(recorder.calls());
+            calls[lazy] += recorder.total();
+            atDraws[lazy].push_back(gl.describe());
+        }
+        EXPECT_EQ(atDraws[1], atDraws[0]) << "seed " << seed;
+        EXPECT_LT(calls[1], calls[0]) << "seed " << seed;
+    }
+}
+
+TEST_F(StateManagerTest, LazyPopLeavesGLForTheNextLevelWithTheSameState)
+{
+    BtkRefPtr<GngState> box = new GngState();
+    box->enable(GL_LIGHTING);
+    box->setColor({0.7f, 0.7f, 0.7f, 1});
+    manager.pushState();
+    manager.apply(*box);
+    manager.popStateLazily();
+    recorder.clear();
+    manager.pushState();
+    manager.apply(*box);
+    EXPECT_EQ(recorder.total(), 0) << recorder.listing();
+    manager.popStateLazily();
+    EXPECT_EQ(recorder.total(), 0) << recorder.listing();
+    // Undone when asked: lighting off, the default colour back.
+    manager.flushPops();
+    EXPECT_EQ(recorder.count("glDisable", GL_LIGHTING), 1);
+    EXPECT_EQ(recorder.count("glColor4fv", 1000), 1);
+    EXPECT_EQ(manager.state().enables.count(GL_LIGHTING), 0u);
+    recorder.clear();
+    manager.flushPops();
+    EXPECT_EQ(recorder.total(), 0);
+}
+
+// What a lazy pop leaves is sent before anything that GL could see through: a light
+// switching itself on, another unit selected, an exact pop or another manager made
+// current. A level that changed texture units is popped exactly at once.
+TEST_F(StateManagerTest, LazyPopIsUndoneBeforeGLCouldSeeIt)
+{
+    GngTextureManager textures;
+    BtkRefPtr<GngLight> light = new GngLight();
+    BtkRefPtr<GngState> lightOne = new GngState();
+    lightOne->enable(GL_LIGHT1);
+    BtkRefPtr<GngState> unitOne = new GngState();
+    unitOne->setTextureModeOn(GL_TEXTURE_2D, 1);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> step;
+        std::vector<std::string> callsInOrder;
+    };
+    GngStateManager other;
+    const Case cases[] = {
+        {"a light", [&] { manager.setLight(1, light.get()); }, {"glDisable", "glEnable"}},
+        {"a unit selected", [&] { manager.selectUnit(2); }, {"glDisable", "glActiveTexture"}},
+        {"an exact pop", [&] { manager.pushState(); manager.popState(); }, {"glDisable"}},
+        {"another manager", [&] { GngStateManager::makeCurrent(&other); }, {"glDisable"}},
+    };
+    for (const Case& c : cases) {
+        manager.selectUnit(0);
+        GngStateManager::makeCurrent(&manager);
+        manager.pushState();
+        manager.apply(*lightOne);
+        manager.popStateLazily();
+        recorder.clear();
+        c.step();
+        std::vector<std::string> names;
+        for (const GngGLCall& call : recorder.calls())
+            if (call.name != "glMatrixMode" && call.name != "glPushMatrix" && call.name != "glPopMatrix" &&
+                call.name != "glLoadIdentity" && call.name != "glLightfv")
+                names.push_back(call.name);
+        EXPECT_EQ(names, c.callsInOrder) << c.what << "\n" << recorder.listing();
+        EXPECT_EQ(recorder.count("glDisable", GL_LIGHT1), 1) << c.what;
+    }
+    GngStateManager::makeCurrent(&manager);
+    manager.selectUnit(0);
+    manager.pushState();
+    manager.apply(*unitOne);
+    recorder.clear();
+    manager.popStateLazily();
+    EXPECT_EQ(recorder.count("glDisable", GL_TEXTURE_2D), 1) << recorder.listing();
+    EXPECT_TRUE(manager.state().units.empty());
 }
 
 TEST_F(StateManagerTest, PushBlendPopRestoresTheDefaultBlendFunction)
