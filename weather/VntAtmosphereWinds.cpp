@@ -2,6 +2,7 @@
 #include "weather/VntAtmosphere.h"
 
 #include "base/BtkLogger.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntLogForm.h"
 #include "weather/VntWave.h"
 
@@ -102,6 +103,8 @@ VntAtmosphere::WaveSums VntAtmosphere::sumWaves(double latitude, double longitud
 
 BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
+    // Every item of the query ages by the same instant, and the clocks are read once.
+    const VntAirmassClock::Hold instant;
     // The strongest vertical air of the thermals and sinks at the point wins.
     collectItems(latitude, longitude, altitude);
     double lift = 0.0;
@@ -166,6 +169,7 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
 
 double VntAtmosphere::getTurbulence(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
+    const VntAirmassClock::Hold instant;
     collectItems(latitude, longitude, altitude);
     double largest = 0.0; // as the items left out answer
     for (VntSpatialItem* item : items_) {

@@ -1,7 +1,7 @@
 #include "weather/VntSink.h"
 
-#include "base/BtkSimContext.h"
 #include "base/BtkTimer.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntLiftProfiles.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ double VntSink::ageFraction() const
 {
     if (life <= 0.0f)
         return 1.0;
-    return ageMs(timeOfDayMs()) / 1000.0 * BtkSimContext::current().timeScale() / life;
+    return ageMs(VntAirmassClock::timeOfDayMs()) / 1000.0 * VntAirmassClock::timeScale() / life;
 }
 
 bool VntSink::relativeRadius(double pointLatitude, double pointLongitude, double altitude, double& r,

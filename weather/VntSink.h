@@ -22,7 +22,8 @@ public:
     double ageMs(double nowMs) const;
     // Wall-clock ms since local midnight (Btk::timeOfDay, cheaply).
     static double timeOfDayMs();
-    // Age as a fraction of the life at the current time of day, speed-up included.
+    // Age as a fraction of the life at the current time of day (held through one air
+    // query), speed-up included.
     double ageFraction() const;
 
     float strength;   // m/s

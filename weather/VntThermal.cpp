@@ -1,7 +1,7 @@
 #include "weather/VntThermal.h"
 
 #include "base/BtkRandom.h"
-#include "base/BtkSimContext.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntCloudData.h"
 #include "weather/VntLiftProfiles.h"
@@ -11,7 +11,7 @@
 
 uint32_t VntThermal::now()
 {
-    return uint32_t(int64_t(BtkSimContext::current().simulationTimeMs()));
+    return VntAirmassClock::simulationMs();
 }
 
 VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longitude, double base, float height,

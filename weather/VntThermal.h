@@ -46,7 +46,7 @@ public:
     bool hasCloud() const { return cloud.valid(); }
     double base() const { return core.empty() ? -9999.0 : core.front().z; }
     double top() const { return core.empty() ? -9999.0 : core.back().z; }
-    // ms of the simulation clock, as the thermal reads it.
+    // ms of the simulation clock, as the thermal reads it (held through one air query).
     static uint32_t now();
 
     std::vector<BtkVec3d> core; // (latitude, longitude, altitude) from base to top
