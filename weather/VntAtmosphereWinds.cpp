@@ -58,12 +58,41 @@ void VntAtmosphere::getLayerWind(double altitudeM, BtkVec3d& vector, float& stre
 void VntAtmosphere::collectItems(double latitude, double longitude, double altitude)
 {
     items_.clear();
+    fromNeighbourhood_ = false;
     if (!airmassTree_)
         return;
-    if (exhaustiveQueries)
+    if (exhaustiveQueries) {
         airmassTree_->root->queryWholeLeaf(latitude, longitude, VntSpatialItem::AIRMASS, items_);
-    else
+        return;
+    }
+    // A query within a quarter of the box of the one before starts a run of queries close
+    // together (an aircraft's panels): make the box there for the run.
+    if (!neighbourhood_.covers(latitude, longitude, altitude)) {
+        const double halfLatitude = VntAirmassNeighbourhood::halfWidthM * Vnt::degPerM;
+        const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
+        if (std::fabs(latitude - lastLatitude_) < 0.25 * halfLatitude &&
+            std::fabs(longitude - lastLongitude_) < 0.25 * halfLongitude &&
+            std::fabs(altitude - lastAltitude_) < 0.25 * VntAirmassNeighbourhood::halfHeightM)
+            neighbourhood_.make(*airmassTree_->root, latitude, longitude, altitude);
+    }
+    lastLatitude_ = latitude;
+    lastLongitude_ = longitude;
+    lastAltitude_ = altitude;
+    if (neighbourhood_.covers(latitude, longitude, altitude)) {
+        neighbourhood_.queryAt(latitude, longitude, VntSpatialItem::AIRMASS, items_);
+        fromNeighbourhood_ = true;
+    } else {
         airmassTree_->root->queryAt(latitude, longitude, altitude, VntSpatialItem::AIRMASS, items_);
+    }
+}
+
+bool VntAtmosphere::leftOutHolds(double latitude, double longitude, double altitude, int32_t kindMask) const
+{
+    if (exhaustiveQueries || !airmassTree_)
+        return false;
+    if (fromNeighbourhood_)
+        return neighbourhood_.leftOutHolds(latitude, longitude, kindMask);
+    return airmassTree_->root->leftOutHolds(latitude, longitude, altitude, kindMask);
 }
 
 // An invalid stage result (not a number, or faster than 200 m/s) is logged and zeroed; the
@@ -118,9 +147,7 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
             lift = 0.0;
         // Sinking air wins only where no item left out holds the point: that one would
         // have answered 0.
-        if (lift < 0.0 && !exhaustiveQueries &&
-            airmassTree_->root->leftOutHolds(latitude, longitude, altitude,
-                                             VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+        if (lift < 0.0 && leftOutHolds(latitude, longitude, altitude, VntSpatialItem::THERMAL | VntSpatialItem::SINK))
             lift = 0.0;
     }
 

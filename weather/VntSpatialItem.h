@@ -59,6 +59,18 @@ public:
         return true;
     }
 
+    // Whether the item may hold a point of the box south..north, west..east (degrees)
+    // between the altitudes lowest and highest (m); false only where it holds none, so that
+    // it would answer as outside everywhere in there.
+    virtual bool mayHoldIn(double south, double west, double north, double east, double lowest,
+                           double highest) const
+    {
+        double low = -HUGE_VAL, high = HUGE_VAL;
+        if (!reachAltitudes(south, west, north, east, low, high) || low > high)
+            return false;
+        return !(low > highest || high < lowest);
+    }
+
     double minLatitude = 9999.0, minLongitude = 9999.0;   // degrees, south-west corner
     double maxLatitude = -9999.0, maxLongitude = -9999.0; // degrees, north-east corner
     int32_t kind = 0; // bit set of Kind

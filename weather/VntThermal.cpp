@@ -219,6 +219,41 @@ bool VntThermal::reachAltitudes(double south, double west, double north, double 
     return reaches;
 }
 
+bool VntThermal::mayHoldIn(double south, double west, double north, double east, double lowest,
+                           double highest) const
+{
+    if (core.empty() || radius <= 0.0f)
+        return false; // holds no point
+    const double k = Vnt::degToRad;
+    if (core.size() < 2 || !(cosBelow_ > 0.0) || !((maxLatitude - minLatitude) * k < 0.1) ||
+        !((maxLongitude - minLongitude) * k < 0.1) || !(lowest <= highest))
+        return true;
+    const double low = std::max(lowest, base()), high = std::min(highest, top());
+    if (low > high)
+        return false; // the column ends below or starts above
+    // Between the two altitudes the core runs along its polyline: its box is that of the
+    // stretch's ends and the polyline points in between. A point farther from it than 1.01
+    // times the largest reach there (as in reachAltitudes) is farther than the reach.
+    const double reach = radius * (1.0 + (high - base()) / 5000.0);
+    const double rad = Vnt::earthRadius + low;
+    if (!(rad > 0.0) || !std::isfinite(reach))
+        return true;
+    const BtkVec3d from = getCorePosition(low), to = getCorePosition(high);
+    double coreSouth = std::min(from.x, to.x), coreNorth = std::max(from.x, to.x);
+    double coreWest = std::min(from.y, to.y), coreEast = std::max(from.y, to.y);
+    for (const BtkVec3d& point : core) {
+        if (point.z >= low && point.z <= high) {
+            coreSouth = std::min(coreSouth, point.x);
+            coreNorth = std::max(coreNorth, point.x);
+            coreWest = std::min(coreWest, point.y);
+            coreEast = std::max(coreEast, point.y);
+        }
+    }
+    const double dLatitude = 1.01 * std::max(0.0, reach) / (rad * k), dLongitude = dLatitude / cosBelow_;
+    return !(coreSouth - dLatitude > north || coreNorth + dLatitude < south || coreWest - dLongitude > east ||
+             coreEast + dLongitude < west);
+}
+
 void VntThermal::buildCoreShape()
 {
     coreShapeBuilt_ = true;
