@@ -14,15 +14,12 @@ bool VntAirmassNeighbourhood::make(const VntQuadTile& root, double latitude, dou
     coveringKinds_ = 0;
     const double halfLatitude = halfWidthM * Vnt::degPerM;
     const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
-    south_ = latitude - halfLatitude;
-    north_ = latitude + halfLatitude;
-    west_ = longitude - halfLongitude;
-    east_ = longitude + halfLongitude;
+    box_ = {latitude - halfLatitude, longitude - halfLongitude, latitude + halfLatitude, longitude + halfLongitude};
     lowest_ = altitude - halfHeightM;
     highest_ = altitude + halfHeightM;
     // Inside the tree's area the items whose box holds a point are those the point's leaf
     // lists: gather the leaves the box meets, each item once, in the leaves' order.
-    if (!(south_ > root.south && north_ < root.north && west_ > root.west && east_ < root.east) ||
+    if (!(box_.south > root.south && box_.north < root.north && box_.west > root.west && box_.east < root.east) ||
         !(lowest_ < highest_))
         return false;
     gathered_.clear();
@@ -34,11 +31,13 @@ bool VntAirmassNeighbourhood::make(const VntQuadTile& root, double latitude, dou
         if (entry->item == previous)
             continue; // the same item in another leaf
         previous = entry->item;
-        const Listed listed{entry->minLatitude, entry->minLongitude, entry->maxLatitude, entry->maxLongitude,
-                            entry->kind, entry->item};
-        if (entry->item->mayHoldIn(south_, west_, north_, east_, lowest_, highest_))
+        Listed listed{{entry->minLatitude, entry->minLongitude, entry->maxLatitude, entry->maxLongitude},
+                      {0, 0, 0, 0},
+                      entry->kind,
+                      entry->item};
+        if (entry->item->mayHoldIn(box_, lowest_, highest_, listed.reach))
             items_.push_back(listed);
-        else if (listed.holds(south_, west_) && listed.holds(north_, east_))
+        else if (listed.box.contains(box_.south, box_.west) && listed.box.contains(box_.north, box_.east))
             coveringKinds_ |= entry->kind;
         else
             leftOut_.push_back(listed);
@@ -50,7 +49,7 @@ bool VntAirmassNeighbourhood::make(const VntQuadTile& root, double latitude, dou
 
 void VntAirmassNeighbourhood::gather(const VntQuadTile& tile)
 {
-    if (tile.south > north_ || tile.north < south_ || tile.west > east_ || tile.east < west_)
+    if (tile.south > box_.north || tile.north < box_.south || tile.west > box_.east || tile.east < box_.west)
         return;
     if (!tile.isLeaf()) {
         for (const VntQuadTile* child : tile.children)
@@ -59,21 +58,22 @@ void VntAirmassNeighbourhood::gather(const VntQuadTile& tile)
         return;
     }
     for (const VntQuadTile::Entry& entry : tile.items)
-        if (entry.item->boxOverlaps(south_, west_, north_, east_))
+        if (entry.item->boxOverlaps(box_.south, box_.west, box_.north, box_.east))
             gathered_.push_back(&entry);
 }
 
 bool VntAirmassNeighbourhood::covers(double latitude, double longitude, double altitude) const
 {
-    return made_ && latitude >= south_ && latitude <= north_ && longitude >= west_ && longitude <= east_ &&
-           altitude >= lowest_ && altitude <= highest_ && changeCount_ == VntQuadTile::changeCount();
+    return made_ && box_.contains(latitude, longitude) && altitude >= lowest_ && altitude <= highest_ &&
+           changeCount_ == VntQuadTile::changeCount();
 }
 
 void VntAirmassNeighbourhood::queryAt(double latitude, double longitude, int32_t kindMask,
                                       std::vector<VntSpatialItem*>& out) const
 {
     for (const Listed& listed : items_)
-        if ((listed.kind & kindMask) && listed.holds(latitude, longitude))
+        if ((listed.kind & kindMask) && listed.reach.contains(latitude, longitude) &&
+            listed.box.contains(latitude, longitude))
             out.push_back(listed.item);
 }
 
@@ -82,7 +82,12 @@ bool VntAirmassNeighbourhood::leftOutHolds(double latitude, double longitude, in
     if (coveringKinds_ & kindMask)
         return true;
     for (const Listed& listed : leftOut_)
-        if ((listed.kind & kindMask) && listed.holds(latitude, longitude))
+        if ((listed.kind & kindMask) && listed.box.contains(latitude, longitude))
+            return true;
+    // Listed items beyond their reach were left out of this query.
+    for (const Listed& listed : items_)
+        if ((listed.kind & kindMask) && !listed.reach.contains(latitude, longitude) &&
+            listed.box.contains(latitude, longitude))
             return true;
     return false;
 }

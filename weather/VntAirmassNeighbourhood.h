@@ -1,17 +1,17 @@
 // The airmass items around one point, kept for the queries that follow close by: an
 // aircraft's sub-step asks the air at each of its wing panels, all within a few metres, and
 // the next sub-step asks again a metre on. The box around the point lists the items that may
-// hold a point of it (VntSpatialItem::mayHoldIn), in the leaf's order; the others answer as
-// outside everywhere in it, and only whether one of their boxes holds the point is kept,
-// which decides whether sinking air wins (as VntQuadTile::leftOutHolds does).
+// hold a point of it (VntSpatialItem::mayHoldIn), in the leaf's order, each with the box it
+// can reach; the others answer as outside everywhere in it, and only whether one of their
+// boxes holds the point is kept, which decides whether sinking air wins (as
+// VntQuadTile::leftOutHolds does). An item listed answers as outside beyond its reach too.
 #pragma once
 
 #include "weather/VntQuadTile.h"
+#include "weather/VntSpatialItem.h"
 
 #include <cstdint>
 #include <vector>
-
-class VntSpatialItem;
 
 class VntAirmassNeighbourhood
 {
@@ -34,24 +34,20 @@ public:
 private:
     struct Listed
     {
-        double minLatitude, minLongitude, maxLatitude, maxLongitude; // the item's box
+        VntLatLonBox box;   // the item's
+        VntLatLonBox reach; // outside it the item holds no point of the box kept
         int32_t kind;
         VntSpatialItem* item;
-        bool holds(double latitude, double longitude) const
-        {
-            return latitude >= minLatitude && latitude <= maxLatitude && longitude >= minLongitude &&
-                   longitude <= maxLongitude;
-        }
     };
 
     void gather(const VntQuadTile& tile);
 
     bool made_ = false;
     uint64_t changeCount_ = 0;
-    double south_ = 0, west_ = 0, north_ = 0, east_ = 0; // degrees
+    VntLatLonBox box_{0, 0, 0, 0};
     double lowest_ = 0, highest_ = 0;                     // m
     std::vector<Listed> items_;   // may hold a point of the box
-    std::vector<Listed> leftOut_; // hold none, and their box holds only part of it
+    std::vector<Listed> leftOut_; // hold none, and their box holds only part of it (no reach)
     int32_t coveringKinds_ = 0;   // kinds of the items left out whose box holds all of it
     std::vector<const VntQuadTile::Entry*> gathered_; // scratch of make
 };

@@ -219,9 +219,9 @@ bool VntThermal::reachAltitudes(double south, double west, double north, double 
     return reaches;
 }
 
-bool VntThermal::mayHoldIn(double south, double west, double north, double east, double lowest,
-                           double highest) const
+bool VntThermal::mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const
 {
+    reach = {minLatitude, minLongitude, maxLatitude, maxLongitude};
     if (core.empty() || radius <= 0.0f)
         return false; // holds no point
     const double k = Vnt::degToRad;
@@ -234,9 +234,9 @@ bool VntThermal::mayHoldIn(double south, double west, double north, double east,
     // Between the two altitudes the core runs along its polyline: its box is that of the
     // stretch's ends and the polyline points in between. A point farther from it than 1.01
     // times the largest reach there (as in reachAltitudes) is farther than the reach.
-    const double reach = radius * (1.0 + (high - base()) / 5000.0);
+    const double reachM = radius * (1.0 + (high - base()) / 5000.0);
     const double rad = Vnt::earthRadius + low;
-    if (!(rad > 0.0) || !std::isfinite(reach))
+    if (!(rad > 0.0) || !std::isfinite(reachM))
         return true;
     const BtkVec3d from = getCorePosition(low), to = getCorePosition(high);
     double coreSouth = std::min(from.x, to.x), coreNorth = std::max(from.x, to.x);
@@ -249,9 +249,9 @@ bool VntThermal::mayHoldIn(double south, double west, double north, double east,
             coreEast = std::max(coreEast, point.y);
         }
     }
-    const double dLatitude = 1.01 * std::max(0.0, reach) / (rad * k), dLongitude = dLatitude / cosBelow_;
-    return !(coreSouth - dLatitude > north || coreNorth + dLatitude < south || coreWest - dLongitude > east ||
-             coreEast + dLongitude < west);
+    const double dLatitude = 1.01 * std::max(0.0, reachM) / (rad * k), dLongitude = dLatitude / cosBelow_;
+    reach = {coreSouth - dLatitude, coreWest - dLongitude, coreNorth + dLatitude, coreEast + dLongitude};
+    return !(reach.south > box.north || reach.north < box.south || reach.west > box.east || reach.east < box.west);
 }
 
 void VntThermal::buildCoreShape()

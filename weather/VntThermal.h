@@ -30,9 +30,9 @@ public:
     // From the core's segments, each widened by the column's largest reach along it.
     bool reachAltitudes(double south, double west, double north, double east, double& lowest,
                         double& highest) const override;
-    // From the stretch of the core between the two altitudes, widened by its largest reach.
-    bool mayHoldIn(double south, double west, double north, double east, double lowest,
-                   double highest) const override;
+    // From the stretch of the core between the two altitudes, widened by its largest reach
+    // there, which is also the reach box.
+    bool mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const override;
 
     // (latitude, longitude, altitude) of the centre line at the altitude.
     BtkVec3d getCorePosition(double altitude) const;

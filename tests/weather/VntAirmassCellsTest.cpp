@@ -316,9 +316,9 @@ TEST(AirmassCells, PanelRunsAnswerAsTheExhaustiveQueries)
     EXPECT_GT(lifting, queries / 20);
 }
 
-// The box test leaves out only items that answer nothing anywhere in the box: at random
-// points of boxes of an aircraft's size, every thermal and sink left out gives no lift and
-// no turbulence.
+// The box test leaves out only items that answer nothing anywhere in the box, and an item
+// kept answers nothing beyond its reach: at random points of boxes of an aircraft's size,
+// every thermal and sink left out, or out of reach, gives no lift and no turbulence.
 TEST(AirmassCells, ItemsLeftOutOfABoxAnswerNothingInIt)
 {
     DemoAir air;
@@ -330,23 +330,26 @@ TEST(AirmassCells, ItemsLeftOutOfABoxAnswerNothingInIt)
     std::uniform_real_distribution<double> u(0.0, 1.0), lat(air.group->south, air.group->north),
         lon(air.group->west, air.group->east), altitude(0.0, 4000.0);
     const double metre = Vnt::degPerM;
-    int leftOut = 0, kept = 0;
+    int leftOut = 0, kept = 0, beyondReach = 0;
     for (int i = 0; i < 4000; ++i) {
         const double la = lat(random), lo = lon(random), al = altitude(random);
         const double halfLatitude = 40.0 * metre, halfLongitude = halfLatitude / std::cos(la * Vnt::degToRad);
         std::vector<VntSpatialItem*> near;
         air.atmosphere->getAirmassItems(la, lo, near);
+        const VntLatLonBox box{la - halfLatitude, lo - halfLongitude, la + halfLatitude, lo + halfLongitude};
         for (VntSpatialItem* item : near) {
-            if (item->mayHoldIn(la - halfLatitude, lo - halfLongitude, la + halfLatitude, lo + halfLongitude,
-                                al - 10.0, al + 10.0)) {
-                ++kept;
-                continue;
-            }
-            ++leftOut;
+            VntLatLonBox reach{0, 0, 0, 0};
+            const bool mayHold = item->mayHoldIn(box, al - 10.0, al + 10.0, reach);
+            kept += mayHold;
+            leftOut += !mayHold;
+            // Beyond its reach, or anywhere when left out, the item answers nothing.
             auto* mass = static_cast<VntAirmass*>(item);
             for (int k = 0; k < 20; ++k) {
                 const double pla = la + halfLatitude * (2.0 * u(random) - 1.0);
                 const double plo = lo + halfLongitude * (2.0 * u(random) - 1.0), pal = al + 10.0 * (2.0 * u(random) - 1.0);
+                if (mayHold && reach.contains(pla, plo))
+                    continue;
+                beyondReach += mayHold;
                 ASSERT_EQ(mass->verticalSpeed(pla, plo, pal), 0.0) << pla << " " << plo << " " << pal;
                 ASSERT_EQ(mass->turbulence(pla, plo, pal), 0.0) << pla << " " << plo << " " << pal;
             }
@@ -354,4 +357,5 @@ TEST(AirmassCells, ItemsLeftOutOfABoxAnswerNothingInIt)
     }
     EXPECT_GT(leftOut, 4 * kept) << "the box keeps few of the items whose box holds its middle";
     EXPECT_GT(kept, 1000);
+    EXPECT_GT(beyondReach, 1000) << "and of those, many reach only part of it";
 }
