@@ -232,7 +232,13 @@ private:
     double tableAltitude(double altitude) const { return researchFixedAltitude ? researchAltitude : altitude; }
     void randomPoint(double latitude, double longitude, double& pointLatitude, double& pointLongitude) const;
     void removeThermal(VntThermal* thermal);
-    bool checkWind(BtkVec3d& v, const char* tag) const;
+    bool checkWind(BtkVec3d& v, const char* tag) const
+    {
+        return (!std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && v.length2() <= 40000.0) ||
+               resetInvalidWind(v, tag);
+    }
+    // Logs the invalid stage result and zeroes it; false.
+    bool resetInvalidWind(BtkVec3d& v, const char* tag) const;
     // What the lee waves among the collected items answer at a point: their velocities and
     // rotor turbulence weighted by along-wind and lateral weight, the sum of the weights,
     // the lateral weight of the last answer, and whether waves of different scan lines met.

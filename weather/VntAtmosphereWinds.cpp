@@ -97,10 +97,8 @@ bool VntAtmosphere::leftOutHolds(double latitude, double longitude, double altit
 
 // An invalid stage result (not a number, or faster than 200 m/s) is logged and zeroed; the
 // following stages go on from zero.
-bool VntAtmosphere::checkWind(BtkVec3d& v, const char* tag) const
+bool VntAtmosphere::resetInvalidWind(BtkVec3d& v, const char* tag) const
 {
-    if (!std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && v.length2() <= 40000.0)
-        return true;
     logWarning() << "VntAtmosphere::getWinds() (" << tag << ") Invalid wind vector: " << Vnt::vectorLogForm(v);
     v = BtkVec3d();
     return false;
