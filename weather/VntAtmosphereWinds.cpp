@@ -138,8 +138,13 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     if (!items_.empty()) {
         lift = -9999.0;
         for (VntSpatialItem* item : items_) {
-            if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
-                lift = std::max(lift, static_cast<VntAirmass*>(item)->verticalSpeed(latitude, longitude, altitude));
+            if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
+                continue;
+            auto* mass = static_cast<VntAirmass*>(item);
+            // An item that cannot beat the lift found so far changes nothing.
+            if (lift > 0.0 && !exhaustiveQueries && mass->highestLift() < lift)
+                continue;
+            lift = std::max(lift, mass->verticalSpeed(latitude, longitude, altitude));
         }
         if (lift == -9999.0)
             lift = 0.0;

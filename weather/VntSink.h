@@ -16,6 +16,8 @@ public:
     bool reachAltitudes(double south, double west, double north, double east, double& lowest,
                         double& highest) const override;
     double turbulence(double latitude, double longitude, double altitude) override;
+    // A sink of positive strength that ages forwards only sinks (up to rounding).
+    double highestLift() const override;
 
     // Wall-clock ms since birth at the time of day nowMs; a day that restarted at local
     // midnight since the birth is counted in.
