@@ -42,9 +42,6 @@ public:
     // The same, testing every entry of the leaf (the reference the cells are checked against).
     void queryWholeLeaf(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
 
-    // The leaf whose cell holds the point (the first child in quadrant order at each level),
-    // or null.
-    const VntQuadTile* leafAt(double latitude, double longitude) const;
     // Counts every insertion, removal and deleted tile of any tree: what was learnt of a
     // tree's items holds while it stays the same.
     static uint64_t changeCount() { return changes_.load(std::memory_order_relaxed); }
@@ -78,9 +75,11 @@ public:
     static constexpr int kCells = 16;
 
 private:
-    // True when this leaf is now empty and its parent should delete it.
+    // The insertion with its order (the insertions counted so far).
     void insert(VntSpatialItem* item, uint64_t order);
+    // True when this leaf is now empty and its parent should delete it.
     bool removeFromLeaf(VntSpatialItem* item);
+    const VntQuadTile* leafAt(double latitude, double longitude) const;
     static void changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
     static std::atomic<uint64_t> changes_;
     static std::atomic<uint64_t> insertions_;
