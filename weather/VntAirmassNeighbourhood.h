@@ -31,6 +31,8 @@ public:
     void queryAt(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
     bool leftOutHolds(double latitude, double longitude, int32_t kindMask) const;
 
+    uint64_t lastUse = 0; // the owner's count of the query that last took items from here
+
 private:
     struct Listed
     {

@@ -179,7 +179,7 @@ public:
 
     const VntAirmassTree* airmassTree() const { return airmassTree_.get(); }
     // Whether the last query took its items from the box kept around a point close by.
-    bool lastQueryFromNeighbourhood() const { return fromNeighbourhood_; }
+    bool lastQueryFromNeighbourhood() const { return fromNeighbourhood_ != nullptr; }
     VntTerrainSurface* terrain() const { return terrain_; }
     VntCloudHost* cloudGroup() const { return cloudGroup_; }
 
@@ -282,9 +282,10 @@ private:
     VntStdAtmosphere standard_;
     VntInterpTable logTable_; // ln(x) for x = 0..1000
     std::vector<VntSpatialItem*> items_; // scratch list of one query, kept to avoid allocation
-    // The items around a point that the following queries close by take theirs from; made
+    // The items around points that the following queries close by take theirs from; made
     // when a query comes close to the previous one.
-    VntAirmassNeighbourhood neighbourhood_;
-    bool fromNeighbourhood_ = false; // the last collectItems took its items from there
+    VntAirmassNeighbourhood neighbourhoods_[4];
+    const VntAirmassNeighbourhood* fromNeighbourhood_ = nullptr; // where the last collectItems took its items
+    uint64_t queryCount_ = 0;                                    // queries that took their items from a box
     double lastLatitude_ = NAN, lastLongitude_ = NAN, lastAltitude_ = NAN; // of the last query
 };

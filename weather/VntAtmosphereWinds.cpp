@@ -58,29 +58,44 @@ void VntAtmosphere::getLayerWind(double altitudeM, BtkVec3d& vector, float& stre
 void VntAtmosphere::collectItems(double latitude, double longitude, double altitude)
 {
     items_.clear();
-    fromNeighbourhood_ = false;
+    fromNeighbourhood_ = nullptr;
     if (!airmassTree_)
         return;
     if (exhaustiveQueries) {
         airmassTree_->root->queryWholeLeaf(latitude, longitude, VntSpatialItem::AIRMASS, items_);
         return;
     }
-    // A query within a quarter of the box of the one before starts a run of queries close
-    // together (an aircraft's panels): make the box there for the run.
-    if (!neighbourhood_.covers(latitude, longitude, altitude)) {
+    // The box of the run the query belongs to; else a query within a quarter of a box of
+    // the one before starts a run of queries close together (an aircraft's panels): make a
+    // box there for the run, in place of the one longest unused. Several boxes serve
+    // aircraft whose sub-steps take turns (a towplane and its glider).
+    VntAirmassNeighbourhood* box = nullptr;
+    for (VntAirmassNeighbourhood& kept : neighbourhoods_)
+        if (kept.covers(latitude, longitude, altitude)) {
+            box = &kept;
+            break;
+        }
+    if (!box) {
         const double halfLatitude = VntAirmassNeighbourhood::halfWidthM * Vnt::degPerM;
         const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
         if (std::fabs(latitude - lastLatitude_) < 0.25 * halfLatitude &&
             std::fabs(longitude - lastLongitude_) < 0.25 * halfLongitude &&
-            std::fabs(altitude - lastAltitude_) < 0.25 * VntAirmassNeighbourhood::halfHeightM)
-            neighbourhood_.make(*airmassTree_->root, latitude, longitude, altitude);
+            std::fabs(altitude - lastAltitude_) < 0.25 * VntAirmassNeighbourhood::halfHeightM) {
+            VntAirmassNeighbourhood* oldest = &neighbourhoods_[0];
+            for (VntAirmassNeighbourhood& kept : neighbourhoods_)
+                if (kept.lastUse < oldest->lastUse)
+                    oldest = &kept;
+            if (oldest->make(*airmassTree_->root, latitude, longitude, altitude))
+                box = oldest;
+        }
     }
     lastLatitude_ = latitude;
     lastLongitude_ = longitude;
     lastAltitude_ = altitude;
-    if (neighbourhood_.covers(latitude, longitude, altitude)) {
-        neighbourhood_.queryAt(latitude, longitude, VntSpatialItem::AIRMASS, items_);
-        fromNeighbourhood_ = true;
+    if (box) {
+        box->lastUse = ++queryCount_;
+        box->queryAt(latitude, longitude, VntSpatialItem::AIRMASS, items_);
+        fromNeighbourhood_ = box;
     } else {
         airmassTree_->root->queryAt(latitude, longitude, altitude, VntSpatialItem::AIRMASS, items_);
     }
@@ -91,7 +106,7 @@ bool VntAtmosphere::leftOutHolds(double latitude, double longitude, double altit
     if (exhaustiveQueries || !airmassTree_)
         return false;
     if (fromNeighbourhood_)
-        return neighbourhood_.leftOutHolds(latitude, longitude, kindMask);
+        return fromNeighbourhood_->leftOutHolds(latitude, longitude, kindMask);
     return airmassTree_->root->leftOutHolds(latitude, longitude, altitude, kindMask);
 }
 

@@ -231,8 +231,10 @@ void spreadSinkAges(DemoAir& air, std::mt19937& random)
     }
 }
 
-// The winds and turbulence at a point, exhaustive and fast at one instant, bit for bit.
-void expectSameAsExhaustive(DemoAir& air, double la, double lo, double altitude, const VntSurfaceQuery& query)
+// The winds and turbulence at a point, exhaustive and fast at one instant, bit for bit;
+// fromBox tells whether the fast winds took their items from a box.
+void expectSameAsExhaustive(DemoAir& air, double la, double lo, double altitude, const VntSurfaceQuery& query,
+                            bool& fromBox)
 {
     const VntAirmassClock::Hold instant(uint32_t(12.0 * 3600000.0), frozenTimeOfDayMs, 1.0);
     air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = true;
@@ -240,6 +242,7 @@ void expectSameAsExhaustive(DemoAir& air, double la, double lo, double altitude,
     const double expectedTurbulence = air.atmosphere->getTurbulence(la, lo, altitude, query);
     air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = false;
     const BtkVec3d got = air.atmosphere->getWinds(la, lo, altitude, query);
+    fromBox = air.atmosphere->lastQueryFromNeighbourhood();
     ASSERT_TRUE(sameBits(got.x, expected.x) && sameBits(got.y, expected.y) && sameBits(got.z, expected.z))
         << la << " " << lo << " " << altitude;
     ASSERT_TRUE(sameBits(air.atmosphere->getTurbulence(la, lo, altitude, query), expectedTurbulence))
@@ -301,10 +304,11 @@ TEST(AirmassCells, PanelRunsAnswerAsTheExhaustiveQueries)
                 const double side = panel * metre;
                 const double pla = la - side * std::sin(heading), plo = lo + side * std::cos(heading) / cosLatitude;
                 const double pal = altitude + 0.2 * panel;
-                expectSameAsExhaustive(air, pla, plo, pal, query);
+                bool boxed = false;
+                expectSameAsExhaustive(air, pla, plo, pal, query, boxed);
                 if (::testing::Test::HasFatalFailure())
                     return;
-                fromBox += air.atmosphere->lastQueryFromNeighbourhood();
+                fromBox += boxed;
                 const BtkVec3d wind = air.atmosphere->getWinds(pla, plo, pal, query);
                 lifting += wind.z < -0.5;
                 ++queries;
@@ -358,4 +362,45 @@ TEST(AirmassCells, ItemsLeftOutOfABoxAnswerNothingInIt)
     EXPECT_GT(leftOut, 4 * kept) << "the box keeps few of the items whose box holds its middle";
     EXPECT_GT(kept, 1000);
     EXPECT_GT(beyondReach, 1000) << "and of those, many reach only part of it";
+}
+
+// A towplane and its glider take turns with their sub-steps: each keeps its box, the
+// answers stay those of the exhaustive queries, and nearly every query takes its items
+// from a box.
+TEST(AirmassCells, AircraftTakingTurnsKeepTheirBoxes)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    std::mt19937 random(71);
+    spreadSinkAges(air, random);
+    const VntAirmassTree& tree = *air.atmosphere->airmassTree();
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double metre = Vnt::degPerM;
+    int fromBox = 0, queries = 0;
+    for (int run = 0; run < 40; ++run) {
+        // The towplane 60 m ahead of the glider and 20 m above it, heading north.
+        double la = tree.south + (0.1 + 0.8 * u(random)) * (tree.north - tree.south);
+        const double lo = tree.west + (0.1 + 0.8 * u(random)) * (tree.east - tree.west);
+        VntSurfaceQuery query;
+        query.maximumError = 5.0f;
+        ASSERT_TRUE(air.surface->querySurface(la, lo, query));
+        const double altitude = query.elevation + 300.0 + 2000.0 * u(random);
+        for (int step = 0; step < 100; ++step) {
+            la += 0.7 * metre;
+            for (double ahead : {60.0, 0.0})
+                for (int panel = -9; panel <= 9; ++panel) {
+                    const double pla = la + ahead * metre;
+                    const double plo = lo + panel * metre / std::cos(la * Vnt::degToRad);
+                    bool boxed = false;
+                    expectSameAsExhaustive(air, pla, plo, altitude + ahead / 3.0 + 0.2 * panel, query, boxed);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    fromBox += boxed;
+                    ++queries;
+                }
+        }
+    }
+    // One box for both would be made anew at every turn: two queries of 19 without one.
+    EXPECT_GT(fromBox, queries * 97 / 100) << fromBox << " of " << queries;
 }
