@@ -263,7 +263,6 @@ TEST(AirmassCells, PanelRunsAnswerAsTheExhaustiveQueries)
     std::mt19937 random(53);
     spreadSinkAges(air, random);
     const VntAirmassTree& tree = *air.atmosphere->airmassTree();
-    const double leafHeight = (tree.north - tree.south) / double(1 << tree.deepestLevel);
     const double leafWidth = (tree.east - tree.west) / double(1 << tree.deepestLevel);
     std::uniform_real_distribution<double> u(0.0, 1.0), lat(tree.south, tree.north), lon(tree.west, tree.east);
     const double metre = Vnt::degPerM;
