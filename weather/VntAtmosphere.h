@@ -284,7 +284,7 @@ private:
     std::vector<VntSpatialItem*> items_; // scratch list of one query, kept to avoid allocation
     // The items around points that the following queries close by take theirs from; made
     // when a query comes close to the previous one.
-    VntAirmassNeighbourhood neighbourhoods_[4];
+    VntAirmassNeighbourhood neighbourhoods_[8];
     const VntAirmassNeighbourhood* fromNeighbourhood_ = nullptr; // where the last collectItems took its items
     uint64_t queryCount_ = 0;                                    // queries that took their items from a box
     double lastLatitude_ = NAN, lastLongitude_ = NAN, lastAltitude_ = NAN; // of the last query

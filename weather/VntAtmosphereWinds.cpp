@@ -68,7 +68,7 @@ void VntAtmosphere::collectItems(double latitude, double longitude, double altit
     // The box of the run the query belongs to; else a query within a quarter of a box of
     // the one before starts a run of queries close together (an aircraft's panels): make a
     // box there for the run, in place of the one longest unused. Several boxes serve
-    // aircraft whose sub-steps take turns (a towplane and its glider).
+    // aircraft whose sub-steps take turns (a towplane and its glider, other gliders).
     VntAirmassNeighbourhood* box = nullptr;
     for (VntAirmassNeighbourhood& kept : neighbourhoods_)
         if (kept.covers(latitude, longitude, altitude)) {
