@@ -11,4 +11,6 @@ public:
     virtual double verticalSpeed(double latitude, double longitude, double altitude) = 0;
     // Turbulence intensity (>= 0) at the point.
     virtual double turbulence(double latitude, double longitude, double altitude) = 0;
+    // No point gets more vertical speed than this (m/s) from the item now.
+    virtual double highestLift() const { return HUGE_VAL; }
 };

@@ -28,12 +28,14 @@
 #include "base/VntStdAtmosphere.h"
 #include "base/VntTerrainSurface.h"
 #include "engine/GngRenderNode.h"
+#include "weather/VntAirmassNeighbourhood.h"
 #include "weather/VntAirmassTree.h"
 #include "weather/VntSink.h"
 #include "weather/VntThermal.h"
 #include "weather/VntThermalMap.h"
 #include "weather/VntWaveGen.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,8 @@ public:
     void applyFog(VntAtmospherePainter& painter) const;
 
     const VntAirmassTree* airmassTree() const { return airmassTree_.get(); }
+    // Whether the last query took its items from the box kept around a point close by.
+    bool lastQueryFromNeighbourhood() const { return fromNeighbourhood_ != nullptr; }
     VntTerrainSurface* terrain() const { return terrain_; }
     VntCloudHost* cloudGroup() const { return cloudGroup_; }
 
@@ -228,7 +232,13 @@ private:
     double tableAltitude(double altitude) const { return researchFixedAltitude ? researchAltitude : altitude; }
     void randomPoint(double latitude, double longitude, double& pointLatitude, double& pointLongitude) const;
     void removeThermal(VntThermal* thermal);
-    bool checkWind(BtkVec3d& v, const char* tag) const;
+    bool checkWind(BtkVec3d& v, const char* tag) const
+    {
+        return (!std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && v.length2() <= 40000.0) ||
+               resetInvalidWind(v, tag);
+    }
+    // Logs the invalid stage result and zeroes it; false.
+    bool resetInvalidWind(BtkVec3d& v, const char* tag) const;
     // What the lee waves among the collected items answer at a point: their velocities and
     // rotor turbulence weighted by along-wind and lateral weight, the sum of the weights,
     // the lateral weight of the last answer, and whether waves of different scan lines met.
@@ -243,6 +253,8 @@ private:
     // The items at the point into items_; those whose column misses the altitude are left
     // out (they would answer no lift and no turbulence).
     void collectItems(double latitude, double longitude, double altitude);
+    // Whether an item that collectItems left out, of the kinds, has a box holding the point.
+    bool leftOutHolds(double latitude, double longitude, double altitude, int32_t kindMask) const;
     double tableLog(double x) const;
     void readWeather(const VntSituation& situation);
     void buildState();
@@ -270,4 +282,10 @@ private:
     VntStdAtmosphere standard_;
     VntInterpTable logTable_; // ln(x) for x = 0..1000
     std::vector<VntSpatialItem*> items_; // scratch list of one query, kept to avoid allocation
+    // The items around points that the following queries close by take theirs from; made
+    // when a query comes close to the previous one.
+    VntAirmassNeighbourhood neighbourhoods_[8];
+    const VntAirmassNeighbourhood* fromNeighbourhood_ = nullptr; // where the last collectItems took its items
+    uint64_t queryCount_ = 0;                                    // queries that took their items from a box
+    double lastLatitude_ = NAN, lastLongitude_ = NAN, lastAltitude_ = NAN; // of the last query
 };

@@ -2,6 +2,7 @@
 #include "weather/VntAtmosphere.h"
 
 #include "base/BtkLogger.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntLogForm.h"
 #include "weather/VntWave.h"
 
@@ -57,20 +58,62 @@ void VntAtmosphere::getLayerWind(double altitudeM, BtkVec3d& vector, float& stre
 void VntAtmosphere::collectItems(double latitude, double longitude, double altitude)
 {
     items_.clear();
+    fromNeighbourhood_ = nullptr;
     if (!airmassTree_)
         return;
-    if (exhaustiveQueries)
+    if (exhaustiveQueries) {
         airmassTree_->root->queryWholeLeaf(latitude, longitude, VntSpatialItem::AIRMASS, items_);
-    else
+        return;
+    }
+    // The box of the run the query belongs to; else a query within a quarter of a box of
+    // the one before starts a run of queries close together (an aircraft's panels): make a
+    // box there for the run, in place of the one longest unused. Several boxes serve
+    // aircraft whose sub-steps take turns (a towplane and its glider, other gliders).
+    VntAirmassNeighbourhood* box = nullptr;
+    for (VntAirmassNeighbourhood& kept : neighbourhoods_)
+        if (kept.covers(latitude, longitude, altitude)) {
+            box = &kept;
+            break;
+        }
+    if (!box) {
+        const double halfLatitude = VntAirmassNeighbourhood::halfWidthM * Vnt::degPerM;
+        const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
+        if (std::fabs(latitude - lastLatitude_) < 0.25 * halfLatitude &&
+            std::fabs(longitude - lastLongitude_) < 0.25 * halfLongitude &&
+            std::fabs(altitude - lastAltitude_) < 0.25 * VntAirmassNeighbourhood::halfHeightM) {
+            VntAirmassNeighbourhood* oldest = &neighbourhoods_[0];
+            for (VntAirmassNeighbourhood& kept : neighbourhoods_)
+                if (kept.lastUse < oldest->lastUse)
+                    oldest = &kept;
+            if (oldest->make(*airmassTree_->root, latitude, longitude, altitude))
+                box = oldest;
+        }
+    }
+    lastLatitude_ = latitude;
+    lastLongitude_ = longitude;
+    lastAltitude_ = altitude;
+    if (box) {
+        box->lastUse = ++queryCount_;
+        box->queryAt(latitude, longitude, VntSpatialItem::AIRMASS, items_);
+        fromNeighbourhood_ = box;
+    } else {
         airmassTree_->root->queryAt(latitude, longitude, altitude, VntSpatialItem::AIRMASS, items_);
+    }
+}
+
+bool VntAtmosphere::leftOutHolds(double latitude, double longitude, double altitude, int32_t kindMask) const
+{
+    if (exhaustiveQueries || !airmassTree_)
+        return false;
+    if (fromNeighbourhood_)
+        return fromNeighbourhood_->leftOutHolds(latitude, longitude, kindMask);
+    return airmassTree_->root->leftOutHolds(latitude, longitude, altitude, kindMask);
 }
 
 // An invalid stage result (not a number, or faster than 200 m/s) is logged and zeroed; the
 // following stages go on from zero.
-bool VntAtmosphere::checkWind(BtkVec3d& v, const char* tag) const
+bool VntAtmosphere::resetInvalidWind(BtkVec3d& v, const char* tag) const
 {
-    if (!std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && v.length2() <= 40000.0)
-        return true;
     logWarning() << "VntAtmosphere::getWinds() (" << tag << ") Invalid wind vector: " << Vnt::vectorLogForm(v);
     v = BtkVec3d();
     return false;
@@ -102,22 +145,27 @@ VntAtmosphere::WaveSums VntAtmosphere::sumWaves(double latitude, double longitud
 
 BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
+    // Every item of the query ages by the same instant, and the clocks are read once.
+    const VntAirmassClock::Hold instant;
     // The strongest vertical air of the thermals and sinks at the point wins.
     collectItems(latitude, longitude, altitude);
     double lift = 0.0;
     if (!items_.empty()) {
         lift = -9999.0;
         for (VntSpatialItem* item : items_) {
-            if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
-                lift = std::max(lift, static_cast<VntAirmass*>(item)->verticalSpeed(latitude, longitude, altitude));
+            if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
+                continue;
+            auto* mass = static_cast<VntAirmass*>(item);
+            // An item that cannot beat the lift found so far changes nothing.
+            if (lift > 0.0 && !exhaustiveQueries && mass->highestLift() < lift)
+                continue;
+            lift = std::max(lift, mass->verticalSpeed(latitude, longitude, altitude));
         }
         if (lift == -9999.0)
             lift = 0.0;
         // Sinking air wins only where no item left out holds the point: that one would
         // have answered 0.
-        if (lift < 0.0 && !exhaustiveQueries &&
-            airmassTree_->root->leftOutHolds(latitude, longitude, altitude,
-                                             VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+        if (lift < 0.0 && leftOutHolds(latitude, longitude, altitude, VntSpatialItem::THERMAL | VntSpatialItem::SINK))
             lift = 0.0;
     }
 
@@ -166,6 +214,7 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
 
 double VntAtmosphere::getTurbulence(double latitude, double longitude, double altitude, const VntSurfaceQuery& query)
 {
+    const VntAirmassClock::Hold instant;
     collectItems(latitude, longitude, altitude);
     double largest = 0.0; // as the items left out answer
     for (VntSpatialItem* item : items_) {

@@ -24,8 +24,12 @@ VntQuadTile::VntQuadTile(VntQuadTile* parentTile, int q)
     parent->children[q] = this;
 }
 
+std::atomic<uint64_t> VntQuadTile::changes_{0};
+std::atomic<uint64_t> VntQuadTile::insertions_{0};
+
 VntQuadTile::~VntQuadTile()
 {
+    changed();
     for (VntQuadTile*& child : children) {
         delete child;
         child = nullptr;
@@ -39,9 +43,15 @@ bool VntQuadTile::isLeaf() const
 
 void VntQuadTile::insert(VntSpatialItem* item)
 {
+    changed();
+    insert(item, insertions_.fetch_add(1, std::memory_order_relaxed));
+}
+
+void VntQuadTile::insert(VntSpatialItem* item, uint64_t order)
+{
     if (isLeaf()) {
         items.push_back({item->minLatitude, item->minLongitude, item->maxLatitude, item->maxLongitude, item->kind,
-                         item});
+                         item, order});
         indexCells(-1, items.size() - 1);
         return;
     }
@@ -50,7 +60,7 @@ void VntQuadTile::insert(VntSpatialItem* item)
             new VntQuadTile(this, q); // enters itself into the slot
         VntQuadTile* child = children[q];
         if (item->boxOverlaps(child->south, child->west, child->north, child->east))
-            child->insert(item);
+            child->insert(item, order);
     }
 }
 
@@ -70,6 +80,7 @@ bool VntQuadTile::removeFromLeaf(VntSpatialItem* item)
 
 void VntQuadTile::remove(VntSpatialItem* item)
 {
+    changed();
     if (isLeaf()) {
         removeFromLeaf(item);
         return;

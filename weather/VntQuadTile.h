@@ -5,6 +5,7 @@
 
 #include "base/BtkObject.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // The same, testing every entry of the leaf (the reference the cells are checked against).
     void queryWholeLeaf(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const;
 
+    // Counts every insertion, removal and deleted tile of any tree: what was learnt of a
+    // tree's items holds while it stays the same.
+    static uint64_t changeCount() { return changes_.load(std::memory_order_relaxed); }
+
     bool isLeaf() const;
     bool contains(double latitude, double longitude) const
     {
@@ -61,6 +66,7 @@ public:
         double minLatitude, minLongitude, maxLatitude, maxLongitude;
         int32_t kind;
         VntSpatialItem* item;
+        uint64_t order; // of the insertion: entries of any leaves sort into the leaves' order
     };
     std::vector<Entry> items; // leaves only
 
@@ -69,9 +75,14 @@ public:
     static constexpr int kCells = 16;
 
 private:
+    // The insertion with its order (the insertions counted so far).
+    void insert(VntSpatialItem* item, uint64_t order);
     // True when this leaf is now empty and its parent should delete it.
     bool removeFromLeaf(VntSpatialItem* item);
     const VntQuadTile* leafAt(double latitude, double longitude) const;
+    static void changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
+    static std::atomic<uint64_t> changes_;
+    static std::atomic<uint64_t> insertions_;
     // Brings the cell lists up to date after `removed` (an index the entries had, or -1) was
     // erased and the entries from firstNew on were added.
     void indexCells(long removed, size_t firstNew);

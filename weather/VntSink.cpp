@@ -1,7 +1,7 @@
 #include "weather/VntSink.h"
 
-#include "base/BtkSimContext.h"
 #include "base/BtkTimer.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntLiftProfiles.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ double VntSink::ageFraction() const
 {
     if (life <= 0.0f)
         return 1.0;
-    return ageMs(timeOfDayMs()) / 1000.0 * BtkSimContext::current().timeScale() / life;
+    return ageMs(VntAirmassClock::timeOfDayMs()) / 1000.0 * VntAirmassClock::timeScale() / life;
 }
 
 bool VntSink::relativeRadius(double pointLatitude, double pointLongitude, double altitude, double& r,
@@ -81,6 +81,18 @@ bool VntSink::reachAltitudes(double, double, double, double, double& lowest, dou
     lowest = base;
     highest = top;
     return true;
+}
+
+double VntSink::highestLift() const
+{
+    // The profile is at most 0 through the life (age fractions 0..1, which a birth within
+    // the day and a time scale of 0 or more keep, the time of day being never negative):
+    // the lift is 0 or less but for the rounding of the interpolation, a few units in the
+    // last place of the profile's values, times the strength.
+    if (strength >= 0.0f && strength <= 1000.0f && birth >= 0.0 && birth < msPerDay &&
+        !(VntAirmassClock::timeScale() < 0.0))
+        return 1e-9;
+    return HUGE_VAL;
 }
 
 double VntSink::verticalSpeed(double pointLatitude, double pointLongitude, double altitude)

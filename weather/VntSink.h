@@ -16,13 +16,16 @@ public:
     bool reachAltitudes(double south, double west, double north, double east, double& lowest,
                         double& highest) const override;
     double turbulence(double latitude, double longitude, double altitude) override;
+    // A sink of positive strength that ages forwards only sinks (up to rounding).
+    double highestLift() const override;
 
     // Wall-clock ms since birth at the time of day nowMs; a day that restarted at local
     // midnight since the birth is counted in.
     double ageMs(double nowMs) const;
     // Wall-clock ms since local midnight (Btk::timeOfDay, cheaply).
     static double timeOfDayMs();
-    // Age as a fraction of the life at the current time of day, speed-up included.
+    // Age as a fraction of the life at the current time of day (held through one air
+    // query), speed-up included.
     double ageFraction() const;
 
     float strength;   // m/s

@@ -23,6 +23,16 @@ inline BtkVec3d earthCentred(double latitude, double longitude, double altitude)
 }
 } // namespace Vnt
 
+// A latitude/longitude box (degrees), edges included.
+struct VntLatLonBox
+{
+    double south, west, north, east;
+    bool contains(double latitude, double longitude) const
+    {
+        return latitude >= south && latitude <= north && longitude >= west && longitude <= east;
+    }
+};
+
 class VntSpatialItem : public BtkObject
 {
 public:
@@ -57,6 +67,19 @@ public:
         lowest = -HUGE_VAL;
         highest = HUGE_VAL;
         return true;
+    }
+
+    // Whether the item may hold a point of the box between the altitudes lowest and highest
+    // (m); false only where it holds none, so that it would answer as outside everywhere in
+    // there. Where it may, reach is a box outside of which it holds no point between those
+    // altitudes (at least its own box).
+    virtual bool mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const
+    {
+        reach = {minLatitude, minLongitude, maxLatitude, maxLongitude};
+        double low = -HUGE_VAL, high = HUGE_VAL;
+        if (!reachAltitudes(box.south, box.west, box.north, box.east, low, high) || low > high)
+            return false;
+        return !(low > highest || high < lowest);
     }
 
     double minLatitude = 9999.0, minLongitude = 9999.0;   // degrees, south-west corner

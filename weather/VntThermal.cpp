@@ -1,7 +1,7 @@
 #include "weather/VntThermal.h"
 
 #include "base/BtkRandom.h"
-#include "base/BtkSimContext.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntCloudData.h"
 #include "weather/VntLiftProfiles.h"
@@ -11,7 +11,7 @@
 
 uint32_t VntThermal::now()
 {
-    return uint32_t(int64_t(BtkSimContext::current().simulationTimeMs()));
+    return VntAirmassClock::simulationMs();
 }
 
 VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longitude, double base, float height,
@@ -217,6 +217,41 @@ bool VntThermal::reachAltitudes(double south, double west, double north, double 
     lowest = low;
     highest = high;
     return reaches;
+}
+
+bool VntThermal::mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const
+{
+    reach = {minLatitude, minLongitude, maxLatitude, maxLongitude};
+    if (core.empty() || radius <= 0.0f)
+        return false; // holds no point
+    const double k = Vnt::degToRad;
+    if (core.size() < 2 || !(cosBelow_ > 0.0) || !((maxLatitude - minLatitude) * k < 0.1) ||
+        !((maxLongitude - minLongitude) * k < 0.1) || !(lowest <= highest))
+        return true;
+    const double low = std::max(lowest, base()), high = std::min(highest, top());
+    if (low > high)
+        return false; // the column ends below or starts above
+    // Between the two altitudes the core runs along its polyline: its box is that of the
+    // stretch's ends and the polyline points in between. A point farther from it than 1.01
+    // times the largest reach there (as in reachAltitudes) is farther than the reach.
+    const double reachM = radius * (1.0 + (high - base()) / 5000.0);
+    const double rad = Vnt::earthRadius + low;
+    if (!(rad > 0.0) || !std::isfinite(reachM))
+        return true;
+    const BtkVec3d from = getCorePosition(low), to = getCorePosition(high);
+    double coreSouth = std::min(from.x, to.x), coreNorth = std::max(from.x, to.x);
+    double coreWest = std::min(from.y, to.y), coreEast = std::max(from.y, to.y);
+    for (const BtkVec3d& point : core) {
+        if (point.z >= low && point.z <= high) {
+            coreSouth = std::min(coreSouth, point.x);
+            coreNorth = std::max(coreNorth, point.x);
+            coreWest = std::min(coreWest, point.y);
+            coreEast = std::max(coreEast, point.y);
+        }
+    }
+    const double dLatitude = 1.01 * std::max(0.0, reachM) / (rad * k), dLongitude = dLatitude / cosBelow_;
+    reach = {coreSouth - dLatitude, coreWest - dLongitude, coreNorth + dLatitude, coreEast + dLongitude};
+    return !(reach.south > box.north || reach.north < box.south || reach.west > box.east || reach.east < box.west);
 }
 
 void VntThermal::buildCoreShape()

@@ -30,6 +30,9 @@ public:
     // From the core's segments, each widened by the column's largest reach along it.
     bool reachAltitudes(double south, double west, double north, double east, double& lowest,
                         double& highest) const override;
+    // From the stretch of the core between the two altitudes, widened by its largest reach
+    // there, which is also the reach box.
+    bool mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const override;
 
     // (latitude, longitude, altitude) of the centre line at the altitude.
     BtkVec3d getCorePosition(double altitude) const;
@@ -46,7 +49,7 @@ public:
     bool hasCloud() const { return cloud.valid(); }
     double base() const { return core.empty() ? -9999.0 : core.front().z; }
     double top() const { return core.empty() ? -9999.0 : core.back().z; }
-    // ms of the simulation clock, as the thermal reads it.
+    // ms of the simulation clock, as the thermal reads it (held through one air query).
     static uint32_t now();
 
     std::vector<BtkVec3d> core; // (latitude, longitude, altitude) from base to top

@@ -1,10 +1,12 @@
 // The atmosphere's hot paths over a 32 km square area like the demo scenery's, with 1000
 // thermals and 1000 sinks in the airmass quadtree: getWinds at random points (time and heap
-// allocations per query) and refreshThermals as the flight screen calls it (time per call,
-// the simulation clock advancing by the refresh period each call).
+// allocations per query), along the demo glider's path (per query) and refreshThermals as
+// the flight screen calls it (time per call, the simulation clock advancing by the refresh
+// period each call).
 #include "base/BtkRandom.h"
 #include "base/BtkSimContext.h"
 #include "base/VntTerrainSurface.h"
+#include "flight/VntAirVelocity.h"
 #include "flight/VntAircraftState.h"
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmosphere.h"
@@ -210,3 +212,59 @@ static void AtmosphereDemoGliderSubStep(benchmark::State& state)
     state.SetLabel(air ? "1000 thermals, 1000 sinks, two wind layers" : "calm air");
 }
 BENCHMARK(AtmosphereDemoGliderSubStep)->Arg(1)->Arg(0);
+
+namespace {
+// Passes the flight parts' questions on to the field and keeps the points they ask at.
+struct RecordedWinds : VntWindField
+{
+    struct Point
+    {
+        double latitude, longitude, altitude;
+        VntSurfaceQuery query;
+    };
+    BtkVec3d getWinds(double latitude, double longitude, double altitude, const VntSurfaceQuery& query) override
+    {
+        points.push_back({latitude, longitude, altitude, query});
+        return atmosphere->getWinds(latitude, longitude, altitude, query);
+    }
+    VntAtmosphere* atmosphere = nullptr;
+    std::vector<Point> points;
+};
+} // namespace
+
+// The sub-step's own queries: the points at which 2000 sub-steps of the demo glider (as in
+// AtmosphereDemoGliderSubStep) asked the field, asked again in their order. Per query.
+static void AtmosphereGetWindsGliderPath(benchmark::State& state)
+{
+    Field field;
+    GliderRig rig;
+    if (!rig.load("vt-trainer", std::string(VT_BENCH_SOURCE_DIR) + "/data")) {
+        state.SkipWithError("demo glider data not found");
+        return;
+    }
+    RecordedWinds recorded;
+    recorded.atmosphere = field.atmosphere.get();
+    rig.latitude = south + 0.02;
+    rig.longitude = (west + east) / 2;
+    rig.startAltitude = 2000.0;
+    const double airspeed = 105.0 * 0.2777778;
+    const GliderRig::Trim trim = rig.trim(airspeed);
+    rig.aircraft.ownControls.elevator = trim.elevator;
+    rig.place(airspeed, trim.alpha, trim.gamma);
+    // Without an atmosphere the parts ask the stand-in field.
+    Vnt::setStandInWindField(&recorded);
+    const int steps = 2000;
+    for (int i = 0; i < steps; ++i)
+        rig.step(0.02);
+    Vnt::setStandInWindField(nullptr);
+    size_t i = 0;
+    for (auto _ : state) {
+        const RecordedWinds::Point& p = recorded.points[i];
+        benchmark::DoNotOptimize(field.atmosphere->getWinds(p.latitude, p.longitude, p.altitude, p.query));
+        if (++i == recorded.points.size())
+            i = 0;
+    }
+    state.counters["queries/sub-step"] = benchmark::Counter(double(recorded.points.size()) / steps);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AtmosphereGetWindsGliderPath);

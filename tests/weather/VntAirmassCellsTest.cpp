@@ -2,13 +2,15 @@
 // items in the same order at random points, on box edges and cell borders, after
 // removals; and over the demo terrain with 1000 thermals and 1000 sinks the atmosphere's
 // winds and turbulence, bit for bit, with the terrain normal fetched only where the ridge
-// band needs it and the thermals' cheap distance bound before their exact test.
+// band needs it and the thermals' cheap distance bound before their exact test; and the box
+// of items kept around a run of queries close together, as an aircraft's panels ask.
 #include "WeatherTestSupport.h"
 
 #include "navdata/VntSituation.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
 #include "terrain/GgTerrainSurface.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntAirmassTree.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntSink.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -211,4 +214,192 @@ TEST(AirmassCells, ColumnsLeftOutByAltitudeAnswerNothingThere)
     root.query(la, lo, VntSpatialItem::AIRMASS, all);
     root.queryAt(la, lo, std::nan(""), VntSpatialItem::AIRMASS, atNaN);
     EXPECT_EQ(atNaN, all);
+}
+
+namespace {
+
+// Sinks at every stage of their lives under a frozen clock: the winds of two queries at one
+// instant can be compared bit for bit.
+constexpr double frozenTimeOfDayMs = 50000000.0;
+
+void spreadSinkAges(DemoAir& air, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (const BtkRefPtr<VntSink>& sink : air.atmosphere->sinks) {
+        sink->life = float(600.0 + 1200.0 * u(random));
+        sink->birth = frozenTimeOfDayMs - u(random) * 1000.0 * sink->life;
+    }
+}
+
+// The winds and turbulence at a point, exhaustive and fast at one instant, bit for bit;
+// fromBox tells whether the fast winds took their items from a box.
+void expectSameAsExhaustive(DemoAir& air, double la, double lo, double altitude, const VntSurfaceQuery& query,
+                            bool& fromBox)
+{
+    const VntAirmassClock::Hold instant(uint32_t(12.0 * 3600000.0), frozenTimeOfDayMs, 1.0);
+    air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = true;
+    const BtkVec3d expected = air.atmosphere->getWinds(la, lo, altitude, query);
+    const double expectedTurbulence = air.atmosphere->getTurbulence(la, lo, altitude, query);
+    air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = false;
+    const BtkVec3d got = air.atmosphere->getWinds(la, lo, altitude, query);
+    fromBox = air.atmosphere->lastQueryFromNeighbourhood();
+    ASSERT_TRUE(sameBits(got.x, expected.x) && sameBits(got.y, expected.y) && sameBits(got.z, expected.z))
+        << la << " " << lo << " " << altitude;
+    ASSERT_TRUE(sameBits(air.atmosphere->getTurbulence(la, lo, altitude, query), expectedTurbulence))
+        << la << " " << lo << " " << altitude;
+}
+
+} // namespace
+
+// An aircraft's sub-steps ask the air at each of its panels, a few metres apart, and move on
+// a metre: the box kept around such a run answers as the exhaustive queries do, also where
+// the runs cross leaf edges and the edge of the tree's area, at the tops and bases of the
+// columns, and when items come and go on the way.
+TEST(AirmassCells, PanelRunsAnswerAsTheExhaustiveQueries)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    std::mt19937 random(53);
+    spreadSinkAges(air, random);
+    const VntAirmassTree& tree = *air.atmosphere->airmassTree();
+    const double leafWidth = (tree.east - tree.west) / double(1 << tree.deepestLevel);
+    std::uniform_real_distribution<double> u(0.0, 1.0), lat(tree.south, tree.north), lon(tree.west, tree.east);
+    const double metre = Vnt::degPerM;
+    int fromBox = 0, lifting = 0, queries = 0;
+    for (int run = 0; run < 300; ++run) {
+        // Start anywhere, on a leaf edge, or close to the tree's edge.
+        double la = lat(random), lo = lon(random);
+        if (run % 3 == 1)
+            lo = tree.west + leafWidth * std::floor(1.0 + u(random) * ((1 << tree.deepestLevel) - 1));
+        if (run % 3 == 2)
+            la = tree.south + 30.0 * metre * u(random);
+        VntSurfaceQuery query;
+        query.maximumError = 5.0f;
+        if (!air.surface->querySurface(la, lo, query))
+            continue;
+        double altitude = query.elevation + 3000.0 * u(random);
+        const double heading = 2.0 * M_PI * u(random), climb = 4.0 * (u(random) - 0.5); // m per step
+        const double cosLatitude = std::cos(la * Vnt::degToRad);
+        for (int step = 0; step < 60; ++step) {
+            if (step == 30 && run % 10 == 0) {
+                // A thermal born at the aircraft, and the thermal it flies in gone (freed),
+                // in the middle of the run.
+                air.atmosphere->addThermal(la, lo, query.elevation + 5.0, 2000.0f, 400.0f, 3.0f, 0.0f, 900.0f, -1.0f);
+                std::vector<VntSpatialItem*> here;
+                air.atmosphere->getAirmassItems(la, lo, here);
+                for (const BtkRefPtr<VntThermal>& thermal : air.atmosphere->thermals)
+                    if (thermal.get() != here.back() && std::count(here.begin(), here.end(), thermal.get())) {
+                        thermal->birth = 0;
+                        thermal->life = 1;
+                        break;
+                    }
+                air.atmosphere->refreshThermals(la, lo);
+            }
+            la += 0.7 * metre * std::cos(heading);
+            lo += 0.7 * metre * std::sin(heading) / cosLatitude;
+            altitude += climb;
+            for (int panel = -9; panel <= 9; ++panel) {
+                const double side = panel * metre;
+                const double pla = la - side * std::sin(heading), plo = lo + side * std::cos(heading) / cosLatitude;
+                const double pal = altitude + 0.2 * panel;
+                bool boxed = false;
+                expectSameAsExhaustive(air, pla, plo, pal, query, boxed);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                fromBox += boxed;
+                const BtkVec3d wind = air.atmosphere->getWinds(pla, plo, pal, query);
+                lifting += wind.z < -0.5;
+                ++queries;
+            }
+        }
+    }
+    // The runs along the tree's edge cannot keep a box: a third of them.
+    EXPECT_GT(fromBox, queries / 2) << "the other runs take their items from the box";
+    EXPECT_GT(lifting, queries / 20);
+}
+
+// The box test leaves out only items that answer nothing anywhere in the box, and an item
+// kept answers nothing beyond its reach: at random points of boxes of an aircraft's size,
+// every thermal and sink left out, or out of reach, gives no lift and no turbulence.
+TEST(AirmassCells, ItemsLeftOutOfABoxAnswerNothingInIt)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    std::mt19937 random(61);
+    spreadSinkAges(air, random);
+    const VntAirmassClock::Hold instant(uint32_t(12.0 * 3600000.0), frozenTimeOfDayMs, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 1.0), lat(air.group->south, air.group->north),
+        lon(air.group->west, air.group->east), altitude(0.0, 4000.0);
+    const double metre = Vnt::degPerM;
+    int leftOut = 0, kept = 0, beyondReach = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const double la = lat(random), lo = lon(random), al = altitude(random);
+        const double halfLatitude = 40.0 * metre, halfLongitude = halfLatitude / std::cos(la * Vnt::degToRad);
+        std::vector<VntSpatialItem*> near;
+        air.atmosphere->getAirmassItems(la, lo, near);
+        const VntLatLonBox box{la - halfLatitude, lo - halfLongitude, la + halfLatitude, lo + halfLongitude};
+        for (VntSpatialItem* item : near) {
+            VntLatLonBox reach{0, 0, 0, 0};
+            const bool mayHold = item->mayHoldIn(box, al - 10.0, al + 10.0, reach);
+            kept += mayHold;
+            leftOut += !mayHold;
+            // Beyond its reach, or anywhere when left out, the item answers nothing.
+            auto* mass = static_cast<VntAirmass*>(item);
+            for (int k = 0; k < 20; ++k) {
+                const double pla = la + halfLatitude * (2.0 * u(random) - 1.0);
+                const double plo = lo + halfLongitude * (2.0 * u(random) - 1.0), pal = al + 10.0 * (2.0 * u(random) - 1.0);
+                if (mayHold && reach.contains(pla, plo))
+                    continue;
+                beyondReach += mayHold;
+                ASSERT_EQ(mass->verticalSpeed(pla, plo, pal), 0.0) << pla << " " << plo << " " << pal;
+                ASSERT_EQ(mass->turbulence(pla, plo, pal), 0.0) << pla << " " << plo << " " << pal;
+            }
+        }
+    }
+    EXPECT_GT(leftOut, 4 * kept) << "the box keeps few of the items whose box holds its middle";
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(beyondReach, 1000) << "and of those, many reach only part of it";
+}
+
+// A towplane and its glider take turns with their sub-steps: each keeps its box, the
+// answers stay those of the exhaustive queries, and nearly every query takes its items
+// from a box.
+TEST(AirmassCells, AircraftTakingTurnsKeepTheirBoxes)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    std::mt19937 random(71);
+    spreadSinkAges(air, random);
+    const VntAirmassTree& tree = *air.atmosphere->airmassTree();
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double metre = Vnt::degPerM;
+    int fromBox = 0, queries = 0;
+    for (int run = 0; run < 40; ++run) {
+        // The towplane 60 m ahead of the glider and 20 m above it, heading north.
+        double la = tree.south + (0.1 + 0.8 * u(random)) * (tree.north - tree.south);
+        const double lo = tree.west + (0.1 + 0.8 * u(random)) * (tree.east - tree.west);
+        VntSurfaceQuery query;
+        query.maximumError = 5.0f;
+        ASSERT_TRUE(air.surface->querySurface(la, lo, query));
+        const double altitude = query.elevation + 300.0 + 2000.0 * u(random);
+        for (int step = 0; step < 100; ++step) {
+            la += 0.7 * metre;
+            for (double ahead : {60.0, 0.0})
+                for (int panel = -9; panel <= 9; ++panel) {
+                    const double pla = la + ahead * metre;
+                    const double plo = lo + panel * metre / std::cos(la * Vnt::degToRad);
+                    bool boxed = false;
+                    expectSameAsExhaustive(air, pla, plo, altitude + ahead / 3.0 + 0.2 * panel, query, boxed);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    fromBox += boxed;
+                    ++queries;
+                }
+        }
+    }
+    // One box for both would be made anew at every turn: two queries of 19 without one.
+    EXPECT_GT(fromBox, queries * 97 / 100) << fromBox << " of " << queries;
 }

@@ -2,6 +2,7 @@
 
 #include "base/BtkTimer.h"
 #include "navdata/VntSituation.h"
+#include "weather/VntAirmassClock.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntLiftProfiles.h"
 #include "weather/VntSink.h"
@@ -179,6 +180,36 @@ TEST_F(ThermalItems, Sink_TimeScaleAgesFaster)
     BtkRefPtr<VntSink> sink = sinkOfAge(250.0, 1000.0f);
     clock.scale = 4.0; // 250 s of wall clock are 1000 s of flight: the end of its life
     EXPECT_NEAR(sink->verticalSpeed(lat0, lon0, 2000.0), 0.0, 1e-6);
+}
+
+// A query skips a sink whose highest lift cannot beat the lift it has: the bound holds at
+// every distance, height and age, and a sink that can lift (a negative strength, a time
+// scale running backwards, a birth outside the day) gives no bound.
+TEST_F(ThermalItems, Sink_LiftNeverExceedsItsHighestLift)
+{
+    struct Case
+    {
+        float strength;
+        double timeScale, birthMs;
+        bool bounded;
+    } cases[] = {
+        {2.5f, 1.0, 1000000.0, true},   {0.0f, 4.0, 1000000.0, true},  {-1.5f, 1.0, 1000000.0, false},
+        {2.5f, -1.0, 1000000.0, false}, {2.5f, 1.0, -5000.0, false},   {2.5f, 1.0, 86400000.0, false},
+    };
+    for (const Case& c : cases) {
+        VntSink sink(lat0, lon0, 500.0, 4500.0, 800.0f, c.strength, 1000.0f);
+        sink.birth = c.birthMs;
+        clock.scale = c.timeScale;
+        const double bound = sink.highestLift();
+        EXPECT_EQ(bound < 1.0, c.bounded) << c.strength << " " << c.timeScale << " " << c.birthMs;
+        for (double ageS = 0.0; ageS <= 1300.0; ageS += 13.0)
+            for (double metres = 0.0; metres <= 820.0; metres += 4.1) {
+                const VntAirmassClock::Hold instant(0u, 1000000.0 + ageS * 1000.0, c.timeScale);
+                for (double altitude : {500.0, 510.0, 2000.0, 4490.0})
+                    ASSERT_LE(sink.verticalSpeed(northBy(metres, altitude), lon0, altitude), bound)
+                        << ageS << " s, " << metres << " m, " << altitude << " m";
+            }
+    }
 }
 
 TEST(SinkAge, CountsTheDayRestartingAtMidnight)
