@@ -122,6 +122,13 @@ void drawSector(GngDraw2DTarget& target, float cx, float cy, float rx, float ry,
     target.end();
 }
 
+void drawFilledRect(GngDraw2DTarget& target, float left, float bottom, float right, float top)
+{
+    target.begin(GL_QUADS);
+    quad(target, left, bottom, right, top);
+    target.end();
+}
+
 void drawRoundedRect(GngDraw2DTarget& target, float cx, float cy, float w, float h, float r, int sides)
 {
     float left = cx - w / 2, right = cx + w / 2, bottom = cy - h / 2, top = cy + h / 2;

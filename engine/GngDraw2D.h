@@ -37,6 +37,8 @@ public:
     static GngDraw2DTarget& immediate();
 };
 
+// One quad from (left, bottom) to (right, top), counter-clockwise.
+void drawFilledRect(GngDraw2DTarget& target, float left, float bottom, float right, float top);
 // Triangle fan: the centre, then n points (n >= 2) from angle 0 round to 2 pi again.
 void drawFilledEllipse(GngDraw2DTarget& target, float cx, float cy, float rx, float ry, int n);
 // Line loop of n points at angles i 2 pi / n, i = 1 .. n.

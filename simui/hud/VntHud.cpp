@@ -384,25 +384,17 @@ void VntHud::drawLoadingScreen(float alpha, float progress, const char* message)
     to.texturing(false);
     const GngVec4f dark(0.0f, 0.55f, 0.77f, alpha), light(0.81f, 0.92f, 0.97f, alpha);
     const float W = float(width), H = float(height);
-    auto fill = [&to](float left, float bottom, float right, float top) {
-        to.begin(GL_QUADS);
-        to.vertex(left, bottom);
-        to.vertex(right, bottom);
-        to.vertex(right, top);
-        to.vertex(left, top);
-        to.end();
-    };
     to.setColor(dark);
-    fill(0, 0, W, H);
+    drawFilledRect(to, 0, 0, W, H);
     to.setColor(light);
-    fill(0, 0.4f * H, W, 0.6f * H);
+    drawFilledRect(to, 0, 0.4f * H, W, 0.6f * H);
     if (progress >= 0) {
         const float a = 0.48f * H, d = 0.02f * H + a;
         to.setColor(dark);
         drawRoundedRect(to, 0.5f * W, (d + a) / 2, 0.2f * W, 0.02f * H, 5, 15);
         to.setColor(light);
         for (int i = 0; i < int(progress * 10); ++i)
-            fill(0.4f * W + i * 0.02f * W + 1, a * 1.01f, 0.4f * W + (i + 1) * 0.02f * W - 1, d * 0.99f);
+            drawFilledRect(to, 0.4f * W + i * 0.02f * W + 1, a * 1.01f, 0.4f * W + (i + 1) * 0.02f * W - 1, d * 0.99f);
     }
     to.texturing(true);
     const std::string line = message ? message : "Loading, please wait...";

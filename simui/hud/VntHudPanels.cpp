@@ -52,20 +52,10 @@ struct PanelState
     }
 };
 
-void fillRect(GngDraw2DTarget& target, float left, float bottom, float right, float top)
-{
-    target.begin(GL_QUADS);
-    target.vertex(left, bottom);
-    target.vertex(right, bottom);
-    target.vertex(right, top);
-    target.vertex(left, top);
-    target.end();
-}
-
 void square(GngDraw2DTarget& target, float x, float y, float half, const GngVec4f& colour)
 {
     target.setColor(colour);
-    fillRect(target, x - half, y - half, x + half, y + half);
+    drawFilledRect(target, x - half, y - half, x + half, y + half);
 }
 
 void line(GngDraw2DTarget& target, float x0, float y0, float x1, float y1)
@@ -238,7 +228,7 @@ void VntHud::drawControls(const VntHudView& view)
     to.texturing(false);
     to.setColor(offColour);
     to.polygonMode(GL_LINE);
-    fillRect(to, float(X), float(T - B), float(X + A), float(T));
+    drawFilledRect(to, float(X), float(T - B), float(X + A), float(T));
     to.polygonMode(GL_FILL);
     const float belowY = T - 5 * s - B;
     line(to, float(X), belowY, float(X + A), belowY);
@@ -269,7 +259,7 @@ void VntHud::drawControls(const VntHudView& view)
     square(to, float(X + A / 2 + c.aileron * 0.5 * A), float(T - B / 2 - c.elevator * 0.5 * B), half, white);
     to.setColor(white);
     const float rudderX = float(X + A / 2 + c.rudder * 0.5 * A);
-    fillRect(to, rudderX - half, (T - B) - 7 * s, rudderX + half, (T - B) - 3 * s);
+    drawFilledRect(to, rudderX - half, (T - B) - 7 * s, rudderX + half, (T - B) - 3 * s);
     shownTracks = 0;
     for (const Track& track : tracks) {
         if (!track.shown)
@@ -303,7 +293,7 @@ void VntHud::drawFreeCameraInfo(const VntHudView& view)
     const float s = sc();
     to.texturing(false);
     to.setColor(bandBlue);
-    fillRect(to, 0, 0, float(width), 100 * s);
+    drawFilledRect(to, 0, 0, float(width), 100 * s);
     to.texturing(true);
     const float x = float((2 * width) / 3);
     text(largeFont.get(), 10 * s, 70 * s, white, "Free Flight Camera");
@@ -324,7 +314,7 @@ void VntHud::drawStatusBar(const VntHudView& view)
     const float s = sc();
     to.texturing(false);
     to.setColor(bandBlue);
-    fillRect(to, 0, 0, float(width), 30 * s);
+    drawFilledRect(to, 0, 0, float(width), 30 * s);
     if (view.hasAircraft) {
         const std::string name =
             (view.competitionId.empty() ? std::string() : view.competitionId + " - ") + view.pilotName;
@@ -446,7 +436,7 @@ void VntHud::drawNavigation(const VntHudView& view)
     const double r = std::max(-1.0, std::min(1.0, deviation(target.bearing, view.heading) / 60.0));
     to.texturing(false);
     to.setColor(green);
-    fillRect(to, float(c - scaled(2)), float(a - scaled(2)), float(c + scaled(2)), a + 12 * s);
+    drawFilledRect(to, float(c - scaled(2)), float(a - scaled(2)), float(c + scaled(2)), a + 12 * s);
     drawBar(float(c), float(a), r, false);
 }
 
@@ -475,7 +465,7 @@ void VntHud::drawSpeedToFly(const VntHudView& view)
         std::max(-1.0, std::min(1.0, (view.trueAirspeed * 3.6 - view.speedToFlyAirMass) / 50.0));
     to.texturing(false);
     to.setColor(green);
-    fillRect(to, float(x0 - scaled(2)), float(g - scaled(2)), x0 + 12 * s, float(g + scaled(2)));
+    drawFilledRect(to, float(x0 - scaled(2)), float(g - scaled(2)), x0 + 12 * s, float(g + scaled(2)));
     drawBar(float(g), float(x0), e, true);
 }
 

@@ -1,5 +1,6 @@
 #include "simui/hud/VntTextMessage.h"
 
+#include "engine/GngDraw2D.h"
 #include "simui/widgets/VntWidget.h"
 
 #include <cmath>
@@ -28,16 +29,6 @@ void VntTextMessage::setText(const std::string& newText)
 }
 
 namespace {
-
-void fillRect(GngDraw2DTarget& target, float left, float bottom, float right, float top)
-{
-    target.begin(GL_QUADS);
-    target.vertex(left, bottom);
-    target.vertex(right, bottom);
-    target.vertex(right, top);
-    target.vertex(left, top);
-    target.end();
-}
 
 // Quarter disc of radius r about the corner, from angle a0 over a quarter turn.
 void fillCorner(GngDraw2DTarget& target, float cx, float cy, float r, double a0)
@@ -68,11 +59,11 @@ void VntTextMessage::draw(GngDraw2DTarget& target)
     const float left = x - m, bottom = y - m, right = x + width + m, top = y + height + m;
     target.setColor(colour);
     target.texturing(false);
-    fillRect(target, left, bottom, right, top);
-    fillRect(target, left, top, right, top + r);
-    fillRect(target, left, bottom - r, right, bottom);
-    fillRect(target, left - r, bottom, left, top);
-    fillRect(target, right, bottom, right + r, top);
+    drawFilledRect(target, left, bottom, right, top);
+    drawFilledRect(target, left, top, right, top + r);
+    drawFilledRect(target, left, bottom - r, right, bottom);
+    drawFilledRect(target, left - r, bottom, left, top);
+    drawFilledRect(target, right, bottom, right + r, top);
     fillCorner(target, right, top, r, 0.0);
     fillCorner(target, left, top, r, M_PI / 2);
     fillCorner(target, left, bottom, r, M_PI);
