@@ -11,15 +11,20 @@ bool GngQImageIO::load(GngImage& image)
         logError() << "GngQImageIO::load failed: " << fileName_;
         return false;
     }
-    picture_ = picture_.convertToFormat(QImage::Format_ARGB32);
     const int width = picture_.width(), height = picture_.height();
     image.setWidth(width);
     image.setHeight(height);
     image.setFormat(GngImage::RGBA_32);
     if (!image.allocate())
         return false;
+    const bool straight = picture_.format() == QImage::Format_ARGB32;
+    QImage line;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+        // Converted a row at a time, on this thread: Qt hands the conversion of a larger
+        // picture to its thread pool, whose hand-overs the thread sanitizer cannot see.
+        if (!straight)
+            line = picture_.copy(0, y, width, 1).convertToFormat(QImage::Format_ARGB32);
+        const auto* row = reinterpret_cast<const QRgb*>(straight ? picture_.constScanLine(y) : line.constScanLine(0));
         // Picture rows run top down, image rows bottom up.
         uint8_t* out = image.pixelAddress(0, height - 1 - y);
         for (int x = 0; x < width; ++x, out += 4) {

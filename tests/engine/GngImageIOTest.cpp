@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -295,6 +296,36 @@ TEST(ImageIO, QtPictureLandsBottomRowFirst)
         GngPixel4i p;
         ASSERT_TRUE(image.getPixel(c.x, c.y, p));
         EXPECT_TRUE(p.r == c.expected.r && p.g == c.expected.g && p.b == c.expected.b && p.a == c.expected.a)
+            << c.x << "," << c.y << ": " << p.r << " " << p.g << " " << p.b << " " << p.a;
+    }
+}
+
+// A TIFF with alpha reads back premultiplied; large enough that Qt would convert it on its
+// thread pool, it still lands with straight alpha.
+TEST(ImageIO, PremultipliedPictureLandsWithStraightAlpha)
+{
+    TempDir dir;
+    QImage picture(256, 256, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 100, 40, 128));
+    picture.setPixel(0, 0, qRgba(255, 255, 255, 0)); // top left, clear
+    const std::string path = dir.file("sprite.tif");
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    ASSERT_EQ(QImage(QString::fromStdString(path)).format(), QImage::Format_ARGB32_Premultiplied);
+
+    GngImage image;
+    ASSERT_TRUE(GngImageIO::loadImage(image, path));
+    ASSERT_EQ(image.getFormat(), GngImage::RGBA_32);
+    struct Case
+    {
+        int x, y;
+        GngPixel4i expected;
+    };
+    for (const Case& c : {Case{10, 10, {200, 100, 40, 128}}, Case{0, 255, {0, 0, 0, 0}}}) {
+        GngPixel4i p;
+        ASSERT_TRUE(image.getPixel(c.x, c.y, p));
+        // unpremultiplying 8-bit values is exact to one step
+        EXPECT_TRUE(std::abs(p.r - c.expected.r) <= 1 && std::abs(p.g - c.expected.g) <= 1 &&
+                    std::abs(p.b - c.expected.b) <= 1 && p.a == c.expected.a)
             << c.x << "," << c.y << ": " << p.r << " " << p.g << " " << p.b << " " << p.a;
     }
 }

@@ -1,6 +1,7 @@
 // A multiplayer flight end to end on 127.0.0.1: the vtserver program on the demo scenery,
 // the vtsim program joined with the id its machine's login got, and a scripted player
-// flying the trainer 200 m ahead of it at 10 Hz, chatting and logging out.
+// flying the trainer 200 m ahead of it at 10 Hz, chatting, shown by the simulator's remote
+// control in a screenshot ("multiplayer-remote-glider.png" in the build folder) and logging out.
 #include "../sim/XKeySender.h"
 #include "UdpTestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -35,15 +37,59 @@ bool has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-uint16_t freeUdpPort()
+// UDP ports the system picks, all different: every socket stays bound until all are known.
+std::vector<uint16_t> freeUdpPorts(size_t count)
 {
-    ENetAddress any{ENET_HOST_ANY, 0};
+    std::vector<ENetSocket> sockets;
+    std::vector<uint16_t> ports;
+    for (size_t i = 0; i < count; ++i) {
+        ENetAddress any{ENET_HOST_ANY, 0};
+        ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        enet_socket_bind(socket, &any);
+        ENetAddress bound;
+        enet_socket_get_address(socket, &bound);
+        sockets.push_back(socket);
+        ports.push_back(bound.port);
+    }
+    for (ENetSocket socket : sockets)
+        enet_socket_destroy(socket);
+    return ports;
+}
+
+// True when someone holds the UDP port on 127.0.0.1.
+bool udpPortTaken(uint16_t port)
+{
+    ENetAddress address;
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = port;
     ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    enet_socket_bind(socket, &any);
-    ENetAddress bound;
-    enet_socket_get_address(socket, &bound);
+    const bool taken = enet_socket_bind(socket, &address) != 0;
     enet_socket_destroy(socket);
-    return bound.port;
+    return taken;
+}
+
+// The simulator's screenshot once its file is complete (a JPEG ends with its end-of-image
+// marker); a null image until then.
+QImage completeScreenshot(const std::string& path)
+{
+    const std::string bytes = std::filesystem::exists(path) ? TempDir::read(path) : std::string();
+    if (bytes.size() < 2 || uint8_t(bytes[bytes.size() - 2]) != 0xFF || uint8_t(bytes.back()) != 0xD9)
+        return QImage();
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "JPG");
+}
+
+// Pixels of the rectangle that are white or light grey (a glider's paint), not sky blue,
+// fields or the darker shading of the clouds' bases.
+int whitePixels(const QImage& image, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int low = std::min({c.red(), c.green(), c.blue()}), high = std::max({c.red(), c.green(), c.blue()});
+            count += low > 190 && high - low < 30;
+        }
+    return count;
 }
 
 // One ENet connection to the server, serviced by the test's loop.
@@ -199,11 +245,11 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         ASSERT_NE(at, std::string::npos) << from;
         options.replace(at, from.size(), to);
     }
-    const uint16_t remotePort = freeUdpPort();
+    const std::vector<uint16_t> ports = freeUdpPorts(2);
+    const uint16_t port = ports[0], remotePort = ports[1];
     options += "use_remote_control = true\nremote_control_mode = UDP\nremote_control_port = " +
                std::to_string(remotePort) + "\n";
     std::ofstream(user + "/options.dat", std::ios::trunc) << options;
-    const uint16_t port = freeUdpPort();
     root.write("user/servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
                                                std::to_string(port) + "\n");
     Programs programs;
@@ -277,11 +323,21 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     EXPECT_TRUE(has(readFile(simLog), "Connection OK, player ID = " + std::to_string(simId)));
 
     // 10 Hz, 200 m ahead of the simulator's glider.
+    // The longest wait (s) for a new state of the simulator while flying: a stalled frame.
+    double longestStall = 0;
+    double lastStateTime = simState.time;
+    auto lastStateAt = std::chrono::steady_clock::now();
     auto fly = [&](double duration, size_t statesFrom, const std::function<bool(int)>& each) {
         const auto start = std::chrono::steady_clock::now();
         double seconds = 0;
         for (int i = 0; seconds < duration; ++i) {
             newestSimState(statesFrom);
+            const auto now = std::chrono::steady_clock::now();
+            if (simState.time != lastStateTime) {
+                lastStateTime = simState.time;
+                lastStateAt = now;
+            }
+            longestStall = std::max(longestStall, std::chrono::duration<double>(now - lastStateAt).count());
             VntNetMessage state;
             writeState(state, VntNet::AIRCRAFT_STATE, aheadOf(simState, 200, uint8_t(bobId)));
             bob.send(state, false);
@@ -294,11 +350,13 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     };
     // For 8 s, with a chat line on the way.
     const size_t statesFrom = bob.received.size();
+    auto chattedAt = std::chrono::steady_clock::now();
     const double seconds = fly(8.0, statesFrom, [&](int i) {
         if (i == 20) {
             VntNetMessage chat;
             writeChat(chat, VntNetChat{uint8_t(bobId), "hello from bob"});
             bob.send(chat, false);
+            chattedAt = std::chrono::steady_clock::now();
         }
         return false;
     });
@@ -312,7 +370,8 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         if (!decodeState(bob.received[i], s) || s.playerId != simId)
             continue;
         ++simStates;
-        if (lastTime >= 0)
+        // the server's time messages may set the simulator's clock back between two states
+        if (lastTime >= 0 && s.time > lastTime)
             shortestGap = std::min(shortestGap, s.time - lastTime);
         lastTime = s.time;
     }
@@ -322,6 +381,60 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     std::string log = readFile(simLog);
     EXPECT_TRUE(has(log, "Player bob connected. Starting loader thread...")) << log;
     EXPECT_TRUE(has(log, "VntMPLoaderThread finished. Player bob joined")) << log;
+
+    // The simulator's view of the remote glider by remote control: its second aircraft in
+    // the spot view, then a screenshot. The words go out once the listener holds its port,
+    // the glider has joined and the simulator's states come in (a frame of the software
+    // renderer under the sanitizer can take minutes on a busy machine, and the glider it
+    // shows then stands where old times put it); the picture is polled for. It is taken
+    // once the chat window, which the joining and bob's line opened over the small view,
+    // has faded out: 20 s of the wall clock after its last line.
+    ASSERT_TRUE(udpPortTaken(remotePort)) << "the remote-control listener";
+    EXPECT_FALSE(has(readFile(simLog), "bind() failed")) << readFile(simLog);
+    const std::string shot = root.path() + "/Documents/Ventora/screenshots/screenshot000.jpg";
+    double stateTime = simState.time;
+    auto stateAt = std::chrono::steady_clock::now();
+    auto live = [&] {
+        if (simState.time != stateTime) {
+            stateTime = simState.time;
+            stateAt = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - stateAt < std::chrono::seconds(2);
+    };
+    auto quietAt = chattedAt;
+    QImage picture;
+    int viewedAt = -1;
+    bool asked = false;
+    fly(300.0, bob.received.size(), [&](int i) {
+        const bool running = live();
+        if (viewedAt < 0 && running && has(readFile(simLog), "Player bob joined")) {
+            // looking along its heading from behind and a little above, whatever a slow
+            // frame did to the camera
+            const long heading = std::lround(simState.heading * 180 / M_PI);
+            sendUdp(remotePort, "AC 2\nVIEW 1\nPANH " + std::to_string(heading) + "\nPANV -5\n");
+            viewedAt = i;
+            quietAt = std::max(quietAt, std::chrono::steady_clock::now());
+        }
+        // 2 s at least for the view to settle behind the glider
+        const bool chatGone = std::chrono::steady_clock::now() - quietAt > std::chrono::seconds(22);
+        if (!asked && viewedAt >= 0 && i >= viewedAt + 20 && chatGone && running) {
+            sendUdp(remotePort, "PIC\n");
+            asked = true;
+        }
+        picture = completeScreenshot(shot);
+        return !picture.isNull();
+    });
+    ASSERT_FALSE(picture.isNull()) << readFile(simLog);
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/multiplayer-remote-glider.png")));
+    // The spot view holds the viewed glider in the middle of the picture: its white wings
+    // and fuselage cross the middle band, where the sky and the fields have next to none.
+    // After a stalled frame the remote glider's dead reckoning and the camera have run over
+    // minutes at once, and that picture is kept but not judged.
+    const int w = picture.width(), h = picture.height();
+    if (longestStall < 20)
+        EXPECT_GT(whitePixels(picture, QRect(w / 4, h * 2 / 5, w / 2, h / 5)), 300);
+    else
+        std::cout << "The simulator stalled for " << longestStall << " s: its picture is not judged\n";
 
     // Bob leaves; the simulator drops his aircraft.
     VntNetMessage logout;

@@ -692,7 +692,8 @@ TEST_F(MultiplayerFlight, CleanupJoinsLoadersStillRunning)
         receive(message);
     }
     step(0.0);
-    EXPECT_EQ(session().loaders().size(), 5u);
+    // a loader may finish before the step, which takes at most one of them over
+    EXPECT_GE(session().loaders().size(), 4u);
     flight->cleanup();
     EXPECT_TRUE(session().loaders().empty());
     for (int id = 0; id < 5; ++id)
