@@ -15,6 +15,7 @@
 #include "instruments/VntInstrumentPanel.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "sim/DemoSituation.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 
@@ -73,15 +74,7 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
     theOptions.use_trackir = false;
     theOptions.screen_width = frameWidth;
     theOptions.screen_height = frameHeight;
-    VntSituation situation;
-    situation.aircraftId = "vt-trainer";
-    situation.terrainId = "demo";
-    situation.latitude = 47.0898;
-    situation.longitude = 10.1649;
-    situation.altitude = 300;
-    situation.altitudeRef = VntSituation::AGL;
-    situation.yaw = 20;
-    situation.speed = 25;
+    const VntSituation situation = demoGliderSituation();
     timeScale = 1.0;
 
     InstrumentFakeServices services;

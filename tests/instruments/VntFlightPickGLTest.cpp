@@ -12,6 +12,7 @@
 #include "instruments/VntInstrumentPanel.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "sim/DemoSituation.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 
@@ -70,15 +71,7 @@ TEST(FlightPickGL, ClicksReachTheInstrumentUnderTheCursor)
     theOptions = VntOptions();
     theOptions.enable_sound = false;
     theOptions.use_trackir = false;
-    VntSituation situation;
-    situation.aircraftId = "vt-trainer";
-    situation.terrainId = "demo";
-    situation.latitude = 47.0898;
-    situation.longitude = 10.1649;
-    situation.altitude = 300;
-    situation.altitudeRef = VntSituation::AGL;
-    situation.yaw = 20;
-    situation.speed = 25;
+    const VntSituation situation = demoGliderSituation();
     timeScale = 1.0;
 
     InstrumentFakeServices services;

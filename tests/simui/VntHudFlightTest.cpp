@@ -7,6 +7,7 @@
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntWaypoint.h"
+#include "sim/DemoSituation.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 #include "simui/hud/VntHud.h"
@@ -48,15 +49,7 @@ TEST(HudFlight, DemoFlightWithTheHudSavedForALook)
     theOptions.use_trackir = false;
     theOptions.screen_width = frameWidth;
     theOptions.screen_height = frameHeight;
-    VntSituation situation;
-    situation.aircraftId = "vt-trainer";
-    situation.terrainId = "demo";
-    situation.latitude = 47.0898;
-    situation.longitude = 10.1649;
-    situation.altitude = 300;
-    situation.altitudeRef = VntSituation::AGL;
-    situation.yaw = 20;
-    situation.speed = 25;
+    const VntSituation situation = demoGliderSituation();
 
     VntInterfaceServices services;
     int64_t nowNs = 0;
