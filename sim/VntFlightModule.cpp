@@ -63,6 +63,13 @@ constexpr double skyRadius = 19000.0;      // m
 
 void VntProgressCallback::progress(float fraction)
 {
+    // The prefetch reports after every tile, thousands of times; the screen only changes
+    // when another of its ten dots appears, so a call that adds none draws nothing.
+    const int dots = fraction >= 0 ? int(fraction * 10) : -1;
+    if (drawn_ && dots == shownDots_)
+        return;
+    drawn_ = true;
+    shownDots_ = dots;
     hud_.drawLoadingScreen(1.0f, fraction, nullptr);
     GngGLCalls::flush();
 }

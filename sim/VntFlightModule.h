@@ -94,6 +94,8 @@ public:
 
 private:
     VntFlightHud& hud_;
+    bool drawn_ = false;
+    int shownDots_ = 0; // the progress dots on the screen, -1 for none
 };
 
 // The flight context the aircraft see, answered from the flight screen.

@@ -49,6 +49,8 @@ void VntCloudQuads::draw()
         return;
     manager->pushArrays();
     manager->setVertexArray(vertices_.get());
+    // An array left on by an earlier drawable would be read for all our vertices, past its end.
+    manager->setNormalArray(nullptr);
     manager->setColorArray(colours_.get());
     GngTexCoordArrayList texCoords{BtkRefPtr<GngTexCoordArray>(texCoords_.get())};
     manager->setTexCoordArrays(texCoords);

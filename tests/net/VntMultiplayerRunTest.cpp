@@ -9,6 +9,7 @@
 #include "net/protocol/VntNet.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
+#include "support/DemoUser.h"
 #include "support/TempDir.h"
 
 #include <enet/enet.h>
@@ -235,21 +236,12 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     const std::string data = std::string(VT_BINARY_DIR) + "/data";
     TempDir root;
     const std::string user = root.path() + "/user";
-    std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user, std::filesystem::copy_options::recursive);
-    // Small frames: the software renderer's frame rate bounds the tick rate.
-    std::string options = readFile(user + "/options.dat");
-    for (auto [from, to] : {std::pair<std::string, std::string>{"screen_width = 1280", "screen_width = 320"},
-                            {"screen_height = 800", "screen_height = 200"},
-                            {"show_help_on_startup = true", "show_help_on_startup = false"}}) {
-        const size_t at = options.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        options.replace(at, from.size(), to);
-    }
     const std::vector<uint16_t> ports = freeUdpPorts(2);
     const uint16_t port = ports[0], remotePort = ports[1];
-    options += "use_remote_control = true\nremote_control_mode = UDP\nremote_control_port = " +
-               std::to_string(remotePort) + "\n";
-    std::ofstream(user + "/options.dat", std::ios::trunc) << options;
+    // Small frames: the software renderer's frame rate bounds the tick rate.
+    copyDemoUser(user, {{"screen_width = 1280", "screen_width = 320"}, {"screen_height = 800", "screen_height = 200"}},
+                 "use_remote_control = true\nremote_control_mode = UDP\nremote_control_port = " +
+                     std::to_string(remotePort) + "\n");
     root.write("user/servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
                                                std::to_string(port) + "\n");
     Programs programs;

@@ -17,6 +17,7 @@
 #include "net/services/VntSimulatorServices.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightModule.h"
+#include "support/DemoUser.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSimulatorMain.h"
 
@@ -67,24 +68,15 @@ struct DemoFlight
 
     DemoFlight(int telemetryPort, int remotePort)
     {
-        std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user,
-                              std::filesystem::copy_options::recursive);
-        std::string options = TempDir::read(user + "/options.dat");
-        auto replace = [&options](const std::string& line, const std::string& with) {
-            size_t at = options.find(line);
-            ASSERT_NE(at, std::string::npos) << line;
-            options.replace(at, line.size(), with);
-        };
-        replace("use_output_udp = false", "use_output_udp = true\noutput_udp_address = 127.0.0.1\noutput_udp_port = " +
-                                              std::to_string(telemetryPort) +
-                                              "\noutput_udp_protocol = binary\noutput_udp_rate = 10");
-        replace("use_remote_control = false", "use_remote_control = true\nremote_control_mode = UDP\n"
-                                              "remote_control_port = " + std::to_string(remotePort));
-        replace("screen_width = 1280", "screen_width = 640"); // the software renderer's frames come sooner
-        replace("screen_height = 800", "screen_height = 400");
-        replace("show_help_on_startup = true", "show_help_on_startup = false"); // it would take the quit key
-        options += "enable_sound = true\n";
-        std::ofstream(user + "/options.dat", std::ios::trunc) << options;
+        copyDemoUser(user,
+                     {{"use_output_udp = false", "use_output_udp = true\noutput_udp_address = 127.0.0.1\n"
+                                                 "output_udp_port = " + std::to_string(telemetryPort) +
+                                                 "\noutput_udp_protocol = binary\noutput_udp_rate = 10"},
+                      {"use_remote_control = false", "use_remote_control = true\nremote_control_mode = UDP\n"
+                                                     "remote_control_port = " + std::to_string(remotePort)},
+                      {"screen_width = 1280", "screen_width = 640"}, // the software renderer's frames come sooner
+                      {"screen_height = 800", "screen_height = 400"}},
+                     "enable_sound = true\n");
     }
     std::vector<std::string> arguments() const { return {"-datadir=" + data, "-userdir=" + user}; }
     std::string log() const { return TempDir::read(user + "/vtsim.log"); }

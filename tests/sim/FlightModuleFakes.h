@@ -34,6 +34,7 @@ struct FakeHud : VntFlightHud
     {
         loadingScreens.push_back(text ? text : "");
         lastProgress = progress;
+        progresses.push_back(progress);
     }
     void queueMessage(VntHudMessage* message) override { queued.push_back(message->text); }
     bool removeMessage(VntHudMessage* message) override
@@ -52,6 +53,7 @@ struct FakeHud : VntFlightHud
     std::vector<std::string> messages, queued, removed, loadingScreens;
     std::vector<int> clearedPriorities;
     std::vector<double> updates; // s per HUD update
+    std::vector<float> progresses; // per loading screen drawn
     std::string tipFile;
     bool fontsLoaded = false;
     float lastProgress = -2;

@@ -211,6 +211,22 @@ TEST_F(FlightInit, FlightStartsPausedWithThePromptsReady)
     EXPECT_FALSE(flight->showCockpit);
 }
 
+// The prefetch reports after every tile; the screen is drawn again only when another dot shows.
+TEST_F(FlightInit, LoadingScreenIsDrawnAgainOnlyWhenAnotherProgressDotShows)
+{
+    FakeHud hud;
+    VntProgressCallback progress(hud);
+    for (float fraction : {0.0f, 0.0f, 0.05f, 0.099f, 0.1f, 0.15f, 0.35f, 0.36f, 0.999f, 1.0f, 1.0f})
+        progress.progress(fraction);
+    EXPECT_EQ(hud.progresses, (std::vector<float>{0.0f, 0.1f, 0.35f, 0.999f, 1.0f}));
+    // The first report always draws, whatever it says.
+    FakeHud late;
+    VntProgressCallback fromHalfway(late);
+    fromHalfway.progress(0.5f);
+    fromHalfway.progress(0.55f);
+    EXPECT_EQ(late.progresses, (std::vector<float>{0.5f}));
+}
+
 // ---- the scene tree
 
 std::string modes(const std::set<uint32_t>& set)

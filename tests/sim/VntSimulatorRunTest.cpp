@@ -5,6 +5,7 @@
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSimulatorMain.h"
+#include "support/DemoUser.h"
 
 #include <QApplication>
 #include <QImage>
@@ -30,18 +31,7 @@ struct DemoFolders
     TempDir root;
     std::string data = std::string(VT_BINARY_DIR) + "/data";
     std::string user = root.path() + "/user";
-    DemoFolders()
-    {
-        std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user,
-                              std::filesystem::copy_options::recursive);
-        // The help window shown at start-up would take the first Esc: these runs end on it.
-        std::string options = TempDir::read(user + "/options.dat");
-        const std::string helpOn = "show_help_on_startup = true";
-        const size_t at = options.find(helpOn);
-        EXPECT_NE(at, std::string::npos) << helpOn;
-        if (at != std::string::npos)
-            root.write("user/options.dat", options.replace(at, helpOn.size(), "show_help_on_startup = false"));
-    }
+    DemoFolders() { copyDemoUser(user); }
 };
 
 std::vector<std::string> demoArguments(const DemoFolders& folders)
