@@ -238,8 +238,9 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     const std::string user = root.path() + "/user";
     const std::vector<uint16_t> ports = freeUdpPorts(2);
     const uint16_t port = ports[0], remotePort = ports[1];
-    // Small frames: the software renderer's frame rate bounds the tick rate.
-    copyDemoUser(user, {{"screen_width = 1280", "screen_width = 320"}, {"screen_height = 800", "screen_height = 200"}},
+    // Half-size frames: the software renderer's frame rate bounds the tick rate, and the
+    // remote glider still spans enough pixels to be judged.
+    copyDemoUser(user, {{"screen_width = 1280", "screen_width = 640"}, {"screen_height = 800", "screen_height = 400"}},
                  "use_remote_control = true\nremote_control_mode = UDP\nremote_control_port = " +
                      std::to_string(remotePort) + "\n");
     root.write("user/servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
@@ -430,7 +431,9 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     // minutes at once, and that picture is kept but not judged.
     const int w = picture.width(), h = picture.height();
     if (longestStall < 20 && !picture.isNull()) {
-        EXPECT_GT(whitePixels(picture, QRect(w / 4, h * 2 / 5, w / 2, h / 5)), 300);
+        const int white = whitePixels(picture, QRect(w / 4, h * 2 / 5, w / 2, h / 5));
+        std::cout << "White pixels in the middle band: " << white << "\n";
+        EXPECT_GT(white, 600);
     } else {
         std::cout << "The simulator stalled for " << longestStall << " s: its picture is not judged\n";
     }
