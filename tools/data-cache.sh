@@ -157,10 +157,10 @@ restore() {
   read -r count < "$entry/done" || return 1
   mapfile -t sums < "$entry/sums" || return 1
   [ "$count" = "${#sums[@]}" ] && [ "$count" -gt 0 ] || return 1
+  (cd "$entry/files" && sha256sum --quiet --strict -c ../sums >/dev/null 2>&1) || return 1
   # Plain copies, not links: the outputs get new times, newer than the generator that
   # Ninja compares them with, and writing to them never reaches the entry.
   cp -R "$entry/files/." "$bld/" 2>/dev/null || return 1
-  (cd "$bld" && sha256sum --quiet --strict -c "$entry/sums" >/dev/null 2>&1) || return 1
   : > "$entry/used" 2>/dev/null
   return 0
 }
