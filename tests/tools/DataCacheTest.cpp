@@ -195,6 +195,16 @@ TEST_F(DataCache, FailingGeneratorFailsWithItsMessageAndStoresNothing)
     EXPECT_EQ(entries().size(), 1u);
 }
 
+TEST_F(DataCache, CacheThatCannotBeWrittenDoesNotFailTheBuild)
+{
+    overwrite(cache, "a file where the cache folder should be");
+    std::string src = makeCheckout("one");
+    WrapperRun run = runIn(src);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("not stored"), std::string::npos) << run.output;
+    EXPECT_EQ(TempDir::read(src + "/build/data/result.txt"), "terrain v1recipe 1\n");
+}
+
 TEST_F(DataCache, BrokenEntryIsAMissAndIsReplaced)
 {
     struct Case {
