@@ -13,6 +13,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # The software rasteriser draws on the test's own thread: the tests run side by side already.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export QT_QPA_PLATFORM=xcb
-jobs=$(nproc)
+# Two more tests than cores: some spend seconds waiting on a program or a timer.
+jobs=$(( $(nproc) + 2 ))
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
