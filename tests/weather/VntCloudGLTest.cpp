@@ -5,11 +5,13 @@
 #include "engine/GngFBOTexture2.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngNormalArray.h"
 #include "engine/GngScene.h"
 #include "engine/GngStateManager.h"
 #include "engine/GngTexture2D.h"
 #include "weather/VntCloud.h"
 #include "weather/VntCloudGroup.h"
+#include "weather/VntCloudQuads.h"
 
 // Qt last, as in the other GL tests.
 #include "support/GlTestContext.h"
@@ -461,4 +463,34 @@ TEST(CloudPicture, OneCumulusIsSavedAsAPicture)
     EXPECT_NEAR(impostor, particles, particles / 5);
     Btk::dataDir = savedDataDir;
     GngStateManager::makeCurrent(nullptr);
+}
+
+// A normal array an earlier drawable left on would be read for every particle vertex, past
+// its own end: the particles switch it off before they draw.
+TEST_F(CloudGL, ParticlesDrawWithoutANormalArrayLeftOnBefore)
+{
+    GngStateManager* manager = scene.stateManager();
+    BtkRefPtr<GngNormalArray3f> normals = new GngNormalArray3f(3);
+    normals->useBuffer = false;
+    manager->setNormalArray(normals.get());
+    VntCloudQuads quads;
+    for (int i = 0; i < 8; ++i)
+        quads.add(VntCloudQuad{});
+    GngGLRecorder recorder;
+    recorder.start();
+    quads.draw();
+    recorder.stop();
+    bool normalsOn = true, drawn = false;
+    for (const GngGLCall& call : recorder.calls()) {
+        if (call.name == "glDisableClientState" && call.args[0] == GL_NORMAL_ARRAY)
+            normalsOn = false;
+        if (call.name == "glEnableClientState" && call.args[0] == GL_NORMAL_ARRAY)
+            normalsOn = true;
+        if (call.name == "glDrawArrays") {
+            drawn = true;
+            EXPECT_FALSE(normalsOn) << recorder.listing();
+        }
+    }
+    EXPECT_TRUE(drawn);
+    manager->setNormalArray(nullptr);
 }
