@@ -257,7 +257,14 @@ public:
             bool quiet = area->numPendingRequests() == 0 && area->numFinishedRequests() == 0 &&
                          area->dataReader()->numIntakeRequests() == 0;
             idle = quiet ? idle + 1 : 0;
-            BtkThread::usleep(10000);
+            // The reader serves what the frame asked for on its own thread: wait for it,
+            // then take in all it finished (a frame takes one, to spread the work), so that
+            // a frame is drawn only to ask for what the view needs next.
+            BtkThread::usleep(2000);
+            for (int wait = 0; wait < 1000 && area->numPendingRequests() > 0; ++wait)
+                BtkThread::usleep(2000);
+            for (int taken = 0; taken < 10000 && area->numFinishedRequests() > 0; ++taken)
+                area->processFinishedRequest();
         }
         return idle >= 5;
     }
@@ -383,7 +390,7 @@ TEST(DemoScene, ViewsAPilotFliesThrough)
         demo.setTime(v.hour);
         demo.lookFrom(lat, lon, alt, BtkVec3f(float(std::cos(h) * std::cos(p)), float(std::sin(h) * std::cos(p)), float(std::sin(p))),
                       v.fovy, v.farM);
-        demo.settle(400);
+        EXPECT_TRUE(demo.settle(400)) << "the reader settles on the view's tiles and textures";
         demo.frame();
         std::vector<uint8_t> pixels = readPixels(gl);
         QImage image(pixels.data(), gl.width(), gl.height(), QImage::Format_RGBX8888);
