@@ -200,13 +200,26 @@ void VntQuadTile::indexCells(long removed, size_t firstNew)
                                  floatAbove(highest)});
             }
     }
-    rebuildCells(cellStart_, cellMembers_, cellCount, removed, [](auto& m) -> uint32_t& { return m.entry; },
+    struct Listed
+    {
+        Member member;
+        uint32_t entry;
+    };
+    std::vector<Listed> listed(cellMembers_.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+        listed[i] = {cellMembers_[i], cellEntries_[i]};
+    rebuildCells(cellStart_, listed, cellCount, removed, [](auto& m) -> uint32_t& { return m.entry; },
                  [&](auto&& add) {
                      for (const Band& band : bands)
                          if (band.reaches)
-                             add(band.cell, Member{items[band.entry].item, band.lowest, band.highest,
-                                                   items[band.entry].kind, band.entry});
+                             add(band.cell, Listed{{band.lowest, band.highest, items[band.entry].item}, band.entry});
                  });
+    cellMembers_.resize(listed.size());
+    cellEntries_.resize(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        cellMembers_[i] = listed[i].member;
+        cellEntries_[i] = listed[i].entry;
+    }
     rebuildCells(outStart_, outEntries_, cellCount, removed, [](uint32_t& entry) -> uint32_t& { return entry; },
                  [&](auto&& add) {
                      for (const Band& band : bands)
@@ -249,18 +262,19 @@ const VntQuadTile::Member* VntQuadTile::cellMembers(double latitude, double long
 void VntQuadTile::query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const
 {
     const Member* end = nullptr;
-    const Member* m = cellMembers(latitude, longitude, end);
-    if (!m)
+    if (!cellMembers(latitude, longitude, end))
         return;
     // The members and the entries out of reach merged back into the leaf's order.
     const VntQuadTile* tile = leafAt(latitude, longitude);
     const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
+    const uint32_t* m = tile->cellEntries_.data() + tile->cellStart_[cell];
+    const uint32_t* mEnd = tile->cellEntries_.data() + tile->cellStart_[cell + 1];
     const uint32_t* out0 = tile->outEntries_.data() + tile->outStart_[cell];
     const uint32_t* out1 = tile->outEntries_.data() + tile->outStart_[cell + 1];
-    while (m != end || out0 != out1) {
+    while (m != mEnd || out0 != out1) {
         const Entry* entry;
-        if (out0 == out1 || (m != end && m->entry < *out0))
-            entry = &tile->items[(m++)->entry];
+        if (out0 == out1 || (m != mEnd && *m < *out0))
+            entry = &tile->items[*m++];
         else
             entry = &tile->items[*out0++];
         if ((entry->kind & kindMask) && latitude >= entry->minLatitude && latitude <= entry->maxLatitude &&
@@ -275,9 +289,8 @@ void VntQuadTile::queryAt(double latitude, double longitude, double altitude, in
     const bool anyAltitude = std::isnan(altitude);
     const Member* end = nullptr;
     for (const Member* m = cellMembers(latitude, longitude, end); m && m != end; ++m)
-        if ((m->kind & kindMask) &&
-            (anyAltitude || (altitude >= double(m->lowest) && altitude <= double(m->highest))) &&
-            m->item->boxContains(latitude, longitude))
+        if ((anyAltitude || (altitude >= double(m->lowest) && altitude <= double(m->highest))) &&
+            (m->item->kind & kindMask) && m->item->boxContains(latitude, longitude))
             out.push_back(m->item);
 }
 
@@ -287,7 +300,7 @@ bool VntQuadTile::leftOutHolds(double latitude, double longitude, double altitud
         return false;
     const Member* end = nullptr;
     for (const Member* m = cellMembers(latitude, longitude, end); m && m != end; ++m)
-        if ((m->kind & kindMask) && !(altitude >= double(m->lowest) && altitude <= double(m->highest)) &&
+        if (!(altitude >= double(m->lowest) && altitude <= double(m->highest)) && (m->item->kind & kindMask) &&
             m->item->boxContains(latitude, longitude))
             return true;
     const VntQuadTile* tile = leafAt(latitude, longitude);

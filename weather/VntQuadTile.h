@@ -92,19 +92,20 @@ private:
 
     // An entry listed in a cell, with the altitudes (m, rounded outwards) between which its
     // item can hold a point of the cell: a leaning column passes most cells of its box at a
-    // few hundred metres only.
+    // few hundred metres only. Kept small, since a query scans the cell's members and every
+    // cell's list is read at random: the item's kind and box are read from the item itself
+    // only within the band, and the entry's index lies in a list of its own.
     struct Member
     {
-        VntSpatialItem* item;
         float lowest, highest;
-        int32_t kind;
-        uint32_t entry; // index into items
+        VntSpatialItem* item;
     };
     // The cell's members of the kinds, in order; null when the point has no leaf.
     const Member* cellMembers(double latitude, double longitude, const Member*& end) const;
 
     std::vector<uint32_t> cellStart_; // kCells * kCells + 1 offsets into cellMembers_
     std::vector<Member> cellMembers_;
+    std::vector<uint32_t> cellEntries_; // the entry (index into items) of each member
     // Per cell, the entries whose box meets it but whose item holds no point of it.
     std::vector<uint32_t> outStart_;
     std::vector<uint32_t> outEntries_;

@@ -17,6 +17,10 @@ class VntCloudData;
 
 class VntThermal : public VntAirmass
 {
+    // At most the cosine of any latitude in the box (0 when unknown): bounds the east
+    // distance from below without a cosine per query.
+    double cosBelow_ = 0.0;
+
 public:
     // base (m above sea level); height, radius (m), strength (m/s), extra, life (s) and birth
     // (s of the simulated day, negative for now). The atmosphere gives the layer wind the
@@ -52,13 +56,14 @@ public:
     // ms of the simulation clock, as the thermal reads it (held through one air query).
     static uint32_t now();
 
+    // What an air query reads comes first, next to the box, in as few cache lines as may be.
     std::vector<BtkVec3d> core; // (latitude, longitude, altitude) from base to top
-    BtkVec3d basePoint;         // earth-centred position of the first core point (m)
     float radius = 0;           // m at the base
     float strength = 0;         // m/s
-    float extra = 0;            // second strength value of the multiplayer messages
     int32_t birth = 0;          // ms of the simulation clock
     int32_t life = 0;           // ms
+    float extra = 0;            // second strength value of the multiplayer messages
+    BtkVec3d basePoint;         // earth-centred position of the first core point (m)
     // The cloud and the node that holds it in the cloud group; none until the clouds exist.
     // cloudData is the cloud's GL-free part, the same object as cloud.
     BtkRefPtr<BtkObject> cloud;
@@ -84,7 +89,4 @@ private:
 
     VntLocalShape coreShape_;
     bool coreShapeBuilt_ = false;
-    // At most the cosine of any latitude in the box (0 when unknown): bounds the east
-    // distance from below without a cosine per query.
-    double cosBelow_ = 0.0;
 };
