@@ -20,6 +20,21 @@ class VntThermal : public VntAirmass
     // At most the cosine of any latitude in the box (0 when unknown): bounds the east
     // distance from below without a cosine per query.
     double cosBelow_ = 0.0;
+    // The core again, packed beside the box so that a point far from it is ruled out
+    // without reading the core: the altitudes of its points (m, floats), and per segment
+    // the centre line (degrees from the box's south-west corner at the segment's lower
+    // float altitude, and per metre up) with the inverse of the largest reach along it,
+    // widened for the floats' rounding. No segments where the core has no such shape.
+    struct FastSegment
+    {
+        float north, east;
+        float northPerM, eastPerM;
+        float inverseReachNorth, inverseReachEast;
+    };
+    static constexpr int kCorePoints = 6;
+    float fastAltitudes_[kCorePoints] = {};
+    int32_t fastSegments_ = 0;
+    FastSegment fast_[kCorePoints - 1] = {};
 
 public:
     // base (m above sea level); height, radius (m), strength (m/s), extra, life (s) and birth
@@ -86,6 +101,25 @@ protected:
 
 private:
     void buildCoreShape();
+    void buildFastCore();
+    // Whether the point lies beyond the reach of the core at its altitude, by the packed
+    // core; false where that cannot tell.
+    bool fastOutside(double latitude, double longitude, double altitude) const
+    {
+        const int n = fastSegments_;
+        if (n == 0 || !(altitude >= double(fastAltitudes_[0])) || !(altitude <= double(fastAltitudes_[n])))
+            return false;
+        int i = 1;
+        while (i < n && altitude > double(fastAltitudes_[i]))
+            ++i;
+        const FastSegment& s = fast_[i - 1];
+        const double up = altitude - double(fastAltitudes_[i - 1]);
+        const double north =
+            (latitude - minLatitude - (double(s.north) + up * double(s.northPerM))) * double(s.inverseReachNorth);
+        const double east =
+            (longitude - minLongitude - (double(s.east) + up * double(s.eastPerM))) * double(s.inverseReachEast);
+        return north * north + east * east > 1.0;
+    }
 
     VntLocalShape coreShape_;
     bool coreShapeBuilt_ = false;

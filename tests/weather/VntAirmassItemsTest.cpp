@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,54 @@ TEST_F(ThermalItems, Thermal_CoreLeansDownwindByClimbTime)
     EXPECT_NEAR((middle.y - lon0) * std::cos(lat0 * Vnt::degToRad) / Vnt::degPerM, 3750.0, 1e-6);
     // The box holds the whole drifted core with twice the radius around it.
     EXPECT_TRUE(thermal->boxContains(top.x, top.y + 900.0 * Vnt::degPerM / std::cos(lat0 * Vnt::degToRad)));
+}
+
+// The packed copy of a leaning core rules out only points the exact distance refuses: at
+// the column's widened edge, at its segments' ends and a centimetre either side, and in the
+// fades at its base and top, lift and turbulence are those of the exact test, bit for bit.
+TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
+{
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 250.0, 6.0});
+    situation.windLayers.push_back({1500.0, 300.0, 14.0}); // the lean turns with height
+    PlaneTerrain terrain(46.5, 9.5, 47.5, 10.5);
+    VntAtmosphere atmosphere(&terrain);
+    atmosphere.initialize(situation, &terrain);
+    at(300.0);
+    const VntAirmassClock::Hold instant;
+    int inside = 0, outside = 0;
+    for (const float radius : {500.0f, 3.0f}) {
+        BtkRefPtr<VntThermal> thermal =
+            new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, radius, 1.5f, 0.0f, 1000.0f, 0.0f);
+        std::vector<double> altitudes;
+        for (const BtkVec3d& point : thermal->core)
+            for (const double d : {-0.01, -1e-6, 0.0, 1e-6, 0.01})
+                altitudes.push_back(point.z + d);
+        for (const double altitude : {1050.0, 1500.0, 2222.0, 2950.0})
+            altitudes.push_back(altitude);
+        for (const double altitude : altitudes) {
+            const BtkVec3d c = thermal->getCorePosition(altitude);
+            const double reach = radius * (1.0 + (altitude - thermal->base()) / 5000.0);
+            for (int ray = 0; ray < 16; ++ray) {
+                const double angle = ray * M_PI / 8.0;
+                for (const double edge : {0.9, 0.999999, 1.0, 1.000001, 1.001, 1.02}) {
+                    // As angles at the point's own radius, as the thermal measures them.
+                    const double angular = reach * edge / ((altitude + Vnt::earthRadius) * Vnt::degToRad);
+                    const double la = c.x + angular * std::cos(angle);
+                    const double lo = c.y + angular * std::sin(angle) / std::cos(c.x * Vnt::degToRad);
+                    VntThermal::exactDistanceOnly = true;
+                    const double lift = thermal->verticalSpeed(la, lo, altitude);
+                    const double turbulence = thermal->turbulence(la, lo, altitude);
+                    VntThermal::exactDistanceOnly = false;
+                    ASSERT_EQ(thermal->verticalSpeed(la, lo, altitude), lift) << la << " " << lo << " " << altitude;
+                    ASSERT_EQ(thermal->turbulence(la, lo, altitude), turbulence);
+                    (lift != 0.0 ? inside : outside)++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 100);
 }
 
 TEST_F(ThermalItems, Thermal_PlaceholderGivesNothing)
