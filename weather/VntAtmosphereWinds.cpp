@@ -155,6 +155,13 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
         for (VntSpatialItem* item : items_) {
             if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
                 continue;
+            // Most thermals the tree finds are far from their core at the altitude: they
+            // answer 0. (The items of a box are those within reach already.)
+            if (!fromNeighbourhood_ && item->thermalColumn &&
+                static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude)) {
+                lift = std::max(lift, 0.0);
+                continue;
+            }
             auto* mass = static_cast<VntAirmass*>(item);
             // An item that cannot beat the lift found so far changes nothing.
             if (lift > 0.0 && !exhaustiveQueries && mass->highestLift() < lift)
@@ -218,7 +225,12 @@ double VntAtmosphere::getTurbulence(double latitude, double longitude, double al
     collectItems(latitude, longitude, altitude);
     double largest = 0.0; // as the items left out answer
     for (VntSpatialItem* item : items_) {
-        if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+        if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
+            continue;
+        if (!fromNeighbourhood_ && item->thermalColumn &&
+            static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude))
+            largest = std::max(largest, 0.0);
+        else
             largest = std::max(largest, static_cast<VntAirmass*>(item)->turbulence(latitude, longitude, altitude));
     }
     double total = 0.01 * largest;

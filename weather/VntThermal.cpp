@@ -19,6 +19,7 @@ VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longit
     : radius(radiusM), strength(strengthMs), extra(extraValue)
 {
     kind = THERMAL | AIRMASS;
+    thermalColumn = true;
     birth = birthS < 0 ? int32_t(now()) : int32_t(birthS * 1000.0f);
     life = int32_t(lifeS * 1000.0f);
     turningSense = (Btk::rand() & 1) ? -1 : 1;
@@ -211,8 +212,8 @@ double VntThermal::ageFraction() const
 // fraction of the radius, which widens by a fifth per 1000 m. False outside the column.
 bool VntThermal::relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const
 {
-    if (!boxContains(latitude, longitude) || (!exactDistanceOnly && fastOutside(latitude, longitude, altitude)) ||
-        core.empty() || altitude < core.front().z || altitude > core.back().z || radius <= 0.0f)
+    if (!boxContains(latitude, longitude) || core.empty() || altitude < core.front().z || altitude > core.back().z ||
+        radius <= 0.0f)
         return false;
     const BtkVec3d c = getCorePosition(altitude);
     const double rad = altitude + Vnt::earthRadius;

@@ -53,6 +53,14 @@ public:
     // there, which is also the reach box.
     bool mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const override;
 
+    // Whether the thermal surely holds no lift or turbulence at the point: outside its box,
+    // or beyond its reach by the packed core (unless exactDistanceOnly). Cheap and inline,
+    // for the air query to skip it by without the core or a virtual call.
+    bool ruledOut(double latitude, double longitude, double altitude) const
+    {
+        return !boxContains(latitude, longitude) || (!exactDistanceOnly && fastOutside(latitude, longitude, altitude));
+    }
+
     // (latitude, longitude, altitude) of the centre line at the altitude.
     BtkVec3d getCorePosition(double altitude) const;
     // 0..1 at the altitude and the current time: 100 m fades at the base and the top, one
@@ -106,12 +114,13 @@ private:
     // core; false where that cannot tell.
     bool fastOutside(double latitude, double longitude, double altitude) const
     {
-        const int n = fastSegments_;
-        if (n == 0 || !(altitude >= double(fastAltitudes_[0])) || !(altitude <= double(fastAltitudes_[n])))
+        if (fastSegments_ != kCorePoints - 1 || !(altitude >= double(fastAltitudes_[0])) ||
+            !(altitude <= double(fastAltitudes_[kCorePoints - 1])))
             return false;
+        // The first segment whose top is at or above the altitude: the altitudes ascend.
         int i = 1;
-        while (i < n && altitude > double(fastAltitudes_[i]))
-            ++i;
+        for (int j = 1; j < kCorePoints - 1; ++j)
+            i += altitude > double(fastAltitudes_[j]);
         const FastSegment& s = fast_[i - 1];
         const double up = altitude - double(fastAltitudes_[i - 1]);
         const double north =

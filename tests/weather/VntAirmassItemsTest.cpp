@@ -105,9 +105,9 @@ TEST_F(ThermalItems, Thermal_CoreLeansDownwindByClimbTime)
     EXPECT_TRUE(thermal->boxContains(top.x, top.y + 900.0 * Vnt::degPerM / std::cos(lat0 * Vnt::degToRad)));
 }
 
-// The packed copy of a leaning core rules out only points the exact distance refuses: at
-// the column's widened edge, at its segments' ends and a centimetre either side, and in the
-// fades at its base and top, lift and turbulence are those of the exact test, bit for bit.
+// The packed copy of a leaning core rules out only points where the exact distance finds
+// no lift and no turbulence: at the column's widened edge, at its segments' ends and a
+// centimetre either side, and in the fades at its base and top.
 TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
 {
     VntSituation situation;
@@ -118,7 +118,7 @@ TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
     atmosphere.initialize(situation, &terrain);
     at(300.0);
     const VntAirmassClock::Hold instant;
-    int inside = 0, outside = 0;
+    int inside = 0, ruledOut = 0;
     for (const float radius : {500.0f, 3.0f}) {
         BtkRefPtr<VntThermal> thermal =
             new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, radius, 1.5f, 0.0f, 1000.0f, 0.0f);
@@ -133,7 +133,7 @@ TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
             const double reach = radius * (1.0 + (altitude - thermal->base()) / 5000.0);
             for (int ray = 0; ray < 16; ++ray) {
                 const double angle = ray * M_PI / 8.0;
-                for (const double edge : {0.9, 0.999999, 1.0, 1.000001, 1.001, 1.02}) {
+                for (const double edge : {0.9, 0.999999, 1.0, 1.000001, 1.001, 1.02, 1.5, 3.0}) {
                     // As angles at the point's own radius, as the thermal measures them.
                     const double angular = reach * edge / ((altitude + Vnt::earthRadius) * Vnt::degToRad);
                     const double la = c.x + angular * std::cos(angle);
@@ -141,16 +141,20 @@ TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
                     VntThermal::exactDistanceOnly = true;
                     const double lift = thermal->verticalSpeed(la, lo, altitude);
                     const double turbulence = thermal->turbulence(la, lo, altitude);
+                    ASSERT_EQ(thermal->ruledOut(la, lo, altitude), !thermal->boxContains(la, lo));
                     VntThermal::exactDistanceOnly = false;
-                    ASSERT_EQ(thermal->verticalSpeed(la, lo, altitude), lift) << la << " " << lo << " " << altitude;
-                    ASSERT_EQ(thermal->turbulence(la, lo, altitude), turbulence);
-                    (lift != 0.0 ? inside : outside)++;
+                    if (thermal->ruledOut(la, lo, altitude)) {
+                        ASSERT_EQ(lift, 0.0) << la << " " << lo << " " << altitude;
+                        ASSERT_EQ(turbulence, 0.0) << la << " " << lo << " " << altitude;
+                        ++ruledOut;
+                    }
+                    inside += lift != 0.0;
                 }
             }
         }
     }
     EXPECT_GT(inside, 100);
-    EXPECT_GT(outside, 100);
+    EXPECT_GT(ruledOut, 1000) << "nearly all points beyond the reach";
 }
 
 TEST_F(ThermalItems, Thermal_PlaceholderGivesNothing)
