@@ -147,6 +147,21 @@ BtkVec3d VntThermal::getCorePosition(double altitude) const
 {
     if (core.empty())
         return {};
+    if (fastSegments_ == kCorePoints - 1 && altitude <= core.back().z) {
+        // The core's altitudes ascend (the packed core's condition): the first point at or
+        // above the altitude follows every point below it, as the walk below finds it.
+        size_t i = 1;
+        for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
+            i += core[j].z < altitude;
+        const BtkVec3d& lower = core[i - 1];
+        if (altitude < lower.z)
+            return core.front();
+        const double span = core[i].z - lower.z;
+        if (span <= 0.0)
+            return lower;
+        const double t = (altitude - lower.z) / span;
+        return lower + (core[i] - lower) * t;
+    }
     for (size_t i = 1; i < core.size(); ++i) {
         if (altitude <= core[i].z) {
             const BtkVec3d& lower = core[i - 1];

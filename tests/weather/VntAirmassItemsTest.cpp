@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -155,6 +156,38 @@ TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
     }
     EXPECT_GT(inside, 100);
     EXPECT_GT(ruledOut, 1000) << "nearly all points beyond the reach";
+}
+
+// The centre line at an altitude, by the walk up the core's points: at, between, below and
+// above them, bit for bit.
+TEST_F(ThermalItems, Thermal_CorePositionIsOnTheSegmentOfTheAltitude)
+{
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 250.0, 6.0});
+    situation.windLayers.push_back({1500.0, 300.0, 14.0});
+    PlaneTerrain terrain(46.5, 9.5, 47.5, 10.5);
+    VntAtmosphere atmosphere(&terrain);
+    atmosphere.initialize(situation, &terrain);
+    BtkRefPtr<VntThermal> thermal = new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, 400.0f, 1.5f, 0.0f, 1000.0f, 0.0f);
+    const std::vector<BtkVec3d>& core = thermal->core;
+    auto walk = [&](double altitude) {
+        for (size_t i = 1; i < core.size(); ++i)
+            if (altitude <= core[i].z) {
+                if (altitude < core[i - 1].z)
+                    return core.front();
+                const double span = core[i].z - core[i - 1].z;
+                return span <= 0.0 ? core[i - 1] : core[i - 1] + (core[i] - core[i - 1]) * ((altitude - core[i - 1].z) / span);
+            }
+        return core.back();
+    };
+    std::vector<double> altitudes = {-HUGE_VAL, 0.0, 999.0, 3000.5, HUGE_VAL, std::nan("")};
+    for (const BtkVec3d& point : core)
+        for (const double d : {-1.0, -1e-9, 0.0, 1e-9, 1.0, 123.4})
+            altitudes.push_back(point.z + d);
+    for (const double altitude : altitudes) {
+        const BtkVec3d expected = walk(altitude), got = thermal->getCorePosition(altitude);
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << altitude;
+    }
 }
 
 TEST_F(ThermalItems, Thermal_PlaceholderGivesNothing)
