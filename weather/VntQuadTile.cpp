@@ -224,7 +224,8 @@ const VntQuadTile* VntQuadTile::leafAt(double latitude, double longitude) const
         // is missing, another may hold a point on the edge.
         const double midLatitude = (tile->south + tile->north) * 0.5;
         const double midLongitude = (tile->west + tile->east) * 0.5;
-        if (const VntQuadTile* child = tile->children[(latitude > midLatitude ? 2 : 0) | (longitude > midLongitude ? 1 : 0)]) {
+        const int q = (latitude > midLatitude ? 2 : 0) | (longitude > midLongitude ? 1 : 0);
+        if (const VntQuadTile* child = tile->children[q]) {
             tile = child;
             continue;
         }

@@ -168,7 +168,8 @@ TEST_F(ThermalItems, Thermal_CorePositionIsOnTheSegmentOfTheAltitude)
     PlaneTerrain terrain(46.5, 9.5, 47.5, 10.5);
     VntAtmosphere atmosphere(&terrain);
     atmosphere.initialize(situation, &terrain);
-    BtkRefPtr<VntThermal> thermal = new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, 400.0f, 1.5f, 0.0f, 1000.0f, 0.0f);
+    BtkRefPtr<VntThermal> thermal =
+        new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, 400.0f, 1.5f, 0.0f, 1000.0f, 0.0f);
     const std::vector<BtkVec3d>& core = thermal->core;
     auto walk = [&](double altitude) {
         for (size_t i = 1; i < core.size(); ++i)
@@ -176,7 +177,9 @@ TEST_F(ThermalItems, Thermal_CorePositionIsOnTheSegmentOfTheAltitude)
                 if (altitude < core[i - 1].z)
                     return core.front();
                 const double span = core[i].z - core[i - 1].z;
-                return span <= 0.0 ? core[i - 1] : core[i - 1] + (core[i] - core[i - 1]) * ((altitude - core[i - 1].z) / span);
+                if (span <= 0.0)
+                    return core[i - 1];
+                return core[i - 1] + (core[i] - core[i - 1]) * ((altitude - core[i - 1].z) / span);
             }
         return core.back();
     };
