@@ -286,6 +286,7 @@ private:
     // when a query comes close to the previous one.
     VntAirmassNeighbourhood neighbourhoods_[8];
     const VntAirmassNeighbourhood* fromNeighbourhood_ = nullptr; // where the last collectItems took its items
+    VntAirmassNeighbourhood* lastBox_ = nullptr;                 // the same, for the next query to try first
     uint64_t queryCount_ = 0;                                    // queries that took their items from a box
     double lastLatitude_ = NAN, lastLongitude_ = NAN, lastAltitude_ = NAN; // of the last query
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 void VntAtmosphere::getLayerWind(double altitude, BtkVec3d& direction, double& strength) const
 {
@@ -69,12 +70,12 @@ void VntAtmosphere::collectItems(double latitude, double longitude, double altit
     // the one before starts a run of queries close together (an aircraft's panels): make a
     // box there for the run, in place of the one longest unused. Several boxes serve
     // aircraft whose sub-steps take turns (a towplane and its glider, other gliders).
-    VntAirmassNeighbourhood* box = nullptr;
-    for (VntAirmassNeighbourhood& kept : neighbourhoods_)
-        if (kept.covers(latitude, longitude, altitude)) {
-            box = &kept;
-            break;
-        }
+    // The box of the query before first: a run's queries follow one another. (Any box
+    // that covers the point answers alike.)
+    VntAirmassNeighbourhood* box = lastBox_ && lastBox_->covers(latitude, longitude, altitude) ? lastBox_ : nullptr;
+    for (size_t i = 0; !box && i < std::size(neighbourhoods_); ++i)
+        if (neighbourhoods_[i].covers(latitude, longitude, altitude))
+            box = &neighbourhoods_[i];
     if (!box) {
         const double halfLatitude = VntAirmassNeighbourhood::halfWidthM * Vnt::degPerM;
         const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
@@ -92,6 +93,7 @@ void VntAtmosphere::collectItems(double latitude, double longitude, double altit
     lastLatitude_ = latitude;
     lastLongitude_ = longitude;
     lastAltitude_ = altitude;
+    lastBox_ = box;
     if (box) {
         box->lastUse = ++queryCount_;
         box->queryAt(latitude, longitude, VntSpatialItem::AIRMASS, items_);
@@ -155,6 +157,13 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
         for (VntSpatialItem* item : items_) {
             if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
                 continue;
+            // Most thermals the tree finds are far from their core at the altitude: they
+            // answer 0. (The items of a box are those within reach already.)
+            if (!fromNeighbourhood_ && item->thermalColumn &&
+                static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude)) {
+                lift = std::max(lift, 0.0);
+                continue;
+            }
             auto* mass = static_cast<VntAirmass*>(item);
             // An item that cannot beat the lift found so far changes nothing.
             if (lift > 0.0 && !exhaustiveQueries && mass->highestLift() < lift)
@@ -218,7 +227,12 @@ double VntAtmosphere::getTurbulence(double latitude, double longitude, double al
     collectItems(latitude, longitude, altitude);
     double largest = 0.0; // as the items left out answer
     for (VntSpatialItem* item : items_) {
-        if (item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+        if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
+            continue;
+        if (!fromNeighbourhood_ && item->thermalColumn &&
+            static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude))
+            largest = std::max(largest, 0.0);
+        else
             largest = std::max(largest, static_cast<VntAirmass*>(item)->turbulence(latitude, longitude, altitude));
     }
     double total = 0.01 * largest;

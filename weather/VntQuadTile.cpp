@@ -113,20 +113,17 @@ int VntQuadTile::cellColumn(double longitude) const
     return !(c > 0.0) ? 0 : c >= kCells - 1 ? kCells - 1 : int(c);
 }
 
-namespace {
-// A float no greater (no smaller) than the value: the altitude bands stay conservative.
-float floatBelow(double value)
+uint16_t VntQuadTile::bandFloor(double altitude)
 {
-    float f = float(value);
-    return double(f) > value ? std::nextafter(f, -HUGE_VALF) : f;
+    const double metres = std::floor(altitude - kAltitudeBase);
+    return !(metres > 0.0) ? 0 : metres >= 65535.0 ? 65535 : uint16_t(metres);
 }
 
-float floatAbove(double value)
+uint16_t VntQuadTile::bandCeiling(double altitude)
 {
-    float f = float(value);
-    return double(f) < value ? std::nextafter(f, HUGE_VALF) : f;
+    const double metres = std::ceil(altitude - kAltitudeBase);
+    return !(metres < 65535.0) ? 65535 : metres > 0.0 ? uint16_t(metres) : 0; // NaN: every altitude
 }
-} // namespace
 
 namespace {
 // Brings one set of cell lists up to date: the kept members less the removed entry (later
@@ -182,7 +179,7 @@ void VntQuadTile::indexCells(long removed, size_t firstNew)
         uint32_t entry;
         size_t cell;
         bool reaches;
-        float lowest, highest;
+        double lowest, highest;
     };
     std::vector<Band> bands;
     for (size_t i = firstNew; i < items.size(); ++i) {
@@ -196,17 +193,18 @@ void VntQuadTile::indexCells(long removed, size_t firstNew)
                                                                 edge(south, cellHeight, r, 1), edge(west, cellWidth, c, 1),
                                                                 lowest, highest) &&
                                      !(lowest > highest);
-                bands.push_back({uint32_t(i), size_t(r) * kCells + size_t(c), reaches, floatBelow(lowest),
-                                 floatAbove(highest)});
+                bands.push_back({uint32_t(i), size_t(r) * kCells + size_t(c), reaches, lowest, highest});
             }
     }
     rebuildCells(cellStart_, cellMembers_, cellCount, removed, [](auto& m) -> uint32_t& { return m.entry; },
                  [&](auto&& add) {
                      for (const Band& band : bands)
                          if (band.reaches)
-                             add(band.cell, Member{items[band.entry].item, band.lowest, band.highest,
-                                                   items[band.entry].kind, band.entry});
+                             add(band.cell, Member{bandFloor(band.lowest), bandCeiling(band.highest), band.entry});
                  });
+    itemPointers_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        itemPointers_[i] = items[i].item;
     rebuildCells(outStart_, outEntries_, cellCount, removed, [](uint32_t& entry) -> uint32_t& { return entry; },
                  [&](auto&& add) {
                      for (const Band& band : bands)
@@ -218,7 +216,19 @@ void VntQuadTile::indexCells(long removed, size_t firstNew)
 const VntQuadTile* VntQuadTile::leafAt(double latitude, double longitude) const
 {
     const VntQuadTile* tile = this;
+    if (!tile->isLeaf() && !contains(latitude, longitude))
+        return nullptr; // in no child either
     while (!tile->isLeaf()) {
+        // Of the children that hold the point, edges included, the first in quadrant order
+        // lies east (north) of the middle only when the point does, strictly; where that one
+        // is missing, another may hold a point on the edge.
+        const double midLatitude = (tile->south + tile->north) * 0.5;
+        const double midLongitude = (tile->west + tile->east) * 0.5;
+        const int q = (latitude > midLatitude ? 2 : 0) | (longitude > midLongitude ? 1 : 0);
+        if (const VntQuadTile* child = tile->children[q]) {
+            tile = child;
+            continue;
+        }
         const VntQuadTile* next = nullptr;
         for (const VntQuadTile* child : tile->children) {
             if (child && child->contains(latitude, longitude)) {
@@ -233,7 +243,8 @@ const VntQuadTile* VntQuadTile::leafAt(double latitude, double longitude) const
     return tile;
 }
 
-const VntQuadTile::Member* VntQuadTile::cellMembers(double latitude, double longitude, const Member*& end) const
+const VntQuadTile::Member* VntQuadTile::cellMembers(double latitude, double longitude, const Member*& end,
+                                                    const VntQuadTile** leaf) const
 {
     if (std::isnan(latitude) || std::isnan(longitude))
         return nullptr; // no box holds it
@@ -243,17 +254,19 @@ const VntQuadTile::Member* VntQuadTile::cellMembers(double latitude, double long
     const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
     const Member* members = tile->cellMembers_.data();
     end = members + tile->cellStart_[cell + 1];
+    if (leaf)
+        *leaf = tile;
     return members + tile->cellStart_[cell];
 }
 
 void VntQuadTile::query(double latitude, double longitude, int32_t kindMask, std::vector<VntSpatialItem*>& out) const
 {
+    const VntQuadTile* tile = nullptr;
     const Member* end = nullptr;
-    const Member* m = cellMembers(latitude, longitude, end);
+    const Member* m = cellMembers(latitude, longitude, end, &tile);
     if (!m)
         return;
     // The members and the entries out of reach merged back into the leaf's order.
-    const VntQuadTile* tile = leafAt(latitude, longitude);
     const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
     const uint32_t* out0 = tile->outEntries_.data() + tile->outStart_[cell];
     const uint32_t* out1 = tile->outEntries_.data() + tile->outStart_[cell + 1];
@@ -272,27 +285,53 @@ void VntQuadTile::query(double latitude, double longitude, int32_t kindMask, std
 void VntQuadTile::queryAt(double latitude, double longitude, double altitude, int32_t kindMask,
                           std::vector<VntSpatialItem*>& out) const
 {
-    const bool anyAltitude = std::isnan(altitude);
+    const VntQuadTile* tile = nullptr;
     const Member* end = nullptr;
-    for (const Member* m = cellMembers(latitude, longitude, end); m && m != end; ++m)
-        if ((m->kind & kindMask) &&
-            (anyAltitude || (altitude >= double(m->lowest) && altitude <= double(m->highest))) &&
-            m->item->boxContains(latitude, longitude))
-            out.push_back(m->item);
+    const Member* m = cellMembers(latitude, longitude, end, &tile);
+    if (!m)
+        return;
+    // A NaN altitude meets every band.
+    const bool anyAltitude = std::isnan(altitude);
+    const uint16_t below = anyAltitude ? 65535 : bandFloor(altitude);
+    const uint16_t above = anyAltitude ? 0 : bandCeiling(altitude);
+    VntSpatialItem* const* pointers = tile->itemPointers_.data();
+    // The members within their band picked without a branch on each (which would go either
+    // way at random), then only those read.
+    constexpr size_t batch = 64;
+    uint32_t picked[batch];
+    while (m != end) {
+        const Member* const stop = end - m > ptrdiff_t(batch) ? m + batch : end;
+        size_t n = 0;
+        for (; m != stop; ++m) {
+            picked[n] = m->entry;
+            n += size_t(m->lowest <= below) & size_t(m->highest >= above);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            VntSpatialItem* item = pointers[picked[i]];
+            if ((item->kind & kindMask) && item->boxContains(latitude, longitude))
+                out.push_back(item);
+        }
+    }
 }
 
 bool VntQuadTile::leftOutHolds(double latitude, double longitude, double altitude, int32_t kindMask) const
 {
     if (std::isnan(altitude))
         return false;
+    const VntQuadTile* tile = nullptr;
     const Member* end = nullptr;
-    for (const Member* m = cellMembers(latitude, longitude, end); m && m != end; ++m)
-        if ((m->kind & kindMask) && !(altitude >= double(m->lowest) && altitude <= double(m->highest)) &&
-            m->item->boxContains(latitude, longitude))
-            return true;
-    const VntQuadTile* tile = leafAt(latitude, longitude);
-    if (!tile || tile->outStart_.empty())
+    const Member* m = cellMembers(latitude, longitude, end, &tile);
+    if (!m)
         return false;
+    const uint16_t below = bandFloor(altitude), above = bandCeiling(altitude);
+    VntSpatialItem* const* pointers = tile->itemPointers_.data();
+    for (; m != end; ++m) {
+        if (!(m->lowest > below || m->highest < above))
+            continue;
+        const VntSpatialItem* item = pointers[m->entry];
+        if ((item->kind & kindMask) && item->boxContains(latitude, longitude))
+            return true;
+    }
     const size_t cell = size_t(tile->cellRow(latitude)) * kCells + size_t(tile->cellColumn(longitude));
     for (uint32_t i = tile->outStart_[cell]; i < tile->outStart_[cell + 1]; ++i) {
         const Entry& entry = tile->items[tile->outEntries_[i]];

@@ -90,21 +90,31 @@ private:
     int cellRow(double latitude) const;
     int cellColumn(double longitude) const;
 
-    // An entry listed in a cell, with the altitudes (m, rounded outwards) between which its
-    // item can hold a point of the cell: a leaning column passes most cells of its box at a
-    // few hundred metres only.
+    // An entry listed in a cell, with the altitudes between which its item can hold a point
+    // of the cell: a leaning column passes most cells of its box at a few hundred metres
+    // only. Kept to 8 bytes, since a query reads one cell's list at random and every list
+    // should stay in the cache: the altitudes are whole metres above kAltitudeBase, rounded
+    // outwards and clamped to 0..65535 (an altitude below or above that range meets every
+    // band that reaches there, which only keeps more), and the item's kind and box are read
+    // from the item itself only within the band.
     struct Member
     {
-        VntSpatialItem* item;
-        float lowest, highest;
-        int32_t kind;
-        uint32_t entry; // index into items
+        uint16_t lowest, highest; // m above kAltitudeBase
+        uint32_t entry;           // index into items
     };
-    // The cell's members of the kinds, in order; null when the point has no leaf.
-    const Member* cellMembers(double latitude, double longitude, const Member*& end) const;
+    static constexpr double kAltitudeBase = -2000.0; // m
+    // The whole metres above kAltitudeBase at or below (floor) or at or above (ceiling) an
+    // altitude, clamped to the band's range; monotonic, so comparing them keeps a band's
+    // altitudes.
+    static uint16_t bandFloor(double altitude);
+    static uint16_t bandCeiling(double altitude);
+    // The cell's members, in order, and its leaf; null when the point has no leaf.
+    const Member* cellMembers(double latitude, double longitude, const Member*& end,
+                              const VntQuadTile** leaf = nullptr) const;
 
     std::vector<uint32_t> cellStart_; // kCells * kCells + 1 offsets into cellMembers_
     std::vector<Member> cellMembers_;
+    std::vector<VntSpatialItem*> itemPointers_; // items' items, packed
     // Per cell, the entries whose box meets it but whose item holds no point of it.
     std::vector<uint32_t> outStart_;
     std::vector<uint32_t> outEntries_;

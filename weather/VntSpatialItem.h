@@ -85,4 +85,7 @@ public:
     double minLatitude = 9999.0, minLongitude = 9999.0;   // degrees, south-west corner
     double maxLatitude = -9999.0, maxLongitude = -9999.0; // degrees, north-east corner
     int32_t kind = 0; // bit set of Kind
+    // Set by VntThermal: the air query may rule the item out inline (VntThermal::ruledOut)
+    // before asking it.
+    bool thermalColumn = false;
 };

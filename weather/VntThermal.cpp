@@ -19,6 +19,7 @@ VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longit
     : radius(radiusM), strength(strengthMs), extra(extraValue)
 {
     kind = THERMAL | AIRMASS;
+    thermalColumn = true;
     birth = birthS < 0 ? int32_t(now()) : int32_t(birthS * 1000.0f);
     life = int32_t(lifeS * 1000.0f);
     turningSense = (Btk::rand() & 1) ? -1 : 1;
@@ -59,6 +60,83 @@ VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longit
     maxLongitude += margin / cosLatitude;
     const double farthest = std::max(std::fabs(minLatitude), std::fabs(maxLatitude));
     cosBelow_ = farthest < 89.0 ? std::max(0.0, std::cos(farthest * Vnt::degToRad) - 1e-12) : 0.0;
+    buildFastCore();
+}
+
+namespace {
+// A float no greater than the value.
+float floatBelow(double value)
+{
+    const float f = float(value);
+    return double(f) > value ? std::nextafter(f, -HUGE_VALF) : f;
+}
+} // namespace
+
+void VntThermal::buildFastCore()
+{
+    fastSegments_ = 0;
+    const double k = Vnt::degToRad;
+    // The bound of reachAltitudes, under its conditions, at altitudes where a float holds
+    // a centimetre.
+    if (core.size() != size_t(kCorePoints) || radius <= 0.0f || !(cosBelow_ > 0.0) ||
+        !((maxLatitude - minLatitude) * k < 0.1) || !((maxLongitude - minLongitude) * k < 0.1))
+        return;
+    BtkVec3d slopes[kCorePoints - 1]; // degrees per metre up
+    for (int i = 1; i < kCorePoints; ++i) {
+        const BtkVec3d& a = core[size_t(i) - 1];
+        const BtkVec3d& b = core[size_t(i)];
+        const double span = b.z - a.z;
+        if (!(std::fabs(a.z) < 60000.0 && std::fabs(b.z) < 60000.0) || !(span >= 0.0) ||
+            (!(span > 0.0) && (a.x != b.x || a.y != b.y)))
+            return;
+        slopes[i - 1] = span > 0.0 ? BtkVec3d((b.x - a.x) / span, (b.y - a.y) / span, 0.0) : BtkVec3d();
+        if (!std::isfinite(slopes[i - 1].x) || !std::isfinite(slopes[i - 1].y))
+            return;
+    }
+    for (int i = 0; i < kCorePoints; ++i)
+        fastAltitudes_[i] = float(core[size_t(i)].z);
+    // The float altitudes lie within half a centimetre of the core's: at an altitude
+    // between two of them the core is on that segment, or up to a centimetre onto the next,
+    // where it bends away by the change of drift over that centimetre.
+    constexpr double slack = 0.01; // m
+    constexpr double floatEpsilon = 1.0 / (1 << 23); // twice a float's rounding
+    for (int i = 1; i < kCorePoints; ++i) {
+        const BtkVec3d& a = core[size_t(i) - 1];
+        const BtkVec3d& b = core[size_t(i)];
+        const double reach = radius * (1.0 + (b.z + slack - base()) / 5000.0);
+        const double rad = Vnt::earthRadius + a.z - slack;
+        if (!(rad > 0.0) || !std::isfinite(reach))
+            return;
+        const BtkVec3d& slope = slopes[i - 1];
+        const BtkVec3d& before = i > 1 ? slopes[i - 2] : slope;
+        const BtkVec3d& after = i < kCorePoints - 1 ? slopes[i] : slope;
+        // As in reachAltitudes: a point farther than 1.01 times the reach as an angle at
+        // the segment's lower radius (the latitude cosine at its smallest in the box) is
+        // farther than the reach, since both it and the core lie in the box.
+        const double reachNorth = 1.01 * std::max(0.0, reach) / (rad * k);
+        const double reachEast = reachNorth / cosBelow_;
+        FastSegment& segment = fast_[i - 1];
+        const double up = double(fastAltitudes_[i - 1]) - a.z;
+        segment.north = float(a.x + up * slope.x - minLatitude);
+        segment.east = float(a.y + up * slope.y - minLongitude);
+        segment.northPerM = float(slope.x);
+        segment.eastPerM = float(slope.y);
+        const double span = double(fastAltitudes_[i]) - double(fastAltitudes_[i - 1]) + slack;
+        auto inverse = [&](double distance, double change, float offset, double perM) {
+            const double widened = (distance + change * slack + std::fabs(double(offset)) * floatEpsilon +
+                                    std::fabs(perM) * span * floatEpsilon + 1e-9) *
+                                   (1.0 + 1e-6);
+            return widened > 0.0 && std::isfinite(widened) ? floatBelow(1.0 / widened) : 0.0f;
+        };
+        segment.inverseReachNorth = inverse(reachNorth, std::fabs(slope.x - before.x) + std::fabs(slope.x - after.x),
+                                            segment.north, slope.x);
+        segment.inverseReachEast = inverse(reachEast, std::fabs(slope.y - before.y) + std::fabs(slope.y - after.y),
+                                           segment.east, slope.y);
+        if (!std::isfinite(segment.north) || !std::isfinite(segment.east) || !std::isfinite(segment.northPerM) ||
+            !std::isfinite(segment.eastPerM))
+            return;
+    }
+    fastSegments_ = kCorePoints - 1;
 }
 
 VntThermal::~VntThermal() = default;
@@ -69,6 +147,21 @@ BtkVec3d VntThermal::getCorePosition(double altitude) const
 {
     if (core.empty())
         return {};
+    if (fastSegments_ == kCorePoints - 1 && altitude <= core.back().z) {
+        // The core's altitudes ascend (the packed core's condition): the first point at or
+        // above the altitude follows every point below it, as the walk below finds it.
+        size_t i = 1;
+        for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
+            i += core[j].z < altitude;
+        const BtkVec3d& lower = core[i - 1];
+        if (altitude < lower.z)
+            return core.front();
+        const double span = core[i].z - lower.z;
+        if (span <= 0.0)
+            return lower;
+        const double t = (altitude - lower.z) / span;
+        return lower + (core[i] - lower) * t;
+    }
     for (size_t i = 1; i < core.size(); ++i) {
         if (altitude <= core[i].z) {
             const BtkVec3d& lower = core[i - 1];

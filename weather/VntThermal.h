@@ -17,6 +17,25 @@ class VntCloudData;
 
 class VntThermal : public VntAirmass
 {
+    // At most the cosine of any latitude in the box (0 when unknown): bounds the east
+    // distance from below without a cosine per query.
+    double cosBelow_ = 0.0;
+    // The core again, packed beside the box so that a point far from it is ruled out
+    // without reading the core: the altitudes of its points (m, floats), and per segment
+    // the centre line (degrees from the box's south-west corner at the segment's lower
+    // float altitude, and per metre up) with the inverse of the largest reach along it,
+    // widened for the floats' rounding. No segments where the core has no such shape.
+    struct FastSegment
+    {
+        float north, east;
+        float northPerM, eastPerM;
+        float inverseReachNorth, inverseReachEast;
+    };
+    static constexpr int kCorePoints = 6;
+    float fastAltitudes_[kCorePoints] = {};
+    int32_t fastSegments_ = 0;
+    FastSegment fast_[kCorePoints - 1] = {};
+
 public:
     // base (m above sea level); height, radius (m), strength (m/s), extra, life (s) and birth
     // (s of the simulated day, negative for now). The atmosphere gives the layer wind the
@@ -33,6 +52,14 @@ public:
     // From the stretch of the core between the two altitudes, widened by its largest reach
     // there, which is also the reach box.
     bool mayHoldIn(const VntLatLonBox& box, double lowest, double highest, VntLatLonBox& reach) const override;
+
+    // Whether the thermal surely holds no lift or turbulence at the point: outside its box,
+    // or beyond its reach by the packed core (unless exactDistanceOnly). Cheap and inline,
+    // for the air query to skip it by without the core or a virtual call.
+    bool ruledOut(double latitude, double longitude, double altitude) const
+    {
+        return !boxContains(latitude, longitude) || (!exactDistanceOnly && fastOutside(latitude, longitude, altitude));
+    }
 
     // (latitude, longitude, altitude) of the centre line at the altitude.
     BtkVec3d getCorePosition(double altitude) const;
@@ -52,13 +79,14 @@ public:
     // ms of the simulation clock, as the thermal reads it (held through one air query).
     static uint32_t now();
 
+    // What an air query reads comes first, next to the box, in as few cache lines as may be.
     std::vector<BtkVec3d> core; // (latitude, longitude, altitude) from base to top
-    BtkVec3d basePoint;         // earth-centred position of the first core point (m)
     float radius = 0;           // m at the base
     float strength = 0;         // m/s
-    float extra = 0;            // second strength value of the multiplayer messages
     int32_t birth = 0;          // ms of the simulation clock
     int32_t life = 0;           // ms
+    float extra = 0;            // second strength value of the multiplayer messages
+    BtkVec3d basePoint;         // earth-centred position of the first core point (m)
     // The cloud and the node that holds it in the cloud group; none until the clouds exist.
     // cloudData is the cloud's GL-free part, the same object as cloud.
     BtkRefPtr<BtkObject> cloud;
@@ -81,10 +109,27 @@ protected:
 
 private:
     void buildCoreShape();
+    void buildFastCore();
+    // Whether the point lies beyond the reach of the core at its altitude, by the packed
+    // core; false where that cannot tell.
+    bool fastOutside(double latitude, double longitude, double altitude) const
+    {
+        if (fastSegments_ != kCorePoints - 1 || !(altitude >= double(fastAltitudes_[0])) ||
+            !(altitude <= double(fastAltitudes_[kCorePoints - 1])))
+            return false;
+        // The first segment whose top is at or above the altitude: the altitudes ascend.
+        int i = 1;
+        for (int j = 1; j < kCorePoints - 1; ++j)
+            i += altitude > double(fastAltitudes_[j]);
+        const FastSegment& s = fast_[i - 1];
+        const double up = altitude - double(fastAltitudes_[i - 1]);
+        const double north =
+            (latitude - minLatitude - (double(s.north) + up * double(s.northPerM))) * double(s.inverseReachNorth);
+        const double east =
+            (longitude - minLongitude - (double(s.east) + up * double(s.eastPerM))) * double(s.inverseReachEast);
+        return north * north + east * east > 1.0;
+    }
 
     VntLocalShape coreShape_;
     bool coreShapeBuilt_ = false;
-    // At most the cosine of any latitude in the box (0 when unknown): bounds the east
-    // distance from below without a cosine per query.
-    double cosBelow_ = 0.0;
 };

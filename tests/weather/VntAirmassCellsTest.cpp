@@ -88,6 +88,52 @@ TEST(AirmassCells, ListTheItemsTheWholeLeafScanFindsInItsOrder)
     EXPECT_TRUE(none.empty());
 }
 
+// The leaf a point lies in, taken straight from the middle of each tile, and the cells'
+// lists against no tree at all: every item whose box holds the point, in the order of
+// insertion, for points anywhere, on leaf and cell edges and at the tree's corners.
+TEST(AirmassCells, QueriesFindEveryItemWhoseBoxHoldsThePoint)
+{
+    // 0.32 degrees in 3 levels: leaves of 0.04 degrees, cells of 0.0025.
+    VntAirmassTree tree(47.0, 10.0, 47.32, 10.32, 3);
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> corner(47.0, 47.32), size(0.0, 0.05);
+    std::vector<std::unique_ptr<ConstantAirmass>> items;
+    std::vector<bool> inTree;
+    for (int i = 0; i < 400; ++i) {
+        const double s = corner(random), w = corner(random) - 37.0;
+        items.push_back(std::make_unique<ConstantAirmass>(1 | (2 << (i % 3)), 1.0, s, w, s + size(random),
+                                                          w + size(random)));
+        tree.root->insert(items.back().get());
+        inTree.push_back(true);
+    }
+    for (int i = 0; i < 400; i += 7) {
+        tree.root->remove(items[size_t(i)].get());
+        inTree[size_t(i)] = false;
+    }
+    std::uniform_real_distribution<double> lat(47.0, 47.32), lon(10.0, 10.32);
+    std::uniform_int_distribution<int> line(0, 128);
+    for (int i = 0; i < 30000; ++i) {
+        double la = lat(random), lo = lon(random);
+        if (i % 3 == 1)
+            la = 47.0 + 0.0025 * line(random); // on a cell, leaf or tile edge
+        if (i % 3 == 2)
+            lo = 10.0 + 0.0025 * line(random);
+        for (int32_t mask : {1, 4}) {
+            std::vector<VntSpatialItem*> expected, found;
+            for (size_t k = 0; k < items.size(); ++k)
+                if (inTree[k] && (items[k]->kind & mask) && items[k]->boxContains(la, lo))
+                    expected.push_back(items[k].get());
+            tree.root->query(la, lo, mask, found);
+            ASSERT_EQ(found, expected) << la << " " << lo << " mask " << mask;
+            found.clear();
+            tree.root->queryAt(la, lo, 500.0, mask, found); // items of no column stand everywhere
+            ASSERT_EQ(found, expected) << la << " " << lo << " mask " << mask;
+        }
+    }
+    for (const auto& item : items)
+        tree.root->remove(item.get());
+}
+
 namespace {
 
 // The demo terrain below 1000 thermals and 1000 sinks, and two wind layers.
@@ -208,6 +254,25 @@ TEST(AirmassCells, ColumnsLeftOutByAltitudeAnswerNothingThere)
         ASSERT_EQ(root.leftOutHolds(la, lo, al, airmass), anyLeftOut) << la << " " << lo << " " << al;
     }
     EXPECT_GT(leftOut, kept) << "most box candidates are left out";
+    // Far below and above every column, where the bands end: nothing left out answers.
+    for (const double al : {-HUGE_VAL, -1e9, -2001.5, -2000.0, -1999.5, 63534.5, 63535.0, 63536.0, 1e9, HUGE_VAL}) {
+        const double la = lat(random), lo = lon(random);
+        std::vector<VntSpatialItem*> all, atAltitude;
+        root.query(la, lo, VntSpatialItem::AIRMASS, all);
+        root.queryAt(la, lo, al, VntSpatialItem::AIRMASS, atAltitude);
+        size_t next = 0;
+        bool anyLeftOut = false;
+        for (VntSpatialItem* item : all) {
+            if (next < atAltitude.size() && atAltitude[next] == item) {
+                ++next;
+                continue;
+            }
+            ASSERT_EQ(static_cast<VntAirmass*>(item)->verticalSpeed(la, lo, al), 0.0) << al;
+            anyLeftOut = true;
+        }
+        ASSERT_EQ(next, atAltitude.size()) << al;
+        ASSERT_EQ(root.leftOutHolds(la, lo, al, airmass), anyLeftOut) << al;
+    }
     // A NaN altitude leaves out nothing.
     std::vector<VntSpatialItem*> all, atNaN;
     const double la = (air.group->south + air.group->north) / 2, lo = (air.group->west + air.group->east) / 2;

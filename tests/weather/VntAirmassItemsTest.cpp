@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,93 @@ TEST_F(ThermalItems, Thermal_CoreLeansDownwindByClimbTime)
     EXPECT_NEAR((middle.y - lon0) * std::cos(lat0 * Vnt::degToRad) / Vnt::degPerM, 3750.0, 1e-6);
     // The box holds the whole drifted core with twice the radius around it.
     EXPECT_TRUE(thermal->boxContains(top.x, top.y + 900.0 * Vnt::degPerM / std::cos(lat0 * Vnt::degToRad)));
+}
+
+// The packed copy of a leaning core rules out only points where the exact distance finds
+// no lift and no turbulence: at the column's widened edge, at its segments' ends and a
+// centimetre either side, and in the fades at its base and top.
+TEST_F(ThermalItems, Thermal_PackedCoreRulesOutOnlyWhatTheExactTestDoes)
+{
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 250.0, 6.0});
+    situation.windLayers.push_back({1500.0, 300.0, 14.0}); // the lean turns with height
+    PlaneTerrain terrain(46.5, 9.5, 47.5, 10.5);
+    VntAtmosphere atmosphere(&terrain);
+    atmosphere.initialize(situation, &terrain);
+    at(300.0);
+    const VntAirmassClock::Hold instant;
+    int inside = 0, ruledOut = 0;
+    for (const float radius : {500.0f, 3.0f}) {
+        BtkRefPtr<VntThermal> thermal =
+            new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, radius, 1.5f, 0.0f, 1000.0f, 0.0f);
+        std::vector<double> altitudes;
+        for (const BtkVec3d& point : thermal->core)
+            for (const double d : {-0.01, -1e-6, 0.0, 1e-6, 0.01})
+                altitudes.push_back(point.z + d);
+        for (const double altitude : {1050.0, 1500.0, 2222.0, 2950.0})
+            altitudes.push_back(altitude);
+        for (const double altitude : altitudes) {
+            const BtkVec3d c = thermal->getCorePosition(altitude);
+            const double reach = radius * (1.0 + (altitude - thermal->base()) / 5000.0);
+            for (int ray = 0; ray < 16; ++ray) {
+                const double angle = ray * M_PI / 8.0;
+                for (const double edge : {0.9, 0.999999, 1.0, 1.000001, 1.001, 1.02, 1.5, 3.0}) {
+                    // As angles at the point's own radius, as the thermal measures them.
+                    const double angular = reach * edge / ((altitude + Vnt::earthRadius) * Vnt::degToRad);
+                    const double la = c.x + angular * std::cos(angle);
+                    const double lo = c.y + angular * std::sin(angle) / std::cos(c.x * Vnt::degToRad);
+                    VntThermal::exactDistanceOnly = true;
+                    const double lift = thermal->verticalSpeed(la, lo, altitude);
+                    const double turbulence = thermal->turbulence(la, lo, altitude);
+                    ASSERT_EQ(thermal->ruledOut(la, lo, altitude), !thermal->boxContains(la, lo));
+                    VntThermal::exactDistanceOnly = false;
+                    if (thermal->ruledOut(la, lo, altitude)) {
+                        ASSERT_EQ(lift, 0.0) << la << " " << lo << " " << altitude;
+                        ASSERT_EQ(turbulence, 0.0) << la << " " << lo << " " << altitude;
+                        ++ruledOut;
+                    }
+                    inside += lift != 0.0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(ruledOut, 1000) << "nearly all points beyond the reach";
+}
+
+// The centre line at an altitude, by the walk up the core's points: at, between, below and
+// above them, bit for bit.
+TEST_F(ThermalItems, Thermal_CorePositionIsOnTheSegmentOfTheAltitude)
+{
+    VntSituation situation;
+    situation.windLayers.push_back({0.0, 250.0, 6.0});
+    situation.windLayers.push_back({1500.0, 300.0, 14.0});
+    PlaneTerrain terrain(46.5, 9.5, 47.5, 10.5);
+    VntAtmosphere atmosphere(&terrain);
+    atmosphere.initialize(situation, &terrain);
+    BtkRefPtr<VntThermal> thermal =
+        new VntThermal(&atmosphere, lat0, lon0, 1000.0, 2000.0f, 400.0f, 1.5f, 0.0f, 1000.0f, 0.0f);
+    const std::vector<BtkVec3d>& core = thermal->core;
+    auto walk = [&](double altitude) {
+        for (size_t i = 1; i < core.size(); ++i)
+            if (altitude <= core[i].z) {
+                if (altitude < core[i - 1].z)
+                    return core.front();
+                const double span = core[i].z - core[i - 1].z;
+                if (span <= 0.0)
+                    return core[i - 1];
+                return core[i - 1] + (core[i] - core[i - 1]) * ((altitude - core[i - 1].z) / span);
+            }
+        return core.back();
+    };
+    std::vector<double> altitudes = {-HUGE_VAL, 0.0, 999.0, 3000.5, HUGE_VAL, std::nan("")};
+    for (const BtkVec3d& point : core)
+        for (const double d : {-1.0, -1e-9, 0.0, 1e-9, 1.0, 123.4})
+            altitudes.push_back(point.z + d);
+    for (const double altitude : altitudes) {
+        const BtkVec3d expected = walk(altitude), got = thermal->getCorePosition(altitude);
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << altitude;
+    }
 }
 
 TEST_F(ThermalItems, Thermal_PlaceholderGivesNothing)
