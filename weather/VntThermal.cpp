@@ -143,6 +143,22 @@ VntThermal::~VntThermal() = default;
 
 bool VntThermal::exactDistanceOnly = false;
 
+namespace {
+// The core's point at the altitude on its segment from point i - 1 up to point i; the
+// base point below the core.
+BtkVec3d coreOnSegment(const std::vector<BtkVec3d>& core, size_t i, double altitude)
+{
+    const BtkVec3d& lower = core[i - 1];
+    if (altitude < lower.z)
+        return core.front();
+    const double span = core[i].z - lower.z;
+    if (span <= 0.0)
+        return lower;
+    const double t = (altitude - lower.z) / span;
+    return lower + (core[i] - lower) * t;
+}
+} // namespace
+
 BtkVec3d VntThermal::getCorePosition(double altitude) const
 {
     if (core.empty())
@@ -153,27 +169,11 @@ BtkVec3d VntThermal::getCorePosition(double altitude) const
         size_t i = 1;
         for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
             i += core[j].z < altitude;
-        const BtkVec3d& lower = core[i - 1];
-        if (altitude < lower.z)
-            return core.front();
-        const double span = core[i].z - lower.z;
-        if (span <= 0.0)
-            return lower;
-        const double t = (altitude - lower.z) / span;
-        return lower + (core[i] - lower) * t;
+        return coreOnSegment(core, i, altitude);
     }
-    for (size_t i = 1; i < core.size(); ++i) {
-        if (altitude <= core[i].z) {
-            const BtkVec3d& lower = core[i - 1];
-            if (altitude < lower.z)
-                return core.front();
-            const double span = core[i].z - lower.z;
-            if (span <= 0.0)
-                return lower;
-            const double t = (altitude - lower.z) / span;
-            return lower + (core[i] - lower) * t;
-        }
-    }
+    for (size_t i = 1; i < core.size(); ++i)
+        if (altitude <= core[i].z)
+            return coreOnSegment(core, i, altitude);
     return core.back();
 }
 
