@@ -7,6 +7,7 @@
 #include "flight/VntDigest.h"
 #include "flight/VntPmFuselagePanel.h"
 #include "flight/VntPmWingPanel.h"
+#include "weather/VntAirmassClock.h"
 
 bool VntPmAeroModel::initialize(const std::string& path, VntAircraftBase* aircraft)
 {
@@ -90,8 +91,11 @@ void VntPmAeroModel::compute(double dt, VntAircraftBase* aircraft, VntAtmosphere
 {
     force = BtkVec3d();
     moment = BtkVec3d();
+    // Every panel asks the air at one instant of the thermals' and sinks' clocks.
+    const VntAirmassClock::Hold instant;
+    const VntPmAeroPanel::ReferenceAir reference(*aircraft, atmosphere);
     for (const auto& panel : panels) {
-        panel->calcPanelAirflow(*aircraft, atmosphere, aircraft->engine);
+        panel->calcPanelAirflow(*aircraft, atmosphere, aircraft->engine, reference);
         panel->compute(dt, aircraft);
         force += panel->force;
         moment += panel->moment;

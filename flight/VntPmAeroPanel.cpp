@@ -34,8 +34,15 @@ void VntPmAeroPanel::updateOrientation()
     m[2][2] = cg * ci;
 }
 
+VntPmAeroPanel::ReferenceAir::ReferenceAir(const VntAircraftState& state, VntAtmosphere* atmosphere)
+    : halfDensity(0.5 * Vnt::airDensityAt(atmosphere, state.altitude))
+{
+    const double height = state.altitude - state.terrainQuery.elevation;
+    groundHeight = height < 0.0 ? 0.0 : height;
+}
+
 void VntPmAeroPanel::calcPanelAirflow(const VntAircraftState& state, VntAtmosphere* atmosphere,
-                                      const VntEngineModel* engine)
+                                      const VntEngineModel* engine, const ReferenceAir& reference)
 {
     calcLocalVelocity(state.bodyVelocity, state.bodyRates);
     bodyRates = state.bodyRates;
@@ -64,10 +71,10 @@ void VntPmAeroPanel::calcPanelAirflow(const VntAircraftState& state, VntAtmosphe
     w[2][0] = cs * sa;
     w[2][1] = -sa * ss;
     w[2][2] = ca;
+    windAxesSigma = sigma;
+    windAxesCosSigma = cs;
 
-    const double halfRho = 0.5 * Vnt::airDensityAt(atmosphere, state.altitude);
-    dynamicPressure = halfRho * (u.x * u.x + u.z * u.z);
-    sideDynamicPressure = halfRho * u.y * u.y;
-    const double height = state.altitude - state.terrainQuery.elevation;
-    groundHeight = height < 0.0 ? 0.0 : height;
+    dynamicPressure = reference.halfDensity * (u.x * u.x + u.z * u.z);
+    sideDynamicPressure = reference.halfDensity * u.y * u.y;
+    groundHeight = reference.groundHeight;
 }

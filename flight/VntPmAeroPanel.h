@@ -23,8 +23,23 @@ public:
 
     // panelToBody = Rx(dihedral) Ry(incidence) Rz(sweep).
     void updateOrientation();
+    // What every panel of one evaluation takes at the aircraft's reference point, not at
+    // its own: the air density and the height above the terrain.
+    struct ReferenceAir
+    {
+        ReferenceAir(const VntAircraftState& state, VntAtmosphere* atmosphere);
+        double halfDensity;  // kg/m^3, half the density at the state's altitude
+        double groundHeight; // m, >= 0
+    };
+
     // The airflow at the panel for this state (engine may be null).
-    void calcPanelAirflow(const VntAircraftState& state, VntAtmosphere* atmosphere, const VntEngineModel* engine);
+    void calcPanelAirflow(const VntAircraftState& state, VntAtmosphere* atmosphere, const VntEngineModel* engine)
+    {
+        calcPanelAirflow(state, atmosphere, engine, ReferenceAir(state, atmosphere));
+    }
+    // The same with the reference values found once for all panels of the evaluation.
+    void calcPanelAirflow(const VntAircraftState& state, VntAtmosphere* atmosphere, const VntEngineModel* engine,
+                          const ReferenceAir& reference);
     // Sets force and moment (body axes, moment about the centre of gravity).
     virtual void compute(double dt, VntAircraftBase* aircraft) = 0;
 
@@ -41,6 +56,9 @@ public:
     double deflection = 0.0;          // control deflection of the last computation
     double propwash = 0.0;            // share of the engine's slipstream the panel meets
     VntFrameMatrix windAxes;          // wind axes -> panel axes, of the last airflow
+    // The windAxes angle beta + sweep and its cosine: a panel without sweep needs cos(beta)
+    // again in its force computation.
+    double windAxesSigma = 0.0, windAxesCosSigma = 1.0;
     VntFrameMatrix panelToBody;       // panel axes -> body axes
     std::string name = "(aero panel)";
     std::string gfxNode;              // model node that disappears when the panel breaks

@@ -227,7 +227,8 @@ void VntPmWingPanel::compute(double dt, VntAircraftBase* aircraft)
         groundEffect = induced / (groundHeight * groundHeight);
     else
         groundEffect = 0.0;
-    const double cosBeta = std::fabs(std::cos(beta));
+    // Without sweep the airflow's windAxes angle is beta itself (cos(-0) = cos(+0)).
+    const double cosBeta = std::fabs(beta == windAxesSigma ? windAxesCosSigma : std::cos(beta));
     const double sideslipDrag =
         cosBeta > 1e-9 ? airfoil->k * cLift * cLift * (1.0 / (M_PI * airfoil->aspectRatio * cosBeta) -
                                                           1.0 / (M_PI * airfoil->aspectRatio))
