@@ -34,7 +34,7 @@ void VntInterpTable::sort()
     y.swap(sortedY);
 }
 
-double VntInterpTable::lookup(double xValue)
+double VntInterpTable::lookupBeyondCachedSegment(double xValue)
 {
     const int32_t n = static_cast<int32_t>(x.size());
     if (n < 2) // tables built in code always have two points; never read past the end

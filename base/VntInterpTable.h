@@ -30,7 +30,25 @@ public:
     // Orders the points by x, each y staying with its x; the cached segment is kept.
     void sort();
 
-    double lookup(double xValue);
+    double lookup(double xValue)
+    {
+        // Most lookups of a run end in the cached segment or a neighbour of it: those take
+        // the walk's first step here, without a call.
+        int32_t i = cachedIndex;
+        const int32_t n = static_cast<int32_t>(x.size());
+        if (i < 1 || i >= n)
+            return lookupBeyondCachedSegment(xValue);
+        if (x[i - 1] > xValue) {
+            if (i < 2 || x[i - 2] > xValue)
+                return lookupBeyondCachedSegment(xValue);
+            cachedIndex = --i;
+        } else if (xValue > x[i]) {
+            if (i + 1 >= n || xValue > x[i + 1])
+                return lookupBeyondCachedSegment(xValue);
+            cachedIndex = ++i;
+        }
+        return y[i - 1] + (y[i] - y[i - 1]) * (xValue - x[i - 1]) / (x[i] - x[i - 1]);
+    }
 
     // Text input. False, with a log line naming the source, when the numbers run out or
     // the table could not be looked up (fewer than two points, x not strictly ascending).
@@ -51,5 +69,7 @@ public:
     int32_t cachedIndex = 1; // segment [x[i-1], x[i]] where the last lookup ended
 
 private:
+    // The walk and search of lookup() from the cached segment.
+    double lookupBeyondCachedSegment(double xValue);
     bool checkReady(const std::string& source) const;
 };

@@ -7,31 +7,6 @@
 #include <cstring>
 #include <istream>
 
-double VntInterpTable2D::lookup(double a, double b)
-{
-    const size_t m = std::min(keys.size(), tables.size());
-    if (m == 0)
-        return 0.0;
-    if (m == 1)
-        return tables[0].lookup(b);
-    size_t upper = m - 1;
-    if (a <= keys[0]) {
-        upper = 1;
-    } else {
-        for (size_t k = 1; k < m; ++k) {
-            if (keys[k] > a) {
-                upper = k;
-                break;
-            }
-        }
-    }
-    const size_t lower = upper - 1;
-    const double t = (a - keys[lower]) / (keys[upper] - keys[lower]);
-    const double p = tables[lower].lookup(b);
-    const double q = tables[upper].lookup(b);
-    return p + t * (q - p);
-}
-
 bool VntInterpTable2D::checkKeys(const std::string& source) const
 {
     if (keys.empty()) {

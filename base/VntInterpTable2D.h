@@ -20,7 +20,30 @@ public:
     ~VntInterpTable2D() = default;
 
     // Value of curve family at key a and argument b; updates the consulted curves' caches.
-    double lookup(double a, double b);
+    double lookup(double a, double b)
+    {
+        const size_t m = keys.size() < tables.size() ? keys.size() : tables.size();
+        if (m == 0)
+            return 0.0;
+        if (m == 1)
+            return tables[0].lookup(b);
+        size_t upper = m - 1;
+        if (a <= keys[0]) {
+            upper = 1;
+        } else {
+            for (size_t k = 1; k < m; ++k) {
+                if (keys[k] > a) {
+                    upper = k;
+                    break;
+                }
+            }
+        }
+        const size_t lower = upper - 1;
+        const double t = (a - keys[lower]) / (keys[upper] - keys[lower]);
+        const double p = tables[lower].lookup(b);
+        const double q = tables[upper].lookup(b);
+        return p + t * (q - p);
+    }
 
     // False, with a log line naming the source, on a short or malformed input, a curve that
     // cannot be looked up, or keys that do not strictly ascend.

@@ -165,7 +165,9 @@ void VntAircraftState::setGeoFrame(double latitudeDeg, double longitudeDeg)
     e[2][1] = -cLat * sLon;
     e[2][2] = -sLat;
     localToEarth = earthToLocal.transposed();
-    earthPosition = earthCentredOf(latitudeDeg, longitudeDeg, altitude);
+    // earthCentredOf(latitudeDeg, longitudeDeg, altitude) from the sines and cosines above
+    const double r = altitude + earthRadius;
+    earthPosition = {r * cLat * cLon, r * cLat * sLon, r * sLat};
 }
 
 void VntAircraftState::setFrames(double latitudeDeg, double longitudeDeg, double altitudeM, double headingRad,

@@ -15,13 +15,6 @@ void VntForceGen::calcLocalVelocity(const BtkVec3d& v, const BtkVec3d& omega)
     localVelocity = v + omega.cross(position);
 }
 
-double VntForceGen::updateSpeed()
-{
-    localSpeedSquared = localVelocity.length2();
-    localSpeed = std::sqrt(localSpeedSquared);
-    return localSpeed;
-}
-
 void VntForceGen::calcMoment()
 {
     moment = position.cross(force);

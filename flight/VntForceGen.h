@@ -6,6 +6,8 @@
 
 #include "base/BtkVec3d.h"
 
+#include <cmath>
+
 class VntAircraftState;
 
 class VntForceGen
@@ -21,7 +23,12 @@ public:
     // localVelocity := v + omega x position; the speeds are not updated.
     void calcLocalVelocity(const BtkVec3d& v, const BtkVec3d& omega);
     // localSpeedSquared and localSpeed from localVelocity; returns localSpeed.
-    double updateSpeed();
+    double updateSpeed()
+    {
+        localSpeedSquared = localVelocity.length2();
+        localSpeed = std::sqrt(localSpeedSquared);
+        return localSpeed;
+    }
     // moment := position x force.
     void calcMoment();
 

@@ -115,19 +115,27 @@ void VntPmFuselagePanel::compute(double, VntAircraftBase* aircraft)
     const double polarScale = aircraft->config ? aircraft->config->polarScale : 1.0;
     cdFront = dragTable.lookup(localSpeed / polarScale);
 
-    const double axial = u * std::cos(theta) + w * std::sin(theta);
-    const double normal = w * std::cos(theta) - u * std::sin(theta);
+    // The fuselage angle is a constant of the file: its sine and cosine are kept.
+    if (!(theta == cachedAlphaFuselage && std::signbit(theta) == std::signbit(cachedAlphaFuselage))) {
+        cachedAlphaFuselage = theta;
+        cosAlphaFuselage = std::cos(theta);
+        sinAlphaFuselage = std::sin(theta);
+    }
+    const double cosTheta = cosAlphaFuselage, sinTheta = sinAlphaFuselage;
+    const double axial = u * cosTheta + w * sinTheta;
+    const double normal = w * cosTheta - u * sinTheta;
     frontDrag = axial * std::fabs(u) * rho * cdFront * s;
     if (aircraft->controls && aircraft->controls->gearDown)
         frontDrag += u * std::fabs(u) * rho * cdLandingGear * s;
-    sideForce = std::sin(0.8 * std::sin(2.0 * beta) + beta) * localSpeedSquared * rho * cdSide * s;
+    const double sinTwoBeta = std::sin(2.0 * beta);
+    sideForce = std::sin(0.8 * sinTwoBeta + beta) * localSpeedSquared * rho * cdSide * s;
     normalForce = std::fabs(w) * normal * rho * cdTop * s;
     force = {-frontDrag, -sideForce, -normalForce};
 
     const double p = bodyRates.x, q = bodyRates.y, r = bodyRates.z;
     const BtkVec3d own{-0.1 * p * std::fabs(p),
                        std::sin(2.0 * (theta + alpha)) * 2.0 * (u * u + w * w) * refVolume * kY - 0.1 * q * std::fabs(q),
-                       -2.0 * (v * v + u * u) * refVolume * std::sin(2.0 * beta) * kZ - 0.1 * r * std::fabs(r)};
+                       -2.0 * (v * v + u * u) * refVolume * sinTwoBeta * kZ - 0.1 * r * std::fabs(r)};
     const BtkVec3d centreOfGravity = aircraft->massModel ? aircraft->massModel->centreOfGravity : BtkVec3d();
     moment = own + (position - centreOfGravity).cross(force);
 }

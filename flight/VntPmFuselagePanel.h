@@ -25,6 +25,8 @@
 #include "base/VntInterpTable.h"
 #include "flight/VntPmAeroPanel.h"
 
+#include <cmath>
+
 class BtkCfgFile;
 class MD5;
 class VntPmAeroModel;
@@ -50,5 +52,8 @@ public:
     double frontDrag = 0.0, sideForce = 0.0, normalForce = 0.0; // N, of the last step
 
 private:
+    double cachedAlphaFuselage = std::nan(""); // the angle cosAlphaFuselage and sinAlphaFuselage belong to
+    double cosAlphaFuselage = 1.0, sinAlphaFuselage = 0.0;
+
     bool loadDragTable(const std::string& tableName, MD5* digest);
 };
