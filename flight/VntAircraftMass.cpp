@@ -155,9 +155,10 @@ void VntAircraftMass::update(double dt, VntAircraftBase* aircraft, VntAtmosphere
     for (const auto& element : elements) {
         element->update(dt, aircraft, atmosphere);
         totalMass += element->mass;
-        if (dynamic_cast<VntAircraftMassElementWaterballast*>(element.get())) {
+        const VntAircraftMassElement::Contents contents = element->contents();
+        if (contents == VntAircraftMassElement::Contents::waterBallast) {
             waterMass += element->mass;
-        } else if (dynamic_cast<VntAircraftMassElementFuel*>(element.get())) {
+        } else if (contents == VntAircraftMassElement::Contents::fuel) {
             fuelMass += element->mass;
             if (element->mass <= 0.0)
                 ++emptyFuelTanks;

@@ -26,6 +26,10 @@ public:
     virtual void update(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) = 0;
     virtual void updateVisual(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) {}
     virtual void setLevel(double value) = 0;
+    // What the element holds: the mass model sums water and fuel apart every sub-step
+    // without a type test per element.
+    enum class Contents { structure, waterBallast, fuel };
+    virtual Contents contents() const { return Contents::structure; }
 
     std::string name = "undefined";
     double mass = 0.0;        // kg

@@ -22,6 +22,7 @@ public:
     bool read(BtkCfgFile& file, MD5* digest) override;
     void update(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) override;
     void setLevel(double value) override;
+    Contents contents() const override { return Contents::fuel; }
 
     double capacity = 50.0;     // kg
     double defaultLevel = 50.0; // kg

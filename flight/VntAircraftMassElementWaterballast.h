@@ -29,6 +29,7 @@ public:
     void update(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) override;
     void updateVisual(double dt, VntAircraftBase* aircraft, VntAtmosphere* atmosphere) override;
     void setLevel(double value) override;
+    Contents contents() const override { return Contents::waterBallast; }
 
     static constexpr double noPoint = std::numeric_limits<double>::max();
 

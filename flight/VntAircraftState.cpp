@@ -40,16 +40,6 @@ VntFrameMatrix VntFrameMatrix::fromQuaternion(const VntQuaternion& q)
     return r;
 }
 
-VntGeoPoint VntAircraftState::geoPointOf(const BtkVec3d& p)
-{
-    const double r = p.length();
-    VntGeoPoint g;
-    g.latitude = 90.0 - std::acos(p.z / r) * radToDeg;
-    g.longitude = std::atan2(p.y, p.x) * radToDeg;
-    g.altitude = r - earthRadius;
-    return g;
-}
-
 BtkVec3d VntAircraftState::earthCentredOf(double latitudeDeg, double longitudeDeg, double altitudeM)
 {
     const double lat = latitudeDeg * degToRad, lon = longitudeDeg * degToRad;

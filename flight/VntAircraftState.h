@@ -84,7 +84,16 @@ public:
     enum class Frame { bodyToLocal, localToBody, earthToLocal, localToEarth, earthToBody, bodyToEarth };
 
     // Earth-centred point (m) and geodetic point of each other on the sphere.
-    static VntGeoPoint geoPointOf(const BtkVec3d& earthCentred);
+    static VntGeoPoint geoPointOf(const BtkVec3d& earthCentred)
+    {
+        // inline: every aero panel converts its own position each sub-step
+        const double r = earthCentred.length();
+        VntGeoPoint g;
+        g.latitude = 90.0 - std::acos(earthCentred.z / r) * (180.0 / M_PI);
+        g.longitude = std::atan2(earthCentred.y, earthCentred.x) * (180.0 / M_PI);
+        g.altitude = r - earthRadius;
+        return g;
+    }
     static BtkVec3d earthCentredOf(double latitudeDeg, double longitudeDeg, double altitudeM);
 
     VntAircraftState();
