@@ -235,6 +235,33 @@ TEST_F(PanelRig, WingPanel_GroundEffectRemovesInducedDragNearTheGround)
     }
 }
 
+// The sideslip drag k cl^2 (1/(pi A |cos beta|) - 1/(pi A)) at the panel's present beta,
+// whether beta came from the airflow (swept or not) or was set after it.
+TEST_F(PanelRig, WingPanel_SideslipDragFollowsThePresentSideslip)
+{
+    const double plain = 1.0 / (10.0 * M_PI);
+    auto sideslipDrag = [&](double beta) { return plain / std::fabs(std::cos(beta)) - plain; };
+    struct Case
+    {
+        double sweep, setBeta; // setBeta NaN: keep the airflow's
+    };
+    const Case cases[] = {{0.0, NAN}, {-0.2, NAN}, {0.0, 0.3}, {-0.2, 0.3}, {0.0, -0.3}};
+    for (const Case& c : cases) {
+        VntPmWingPanel p;
+        p.airfoil = &airfoil;
+        p.sweep = c.sweep;
+        p.updateOrientation();
+        aircraft.bodyVelocity = {30.0, 8.0, 2.0};
+        aircraft.bodyRates = BtkVec3d();
+        p.calcPanelAirflow(aircraft, nullptr, nullptr);
+        ASSERT_GT(std::fabs(p.beta), 0.1);
+        if (!std::isnan(c.setBeta))
+            p.beta = c.setBeta;
+        p.compute(0.02, &aircraft);
+        EXPECT_NEAR(p.cd, 0.01 + sideslipDrag(p.beta), 1e-15) << c.sweep << " " << c.setBeta;
+    }
+}
+
 // The pitching moment about the centre of gravity: the section's own (cm -0.05, nose
 // down) plus the lift and drag at the panel's lever arm. Lift ahead of the centre of
 // gravity pitches the nose up, behind it down; drag above it pitches the nose up.
@@ -371,4 +398,30 @@ TEST_F(PanelRig, FuselagePanel_Forces)
     body.compute(0.02, &aircraft);
     const BtkVec3d own = body.moment - (body.position - mass.centreOfGravity).cross(body.force);
     EXPECT_NEAR(own.y, 2.0 * 800.0 * 1.0 * 0.1, 1e-9);
+}
+
+TEST_F(PanelRig, FuselagePanel_ANewFuselageAngleTakesEffectAtTheNextStep)
+{
+    // The same flow through a body whose angle changes, and through one built at each angle.
+    VntPmFuselagePanel body;
+    body.dragTable.addPoint(0.0, 0.02);
+    body.dragTable.addPoint(100.0, 0.02);
+    body.cdTop = 0.5;
+    aircraft.bodyVelocity = {20.0, 0.0, 5.0};
+    for (double angle : {0.0, 0.2, -0.1, 0.2}) {
+        VntPmFuselagePanel fresh;
+        fresh.dragTable = body.dragTable;
+        fresh.cdTop = body.cdTop;
+        fresh.alphaFuselage = angle;
+        body.alphaFuselage = angle;
+        for (VntPmFuselagePanel* p : {&body, &fresh}) {
+            p->calcPanelAirflow(aircraft, nullptr, nullptr);
+            p->compute(0.02, &aircraft);
+        }
+        EXPECT_EQ(body.force, fresh.force) << angle;
+        EXPECT_EQ(body.moment, fresh.moment) << angle;
+        // axial flow u cos(a) + w sin(a) against the frontal drag
+        EXPECT_NEAR(body.frontDrag, (20.0 * std::cos(angle) + 5.0 * std::sin(angle)) * 20.0 * 1.225 * 0.02, 1e-12)
+            << angle;
+    }
 }
