@@ -78,9 +78,9 @@ void VntAtmosphere::collectItems(double latitude, double longitude, double altit
             box = &neighbourhoods_[i];
     if (!box) {
         const double halfLatitude = VntAirmassNeighbourhood::halfWidthM * Vnt::degPerM;
-        const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
+        // The cosine only where the latitude is near enough (a query far off is common).
         if (std::fabs(latitude - lastLatitude_) < 0.25 * halfLatitude &&
-            std::fabs(longitude - lastLongitude_) < 0.25 * halfLongitude &&
+            std::fabs(longitude - lastLongitude_) < 0.25 * (halfLatitude / std::cos(latitude * Vnt::degToRad)) &&
             std::fabs(altitude - lastAltitude_) < 0.25 * VntAirmassNeighbourhood::halfHeightM) {
             VntAirmassNeighbourhood* oldest = &neighbourhoods_[0];
             for (VntAirmassNeighbourhood& kept : neighbourhoods_)
@@ -152,9 +152,11 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     // The strongest vertical air of the thermals and sinks at the point wins.
     collectItems(latitude, longitude, altitude);
     double lift = 0.0;
+    bool anyWave = false; // no waves, no wave sums
     if (!items_.empty()) {
         lift = -9999.0;
         for (VntSpatialItem* item : items_) {
+            anyWave |= (item->kind & VntSpatialItem::WAVE) != 0;
             if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
                 continue;
             // Most thermals the tree finds are far from their core at the altitude: they
@@ -187,7 +189,7 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     // across the line; waves of neighbouring lines are averaged. Where the waves' weights
     // have all but vanished (the ends and sides of a train) the layer wind blows on, not a
     // calm.
-    const WaveSums waves = sumWaves(latitude, longitude, altitude);
+    const WaveSums waves = anyWave ? sumWaves(latitude, longitude, altitude) : WaveSums();
     if (waves.count > 0 && waves.velocity.length() > 1e-6 && std::fabs(waves.weight) > 1e-6) {
         if (waves.mixed)
             v = waves.velocity / waves.weight;
@@ -199,22 +201,29 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     // Ridge deflection: near the ground the wind follows the slope at unchanged speed,
     // fading out quadratically up to the ridge height scale.
     const double height = altitude - query.elevation;
-    const double speed = v.length();
     const double weight = 1.0 - (height / ridgeHeightScale) * (height / ridgeHeightScale);
     // The normal only within the ridge band, where it can matter.
     const bool deflects = strength > 1e-5 && direction.length2() > 1e-5 && weight > 0.0;
     const BtkVec3d normal = deflects || exhaustiveQueries ? terrain_->getNormal(query) : BtkVec3d();
+    // The speed before the deflection, which the ground profile uses too; only where needed.
+    double speed = -1.0;
     if (deflects && normal.length2() > 0.0) {
+        speed = v.length();
         const BtkVec3d along = normal.cross(v.cross(normal));
         if (along.length2() > 1e-5)
             v = v * (1.0 - weight) + along * (weight * speed / along.length());
     }
     checkWind(v, "hang");
 
-    // Logarithmic ground profile, roughness 0.1 m, full strength from about 93 m up.
+    // Logarithmic ground profile, roughness 0.1 m, full strength from about 93 m up. At
+    // full strength (gradient 1) the speed is left as it is.
     const double gradient = tableLog(std::max(1.0, height) / 0.1) / tableLog(1000.0);
-    if (speed * 0.99 > gradient * speed)
-        v *= gradient;
+    if (gradient < 1.0) {
+        if (speed < 0.0)
+            speed = v.length();
+        if (speed * 0.99 > gradient * speed)
+            v *= gradient;
+    }
 
     v.z -= lift;
     checkWind(v, "total");

@@ -10,6 +10,7 @@
 VntQuadTile::VntQuadTile(VntAirmassTree* owner)
     : south(owner->south), west(owner->west), north(owner->north), east(owner->east), tree(owner)
 {
+    setShape();
 }
 
 VntQuadTile::VntQuadTile(VntQuadTile* parentTile, int q)
@@ -22,6 +23,16 @@ VntQuadTile::VntQuadTile(VntQuadTile* parentTile, int q)
     west = (q & 1) ? midLongitude : parent->west;
     east = (q & 1) ? parent->east : midLongitude;
     parent->children[q] = this;
+    setShape();
+}
+
+void VntQuadTile::setShape()
+{
+    leaf_ = level >= tree->deepestLevel;
+    midLatitude_ = (south + north) * 0.5;
+    midLongitude_ = (west + east) * 0.5;
+    rowScale_ = kCells / (north - south);
+    columnScale_ = kCells / (east - west);
 }
 
 std::atomic<uint64_t> VntQuadTile::changes_{0};
@@ -34,11 +45,6 @@ VntQuadTile::~VntQuadTile()
         delete child;
         child = nullptr;
     }
-}
-
-bool VntQuadTile::isLeaf() const
-{
-    return level >= tree->deepestLevel;
 }
 
 void VntQuadTile::insert(VntSpatialItem* item)
@@ -103,26 +109,33 @@ void VntQuadTile::remove(VntSpatialItem* item)
 int VntQuadTile::cellRow(double latitude) const
 {
     // Monotonic in the latitude, so a box's rows hold the row of every point in it.
-    const double r = (latitude - south) * (kCells / (north - south));
+    const double r = (latitude - south) * rowScale_;
     return !(r > 0.0) ? 0 : r >= kCells - 1 ? kCells - 1 : int(r);
 }
 
 int VntQuadTile::cellColumn(double longitude) const
 {
-    const double c = (longitude - west) * (kCells / (east - west));
+    const double c = (longitude - west) * columnScale_;
     return !(c > 0.0) ? 0 : c >= kCells - 1 ? kCells - 1 : int(c);
 }
 
+// The floor and ceiling by conversion, which truncates: the same as std::floor and
+// std::ceil in the range kept, and no library call on the query's path.
 uint16_t VntQuadTile::bandFloor(double altitude)
 {
-    const double metres = std::floor(altitude - kAltitudeBase);
+    const double metres = altitude - kAltitudeBase;
     return !(metres > 0.0) ? 0 : metres >= 65535.0 ? 65535 : uint16_t(metres);
 }
 
 uint16_t VntQuadTile::bandCeiling(double altitude)
 {
-    const double metres = std::ceil(altitude - kAltitudeBase);
-    return !(metres < 65535.0) ? 65535 : metres > 0.0 ? uint16_t(metres) : 0; // NaN: every altitude
+    const double metres = altitude - kAltitudeBase;
+    if (!(metres <= 65534.0))
+        return 65535; // NaN: every altitude
+    if (!(metres > 0.0))
+        return 0;
+    const uint16_t whole = uint16_t(metres);
+    return uint16_t(whole + (double(whole) < metres));
 }
 
 namespace {
@@ -222,9 +235,7 @@ const VntQuadTile* VntQuadTile::leafAt(double latitude, double longitude) const
         // Of the children that hold the point, edges included, the first in quadrant order
         // lies east (north) of the middle only when the point does, strictly; where that one
         // is missing, another may hold a point on the edge.
-        const double midLatitude = (tile->south + tile->north) * 0.5;
-        const double midLongitude = (tile->west + tile->east) * 0.5;
-        const int q = (latitude > midLatitude ? 2 : 0) | (longitude > midLongitude ? 1 : 0);
+        const int q = (latitude > tile->midLatitude_ ? 2 : 0) | (longitude > tile->midLongitude_ ? 1 : 0);
         if (const VntQuadTile* child = tile->children[q]) {
             tile = child;
             continue;

@@ -46,7 +46,13 @@ public:
     // tree's items holds while it stays the same.
     static uint64_t changeCount() { return changes_.load(std::memory_order_relaxed); }
 
-    bool isLeaf() const;
+    // The whole metres above -2000 m at or below (floor) or at or above (ceiling) an
+    // altitude, clamped to 0..65535 (a NaN ceiling is 65535): the rounding of the cells'
+    // altitude bands. Monotonic, so comparing them keeps a band's altitudes.
+    static uint16_t bandFloor(double altitude);
+    static uint16_t bandCeiling(double altitude);
+
+    bool isLeaf() const { return leaf_; }
     bool contains(double latitude, double longitude) const
     {
         return latitude >= south && latitude <= north && longitude >= west && longitude <= east;
@@ -89,6 +95,7 @@ private:
     // The cell row (column) of a latitude (longitude), clamped to the leaf.
     int cellRow(double latitude) const;
     int cellColumn(double longitude) const;
+    void setShape();
 
     // An entry listed in a cell, with the altitudes between which its item can hold a point
     // of the cell: a leaning column passes most cells of its box at a few hundred metres
@@ -103,15 +110,13 @@ private:
         uint32_t entry;           // index into items
     };
     static constexpr double kAltitudeBase = -2000.0; // m
-    // The whole metres above kAltitudeBase at or below (floor) or at or above (ceiling) an
-    // altitude, clamped to the band's range; monotonic, so comparing them keeps a band's
-    // altitudes.
-    static uint16_t bandFloor(double altitude);
-    static uint16_t bandCeiling(double altitude);
     // The cell's members, in order, and its leaf; null when the point has no leaf.
     const Member* cellMembers(double latitude, double longitude, const Member*& end,
                               const VntQuadTile** leaf = nullptr) const;
 
+    bool leaf_ = false; // at the tree's deepest level, which is fixed with the tree
+    double rowScale_ = 0, columnScale_ = 0; // cells per degree of latitude and longitude
+    double midLatitude_ = 0, midLongitude_ = 0; // where the children meet
     std::vector<uint32_t> cellStart_; // kCells * kCells + 1 offsets into cellMembers_
     std::vector<Member> cellMembers_;
     std::vector<VntSpatialItem*> itemPointers_; // items' items, packed

@@ -12,6 +12,7 @@
 #include "terrain/GgTerrainSurface.h"
 #include "weather/VntAirmassClock.h"
 #include "weather/VntAirmassTree.h"
+#include "weather/VntQuadTile.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntSink.h"
 #include "weather/VntThermal.h"
@@ -467,4 +468,40 @@ TEST(AirmassCells, AircraftTakingTurnsKeepTheirBoxes)
     }
     // One box for both would be made anew at every turn: two queries of 19 without one.
     EXPECT_GT(fromBox, queries * 97 / 100) << fromBox << " of " << queries;
+}
+
+// The bands' whole metres above -2000 m: the floor and the ceiling of the altitude, clamped
+// to 0..65535, at whole metres, between them, at the ends of the range and beyond.
+TEST(AirmassCells, BandAltitudesAreTheClampedFloorAndCeiling)
+{
+    struct Case
+    {
+        double altitude;
+        uint16_t floor, ceiling;
+    };
+    // A hair below and above 3000 m over the base (exact altitudes: the base added back
+    // rounds to nothing else).
+    const double below = std::nextafter(3000.0, 0.0) - 2000.0, above = std::nextafter(3000.0, 4000.0) - 2000.0;
+    for (const Case& c : std::vector<Case>{{1000.0, 3000, 3000},
+                                           {1000.25, 3000, 3001},
+                                           {999.75, 2999, 3000},
+                                           {below, 2999, 3000},
+                                           {above, 3000, 3001},
+                                           {-1999.0, 1, 1},
+                                           {-1999.5, 0, 1},
+                                           {-2000.0, 0, 0},
+                                           {-2000.5, 0, 0},
+                                           {-1e9, 0, 0},
+                                           {-HUGE_VAL, 0, 0},
+                                           {63534.0, 65534, 65534},
+                                           {63534.5, 65534, 65535},
+                                           {63535.0, 65535, 65535},
+                                           {63535.5, 65535, 65535},
+                                           {1e9, 65535, 65535},
+                                           {HUGE_VAL, 65535, 65535}}) {
+        EXPECT_EQ(VntQuadTile::bandFloor(c.altitude), c.floor) << c.altitude;
+        EXPECT_EQ(VntQuadTile::bandCeiling(c.altitude), c.ceiling) << c.altitude;
+    }
+    EXPECT_EQ(VntQuadTile::bandFloor(std::nan("")), 0);
+    EXPECT_EQ(VntQuadTile::bandCeiling(std::nan("")), 65535);
 }
