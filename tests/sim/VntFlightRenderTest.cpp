@@ -389,7 +389,8 @@ TEST_F(FlightRender, TerrainLoadsAndTrimsWhilePaused)
     flight->render();
     flight->step(); // hands the requests to the reader
     auto settled = [&] {
-        for (int i = 0; i < 500 && (area.numPendingRequests() > 0 || area.numFinishedRequests() == 0); ++i)
+        // Up to a minute: the reader decodes under the sanitizers on a loaded machine.
+        for (int i = 0; i < 3000 && (area.numPendingRequests() > 0 || area.numFinishedRequests() == 0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return area.numPendingRequests() == 0 && area.numFinishedRequests() > 0;
     };
