@@ -13,6 +13,7 @@
 #include "sim/VntSimGlobals.h"
 
 // Qt last: its "emit" macro would meet the engine headers.
+#include "tests/sim/DemoSituation.h"
 #include "tests/support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
@@ -47,14 +48,8 @@ void BM_PickPerDragEvent(benchmark::State& state)
     theOptions = VntOptions();
     theOptions.enable_sound = false;
     theOptions.use_trackir = false;
-    VntSituation situation;
-    situation.aircraftId = "vt-trainer";
-    situation.terrainId = "demo";
-    situation.latitude = 47.0898;
-    situation.longitude = 10.1649;
-    situation.altitude = 300;
-    situation.altitudeRef = VntSituation::AGL;
-    situation.speed = 25;
+    VntSituation situation = demoGliderSituation();
+    situation.yaw = 0; // the bench's own heading: north
     CockpitServices services;
     VntFlightModule flight(nullptr, &services);
     if (!flight.init() || !flight.initScenery(Btk::dataDir + "/scenery/demo") || !flight.initWeather(situation) ||
