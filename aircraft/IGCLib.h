@@ -34,10 +34,16 @@ class IGCLib
 public:
     IGCLib() = default;
 
-    // True when the end of the file is reached after a valid A record; a malformed A, H or
-    // C record fails the read, a malformed B record drops that fix. Fields the file does not
-    // set keep their values.
+    // True when the end of the file is reached after a valid A record; a malformed A or H
+    // record fails the read (readError says why). A malformed B record drops that fix, and
+    // so does a fix less than an hour earlier than the one before (out of order; a larger
+    // step back is midnight). A declaration that does not parse, announces a turn-point
+    // count outside 0-99 or holds only placeholder points at 0°,0° drops the task, never
+    // the flight. Fields the file does not set keep their values; header texts are
+    // trimmed.
     bool readFile(const std::string& path);
+    // Why the last readFile failed, for a person to read; empty after a success.
+    const std::string& readError() const { return readError_; }
     // Replaces any file of that name, through a temporary file renamed over it.
     bool writeFile(const std::string& path) const;
     // The file's text as writeFile writes it.
@@ -55,6 +61,9 @@ public:
 
     // Longest line read; the rest of a longer line is skipped.
     static constexpr size_t maxLine = 255;
+    // A fix this many seconds or more before the one before it passed midnight (a day is
+    // added); a smaller step back is a fix out of order.
+    static constexpr int outOfOrderLimit = 3600;
 
     std::string manufacturer = "XXX";
     std::string loggerId = "000";
@@ -79,9 +88,14 @@ public:
 
 private:
     class LineReader;
+    bool fail(const std::string& reason);
+    bool inTimeOrder(const IgcFix& fix) const;
+    bool taskIsUsable() const;
     bool readHeader(const std::string& line);
     void readExtensions(const std::string& line);
     bool readTask(LineReader& reader, const std::string& line);
     static bool readTaskPoint(const std::string& line, IgcPoint& point);
     bool readFix(const std::string& line, IgcFix& fix) const;
+
+    std::string readError_;
 };
