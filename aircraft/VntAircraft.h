@@ -112,7 +112,8 @@ public:
     // The task's progress over the reloaded fixes up to time (s of the day).
     void resumeTask(double time);
     // The log as "lastflight.igc" (player) or the log's name with ".igc", then closed.
-    void saveIgcFile();
+    // The flight's date comes from the flight screen's context (none: the computer's).
+    void saveIgcFile(const VntFlightContext* flight = nullptr);
 
     // An id from outside (a peer, a situation) may name a folder: letters, digits and
     // "-_." only, no leading dot.

@@ -1,6 +1,7 @@
 // The aircraft's flight-log operations: opening (and reloading on a resume), the record of
 // the present state, resuming from the last two records and the IGC export.
 #include "aircraft/VntAircraft.h"
+#include "aircraft/IGCLib.h"
 
 #include "aircraft/VntAircraftSoundBase.h"
 #include "aircraft/VntFlightContext.h"
@@ -125,13 +126,19 @@ void VntAircraft::resumeTask(double time)
         task->updateProgress(time, trackFixes, -1);
 }
 
-void VntAircraft::saveIgcFile()
+void VntAircraft::saveIgcFile(const VntFlightContext* flight)
 {
     if (!flightLog.isOpen())
         return;
     const std::string name = flightLogName == playerLogName ? playerIgcName : flightLogName;
     const std::string path = logFolder() + name + ".igc";
     logPrintf(LOG_DEBUG, "Saving IGC File: %s", path.c_str());
-    flightLog.writeIgc(path, *this);
+    IgcDate date;
+    if (flight && flight->flightDay > 0) {
+        date.day = static_cast<uint8_t>(flight->flightDay);
+        date.month = static_cast<uint8_t>(flight->flightMonth);
+        date.year = static_cast<int16_t>(flight->flightYear);
+    }
+    flightLog.writeIgc(path, *this, date);
     flightLog.close();
 }

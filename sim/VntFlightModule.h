@@ -342,6 +342,7 @@ public:
     VntAircraft* playerAircraft = nullptr;
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
+    int year = 2000; // the situation's; the date stays the start's past midnight
     BtkRefPtr<VntTowRope> towRope;
     BtkRefPtr<VntWinch> winch;
     BtkRefPtr<VntWinchVisual> winchVisual; // the winch model, when the options name one
