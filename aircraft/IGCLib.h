@@ -61,9 +61,12 @@ public:
 
     // Longest line read; the rest of a longer line is skipped.
     static constexpr size_t maxLine = 255;
-    // A fix this many seconds or more before the one before it passed midnight (a day is
-    // added); a smaller step back is a fix out of order.
+    // The reader drops a fix less than this many seconds before the one before it: a fix
+    // out of order, not midnight.
     static constexpr int outOfOrderLimit = 3600;
+    // Users of the fixes (replay, analysis) count a step back of this many seconds or more
+    // as midnight and add a day.
+    static constexpr int midnightStepBack = 10000;
 
     std::string manufacturer = "XXX";
     std::string loggerId = "000";

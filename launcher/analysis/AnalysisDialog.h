@@ -49,7 +49,7 @@ public slots:
 
 private:
     void buildForm();
-    void showTrack(const IGCLib& igc);
+    void showTrack(IGCLib& igc);
 
     IGCLib igc_;
     BtkRefPtr<Task> task_;
