@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 namespace {
 
@@ -319,15 +320,10 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
 
 bool VntAirspace::typeClassOf(const std::string& word, int& classIndex)
 {
-    struct TypeWord
-    {
-        const char* word;
-        int classIndex;
-    };
     // Whole words, as the extended format and the files that follow it write "AY". Areas
     // of information only (FIR, FIS) and sporting areas are "other": they must never
     // answer for the controlled or restricted airspace inside them.
-    static const TypeWord types[] = {
+    static const std::unordered_map<std::string, int> types = {
         {"A", A}, {"B", B}, {"C", C}, {"D", D}, {"E", E}, {"F", F}, {"G", G},
         {"P", P}, {"PROHIBITED", P}, {"NO_FLY_ZONE", P},
         {"Q", Q}, {"DANGER", Q}, {"WARNING", Q}, {"ALERT", Q},
@@ -340,11 +336,10 @@ bool VntAirspace::typeClassOf(const std::string& word, int& classIndex)
         {"UTA", OTHER}, {"MTR", OTHER}, {"MTA", OTHER}, {"HTZ", OTHER}, {"VFR_SECTOR", OTHER},
         {"NATIONAL_PARK", OTHER}, {"OVERFLIGHT_RESTRICTION", OTHER}, {"LOW_OVERFLIGHT_RESTRICTION", OTHER},
     };
-    for (const TypeWord& type : types) {
-        if (word == type.word) {
-            classIndex = type.classIndex;
-            return true;
-        }
+    const auto found = types.find(word);
+    if (found != types.end()) {
+        classIndex = found->second;
+        return true;
     }
     classIndex = OTHER;
     return false;
