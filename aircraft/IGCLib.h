@@ -4,7 +4,7 @@
 // in C records, and B records. Diagnostics go to standard error. A short example:
 //
 //   AXXX000
-//   HFDTE170626
+//   HFDTE170626                     # or HFDTEDATE:170626,01, as recorders since 2016
 //   HFPLTPILOT:Jo Bloggs
 //   I033638FXA3940SIU4143ENL
 //   C170626120000170626000100
