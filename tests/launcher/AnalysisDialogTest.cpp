@@ -9,6 +9,7 @@
 #include "launcher/setup/LocationDialog.h"
 #include "launcher/setup/TaskListDialog.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -112,6 +113,10 @@ TEST_F(Analysis, FootLaunchedFlightGetsItsFlightTime)
     EXPECT_EQ(page->engineTime(), 0);
     EXPECT_GT(page->maxAltitude(), 1600);
     EXPECT_EQ(page->plot()->yValues().front(), 1500);
+    page->selectPlotPage();
+    page->show();
+    QApplication::processEvents();
+    page->grab().save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-analysis-paraglider.png"));
 }
 
 TEST_F(Analysis, FailedLoadsKeepThePageAsItWas)
