@@ -173,7 +173,7 @@ std::string VntNMEA::trackText(double degrees)
         tenths += 3600.0;
     if (tenths >= 3600.0)
         tenths -= 3600.0;
-    return format("%03.1f", tenths / 10.0);
+    return format("%03.1f", tenths / 10.0 + 0.0); // + 0.0: never "-0.0"
 }
 
 std::string VntNMEA::gpsSentences(const VntNmeaInput& in)

@@ -226,6 +226,7 @@ TEST_F(NMEA, FieldEdgeCases)
         {"track north", withTrack(0.0), 0, 8, "0.0"},
         {"track a hair west of north", withTrack(359.96), 0, 8, "0.0"},
         {"track 360", withTrack(360.0), 0, 8, "0.0"},
+        {"track a hair below 0", withTrack(-0.04), 0, 8, "0.0"},
         {"track 359.9", withTrack(359.94), 0, 8, "359.9"},
         {"track 5", withTrack(5.04), 0, 8, "5.0"},
         {"track 180", withTrack(180.0), 0, 8, "180.0"},
