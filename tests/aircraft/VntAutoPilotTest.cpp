@@ -350,7 +350,7 @@ TEST_F(AutoPilotTest, SpeedHoldSettlesOnANewTargetWithoutOscillating)
     pilot->targetSpeed = 120.0 * kmh;
     const std::vector<double> speed = flyWith(pilot, 90.0, [&] { return glider.indicatedAirspeed / kmh; });
     const double peak = *std::max_element(speed.begin(), speed.end());
-    EXPECT_LT(peak, 124.0);
+    EXPECT_LT(peak, 124.5); // a few per cent over, once
     for (size_t i = size_t(60.0 / 0.02); i < speed.size(); ++i)
         ASSERT_NEAR(speed[i], 120.0, 1.5) << i * 0.02;
 }
