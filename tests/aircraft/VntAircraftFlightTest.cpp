@@ -1,6 +1,7 @@
 // The demo glider flown whole over flat ground in calm air: glide, landing, crash and a
 // thermal climb.
 #include "AircraftFixture.h"
+#include "flight/GliderRig.h"
 
 #include "flight/VntAircraftMass.h"
 
@@ -70,6 +71,59 @@ TEST_F(DemoGliderFlight, TrimmedGlideSinksWithinItsPolarBand)
     EXPECT_NEAR(g.z, -std::cos(glider.pitch), 0.01);
     EXPECT_LT(std::fabs(glider.pitch), 0.1);
     EXPECT_TRUE(glider.active);
+}
+
+// Released with stick and trim neutral at 1500 m and left alone for 20 minutes, solo and
+// with two crew: the phugoid the release starts dies away and the glider ends at its own
+// hands-off speed, not in the whip stalls and dives of an undamped one.
+TEST_F(DemoGliderFlight, FliesHandsOffForTwentyMinutesAndEndsAtItsTrimSpeed)
+{
+    struct Loading
+    {
+        const char* name;
+        double frontKg, rearKg;
+    };
+    for (const Loading& loading : {Loading{"solo", 70.0, 0.0}, Loading{"two-seat", 90.0, 90.0}}) {
+        SCOPED_TRACE(loading.name);
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        for (auto& element : aircraft.massModel->elements)
+            if (element->name == "Front pilot")
+                element->mass = loading.frontKg;
+            else if (element->name == "Rear pilot")
+                element->mass = loading.rearKg;
+        place(aircraft, 1500.0, 95.0 * kmh);
+        aircraft.controls->elevator = aircraft.controls->trim = 0.0;
+        double lowest = INFINITY, fastest = 0.0, slowest = INFINITY;
+        for (int minute = 0; minute < 20; ++minute) {
+            ASSERT_TRUE(fly(aircraft, 60.0));
+            lowest = std::min(lowest, aircraft.altitude);
+            if (minute >= 2) {
+                fastest = std::max(fastest, aircraft.trueAirspeed);
+                slowest = std::min(slowest, aircraft.trueAirspeed);
+            }
+        }
+        ASSERT_TRUE(aircraft.active);
+        ASSERT_GT(lowest, 100.0);
+        // the trim of the same loading at the height it ended at, stick and trim neutral
+        GliderRig rig;
+        ASSERT_TRUE(rig.load());
+        rig.setCrew(loading.frontKg, loading.rearKg);
+        rig.startAltitude = aircraft.altitude;
+        double slow = 15.0, fast = 50.0;
+        while (fast - slow > 0.01) {
+            const double middle = 0.5 * (slow + fast);
+            (rig.trim(middle).elevator > 0.0 ? slow : fast) = middle;
+        }
+        const double trimSpeed = 0.5 * (slow + fast);
+        std::printf("%-8s after 20 min at %.0f m: %.1f km/h (trim %.1f), %.1f-%.1f km/h from the third minute\n",
+                    loading.name, aircraft.altitude, aircraft.trueAirspeed / kmh, trimSpeed / kmh, slowest / kmh,
+                    fastest / kmh);
+        EXPECT_NEAR(aircraft.trueAirspeed / kmh, trimSpeed / kmh, 10.0);
+        EXPECT_LT(fastest - slowest, 20.0 * kmh);
+        EXPECT_LT(std::fabs(aircraft.pitch), 0.15);
+    }
 }
 
 TEST_F(DemoGliderFlight, LandsWithoutImpactAndItsAirbrakesBrakeItToRestUpright)
