@@ -167,6 +167,40 @@ TEST_F(DemoGliderFlight, LandsWithoutImpactAndItsAirbrakesBrakeItToRestUpright)
     EXPECT_LT(rollout[1], 0.2 * rollout[0]) << "m with the wheel brake against m without";
 }
 
+// Parked with the left wing tip on the ground, brake off, in a 5 m/s crosswind from either
+// side: the friction of the wheels and the skid holds it where it stands.
+TEST_F(DemoGliderFlight, ParkedWithAWingDownItStaysPutInACrosswind)
+{
+    for (double windEast : {-5.0, 5.0}) { // m/s: blowing to the west (from the raised wing), to the east
+        SCOPED_TRACE(windEast);
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        aircraft.reset();
+        aircraft.setPosition(latitude, longitude, 1.0);
+        aircraft.setAttitude(0.0, 0.0, -6.0 * M_PI / 180.0);
+        aircraft.setAirspeed(0.0);
+        aircraft.getTerrainElevation(&ground);
+        ASSERT_TRUE(fly(aircraft, 20.0)); // settles onto its wheel and the left tip
+        ASSERT_LT(aircraft.roll, -3.0 * M_PI / 180.0);
+        UniformWind wind({0.0, windEast, 0.0});
+        ASSERT_TRUE(fly(aircraft, 5.0)); // the gust's first push
+        const double northBefore = aircraft.latitude, eastBefore = aircraft.longitude;
+        const double headingBefore = aircraft.heading;
+        ASSERT_TRUE(fly(aircraft, 120.0));
+        const double metresPerDegree = M_PI / 180.0 * 6378000.0;
+        const double moved = std::hypot((aircraft.latitude - northBefore) * metresPerDegree,
+                                        (aircraft.longitude - eastBefore) * metresPerDegree *
+                                            std::cos(latitude * M_PI / 180.0));
+        const double turned = std::fabs(std::remainder(aircraft.heading - headingBefore, 2.0 * M_PI));
+        std::printf("wind east %+.0f m/s: moved %.4f m, turned %.3f deg in 120 s\n", windEast, moved,
+                    turned * 180.0 / M_PI);
+        EXPECT_LT(moved, 0.1);
+        EXPECT_LT(turned, 1.0 * M_PI / 180.0);
+        EXPECT_TRUE(aircraft.active);
+    }
+}
+
 TEST_F(DemoGliderFlight, DiveIntoTheGroundBeyondTheGearLimitDestroysIt)
 {
     BtkLogCapture log;
