@@ -131,7 +131,25 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
         speedToFly = true;
     }
     speedByPitch = pitchHold = true;
+    centreOnCore(a);
     VntAutoPilot::update(dt, aircraft, flight);
+}
+
+void VntSoaringPilot::centreOnCore(const VntAircraft& a)
+{
+    circleCentreSet = circling && currentThermal;
+    circleGroundVelocity = BtkVec3d();
+    if (!circleCentreSet)
+        return;
+    constexpr double step = 50.0; // m of height over which the lean is taken
+    const BtkVec3d core = currentThermal->getCorePosition(a.altitude);
+    const BtkVec3d above = currentThermal->getCorePosition(a.altitude + step);
+    circleCentreLatitude = core.x;
+    circleCentreLongitude = core.y;
+    const double metresPerDegree = VntAircraftState::earthRadius * degToRad;
+    const double climb = std::max(0.0, a.vario) / step; // of the lean, per second
+    circleGroundVelocity = {(above.x - core.x) * metresPerDegree * climb,
+                            (above.y - core.y) * metresPerDegree * std::cos(core.x * degToRad) * climb, 0.0};
 }
 
 bool VntSoaringPilot::updateRoute(VntAircraft& a, VntFlightContext* flight)

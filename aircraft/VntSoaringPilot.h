@@ -68,5 +68,8 @@ private:
     void trimFinalGlide(VntAircraft& aircraft, double aotp);
     void checkTerrain(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing);
     void arrive(VntAircraft& aircraft);
+    // Points the circling law's centring at the core of the thermal circled, at the height
+    // flown, moving as the core does while the glider climbs along its lean.
+    void centreOnCore(const VntAircraft& aircraft);
     double height(const VntAircraft& aircraft) const;
 };
