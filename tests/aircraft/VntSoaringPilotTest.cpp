@@ -303,6 +303,64 @@ TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSideAndSearchesT
     flight.atmosphere = nullptr;
 }
 
+// A search that finds nothing is made again after a minute's glide, so a thermal that
+// has come up since is found; before, the pilot never searched again.
+TEST_F(SoaringPilotTest, FailedSearchIsMadeAgainAfterACruiseLeg)
+{
+    PlaneTerrain air(45.9, 7.9, 46.1, 8.1);
+    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&air);
+    VntSituation situation;
+    situation.max_num_thermals = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(atmosphere->initialize(situation, &air));
+    testing::internal::GetCapturedStderr();
+    flight.atmosphere = atmosphere.get();
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.searchRequest = true;
+    step();
+    ASSERT_TRUE(pilot.cruising);
+    ASSERT_FALSE(pilot.currentThermal);
+    double lat = 0.0, lon = 0.0;
+    destinationPoint(latitude, longitude, 0.0, 3000.0, lat, lon);
+    VntThermal* later = atmosphere->addThermal(lat, lon, 0.0, 2500.0, 300.0, 2.0, 0.0, 10000.0, -1.0);
+    int steps = 1;
+    while (!pilot.currentThermal && steps < 100 * 50) {
+        place(glider, 1000.0, 95.0 * kmh); // held where it is
+        step();
+        ++steps;
+    }
+    EXPECT_EQ(pilot.currentThermal.get(), later);
+    EXPECT_NEAR(steps * 0.02, pilot.searchRetryLeg, 0.1);
+    flight.atmosphere = nullptr;
+}
+
+// The terrain check runs whatever the pilot does: gliding on without a thermal it turns
+// away from rising ground, and circling it leaves the circle to do so.
+TEST_F(SoaringPilotTest, TerrainChecksRunWithoutAThermalAndWhileCircling)
+{
+    WedgeTerrain terrain(latitude, longitude, [](double n, double e) { return n > 500.0 && e < 300.0; });
+    flight.terrain = &terrain;
+    for (bool circlingThermal : {false, true}) {
+        SCOPED_TRACE(circlingThermal);
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.currentThermal = circlingThermal ? thermalAt(0.0, 0.0) : nullptr;
+        pilot.cruising = !circlingThermal;
+        pilot.thermalling = pilot.circling = circlingThermal;
+        pilot.headingByRoll = !circlingThermal;
+        pilot.modeTime = 5.0; // not yet weak enough to leave
+        glider.vario = glider.varioAverage = 2.0;
+        pilot.targetHeading = 0.0;
+        pilot.terrainCheckTimer = 100.0;
+        step();
+        EXPECT_NEAR(pilot.targetHeading, 30.0, 0.01); // to the freer east
+        EXPECT_EQ(pilot.terrainCheckPeriod, 1.0);
+        EXPECT_FALSE(pilot.circling);
+        EXPECT_TRUE(pilot.cruising && pilot.headingByRoll);
+        pilot.route.clear();
+    }
+    flight.terrain = &ground;
+}
+
 TEST_F(SoaringPilotTest, DemoAiDefinitionFliesWithASoaringPilot)
 {
     std::string definition = TempDir::read(folder.file("AI_aircraft.cfg"));
