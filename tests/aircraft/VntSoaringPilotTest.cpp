@@ -177,6 +177,28 @@ TEST_F(SoaringPilotTest, FinalGlideSwitchesOnAboveAndOffBelowItsArrivalMargins)
     }
 }
 
+// Gliding to a thermal the pilot aims 3 deg to the side away from its turning sense, so
+// that the turn it starts at the core curves round the core rather than away from it.
+TEST_F(SoaringPilotTest, CruiseAimsBesideTheCoreAgainstTheTurningSense)
+{
+    struct Case
+    {
+        double north, east; // m to the core
+        int turnDirection;
+        double aimed; // deg, the bearing to the core plus the lead
+    };
+    const Case cases[] = {{2000.0, 0.0, 1, -3.0}, {2000.0, 0.0, -1, 3.0}, {0.0, 2000.0, 1, 87.0}, {0.0, -2000.0, -1, -87.0}};
+    addWaypoint(20000.0, 0.0, "Far");
+    for (const Case& c : cases) {
+        pilot.currentThermal = thermalAt(c.north, c.east);
+        pilot.turnDirection = c.turnDirection;
+        pilot.cruising = true;
+        glider.vario = 0.0;
+        step();
+        EXPECT_NEAR(VntAutoPilot::wrap180(pilot.targetHeading), c.aimed, 0.05) << c.north << " " << c.east;
+    }
+}
+
 TEST_F(SoaringPilotTest, WeakThermalReachedIsExcludedFromLaterSearches)
 {
     pilot.currentThermal = thermalAt(25.0, 0.0);
