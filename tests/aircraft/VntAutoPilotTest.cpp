@@ -360,14 +360,15 @@ TEST_F(AutoPilotTest, SpeedToFlyHoldWorksOnTheAirspeedInATailwind)
     glider.config->update(&glider); // the polar scaled to the glider's mass
     const double speedToFly = glider.getSpeedToFly(); // km/h
     ASSERT_GT(speedToFly, 110.0);
+    glider.setIndicatedAirspeed((speedToFly - 20.0) * kmh);         // slow through the air
     glider.localVelocity = {(speedToFly + 30.0) * kmh, 0.0, 0.0}; // a tailwind over the ground
     glider.speed = glider.localVelocity.length();
     VntAutoPilot pilot;
     pilot.speedByPitch = pilot.speedByPitchEngage = pilot.speedToFly = true;
-    pilot.speedLimiter.reset(95.0 * kmh);
+    pilot.speedLimiter.reset(speedToFly / 3.6);
     stepPilot(pilot, 200);
     EXPECT_NEAR(pilot.targetSpeed, speedToFly / 3.6, 1e-9);
-    EXPECT_LT(pilot.targetPitch, glider.pitch - 0.02); // nose down for speed
+    EXPECT_LT(pilot.targetPitch, glider.pitch - 0.05); // nose down for speed
 }
 
 TEST_F(AutoPilotTest, WithoutCoordinationThePedalsPassThrough)
