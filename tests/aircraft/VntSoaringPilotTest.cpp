@@ -69,6 +69,17 @@ protected:
         t->cloudBase = 2500.0;
         return t;
     }
+    // Weather over flat ground around the glider with no thermal of its own, or null.
+    BtkRefPtr<VntAtmosphere> emptyAtmosphere()
+    {
+        BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&plain);
+        VntSituation situation;
+        situation.max_num_thermals = 0;
+        testing::internal::CaptureStderr();
+        const bool ok = atmosphere->initialize(situation, &plain);
+        testing::internal::GetCapturedStderr();
+        return ok ? atmosphere : nullptr;
+    }
     // One sub-step with standard error kept.
     void step()
     {
@@ -79,6 +90,7 @@ protected:
     VntAircraft glider{"vt-trainer"};
     VntSoaringPilot pilot;
     std::string errors;
+    PlaneTerrain plain{45.9, 7.9, 46.1, 8.1};
 };
 
 } // namespace
@@ -284,13 +296,8 @@ TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSideAndSearchesT
 {
     // A thermal 3 km out on either side of the course north; the next one is searched on
     // the side turned to.
-    PlaneTerrain air(45.9, 7.9, 46.1, 8.1);
-    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&air);
-    VntSituation situation;
-    situation.max_num_thermals = 0;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(atmosphere->initialize(situation, &air));
-    testing::internal::GetCapturedStderr();
+    BtkRefPtr<VntAtmosphere> atmosphere = emptyAtmosphere();
+    ASSERT_TRUE(atmosphere);
     VntThermal* sideThermal[2] = {}; // left, right
     for (int s = 0; s < 2; ++s) {
         double lat = 0.0, lon = 0.0;
@@ -329,13 +336,8 @@ TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSideAndSearchesT
 // has come up since is found; before, the pilot never searched again.
 TEST_F(SoaringPilotTest, FailedSearchIsMadeAgainAfterACruiseLeg)
 {
-    PlaneTerrain air(45.9, 7.9, 46.1, 8.1);
-    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&air);
-    VntSituation situation;
-    situation.max_num_thermals = 0;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(atmosphere->initialize(situation, &air));
-    testing::internal::GetCapturedStderr();
+    BtkRefPtr<VntAtmosphere> atmosphere = emptyAtmosphere();
+    ASSERT_TRUE(atmosphere);
     flight.atmosphere = atmosphere.get();
     addWaypoint(20000.0, 0.0, "Far");
     pilot.searchRequest = true;
