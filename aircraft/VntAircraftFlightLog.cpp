@@ -9,6 +9,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "base/BtkSimContext.h"
+#include "flight/VntAirProperties.h"
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntEngineModel.h"
@@ -93,7 +94,7 @@ bool VntAircraft::getLastFlightRecord(VntFlightLogRecord& record)
     return flightLog.readRecordAt(flightLog.getRecordCount() - 1, record);
 }
 
-bool VntAircraft::resumeFlight()
+bool VntAircraft::resumeFlight(VntAtmosphere* atmosphere)
 {
     const int32_t count = flightLog.getRecordCount();
     if (count < 2) {
@@ -106,6 +107,11 @@ bool VntAircraft::resumeFlight()
     setPosition(last.latitude, last.longitude, last.altitude);
     setAttitude(last.heading / radToDeg, last.pitch / radToDeg, last.roll / radToDeg);
     setAirspeed(VntFlightLog::speedBetween(before, last));
+    // The records give the speed over the ground, which goes along the nose; what the
+    // aircraft flies at through the air follows from the wind there, so that the pilot and
+    // the instruments of the first sub-step see the airspeed, not the ground speed.
+    updateAirData(atmosphere);
+    setIndicatedAirspeed(Vnt::airDensityRatioSqrtAt(atmosphere, altitude) * trueAirspeed);
 
     const bool gearDown = (last.flags & VntFlightLogRecord::GEAR_DOWN) != 0;
     landingGear.setRetracted(!gearDown);

@@ -178,6 +178,32 @@ TEST_F(AircraftFlightLogTest, ResumeRestoresPositionSpeedAndControlsAndReloadsTh
     EXPECT_EQ(std::filesystem::file_size(user.file("log/flight.log")), 120u * 52u);
 }
 
+// Stopped flying north at 20 m/s over the ground into a 10 m/s north wind: the glider was
+// flying at 30 m/s through the air, and it flies on at that airspeed when resumed.
+TEST_F(AircraftFlightLogTest, ResumeInAHeadwindFliesOnAtTheAirspeedItHad)
+{
+    {
+        auto first = glider(true);
+        ASSERT_TRUE(first->openFlightLog(false, &flight));
+        first->setAttitude(0.0, 0.0, 0.0);
+        flyNorth(*first, 10);
+        flight.playerAircraft = nullptr;
+    }
+    UniformWind wind({-10.0, 0.0, 0.0}); // blowing to the south
+    auto resumed = glider(true);
+    ASSERT_TRUE(resumed->openFlightLog(true, &flight));
+    ASSERT_TRUE(resumed->resumeFlight());
+    std::printf("resumed: airspeed %.2f m/s, ground speed %.2f m/s\n", resumed->trueAirspeed,
+                std::hypot(resumed->localVelocity.x, resumed->localVelocity.y));
+    EXPECT_NEAR(resumed->trueAirspeed, 30.0, 0.3);
+    EXPECT_NEAR(std::hypot(resumed->localVelocity.x, resumed->localVelocity.y), 20.0, 0.3);
+    resumed->getTerrainElevation(&ground);
+    for (int i = 0; i < 50; ++i)
+        resumed->update(0.02, &flight);
+    std::printf("a second later: airspeed %.2f m/s\n", resumed->trueAirspeed);
+    EXPECT_NEAR(resumed->trueAirspeed, 30.0, 1.0);
+}
+
 TEST_F(AircraftFlightLogTest, ResumeNeedsTwoGoodRecords)
 {
     auto aircraft = glider(true);
