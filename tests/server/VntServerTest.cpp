@@ -204,7 +204,7 @@ TEST(VntServer, APeerCannotActAsAnotherPlayerIdleOrNot)
     EXPECT_EQ(h.server->player(idA)->peer, nullptr);
 }
 
-TEST(VntServer, LogoutOnAFreshConnectionFreesAnIdleSlot)
+TEST(VntServer, LogoutOfAnIdleSlotNeedsAConnectionThatProvedItsMachine)
 {
     ServerHarness h;
     ASSERT_TRUE(h.start());
@@ -215,10 +215,17 @@ TEST(VntServer, LogoutOnAFreshConnectionFreesAnIdleSlot)
     launcher.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(0)->idle; }, {}));
 
+    // Anyone behind the same address could send this.
     TestClient leave;
     ASSERT_TRUE(h.connectClient(leave));
     VntNetMessage m;
     writePlayerMessage(m, VntNet::LOGOUT, 0);
+    leave.send(m);
+    h.pumpRounds(60, {&leave});
+    ASSERT_NE(h.server->player(0), nullptr);
+    EXPECT_TRUE(h.server->player(0)->idle);
+
+    ASSERT_EQ(serverInfo(h.login(leave, 0xA)).playerId, 0);
     leave.send(m);
     EXPECT_TRUE(h.pumpUntil([&] { return h.server->player(0) == nullptr; }, {&leave}));
 }
