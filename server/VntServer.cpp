@@ -341,7 +341,12 @@ void VntServer::tick(int timeoutMs)
         lastTickMs = now;
     const float dt = float((now - lastTickMs) / 1000.0);
     lastTickMs = now;
-    curr_time += dt;
+    // Near 12:00 a float steps by 4 ms: ticks that follow each other faster than 2 ms
+    // (every packet of a burst is a tick) would each round back to the same time and the
+    // clock would stand still. What the float cannot hold is carried to the next tick.
+    const double exact = double(curr_time) + clockCarry + double(dt);
+    curr_time = float(exact);
+    clockCarry = exact - double(curr_time);
 
     pingCountdown -= dt;
     if (pingCountdown <= 0) {
@@ -419,6 +424,9 @@ void VntServer::service(int timeoutMs)
         logPrintf(LOG_INFO, "New connection from %s (peer = %d/%d)", address.c_str(), event.peer->outgoingPeerID,
                   event.peer->incomingPeerID);
         std::cerr << "New connection from " << address << "\n";
+        // ENet reuses peer records: a record reset without a disconnect event must not
+        // bring its old slot into the new connection.
+        connectionLost(event.peer);
         break;
     }
     case ENET_EVENT_TYPE_DISCONNECT:

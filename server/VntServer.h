@@ -173,6 +173,7 @@ private:
     bool scanAllowed(uint32_t senderHost);
 
     double lastTickMs = -1;
+    double clockCarry = 0; // s the float clock could not take yet
     double loopTimerMs = 0;
     int handlingDepth = 0;
     std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns
