@@ -1,7 +1,7 @@
 // The one loader thread of a terrain group: in passes it serves every registered area's
 // reader (one request of each kind per reader and pass, the nearest first), holding the
 // thread lock for the whole pass, then pauses 2000 microseconds. A pass that found nothing
-// to do sleeps until a reader hands requests over (or idleWaitMs at most), so a terrain
+// to do sleeps until a reader hands requests over (idleWaitMs at most), so a terrain
 // nobody loads from costs no wake-ups. Synchronous loads on other threads take the same
 // lock, so the two never read tile files at once.
 #pragma once
@@ -37,7 +37,7 @@ public:
     // Passes the loop has run.
     long passCount() const { return passes_.load(); }
 
-    static constexpr int idleWaitMs = 100;
+    static constexpr int idleWaitMs = 1000;
     int readerCount();
 
     // Entered by the run loop for a pass and by synchronous loads for their whole work;

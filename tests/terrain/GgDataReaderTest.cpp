@@ -314,10 +314,10 @@ TEST(DataReaderThread, IdleThreadSleepsUntilRequestsAreHandedOver)
     thread->addReader(reader.get());
     ASSERT_TRUE(thread->start());
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const double idleMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    // A slow machine only gives fewer passes; a polling loop gives over a hundred.
+    // A slow machine only gives fewer passes; a polling loop gives hundreds.
     EXPECT_LE(thread->passCount(), long(idleMs / GgDataReaderThread::idleWaitMs) + 2);
 
     reader->postRequest(new SlowRequest(finished));
