@@ -2,7 +2,7 @@
 // same host settings (32 peers, 2 channels, no bandwidth limits, a 100 ms service wait)
 // that sends every received packet on, unreliably, to every other connected peer and does
 // nothing else. Prints its port on standard output and runs until it is killed.
-#include <enet/enet.h>
+#include "bench/server/RawRelayPass.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +20,6 @@ int main(int argc, char** argv)
     enet_socket_get_address(host->socket, &address);
     std::printf("%u\n", unsigned(address.port));
     std::fflush(stdout);
-    for (;;) {
-        ENetEvent event;
-        if (enet_host_service(host, &event, 100) <= 0 || event.type != ENET_EVENT_TYPE_RECEIVE)
-            continue;
-        for (size_t i = 0; i < host->peerCount; ++i) {
-            ENetPeer* peer = &host->peers[i];
-            if (peer == event.peer || peer->state != ENET_PEER_STATE_CONNECTED)
-                continue;
-            enet_peer_send(peer, 1, enet_packet_create(event.packet->data, event.packet->dataLength, 0));
-        }
-        enet_packet_destroy(event.packet);
-    }
+    for (;;)
+        relayOnePacket(host, 100);
 }

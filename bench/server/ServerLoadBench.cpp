@@ -7,6 +7,7 @@
 // latency from send to receipt. Also vtserver's CPU with no player at all.
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
+#include "tests/server/ServerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -29,7 +30,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -63,17 +63,6 @@ double processCpuS(pid_t pid)
     }
     closedir(dir);
     return ns * 1e-9;
-}
-
-uint16_t freeUdpPort()
-{
-    ENetAddress any{ENET_HOST_ANY, 0};
-    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    enet_socket_bind(socket, &any);
-    ENetAddress bound;
-    enet_socket_get_address(socket, &bound);
-    enet_socket_destroy(socket);
-    return bound.port;
 }
 
 // A child process; with `readPort` its first line of output is the port it listens on.

@@ -19,26 +19,6 @@ namespace {
 
 constexpr int burstCount = 20000;
 
-std::vector<uint8_t> stateBytes(uint8_t playerId, double latitude)
-{
-    VntNetState state;
-    state.playerId = playerId;
-    state.time = 43210;
-    state.latitude = latitude;
-    state.longitude = 10.2;
-    state.altitude = 900;
-    VntNetMessage m;
-    writeState(m, VntNet::AIRCRAFT_STATE, state);
-    return m.bytes();
-}
-
-VntNetMessage chat(uint8_t sender, const std::string& text)
-{
-    VntNetMessage m;
-    writeChat(m, VntNetChat{sender, text});
-    return m;
-}
-
 VntNetMessage connectMessage(uint32_t machineId, uint8_t playerId, const std::string& aircraftId = "trainer")
 {
     VntNetConnect connect;
@@ -306,29 +286,16 @@ public:
     pid_t pid = -1;
 };
 
-// Pumps the clients (the server runs by itself) until done() or 10 s.
-bool pumpClients(const std::vector<TestClient*>& clients, const std::function<bool()>& done)
-{
-    for (int i = 0; i < 10000; ++i) {
-        for (TestClient* c : clients)
-            c->pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 bool joinProcess(TestClient& c, uint16_t port, uint32_t machineId, uint8_t& playerId)
 {
     if (!c.peer)
         c.connectTo(port);
-    if (!pumpClients({&c}, [&] { return c.connected; }))
+    if (!pumpClients({&c}, [&] { return c.connected; }, 10000))
         return false;
     VntNetMessage login;
     writeLogin(login, VntNetLogin{1, 8, machineId, "Pilot", "nick"});
     c.send(login);
-    if (!pumpClients({&c}, [&] { return !c.take(VntNet::SERVER_INFO).empty(); }))
+    if (!pumpClients({&c}, [&] { return !c.take(VntNet::SERVER_INFO).empty(); }, 10000))
         return false;
     VntNetServerInfo info;
     VntNetMessage m(c.take(VntNet::SERVER_INFO)[0].bytes.data(), c.take(VntNet::SERVER_INFO)[0].bytes.size());
@@ -337,7 +304,7 @@ bool joinProcess(TestClient& c, uint16_t port, uint32_t machineId, uint8_t& play
         return false;
     playerId = info.playerId;
     c.send(connectMessage(machineId, playerId));
-    return pumpClients({&c}, [&] { return !c.take(VntNet::CONNECT_OK).empty(); });
+    return pumpClients({&c}, [&] { return !c.take(VntNet::CONNECT_OK).empty(); }, 10000);
 }
 
 TEST(VntServerHostile, MessagesOverTheirCapsReachNobodyAndMemoryStaysFlat)
@@ -352,12 +319,12 @@ TEST(VntServerHostile, MessagesOverTheirCapsReachNobodyAndMemoryStaysFlat)
         if (b.peer)
             enet_peer_reset(b.peer);
         b.connectTo(server.port);
-        pumpClients({&b}, [&] { return b.connected; });
+        pumpClients({&b}, [&] { return b.connected; }, 10000);
     }
     ASSERT_TRUE(joinProcess(b, server.port, 0xB, idB));
     ASSERT_TRUE(joinProcess(c, server.port, 0xC, idC));
     hostile.connectTo(server.port);
-    ASSERT_TRUE(pumpClients({&hostile}, [&] { return hostile.connected; }));
+    ASSERT_TRUE(pumpClients({&hostile}, [&] { return hostile.connected; }, 10000));
     c.received.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long startKb = server.rssKb();
@@ -389,7 +356,7 @@ TEST(VntServerHostile, MessagesOverTheirCapsReachNobodyAndMemoryStaysFlat)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     b.send(chat(idB, "within its cap"), false);
-    ASSERT_TRUE(pumpClients({&b, &c, &hostile}, [&] { return !c.take(VntNet::CHAT_MSG).empty(); }));
+    ASSERT_TRUE(pumpClients({&b, &c, &hostile}, [&] { return !c.take(VntNet::CHAT_MSG).empty(); }, 10000));
     const double floodS = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
 
     EXPECT_LT(server.rssKb() - startKb, 20 * 1024);

@@ -19,27 +19,6 @@ VntNetServerInfo serverInfo(const Received& r)
     return info;
 }
 
-std::vector<uint8_t> stateBytes(uint8_t playerId, double latitude = 47.1, uint8_t opcode = VntNet::AIRCRAFT_STATE)
-{
-    VntNetState state;
-    state.playerId = playerId;
-    state.time = 43210;
-    state.latitude = latitude;
-    state.longitude = 10.2;
-    state.altitude = 900;
-    state.velocity = BtkVec3d(20, 5, -1);
-    VntNetMessage m;
-    writeState(m, opcode, state);
-    return m.bytes();
-}
-
-VntNetMessage chat(uint8_t sender, const std::string& text)
-{
-    VntNetMessage m;
-    writeChat(m, VntNetChat{sender, text});
-    return m;
-}
-
 } // namespace
 
 TEST(VntServer, LoginAnswersByVersionAndMachine)
