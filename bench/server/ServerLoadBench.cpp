@@ -7,7 +7,6 @@
 // latency from send to receipt. Also vtserver's CPU with no player at all.
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
-#include "tests/server/ServerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -141,17 +140,19 @@ public:
     {
         for (size_t i = 0; i < players_.size(); ++i) {
             Player& p = *players_[i];
-            for (int attempt = 0; attempt < 20 && !p.connected; ++attempt) {
+            for (int attempt = 0; attempt < 5 && !p.connected; ++attempt) {
                 if (p.peer)
                     enet_peer_reset(p.peer);
                 ENetAddress address;
                 enet_address_set_host(&address, "127.0.0.1");
                 address.port = port_;
                 p.peer = enet_host_connect(p.host, &address, 2, 0);
-                pumpFor(500, [&] { return p.connected; });
+                pumpFor(2000, [&] { return p.connected; });
             }
-            if (!p.connected)
+            if (!p.connected) {
+                failure = "player " + std::to_string(i) + " did not connect";
                 return false;
+            }
             if (!login) {
                 p.playerId = int(i);
                 continue;
@@ -159,8 +160,10 @@ public:
             VntNetMessage m;
             writeLogin(m, VntNetLogin{1, 8, uint32_t(i + 1), "Pilot", "bench"});
             p.send(m, true);
-            if (!pumpFor(5000, [&] { return p.playerId >= 0; }))
+            if (!pumpFor(5000, [&] { return p.playerId >= 0; })) {
+                failure = "player " + std::to_string(i) + " got no SERVER_INFO";
                 return false;
+            }
             VntNetConnect connect;
             connect.machineId = uint32_t(i + 1);
             connect.playerId = uint8_t(p.playerId);
@@ -168,8 +171,10 @@ public:
             VntNetMessage cm;
             writeConnect(cm, connect);
             p.send(cm, true);
-            if (!pumpFor(5000, [&] { return p.joined; }))
+            if (!pumpFor(5000, [&] { return p.joined; })) {
+                failure = "player " + std::to_string(i) + " got no CONNECT_OK";
                 return false;
+            }
         }
         for (size_t i = 0; i < players_.size(); ++i)
             if (players_[i]->playerId >= 0 && players_[i]->playerId < 256)
@@ -197,6 +202,8 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
+
+    std::string failure;
 
     void drain(double ms) { pumpFor(ms, [] { return false; }); }
 
@@ -318,9 +325,23 @@ std::filesystem::path userFolder(uint16_t port)
     return dir;
 }
 
+// A port below the ephemeral range, so that no client socket made meanwhile can take it
+// before the server has bound it.
+uint16_t serverPort()
+{
+    for (uint16_t candidate = uint16_t(20000 + getpid() % 10000);; candidate = uint16_t(candidate + 7)) {
+        ENetAddress address{ENET_HOST_ANY, candidate};
+        ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        const bool free = enet_socket_bind(socket, &address) == 0;
+        enet_socket_destroy(socket);
+        if (free)
+            return candidate;
+    }
+}
+
 std::unique_ptr<Child> startServer(uint16_t& port)
 {
-    port = freeUdpPort();
+    port = serverPort();
     const std::filesystem::path user = userFolder(port);
     return std::make_unique<Child>(
         std::vector<std::string>{std::string(VT_BINARY_DIR) + "/bin/vtserver", "-userdir=" + user.string(),
@@ -333,21 +354,31 @@ void runLoad(benchmark::State& state, bool server)
     enet_initialize();
     const int players = int(state.range(0));
     for (auto _ : state) {
-        uint16_t port = 0;
-        std::unique_ptr<Child> child = server ? startServer(port)
-                                              : std::make_unique<Child>(std::vector<std::string>{VT_RAW_RELAY}, true);
-        if (!server)
-            port = child->port;
-        if (child->pid <= 0 || port == 0) {
-            state.SkipWithError("process did not start");
+        // On this shared machine a start now and then gets no connection through at all:
+        // a fresh process is tried, at most three.
+        std::unique_ptr<Child> child;
+        std::unique_ptr<Load> started;
+        std::string failure = "process did not start";
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            uint16_t port = 0;
+            child = server ? startServer(port)
+                           : std::make_unique<Child>(std::vector<std::string>{VT_RAW_RELAY}, true);
+            if (!server)
+                port = child->port;
+            if (child->pid <= 0 || port == 0)
+                continue;
+            auto load = std::make_unique<Load>(players, port);
+            load->clearIds();
+            if (load->join(server))
+                started = std::move(load);
+            else
+                failure = load->failure;
+        }
+        if (!started) {
+            state.SkipWithError(failure.c_str());
             break;
         }
-        Load load(players, port);
-        load.clearIds();
-        if (!load.join(server)) {
-            state.SkipWithError("players did not join");
-            break;
-        }
+        Load& load = *started;
         const int warmRounds = warmUpS * 10, measureRounds = measureS * 10;
         load.fly(0, warmRounds);
         const double cpu0 = processCpuS(child->pid), wall0 = nowMs();
