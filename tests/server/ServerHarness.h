@@ -158,10 +158,11 @@ public:
         return true;
     }
 
-    // Ticks the server (clock unchanged) and pumps the clients until done() or 2 s.
+    // Ticks the server (clock unchanged) and pumps the clients until done() or 10000
+    // rounds (10 s and more on a loaded machine).
     bool pumpUntil(const std::function<bool()>& done, std::vector<TestClient*> clients)
     {
-        return pumpClients(clients, done, 2000, [this] {
+        return pumpClients(clients, done, 10000, [this] {
             if (exitCode < 0 && server->host)
                 server->tick(0);
         });

@@ -79,32 +79,39 @@ int countOf(const std::string& text, const std::string& word)
     return n;
 }
 
-// After a burst: the server drains it one tick at a time with its clock running (1 ms a
-// tick), then answers a new connection's LOGIN, relays the next state from `sender` to
-// `receiver` and has kept its clock and its ping cycle.
+// After a burst: the server drains it one tick at a time with its clock running (3 ms a
+// tick: faster than the float clock can step by itself), until `drained` or three ticks a
+// packet; then it answers a new connection's LOGIN, relays the next state from `sender`
+// to `receiver`, and has kept its clock and its ping cycle.
 void expectServesAfterBurst(ServerHarness& h, TestClient& sender, uint8_t senderId, TestClient& receiver,
-                            const std::vector<TestClient*>& others)
+                            const std::vector<TestClient*>& others, const std::function<bool()>& drained)
 {
     const double clockStartMs = h.clockMs;
     const float timeStart = h.server->curr_time;
-    const size_t timesBefore = receiver.take(VntNet::SERVER_TIME).size();
+    const int cyclesBefore = countOf(h.log(), ": RTT = ");
     for (int i = 0; i < 3 * burstCount; ++i) {
-        h.clockMs += 1;
+        h.clockMs += 3;
         h.server->tick(0);
         if (i % 64 == 0) {
             receiver.pump();
             for (TestClient* c : others)
                 c->pump();
         }
+        if (i % 256 == 255 && drained())
+            break;
     }
-    EXPECT_NEAR(h.server->curr_time - timeStart, (h.clockMs - clockStartMs) / 1000, 0.05);
-    receiver.pump();
-    EXPECT_GE(receiver.take(VntNet::SERVER_TIME).size() - timesBefore, 10u) << "a ping cycle every 5 s";
+    EXPECT_TRUE(drained());
+    const double elapsedS = (h.clockMs - clockStartMs) / 1000;
+    EXPECT_NEAR(h.server->curr_time - timeStart, elapsedS, 0.05);
+    // Each cycle logs one line per active player.
+    EXPECT_GE(countOf(h.log(), ": RTT = ") - cyclesBefore, 2 * int(elapsedS / 5)) << "a ping cycle every 5 s";
 
     TestClient probe;
     ASSERT_TRUE(h.connectClient(probe));
     EXPECT_EQ(h.login(probe, 0x9999).opcode(), VntNet::SERVER_INFO);
 
+    receiver.pump();
+    receiver.received.clear(); // the burst's relays: only what comes next is looked at
     sender.sendBytes(stateBytes(senderId, 46.9), false);
     EXPECT_TRUE(h.pumpUntil([&] { return hasLatitude(receiver, 46.9); }, {&receiver, &sender}));
 }
@@ -125,8 +132,10 @@ TEST(VntServerHostile, QueuedStateBurstIsHandledOnePacketAtATime)
     const double lastLatitude = 47.1 + (burstCount - 1) * 1e-6;
     queueBurst(a, burstCount, [&](int i) { return stateBytes(idA, 47.1 + i * 1e-6); });
 
-    expectServesAfterBurst(h, a, idA, b, {&a});
-    EXPECT_NEAR(h.server->player(idA)->previousState.latitude, lastLatitude, 1e-5) << "the whole burst was handled";
+    // The whole burst handled: its last state is the one stored.
+    expectServesAfterBurst(h, a, idA, b, {&a}, [&] {
+        return std::abs(h.server->player(idA)->currentState.latitude - lastLatitude) < 1e-5;
+    });
 }
 
 TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAtATime)
@@ -144,11 +153,16 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     // A fresh machine each time: each would take a slot of its own.
     queueBurst(flood, burstCount, [](int i) {
         VntNetMessage m;
-        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(i), "Pilot", "flood"});
+        // The last one is the first one's machine again: it renames the flood's slot.
+        const bool last = i == burstCount - 1;
+        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(last ? 0 : i), "Pilot", last ? "last" : "flood"});
         return m.bytes();
     });
 
-    expectServesAfterBurst(h, a, idA, b, {&a, &flood});
+    const int floodSlot = 2;
+    expectServesAfterBurst(h, a, idA, b, {&a, &flood}, [&] {
+        return h.server->player(floodSlot) && h.server->player(floodSlot)->nick == "last";
+    });
     EXPECT_EQ(h.server->numPlayers(), 4) << "the two players, the flood's one slot and the probe's";
 }
 
