@@ -112,8 +112,16 @@ void expectServesAfterBurst(ServerHarness& h, TestClient& sender, uint8_t sender
 
     receiver.pump();
     receiver.received.clear(); // the burst's relays: only what comes next is looked at
-    sender.sendBytes(stateBytes(senderId, 46.9), false);
-    EXPECT_TRUE(h.pumpUntil([&] { return hasLatitude(receiver, 46.9); }, {&receiver, &sender}));
+    // As a simulator does, the state goes out again every 50 rounds: after the burst's
+    // losses ENet throttles unreliable packets on both links and may drop a single one.
+    int round = 0;
+    EXPECT_TRUE(h.pumpUntil(
+        [&] {
+            if (round++ % 50 == 0)
+                sender.sendBytes(stateBytes(senderId, 46.9), false);
+            return hasLatitude(receiver, 46.9);
+        },
+        {&receiver, &sender}));
 }
 
 } // namespace
