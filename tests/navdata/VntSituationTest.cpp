@@ -5,6 +5,7 @@
 #include "navdata/VntPasswordProtector.h"
 #include "navdata/VntSituationWriter.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,26 @@ TEST(Situation, TimeAndDateForms)
     EXPECT_EQ(s.month, 7);
     EXPECT_EQ(s.year, 2005);
     EXPECT_EQ(s.start_gate_open_time, 37800);
+}
+
+// A turn point off the globe reaches no IGC declaration or task geometry: its task goes,
+// the rest of the file stays.
+TEST(Situation, TaskWithAPointOffTheGlobeIsDropped)
+{
+    struct Case { const char* lat; const char* lon; size_t points; };
+    const Case cases[] = {{"47.5", "8.5", 2}, {"91", "8.5", 0}, {"47.5", "1e300", 0}, {"1e400", "8", 0}, {"47.5", "-180.5", 0}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+        std::string text = std::string("task {\n turnpoint {\n  name = A\n  lat = 47\n  lon = 8\n }\n turnpoint {\n  name = B\n  lat = ") +
+                           c.lat + "\n  lon = " + c.lon + "\n }\n}\npilot_name = Jo\n";
+        VntSituation s;
+        LogCapture log;
+        ASSERT_TRUE(s.read(dir.write("t.stn", text)));
+        EXPECT_EQ(s.task.size(), c.points);
+        EXPECT_EQ(s.pilot_name, "Jo");
+        EXPECT_EQ(log.contains("off the globe"), c.points == 0);
+    }
 }
 
 TEST(Situation, TrafficLevelFilter)
