@@ -36,15 +36,15 @@ bool VntNetFieldReader::outOfRange(const char* field, double value, double low, 
     return false;
 }
 
+bool VntNetFieldReader::inRange(const char* field, double value, double low, double high)
+{
+    return Btk::isWithin(value, low, high) || outOfRange(field, value, low, high);
+}
+
 bool VntNetFieldReader::f32In(const char* field, double& out, double low, double high)
 {
     double value = 0;
-    if (!f32(field, value))
-        return false;
-    if (!Btk::isWithin(value, low, high))
-        return outOfRange(field, value, low, high);
-    out = value;
-    return true;
+    return f32(field, value) && inRange(field, value, low, high) && commitRead(true, value, out);
 }
 
 bool VntNetFieldReader::f32In(const char* field, float& out, double low, double high)
@@ -59,23 +59,13 @@ bool VntNetFieldReader::f32In(const char* field, float& out, double low, double 
 bool VntNetFieldReader::s16In(const char* field, double& out, double low, double high)
 {
     double value = 0;
-    if (!s16(field, value))
-        return false;
-    if (!Btk::isWithin(value, low, high))
-        return outOfRange(field, value, low, high);
-    out = value;
-    return true;
+    return s16(field, value) && inRange(field, value, low, high) && commitRead(true, value, out);
 }
 
 bool VntNetFieldReader::s32In(const char* field, int32_t& out, double low, double high)
 {
     int32_t value = 0;
-    if (!s32(field, value))
-        return false;
-    if (!Btk::isWithin(value, low, high))
-        return outOfRange(field, value, low, high);
-    out = value;
-    return true;
+    return s32(field, value) && inRange(field, value, low, high) && commitRead(true, value, out);
 }
 
 bool VntNetFieldReader::timeOfDay(const char* field, double& out)

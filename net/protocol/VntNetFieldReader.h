@@ -45,6 +45,7 @@ public:
 private:
     bool fail(const char* what, const char* field);
     bool outOfRange(const char* field, double value, double low, double high);
+    bool inRange(const char* field, double value, double low, double high);
 
     VntNetMessage& message_;
     uint8_t opcode_;

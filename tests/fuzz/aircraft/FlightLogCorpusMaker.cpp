@@ -3,10 +3,9 @@
 // check value and one whose last record is out of range.
 #include "aircraft/VntFlightLog.h"
 
+#include "fuzz/FuzzCorpusMaker.h"
+
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -46,16 +45,8 @@ bool writeLog(const std::string& path, int count, int damaged, bool outOfRange)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_flight_log_corpus <folder>\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
-    std::filesystem::create_directories(folder);
-    bool ok = writeLog(folder + "/flight.log", 40, -1, false);
-    ok = writeLog(folder + "/damaged.log", 12, 5, false) && ok;
-    ok = writeLog(folder + "/nan-tail.log", 12, -1, true) && ok;
-    ok = writeLog(folder + "/two.log", 2, -1, false) && ok;
-    std::ofstream(folder + "/corpus.stamp") << "written\n";
-    return ok ? 0 : 1;
+    return runCorpusMaker(argc, argv, [](const std::string& folder) {
+        return writeLog(folder + "/flight.log", 40, -1, false) && writeLog(folder + "/damaged.log", 12, 5, false) &&
+               writeLog(folder + "/nan-tail.log", 12, -1, true) && writeLog(folder + "/two.log", 2, -1, false);
+    });
 }

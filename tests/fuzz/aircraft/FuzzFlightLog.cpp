@@ -28,7 +28,7 @@ struct Fixture
     Fixture()
     {
         BtkLogger::instance().open("/dev/null", LOG_FATAL, false);
-        Btk::userDir = FuzzUserFolder::instance().path();
+        Btk::userDir = fuzzFolder().path();
         auto* task = new VntTask; // the aircraft owns it
         for (const VntTaskPoint& p : {point(47.0, 10.0, 2), point(47.1, 10.2, 1), point(47.0, 10.0, 0)})
             task->addTurnPoint(p);
@@ -46,7 +46,7 @@ struct Fixture
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fixture f;
-    FuzzUserFolder::instance().write("log/flight.log", data, size);
+    writeFuzzFile("log/flight.log", data, size);
     if (f.aircraft.openFlightLog(true, &f.flight) && f.aircraft.resumeFlight()) {
         VntFlightLogRecord last;
         if (f.aircraft.getLastFlightRecord(last))

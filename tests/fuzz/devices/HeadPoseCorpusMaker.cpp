@@ -1,11 +1,9 @@
 // Writes the seeds of the head-pose harness as a head-pose sender packs them: six
 // little-endian doubles (x, y, z in cm; yaw, pitch, roll in degrees).
+#include "fuzz/FuzzCorpusMaker.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -25,15 +23,10 @@ void writePose(const std::string& path, const double (&values)[6])
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_head_pose_corpus <folder>\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
-    std::filesystem::create_directories(folder);
-    writePose(folder + "/centre.bin", {0, 0, 0, 0, 0, 0});
-    writePose(folder + "/turned.bin", {2.5, -1.0, 4.0, 35.0, -12.5, 5.0});
-    writePose(folder + "/beyond.bin", {500, -500, 80, 720, -270, 1e300});
-    std::ofstream(folder + "/corpus.stamp") << "written\n";
-    return 0;
+    return runCorpusMaker(argc, argv, [](const std::string& folder) {
+        writePose(folder + "/centre.bin", {0, 0, 0, 0, 0, 0});
+        writePose(folder + "/turned.bin", {2.5, -1.0, 4.0, 35.0, -12.5, 5.0});
+        writePose(folder + "/beyond.bin", {500, -500, 80, 720, -270, 1e300});
+        return true;
+    });
 }

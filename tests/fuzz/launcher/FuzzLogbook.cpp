@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         BtkLogger::instance().open("/dev/null", LOG_FATAL, false);
-        Btk::userDir = FuzzUserFolder::instance().path();
+        Btk::userDir = fuzzFolder().path();
         setenv("QT_QPA_PLATFORM", "offscreen", 0); // the smoke run gives it a display
         static int argc = 1;
         static char name[] = "fuzz_logbook";
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    FuzzUserFolder::instance().write("logbook.dat", data, size);
+    writeFuzzFile("logbook.dat", data, size);
     LogBook book;
     if (book.load())
         book.save();

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    const std::string path = FuzzUserFolder::instance().write("scenery/demo/tasks.dat", data, size);
+    const std::string path = writeFuzzFile("scenery/demo/tasks.dat", data, size);
     std::vector<BtkRefPtr<Task>> tasks;
     if (!TaskFile::read(path, tasks))
         return 0;

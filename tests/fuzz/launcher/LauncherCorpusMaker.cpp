@@ -6,9 +6,7 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include "fuzz/FuzzCorpusMaker.h"
 
 namespace {
 
@@ -24,15 +22,8 @@ VntTaskPoint point(const std::string& name, double lat, double lon, int zone)
     return p;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool writeSeeds(const std::string& folder)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_launcher_corpus <folder>\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
     std::filesystem::create_directories(folder + "/tasks");
     std::filesystem::create_directories(folder + "/logbook");
     std::vector<BtkRefPtr<Task>> tasks = {
@@ -54,7 +45,12 @@ int main(int argc, char** argv)
                   "VT20261207_0001.igc");
     book.addEntry("08.12.26", "Duo; Mk 2", "C:\\gliders", "name = x\r\n", "0:45", "0:00", "112.5 km", "80.0 km/h",
                   "VT20261208_0001.igc");
-    ok = book.save() && ok;
-    std::ofstream(folder + "/corpus.stamp") << "written\n";
-    return ok ? 0 : 1;
+    return book.save() && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runCorpusMaker(argc, argv, writeSeeds);
 }

@@ -1,9 +1,7 @@
 // Writes the seeds of the LAN discovery harness with the reply's own writer.
 #include "net/protocol/VntNetScan.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include "fuzz/FuzzCorpusMaker.h"
 
 namespace {
 
@@ -19,14 +17,9 @@ void writeReply(const std::string& path, const VntNetScanReply& reply)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_scan_corpus <folder>\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
-    std::filesystem::create_directories(folder);
-    writeReply(folder + "/demo.bin", {"Demo Server", "127.0.0.1", "demo", 32000, 3, 32, 112});
-    writeReply(folder + "/empty.bin", {"", "", "", 0, 0, 0, 0});
-    std::ofstream(folder + "/corpus.stamp") << "written\n";
-    return 0;
+    return runCorpusMaker(argc, argv, [](const std::string& folder) {
+        writeReply(folder + "/demo.bin", {"Demo Server", "127.0.0.1", "demo", 32000, 3, 32, 112});
+        writeReply(folder + "/empty.bin", {"", "", "", 0, 0, 0, 0});
+        return true;
+    });
 }

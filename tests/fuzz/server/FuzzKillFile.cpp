@@ -11,14 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static VntServer* server = [] {
         BtkLogger::instance().open("/dev/null", LOG_FATAL, false);
-        Btk::userDir = FuzzUserFolder::instance().path();
+        Btk::userDir = fuzzFolder().path();
         auto* made = new VntServer; // lives until the process ends
         made->serverName = "fuzz";
         made->tickClock = [] { return 0.0; };
         made->exitProcess = [](int) {};
         return made;
     }();
-    FuzzUserFolder::instance().write("servers/fuzz.kill", data, size);
+    writeFuzzFile("servers/fuzz.kill", data, size);
     server->shutdownCountdown = -9999;
     server->killFileCountdown = -1; // due now
     server->tick(0);

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {
         BtkLogger::instance().open("/dev/null", LOG_FATAL, false);
-        Btk::userDir = FuzzUserFolder::instance().path();
-        Btk::dataDir = FuzzUserFolder::instance().file("data");
+        Btk::userDir = fuzzFolder().path();
+        Btk::dataDir = fuzzFolder().file("data");
         return true;
     }();
     (void)quiet;
-    FuzzUserFolder::instance().write("keyboard.dat", data, size);
+    writeFuzzFile("keyboard.dat", data, size);
     VntKeyboardMap map;
     if (map.read("keyboard.dat")) {
         for (int command = 0; command < VntKeyboardMap::commandCount; ++command)

@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* names[] = {"area.grd", "area.idx", "area.tin"};
     for (int i = 0; i < 3; ++i) {
         const size_t n = std::min(lengths[i], size);
-        FuzzUserFolder::instance().write(names[i], data, n);
+        writeFuzzFile(names[i], data, n);
         data += n;
         size -= n;
     }
-    FuzzUserFolder::instance().write("area.tex", data, size);
+    writeFuzzFile("area.tex", data, size);
 
     BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread();
     BtkRefPtr<GgTerrain> area = new GgTerrain();
-    if (!area->init(FuzzUserFolder::instance().file("area"), thread.get()))
+    if (!area->init(fuzzFolder().file("area"), thread.get()))
         return 0;
     const double lat = (area->lat0 + area->lat1) / 2, lon = (area->lon0 + area->lon1) / 2;
     (void)area->getElevation(lat, lon, 0.0f);

@@ -2,9 +2,7 @@
 // a small area with TIN tiles of several levels, one without normals and one grid alone.
 #include "terrain/TerrainFixture.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include "fuzz/FuzzCorpusMaker.h"
 
 namespace {
 
@@ -29,16 +27,8 @@ bool writeSeed(const std::string& path, const fixture::GridShape& g, const fixtu
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool writeSeeds(const std::string& folder)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_terrain_corpus <folder>\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
-    std::filesystem::create_directories(folder);
     const std::string textures = "path = tiles/tex_%d_%03d_%03d.dds\nformat = DXT1\nsize = 256\n";
     fixture::GridShape grid;
     fixture::TinShape tin;
@@ -51,7 +41,12 @@ int main(int argc, char** argv)
     older.major = 0;
     older.minor = 5;
     ok = writeSeed(folder + "/no-normals.bin", older, flat, true, "") && ok;
-    ok = writeSeed(folder + "/grid-only.bin", grid, tin, false, textures) && ok;
-    std::ofstream(folder + "/corpus.stamp") << "written\n";
-    return ok ? 0 : 1;
+    return writeSeed(folder + "/grid-only.bin", grid, tin, false, textures) && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runCorpusMaker(argc, argv, writeSeeds);
 }
