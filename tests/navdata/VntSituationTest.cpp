@@ -295,6 +295,29 @@ TEST(Situation, EmptyAndMissingFiles)
     EXPECT_FALSE(s.read("/proc/self/mem"));
 }
 
+// A shared situation that includes a device, itself or a chain too deep is refused as a
+// whole, with a line naming both files, and is not read on as if it had ended.
+TEST(Situation, HostileIncludesFailTheRead)
+{
+    TempDir dir;
+    dir.write("self.stn", "aircraft_id = x\ninclude = self.stn\n");
+    for (int i = 0; i < 9; ++i)
+        dir.write("c" + std::to_string(i) + ".stn", i < 8 ? "include = c" + std::to_string(i + 1) + ".stn\n" : "");
+    struct Case { std::string path; std::string included; };
+    const Case cases[] = {{dir.write("zero.stn", "include = /dev/zero\naircraft_id = y\n"), "/dev/zero"},
+                          {dir.file("self.stn"), dir.file("self.stn")},
+                          {dir.file("c0.stn"), dir.file("c8.stn")}};
+    for (const Case& c : cases) {
+        VntSituation s;
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.read(c.path)) << c.path;
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(log.contains("include of " + c.included + " in ")) << log.text();
+        EXPECT_TRUE(log.contains("Couldn't read situation file")) << log.text();
+    }
+}
+
 class SituationPassword : public testing::Test
 {
 protected:
