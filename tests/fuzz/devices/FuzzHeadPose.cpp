@@ -6,13 +6,21 @@
 #include "devices/headtracker/VntUdpHeadPoseClient.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
-// The UDP client's decoding, fed from the fuzzer instead of its socket.
+// The UDP client's decoding, fed from the fuzzer instead of its socket; it starts as the
+// UDP client does, so that the tracker takes its frames.
 struct DatagramClient : VntTrackIRClient
 {
+    int registerWindowHandle(void*) override { return 0; }
+    int queryVersion(uint16_t& version) override { return version = 0x0500, 0; }
+    int requestData(uint16_t) override { return 0; }
+    int registerProgramProfileID(uint16_t) override { return 0; }
+    int stopCursor() override { return 0; }
+    int startDataTransmission() override { return 0; }
     int getData(VntTrackIRData& data) override
     {
         VntTrackIRData pose;
@@ -39,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto owned = std::make_unique<DatagramClient>();
         client = owned.get();
         auto* made = new VntTrackIR(std::move(owned)); // lives until the process ends
-        made->init(nullptr);
+        if (!made->init(nullptr))
+            abort(); // the harness would reach no datagram
         return made;
     }();
     client->bytes = data;
