@@ -2,6 +2,8 @@
 // and west, as the C records carry them.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -14,14 +16,22 @@ struct IgcPoint
     std::string name;
 
     IgcPoint() = default;
-    // Degrees in; the whole degrees are truncated toward zero.
+    // Degrees in; the whole degrees are truncated toward zero. Callers check positions; a
+    // value that is not finite or beyond 180 degrees still gives a defined point (0 or
+    // the limit) rather than an undefined cast.
     IgcPoint(double latitude, double longitude, const std::string& pointName)
-        : latDegrees(static_cast<int16_t>(latitude)), lonDegrees(static_cast<int16_t>(longitude)),
-          latMinutes(static_cast<float>((latitude - latDegrees) * 60.0)),
-          lonMinutes(static_cast<float>((longitude - lonDegrees) * 60.0)), name(pointName)
+        : latDegrees(static_cast<int16_t>(castable(latitude))), lonDegrees(static_cast<int16_t>(castable(longitude))),
+          latMinutes(static_cast<float>((castable(latitude) - latDegrees) * 60.0)),
+          lonMinutes(static_cast<float>((castable(longitude) - lonDegrees) * 60.0)), name(pointName)
     {
     }
 
     double latitude() const { return latDegrees + latMinutes / 60.0; }
     double longitude() const { return lonDegrees + lonMinutes / 60.0; }
+
+private:
+    static double castable(double degrees)
+    {
+        return std::isfinite(degrees) ? std::clamp(degrees, -180.0, 180.0) : 0.0;
+    }
 };

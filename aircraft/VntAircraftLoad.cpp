@@ -138,6 +138,10 @@ bool VntAircraftLoader::readDefinition(BtkCfgFile& file)
     while (file.getLine(line, lineSize))
         if (!readLine(file, line))
             return false;
+    if (file.readFailed()) {
+        logPrintf(LOG_ERROR, "VntAircraft: couldn't read the whole definition (%s)", file.location().c_str());
+        return false;
+    }
     return true;
 }
 

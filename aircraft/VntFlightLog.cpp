@@ -65,8 +65,15 @@ bool VntFlightLog::readRecord(VntFlightLogRecord& record)
         return false;
     VntFlightLogRecord read;
     read.decode(bytes);
+    outOfRange = false;
     if (read.checksum != VntFlightLogRecord::checkValue) {
         std::cerr << "error: flight log record has illegal checksum: " << read.checksum << std::endl;
+        return false;
+    }
+    if (!read.isPlausible()) {
+        outOfRange = true;
+        logPrintf(LOG_ERROR, "VntFlightLog: record out of range (time %g, latitude %g, longitude %g), log read ends",
+                  double(read.time), read.latitude, read.longitude);
         return false;
     }
     record = read;
@@ -107,7 +114,7 @@ namespace {
 IgcFix igcFixOf(const VntFlightLogRecord& record)
 {
     IgcFix fix;
-    long s = std::max(0L, static_cast<long>(record.time));
+    long s = static_cast<long>(record.time); // a plausible record: 0 up to a day and a half
     fix.hour = static_cast<uint8_t>(s / 3600 % 24);
     fix.minute = static_cast<uint8_t>(s / 60 % 60);
     fix.second = static_cast<uint8_t>(s % 60);
@@ -138,6 +145,8 @@ bool VntFlightLog::writeIgc(const std::string& path, IGCLib& igc)
         VntFlightLogRecord record;
         if (!readRecord(record)) {
             logPrintf(LOG_ERROR, "error: couldn't read flight log record %d", i);
+            if (outOfRange)
+                break; // a damaged tail: the fixes before it are the flight
             seekAppendPosition();
             return false;
         }

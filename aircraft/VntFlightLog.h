@@ -28,7 +28,8 @@ public:
     bool isOpen() const { return file != nullptr; }
     // False without an open file.
     bool writeRecord(const VntFlightLogRecord& record);
-    // The record at the current position.
+    // The record at the current position; false (with a log line) for a wrong check value
+    // or a value out of range.
     bool readRecord(VntFlightLogRecord& record);
     // Record i; afterwards the position is back where the next record goes.
     bool readRecordAt(int32_t i, VntFlightLogRecord& record);
@@ -44,7 +45,8 @@ public:
     static void declareTask(IGCLib& igc, const VntTask* task);
 
     // Appends the log's fixes, at least 4 s apart, to an IGC record that carries the header
-    // and task, and writes it to path. False (and no IGC file) on a bad record.
+    // and task, and writes it to path. False (and no IGC file) on a record with a wrong check
+    // value; a record out of range ends the fixes there and the file is still written.
     bool writeIgc(const std::string& path, IGCLib& igc);
 
     // Speed (m/s) from record a to the later record b: the great-circle distance at 111195 m
@@ -63,4 +65,5 @@ private:
 
     FILE* file = nullptr;
     int32_t records = -1;
+    bool outOfRange = false; // the last read failed on a value out of range
 };

@@ -1,8 +1,10 @@
 #include "aircraft/VntFlightLogRecord.h"
 
+#include "base/BtkValueRanges.h"
 #include "flight/VntAircraftControls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -109,4 +111,12 @@ void VntFlightLogRecord::decode(const uint8_t* bytes)
 {
     const uint8_t* at = bytes;
     visitFields(*this, [&at](auto& value) { at = get(at, value); });
+}
+
+bool VntFlightLogRecord::isPlausible() const
+{
+    const double maxAltitudeM = 1.0e5;
+    return Btk::isTimeOfDay(time) && Btk::isGeoPosition(latitude, longitude) &&
+           Btk::isWithin(altitude, -maxAltitudeM, maxAltitudeM) && std::isfinite(roll) && std::isfinite(pitch) &&
+           std::isfinite(heading);
 }

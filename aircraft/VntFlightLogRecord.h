@@ -50,6 +50,10 @@ struct VntFlightLogRecord
     // Water mass over capacity; 0 without capacity.
     void setWater(double massKg, double capacityKg);
 
+    // Finite values, a time of day within a day and a half, latitude within +-90 and
+    // longitude within +-180 degrees: a damaged log's record fails.
+    bool isPlausible() const;
+
     void encode(uint8_t* bytes) const;
     void decode(const uint8_t* bytes);
 };

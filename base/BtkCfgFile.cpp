@@ -1,5 +1,7 @@
 #include "base/BtkCfgFile.h"
 
+#include "base/BtkApplicationPaths.h"
+#include "base/BtkLogger.h"
 #include "base/BtkText.h"
 
 #include <cctype>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -50,6 +53,27 @@ size_t runOf(const char* p, const char* allowed)
     return n;
 }
 
+namespace fs = std::filesystem;
+
+// The file a path names with links and ".." resolved; empty when it does not exist.
+std::string canonicalOf(const std::string& path)
+{
+    std::error_code error;
+    fs::path canonical = fs::canonical(path, error);
+    return error ? std::string() : canonical.string();
+}
+
+bool isBelow(const std::string& path, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string root = canonicalOf(folder);
+    if (root.empty())
+        return false;
+    fs::path relative = fs::path(path).lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 const char* const intChars = "0123456789+-";
 const char* const doubleChars = "0123456789+-.Ee";
 
@@ -57,7 +81,7 @@ const char* const doubleChars = "0123456789+-.Ee";
 
 BtkCfgFile::BtkCfgFile(const char* path) : std::ifstream(path, std::ios_base::in)
 {
-    sources_.push_back(Source{nullptr, path ? path : "", 0});
+    sources_.push_back(Source{nullptr, path ? path : "", canonicalOf(path ? path : ""), 0});
     baseDir_ = baseDirOf(path ? path : "");
     refuseDirectory(path);
 }
@@ -69,7 +93,7 @@ void BtkCfgFile::open(const char* path, std::ios_base::openmode mode)
     if (is_open())
         close();
     sources_.clear();
-    sources_.push_back(Source{nullptr, path ? path : "", 0});
+    sources_.push_back(Source{nullptr, path ? path : "", canonicalOf(path ? path : ""), 0});
     finished_ = false;
     baseDir_ = baseDirOf(path ? path : "");
     readFailed_ = false;
@@ -119,6 +143,23 @@ void BtkCfgFile::warn(const std::string& message) const
     std::cerr << message << "\n  at " << location() << std::endl;
 }
 
+// One line of at most limit characters; the rest of a longer line is skipped unread into
+// memory, so that a file without line ends (or a device) cannot grow the buffer.
+bool BtkCfgFile::readLine(std::istream& in, size_t limit, bool& cut)
+{
+    text_.resize(limit + 1);
+    in.getline(&text_[0], static_cast<std::streamsize>(limit + 1));
+    auto extracted = static_cast<size_t>(in.gcount());
+    cut = in.fail() && !in.bad() && !in.eof();
+    bool lineEnd = in.good(); // the line end was extracted with the line
+    if (cut) {
+        in.clear();
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    text_.resize(extracted - (lineEnd ? 1 : 0));
+    return !in.bad() && (extracted > 0 || cut);
+}
+
 bool BtkCfgFile::getLine(char* line, int size)
 {
     if (size <= 0)
@@ -128,7 +169,8 @@ bool BtkCfgFile::getLine(char* line, int size)
     while (!finished_ && !sources_.empty()) {
         Source& source = sources_.back();
         std::istream& in = source.stream ? static_cast<std::istream&>(*source.stream) : *this;
-        if (!std::getline(in, text)) {
+        bool cut = false;
+        if (!readLine(in, static_cast<size_t>(size), cut)) {
             if (in.bad()) {
                 warn("BtkCfgFile: read error in " + source.path);
                 readFailed_ = true;
@@ -149,14 +191,15 @@ bool BtkCfgFile::getLine(char* line, int size)
         if (strncmp(start, "include", 7) == 0 && (start[7] == 0 || start[7] == '=' || isBlank(start[7]))) {
             if (!handleInclude(text.c_str())) {
                 finished_ = true;
+                readFailed_ = true;
                 return false;
             }
             continue;
         }
-        if (static_cast<int>(text.size()) > size - 1) {
+        if (cut || static_cast<int>(text.size()) > size - 1) {
             warn("BtkCfgFile: line longer than " + std::to_string(size - 1) +
                  " characters, the rest is ignored");
-            text.resize(size - 1);
+            text.resize(static_cast<size_t>(size - 1));
         }
         memcpy(line, text.data(), text.size());
         line[text.size()] = 0;
@@ -177,15 +220,42 @@ bool BtkCfgFile::handleInclude(const char* line)
     }
     std::cerr << "include " << name << std::endl;
     std::string path = name[0] == '/' ? std::string(name) : baseDir_ + "/" + name;
-    auto stream = std::make_unique<std::ifstream>(path, std::ios_base::in);
-    if (!stream->is_open() || isDirectory(path.c_str())) {
+    std::string refusal = includeRefusal(path);
+    if (!refusal.empty()) {
         std::cerr << "BtkCfgFile: include: " << path << " failed!" << std::endl;
-        std::cerr << "  at " << location() << std::endl;
+        logWarning() << "BtkCfgFile: include of " << path << " in " << currentFile() << " refused: " << refusal;
+        return false;
+    }
+    auto stream = std::make_unique<std::ifstream>(path, std::ios_base::in);
+    if (!stream->is_open()) {
+        std::cerr << "BtkCfgFile: include: " << path << " failed!" << std::endl;
+        logWarning() << "BtkCfgFile: include of " << path << " in " << location() << " failed";
         return false;
     }
     std::cerr << "include path = " << path << std::endl;
-    sources_.push_back(Source{std::move(stream), path, 0});
+    sources_.push_back(Source{std::move(stream), path, canonicalOf(path), 0});
     return true;
+}
+
+// Files other people share may include only regular files below the folders this
+// reader trusts, in a chain of at most maxIncludeDepth files that names no file twice.
+std::string BtkCfgFile::includeRefusal(const std::string& path) const
+{
+    if (sources_.size() >= maxIncludeDepth)
+        return "more than " + std::to_string(maxIncludeDepth) + " files in one chain";
+    std::string canonical = canonicalOf(path);
+    if (canonical.empty())
+        return "no such file";
+    std::error_code error;
+    if (!fs::is_regular_file(canonical, error))
+        return "not a regular file";
+    for (const Source& source : sources_)
+        if (source.canonicalPath == canonical)
+            return "already being read";
+    if (!isBelow(canonical, baseDir_) && !isBelow(canonical, baseDirOf(currentFile())) &&
+        !isBelow(canonical, Btk::dataDir) && !isBelow(canonical, Btk::userDir))
+        return "outside the file's folder and the data and user folders";
+    return std::string();
 }
 
 bool BtkCfgFile::matchKey(const char* line, const char* key)

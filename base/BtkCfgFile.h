@@ -14,6 +14,10 @@
 //   }
 //   include = common.cfg    # spliced in, resolved against the top-level file's folder
 //
+// An include names a regular file below the top-level or the including file's folder or
+// below the data or user folder; at most 8 files in a chain, none twice. A refused or
+// missing include ends the read with readFailed().
+//
 // A key matches only when followed by white space: "key=3" does not match "key".
 #pragma once
 
@@ -37,7 +41,7 @@ public:
     // whole input, at most size - 1 characters. False at the end or after a failed include.
     bool getLine(char* line, int size);
 
-    // True when getLine stopped on a read error rather than at the end of the input:
+    // True when getLine stopped on a read error or a failed include rather than at the end:
     // a reader must not take the values it got so far for the whole file.
     bool readFailed() const { return readFailed_; }
 
@@ -67,12 +71,15 @@ public:
     const std::string& baseDirectory() const { return baseDir_; }
 
     static constexpr int continuationSize = 512;
+    // Files in one include chain, the top-level file counted.
+    static constexpr size_t maxIncludeDepth = 8;
 
 private:
     struct Source
     {
         std::unique_ptr<std::ifstream> stream; // null for the top-level file (this)
         std::string path;
+        std::string canonicalPath; // empty when it could not be resolved
         int lineNumber = 0;
     };
 
@@ -80,6 +87,8 @@ private:
     bool getArray(char* line, const char* key, ArrayKind kind, void* values);
     bool nextArrayLine(char* line, const char** pos);
     bool handleInclude(const char* line);
+    std::string includeRefusal(const std::string& path) const;
+    bool readLine(std::istream& in, size_t limit, bool& cut);
     void warn(const std::string& message) const;
     void refuseDirectory(const char* path);
     static std::string baseDirOf(const std::string& path);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -89,28 +91,87 @@ bool readFile(const std::string& path, std::string& contents)
     return ok;
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& contents)
+namespace {
+
+// "<name>.tmp<pid>" of the atomic writer.
+bool isTemporaryOf(const std::string& entry, const std::string& name, pid_t& pid)
 {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        logPrintf(LOG_ERROR, "Cannot write %s: %s", temp.c_str(), strerror(errno));
+    const std::string prefix = name + ".tmp";
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0)
         return false;
+    const std::string digits = entry.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    pid = static_cast<pid_t>(std::stol(digits));
+    return true;
+}
+
+// A writer killed between writing and renaming leaves its temporary file behind; the next
+// write of the same target removes those whose process is gone (a live one may be
+// writing it now).
+void removeStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        pid_t pid = 0;
+        if (!isTemporaryOf(entry->d_name, name, pid))
+            continue;
+        if (pid != getpid() && pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH))
+            continue;
+        const std::string stale = folder + "/" + entry->d_name;
+        if (unlink(stale.c_str()) == 0)
+            logPrintf(LOG_INFO, "Removed %s, left by an interrupted write", stale.c_str());
     }
+    closedir(dir);
+}
+
+bool writeAll(int fd, const std::string& contents)
+{
     const char* data = contents.data();
     size_t left = contents.size();
-    bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
+        if (n <= 0)
+            return false;
         data += n;
         left -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+// After a rename the folder's entry is on disk only once the folder is synced.
+void syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& path, const std::string& contents)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeStaleTemporaries(folder, name);
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    struct stat old{};
+    const bool replacing = stat(path.c_str(), &old) == 0;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logPrintf(LOG_ERROR, "Cannot write %s: %s", temp.c_str(), strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, contents);
+    if (ok && replacing)
+        ok = fchmod(fd, old.st_mode & 07777) == 0; // the user's own mode stays
     ok = ok && fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && rename(temp.c_str(), path.c_str()) != 0)
@@ -118,8 +179,20 @@ bool writeFileAtomic(const std::string& path, const std::string& contents)
     if (!ok) {
         logPrintf(LOG_ERROR, "Cannot write %s: %s", path.c_str(), strerror(errno));
         unlink(temp.c_str());
+        return false;
     }
-    return ok;
+    syncFolder(folder);
+    return true;
+}
+
+bool copyFileAtomic(const std::string& source, const std::string& destination)
+{
+    if (source == destination) {
+        fprintf(stderr, "Btk::copyFile() warning: src file and dest file are the same: %s\n", source.c_str());
+        return false;
+    }
+    std::string contents;
+    return readFile(source, contents) && writeFileAtomic(destination, contents);
 }
 
 std::string safeFileName(const std::string& name)

@@ -23,9 +23,13 @@ size_t writeBytes(const void* buffer, size_t size, size_t count, FILE* file);
 // Reads a whole file; false (and a log line) when it cannot be read.
 bool readFile(const std::string& path, std::string& contents);
 
-// Writes to a temporary name in the same folder and renames it over the target, so a
-// crash or a full disk never leaves a half-written user file.
+// Writes to a temporary name in the same folder ("<name>.tmp<pid>") and renames it over
+// the target, so a crash or a full disk never leaves a half-written user file. The old
+// file's mode is kept, the folder is synced after the rename, and temporary files of
+// this pattern left by writers that were killed are removed first.
 bool writeFileAtomic(const std::string& path, const std::string& contents);
+// copyFile through writeFileAtomic: the destination is the old file or the whole copy.
+bool copyFileAtomic(const std::string& source, const std::string& destination);
 
 // Reduces a name that came from outside (a peer, a file header) to letters, digits and
 // "-_.", with no leading dot; never empty ("_" instead).

@@ -246,6 +246,10 @@ bool VntInstrumentPanel::initialize(const std::string& path, VntFlightContext* f
         if (!buildSection(section, options))
             return false;
     }
+    if (file.readFailed()) {
+        logPrintf(LOG_ERROR, "VntInstrumentPanel: couldn't read the whole panel file %s", path.c_str());
+        return false;
+    }
     if (lnav_) {
         lnav_->setVario(lnavVario_.get());
         lnav_->setGPSNav(gpsNav_.get());

@@ -309,7 +309,8 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
     }
     static const char letters[] = "ABCDEGPQRWF";
     static const int letterClasses[] = {A, B, C, D, E, G, P, Q, R, W, F};
-    const char* hit = word.empty() ? nullptr : strchr(letters, word[0]);
+    // strchr finds the terminator of the table for a NUL byte: that is no class letter.
+    const char* hit = word.empty() || word[0] == '\0' ? nullptr : strchr(letters, word[0]);
     if (!hit) {
         classIndex = OTHER;
         return false;

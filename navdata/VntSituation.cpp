@@ -1,6 +1,7 @@
 #include "navdata/VntSituation.h"
 
 #include "base/BtkCfgFile.h"
+#include "base/BtkValueRanges.h"
 #include "base/BtkLogger.h"
 #include "navdata/VntPasswordProtector.h"
 
@@ -283,15 +284,36 @@ bool VntSituation::readFlight(BtkCfgFile& file, char* line)
     return false; // the file ended inside the block: the entry is dropped
 }
 
+namespace {
+// A turn point's coordinate may be left out (the record's -999); any other value is a
+// position on the globe.
+bool isGeoPositionOrUnset(double latitudeDeg, double longitudeDeg)
+{
+    const double unset = -999;
+    return Btk::isWithin(latitudeDeg, -90, 90) == (latitudeDeg != unset) &&
+           Btk::isWithin(longitudeDeg, -180, 180) == (longitudeDeg != unset);
+}
+} // namespace
+
 bool VntSituation::readTask(BtkCfgFile& file, char* line, std::vector<VntTaskPoint>& points, bool withScans)
 {
+    bool badPoint = false;
     while (file.getLine(line, lineSize)) {
         if (file.isBlock(line, "turnpoint")) {
             VntTaskPoint point;
             if (!readTurnpoint(file, line, point, withScans))
                 return false;
+            if (!isGeoPositionOrUnset(point.lat, point.lon)) {
+                logWarning() << "Situation: turn point " << point.name << " at " << point.lat << ", " << point.lon
+                             << " is off the globe (" << file.location() << ")";
+                badPoint = true;
+            }
             points.push_back(point);
         } else if (BtkCfgFile::isBlockEnd(line)) {
+            if (badPoint) {
+                logWarning() << "Situation: task with a point off the globe dropped";
+                points.clear();
+            }
             return true;
         }
     }

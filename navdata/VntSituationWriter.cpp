@@ -69,12 +69,13 @@ bool save(const std::string& path, const std::ostringstream& out)
 
 } // namespace
 
-void VntSituationWriter::writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points, const char* indent)
+void VntSituationWriter::writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points, const char* indent,
+                                         std::string (*nameText)(const std::string&))
 {
     for (const VntTaskPoint& p : points) {
         out << "\n";
         out << indent << "turnpoint {\n";
-        out << indent << "   name = " << VntSituationWriter::cleanText(p.name) << "\n";
+        out << indent << "   name = " << nameText(p.name) << "\n";
         out << indent << "   lat  = " << p.lat << "\n";
         out << indent << "   lon  = " << p.lon << "\n";
         out << indent << "   elev = " << p.elevation << "\n";

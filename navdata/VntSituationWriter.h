@@ -29,7 +29,9 @@ public:
     static void writeWeatherBlock(std::ostream& out, const VntSituation& situation);
     static void writeTaskBlock(std::ostream& out, int taskId, const std::vector<VntTaskPoint>& points);
     // The "turnpoint" blocks of a task, each after an empty line; `indent` precedes "turnpoint {".
-    static void writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points, const char* indent);
+    // Point names pass through nameText (cleanText unless a file keeps names exactly).
+    static void writeTurnpoints(std::ostream& out, const std::vector<VntTaskPoint>& points, const char* indent,
+                                std::string (*nameText)(const std::string&) = cleanText);
 
     // A free text (a name from a server, an IGC file or the keyboard) made safe as one value
     // of these files: line ends and other control characters, "}" and "#" become blanks, so

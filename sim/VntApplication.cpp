@@ -242,7 +242,7 @@ bool VntApplication::readSituation(const std::string& situationName)
     const std::string folder = Btk::userDir + "/situation/";
     if (!situation.read(folder + situationName))
         return initFailed("Couldn't read startup situation file!");
-    if (!resumed && !Btk::copyFile(folder + situationName, folder + lastFlightName)) {
+    if (!resumed && !Btk::copyFileAtomic(folder + situationName, folder + lastFlightName)) {
         logWarning() << "couldn't write current situation file!";
         showErrorBox(initCaption, "Couldn't write current situation file, please check file permissions!");
     }

@@ -40,7 +40,7 @@ const std::unordered_map<std::string, RealSetter>& realControlWords()
         {"AIL", [](VntAircraftControls& c, double v) { c.aileron = clampUnit(v); }},
         {"ELE", [](VntAircraftControls& c, double v) { c.elevator = clampUnit(v); }},
         {"ABK", [](VntAircraftControls& c, double v) { c.setAirbrakes(v); }},
-        {"FLP", [](VntAircraftControls& c, double v) { c.setFlaps(v); }},
+        {"FLP", [](VntAircraftControls& c, double v) { c.setFlaps(clampLever(v)); }},
         {"RUD", [](VntAircraftControls& c, double v) { c.pedals = clampUnit(v); }},
         {"THR", [](VntAircraftControls& c, double v) { c.throttle = clampLever(v); }},
         {"PIT", [](VntAircraftControls& c, double v) { c.propPitch = clampLever(v); }},

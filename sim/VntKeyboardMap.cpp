@@ -2,6 +2,7 @@
 
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkCfgFile.h"
+#include "base/BtkLogger.h"
 #include "sim/VntKeyCode.h"
 
 #include <cstdio>
@@ -118,6 +119,10 @@ bool VntKeyboardMap::read(const std::string& name)
         for (Command command : readOrder)
             if (BtkCfgFile::getInt(line, commandNames[command], slots_[command]))
                 break;
+    }
+    if (file.readFailed()) {
+        logPrintf(LOG_ERROR, "couldn't read the whole keyboard file \"%s\"", path.c_str());
+        return false;
     }
     return true;
 }

@@ -20,8 +20,8 @@ VntThermal::VntThermal(VntAtmosphere* atmosphere, double latitude, double longit
 {
     kind = THERMAL | AIRMASS;
     thermalColumn = true;
-    birth = birthS < 0 ? int32_t(now()) : int32_t(birthS * 1000.0f);
-    life = int32_t(lifeS * 1000.0f);
+    birth = !(birthS >= 0) ? int32_t(now()) : int32_t(std::min(birthS, maxTimeS) * 1000.0f);
+    life = !(lifeS > 0) ? 0 : int32_t(std::min(lifeS, maxTimeS) * 1000.0f);
     turningSense = (Btk::rand() & 1) ? -1 : 1;
     basePoint = Vnt::earthCentred(latitude, longitude, base);
 

@@ -78,6 +78,9 @@ public:
     double top() const { return core.empty() ? -9999.0 : core.back().z; }
     // ms of the simulation clock, as the thermal reads it (held through one air query).
     static uint32_t now();
+    // Longest birth time and life (s) the thermal keeps: as ms both fit an int32. Longer
+    // ones are cut to it, a negative or NaN birth is "now" and such a life is none.
+    static constexpr float maxTimeS = 2.0e6f;
 
     // What an air query reads comes first, next to the box, in as few cache lines as may be.
     std::vector<BtkVec3d> core; // (latitude, longitude, altitude) from base to top

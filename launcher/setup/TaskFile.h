@@ -20,4 +20,9 @@ bool write(const std::string& path, const std::vector<BtkRefPtr<Task>>& tasks);
 // The file's text, as write stores it.
 std::string text(const std::vector<BtkRefPtr<Task>>& tasks);
 
+// A point name as the file keeps it, and back: every text reads back as it was written
+// (bytes the syntax would change become "%XX").
+std::string encodeName(const std::string& name);
+std::string decodeName(const std::string& text);
+
 } // namespace TaskFile

@@ -1,9 +1,11 @@
 #include "net/protocol/VntNetFlight.h"
 
+#include "base/BtkValueRanges.h"
 #include "net/protocol/VntNetFieldReader.h"
 #include "net/protocol/VntNetScaling.h"
 
 using namespace VntNetScaling;
+using namespace VntNetLimits;
 
 uint32_t encodeControls(const VntNetControls& controls)
 {
@@ -79,9 +81,10 @@ bool readState(VntNetMessage& message, uint8_t opcode, VntNetState& out)
     int16_t roll = 0, pitch = 0;
     uint16_t heading = 0;
     uint32_t controls = 0;
-    bool ok = in.u8("player ID", state.playerId) && in.f32("time", state.time) &&
-              in.f32("latitude", state.latitude) && in.f32("longitude", state.longitude) &&
-              in.f32("altitude", state.altitude) && in.s16("roll", roll) && in.s16("pitch", pitch) &&
+    bool ok = in.u8("player ID", state.playerId) && in.timeOfDay("time", state.time) &&
+              in.latitude("latitude", state.latitude) && in.longitude("longitude", state.longitude) &&
+              in.f32In("altitude", state.altitude, minAltitudeM, maxAltitudeM) && in.s16("roll", roll) &&
+              in.s16("pitch", pitch) &&
               in.u16("heading", heading) && readVector(in, "velocity", VELOCITY_SCALE, state.velocity) &&
               readVector(in, "angular velocity", MOTION_SCALE, state.angularVelocity) &&
               readVector(in, "acceleration", MOTION_SCALE, state.acceleration) &&
@@ -114,10 +117,12 @@ bool readThermal(VntNetMessage& message, VntNetThermal& out)
     VntNetThermal thermal;
     uint16_t height = 0, radius = 0, lifetime = 0;
     uint8_t strength = 0, extra = 0;
-    bool ok = in.f32("latitude", thermal.latitude) && in.f32("longitude", thermal.longitude) &&
+    // The life is at most 65535 s by its field; a birth before midnight stays within the
+    // thermal model's range, and a negative one means "now".
+    bool ok = in.latitude("latitude", thermal.latitude) && in.longitude("longitude", thermal.longitude) &&
               in.s16("base", thermal.base) && in.u16("height", height) && in.u16("radius", radius) &&
               in.u8("strength", strength) && in.u8("extra", extra) && in.u16("lifetime", lifetime) &&
-              in.f32("birth time", thermal.birthTime);
+              in.f32In("birth time", thermal.birthTime, -Btk::maxTimeOfDayS, Btk::maxTimeOfDayS);
     thermal.height = height;
     thermal.radius = radius;
     thermal.strength = strength / 10.0;
@@ -141,8 +146,9 @@ bool readTaskUpdate(VntNetMessage& message, VntNetTaskUpdate& out)
     VntNetFieldReader in(message, VntNet::TASK_UPDATE);
     VntNetTaskUpdate update;
     bool ok = in.u8("player ID", update.playerId) && in.u8("flags", update.flags) &&
-              in.u8("next turnpoint", update.nextPoint) && in.f32("task time", update.taskTime) &&
-              in.f32("task distance", update.taskDistance);
+              in.u8("next turnpoint", update.nextPoint) &&
+              in.f32In("task time", update.taskTime, -Btk::maxTimeOfDayS, Btk::maxTimeOfDayS) &&
+              in.f32In("task distance", update.taskDistance, -maxDistanceM, maxDistanceM);
     return commitRead(ok, update, out);
 }
 
@@ -183,7 +189,7 @@ bool readServerTime(VntNetMessage& message, double& out)
 {
     VntNetFieldReader in(message, VntNet::SERVER_TIME);
     double time = 0;
-    return commitRead(in.f32("server time", time), time, out);
+    return commitRead(in.timeOfDay("server time", time), time, out);
 }
 
 void writeCommFrq(VntNetMessage& message, const VntNetCommFrq& frq)

@@ -1,5 +1,6 @@
 #include "net/protocol/VntNetMessage.h"
 
+#include "base/BtkValueRanges.h"
 #include "navdata/VntTask.h"
 #include "net/protocol/VntNetScaling.h"
 
@@ -143,7 +144,7 @@ bool VntNetMessage::readPoint(VntTaskPoint& point)
     if (zone == VntTaskPoint::SECTOR && !readUInt16(angle2))
         return false;
     std::string name;
-    if (!readString(name))
+    if (!readString(name) || !Btk::isGeoPosition(lat, lon))
         return false;
     point.lat = lat;
     point.lon = lon;

@@ -1,11 +1,13 @@
 #include "net/protocol/VntNetSession.h"
 
+#include "base/BtkValueRanges.h"
 #include "net/protocol/VntNetFieldReader.h"
 #include "net/protocol/VntNetScaling.h"
 
 #include <algorithm>
 
 using VntNetScaling::toFloat;
+using namespace VntNetLimits;
 
 namespace {
 
@@ -30,14 +32,15 @@ bool readLaunch(VntNetFieldReader& in, VntNetLaunch& launch)
     if (!in.u8("start method", launch.startMethod))
         return false;
     if (launch.startMethod == START_AEROTOW)
-        return in.s16("tow rope length", launch.ropeLength) && in.string("towplane", launch.towplaneId);
+        return in.s16In("tow rope length", launch.ropeLength, 0, maxRopeLengthM) &&
+               in.string("towplane", launch.towplaneId);
     if (launch.startMethod == START_WINCH)
-        return in.s16("winch cable length", launch.cableLength) &&
+        return in.s16In("winch cable length", launch.cableLength, 0, maxCableLengthM) &&
                in.string("winch model", launch.winchModel) &&
-               in.f32("winch latitude", launch.winchLatitude) &&
-               in.f32("winch longitude", launch.winchLongitude) &&
-               in.f32("winch altitude", launch.winchAltitude) &&
-               in.s16("winch direction", launch.winchDirection);
+               in.latitude("winch latitude", launch.winchLatitude) &&
+               in.longitude("winch longitude", launch.winchLongitude) &&
+               in.f32In("winch altitude", launch.winchAltitude, minAltitudeM, maxAltitudeM) &&
+               in.s16In("winch direction", launch.winchDirection, 0, maxDirectionDeg);
     return true;
 }
 
@@ -107,7 +110,7 @@ bool readWindLayers(VntNetFieldReader& in, std::vector<VntNetWindLayer>& layers)
     layers.resize(count);
     for (VntNetWindLayer& layer : layers) {
         if (!in.s16("wind layer altitude", layer.altitude) ||
-            !in.s16("wind layer direction", layer.direction) ||
+            !in.s16In("wind layer direction", layer.direction, 0, maxDirectionDeg) ||
             !in.s16("wind layer strength", layer.strength))
             return false;
         layer.strength /= 10;
@@ -124,15 +127,17 @@ bool readServerInfo(VntNetMessage& message, VntNetServerInfo& out)
     double maxThermals = 0;
     bool ok = in.u8("major version", info.versionMajor) && in.u8("minor version", info.versionMinor) &&
               in.u8("player ID", info.playerId) && in.u8("server flags", info.serverFlags) &&
-              in.u8("month", info.month) && in.u8("day", info.day) && in.f32("server time", info.serverTime) &&
+              in.u8("month", info.month) && in.u8("day", info.day) && in.timeOfDay("server time", info.serverTime) &&
               in.string("scenery", info.sceneryId) && in.string("airport", info.airport) &&
               in.string("runway", info.runway) && in.s16("thermal strength", info.thermalStrength) &&
               in.s16("thermal radius", info.thermalRadius) &&
               in.s16("thermal ceiling", info.thermalCeiling) && in.s16("cloud base", info.cloudBase) &&
               in.s16("max thermals", maxThermals) && in.s16("wind strength", info.windStrength) &&
-              in.s16("wind direction", info.windDirection) && readWindLayers(in, info.windLayers) &&
-              in.s32("start gate time", info.startGateTime) && in.u8("regatta start", info.regattaStart) &&
-              in.s32("start gate altitude", info.startGateAltitude) && in.task(info.task) &&
+              in.s16In("wind direction", info.windDirection, 0, maxDirectionDeg) &&
+              readWindLayers(in, info.windLayers) &&
+              in.s32In("start gate time", info.startGateTime, -Btk::maxTimeOfDayS, Btk::maxTimeOfDayS) &&
+              in.u8("regatta start", info.regattaStart) &&
+              in.s32In("start gate altitude", info.startGateAltitude, minAltitudeM, maxAltitudeM) && in.task(info.task) &&
               in.string("MOTD", info.motd);
     info.thermalStrength /= 100;
     info.maxThermals = static_cast<int>(maxThermals);
@@ -181,7 +186,7 @@ bool readConnectOk(VntNetMessage& message, VntNetConnectOk& out)
     VntNetFieldReader in(message, VntNet::CONNECT_OK);
     VntNetConnectOk ok;
     bool good = in.u8("server flags", ok.serverFlags) && in.u8("month", ok.month) && in.u8("day", ok.day) &&
-                in.f32("server time", ok.serverTime);
+                in.timeOfDay("server time", ok.serverTime);
     ok.hasVoiceCodec = good && message.readUInt8(ok.voiceCodec);
     ok.hasChannel = ok.hasVoiceCodec && message.readUInt16(ok.channel);
     return commitRead(good, ok, out);

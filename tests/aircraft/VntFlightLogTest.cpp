@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -319,6 +320,48 @@ TEST(VntFlightLog, BadRecordStopsTheExportWithoutAnIgcFile)
     EXPECT_TRUE(logged.contains("error: couldn't read flight log record 3"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("flight_X.igc")));
     EXPECT_EQ(log.getRecordCount(), 6);
+}
+
+// A damaged log (read back on resume, or written by a crashed run) must not reach the
+// integer casts of the export: the read ends at the first record out of range, and the
+// IGC file holds the good fixes before it.
+TEST(VntFlightLog, RecordsOutOfRangeEndTheExportAfterTheGoodFixes)
+{
+    const double nan = std::nan("");
+    struct Case { const char* name; float time; double lat, lon; };
+    const Case cases[] = {
+        {"NaN latitude", 120.0f, nan, 8.0},
+        {"infinite longitude", 120.0f, 47.0, HUGE_VAL},
+        {"latitude beyond the pole", 120.0f, 90.5, 8.0},
+        {"longitude beyond 180", 120.0f, 47.0, -180.25},
+        {"NaN time", std::nanf(""), 47.0, 8.0},
+        {"time beyond a day and a half", 5.0e9f, 47.0, 8.0},
+        {"negative time", -10.0f, 47.0, 8.0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        VntFlightLog log;
+        ASSERT_TRUE(log.open(dir.file("flight.log"), false));
+        writeRecords(log, 3, 100.0f, 4.0f);
+        VntFlightLogRecord bad = recordAt(c.time);
+        bad.latitude = c.lat;
+        bad.longitude = c.lon;
+        ASSERT_TRUE(log.writeRecord(bad));
+        writeRecords(log, 2, 124.0f, 4.0f);
+        IGCLib igc;
+        BtkLogCapture logged;
+        ASSERT_TRUE(log.writeIgc(dir.file("lastflight.igc"), igc)) << c.name;
+        EXPECT_TRUE(logged.contains("record out of range")) << c.name;
+        IGCLib back;
+        ASSERT_TRUE(back.readFile(dir.file("lastflight.igc"))) << c.name;
+        ASSERT_EQ(back.fixes.size(), 3u) << c.name;
+        EXPECT_EQ(back.fixes.back().secondsOfDay(), 108) << c.name;
+        EXPECT_NEAR(back.fixes.front().latitude(), 47.001, 1e-3) << c.name;
+        // A resume reads no further either.
+        VntFlightLogRecord record;
+        EXPECT_TRUE(log.readRecordAt(2, record));
+        EXPECT_FALSE(log.readRecordAt(3, record)) << c.name;
+    }
 }
 
 TEST(VntFlightLog, SpeedBetweenTheLastTwoRecords)

@@ -1,8 +1,28 @@
 #include "base/BtkCfgFile.h"
 
+#include "base/BtkApplicationPaths.h"
 #include "support/TempDir.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include <gtest/gtest.h>
+
+// The largest single allocation while a test watches, to show what a long line costs.
+static std::atomic<bool> watchAllocations{false};
+static std::atomic<size_t> largestAllocation{0};
+
+void* operator new(size_t size)
+{
+    if (watchAllocations && size > largestAllocation)
+        largestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -146,9 +166,12 @@ TEST(CfgFile, AbsoluteAndMissingIncludes)
     TempDir dir;
     std::string shared = dir.write("elsewhere/shared.cfg", "shared = 1\n");
     std::string top = dir.write("top/a.cfg", "include = " + shared + "\nafter = 2\n");
+    std::string savedData = Btk::dataDir;
+    Btk::dataDir = dir.file("elsewhere"); // an absolute include below the data folder
     testing::internal::CaptureStderr();
     EXPECT_EQ(readAll(top), (std::vector<std::string>{"shared = 1", "after = 2"}));
     testing::internal::GetCapturedStderr();
+    Btk::dataDir = savedData;
 
     struct Case { const char* text; const char* message; };
     const Case cases[] = {{"a = 1\ninclude = missing.cfg\nb = 2\n", "include: "},
@@ -259,4 +282,65 @@ TEST(CfgFile, IncludeOfAFolderFails)
     auto got = readAll(path);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("include: " + dir.path() + "/sub failed!"), std::string::npos);
     EXPECT_EQ(got, (std::vector<std::string>{"a = 1"}));
+}
+
+// Files people share must not reach devices, loop forever or pile up open streams.
+TEST(CfgFile, HostileIncludesAreRefusedWithBothFilesNamed)
+{
+    TempDir dir;
+    std::string self = dir.file("self.stn");
+    dir.write("self.stn", "a = 1\ninclude = self.stn\nb = 2\n");
+    std::string chain = dir.file("c0.cfg");
+    for (int i = 0; i < 9; ++i)
+        dir.write("c" + std::to_string(i) + ".cfg",
+                  "level" + std::to_string(i) + " = 1\n" + (i < 8 ? "include = c" + std::to_string(i + 1) + ".cfg\n" : ""));
+    dir.write("outside/x.cfg", "x = 1\n");
+    dir.write("top/escape.cfg", "a = 1\ninclude = ../outside/x.cfg\n");
+    struct Case { std::string path; std::string text; std::string included; std::string reason; size_t lines; };
+    const Case cases[] = {
+        {dir.file("zero.stn"), "a = 1\ninclude = /dev/zero\nb = 2\n", "/dev/zero", "not a regular file", 1},
+        {self, "", self, "already being read", 1},
+        {chain, "", dir.file("c8.cfg"), "more than 8 files", 8},
+        {dir.file("top/escape.cfg"), "", dir.file("top/../outside/x.cfg"), "outside", 1},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty())
+            dir.write(std::filesystem::path(c.path).filename().string(), c.text);
+        BtkCfgFile cfg(c.path);
+        std::vector<std::string> got;
+        char line[512];
+        testing::internal::CaptureStderr();
+        while (cfg.getLine(line, sizeof line))
+            got.emplace_back(line);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(got.size(), c.lines) << c.path;
+        EXPECT_TRUE(cfg.readFailed()) << c.path;
+        EXPECT_NE(err.find("include of " + c.included + " in "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
+    // Eight files in a chain still read whole.
+    dir.write("c7.cfg", "level7 = 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readAll(chain).size(), 8u);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(CfgFile, TenMegabyteLineCostsNoMoreThanTheLineSize)
+{
+    TempDir dir;
+    std::string path = dir.write("long.stn", "a = " + std::string(10 << 20, 'x') + "\nb = 2\n");
+    BtkCfgFile cfg(path);
+    char line[4096];
+    std::vector<std::string> got;
+    testing::internal::CaptureStderr();
+    largestAllocation = 0;
+    watchAllocations = true;
+    while (cfg.getLine(line, sizeof line))
+        got.emplace_back(line);
+    watchAllocations = false;
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), sizeof line - 1);
+    EXPECT_EQ(got[1], "b = 2");
+    EXPECT_LE(largestAllocation.load(), sizeof line + 64);
 }

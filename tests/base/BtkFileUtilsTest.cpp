@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(FileUtils, CopyFileCopiesAndRefusesTheSamePath)
 {
@@ -56,6 +58,37 @@ TEST(FileUtils, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
     EXPECT_EQ(Btk::listDirectory(dir.path(), "logbook", names), 1);
     // A folder that cannot be written keeps the old file and reports failure.
     EXPECT_FALSE(Btk::writeFileAtomic(dir.file("missing/x.dat"), "data"));
+}
+
+// A writer killed before its rename leaves "<name>.tmp<pid>"; the next write of that file
+// removes those of processes that are gone, and the user's mode of the file stays.
+TEST(FileUtils, WriteFileAtomicRemovesStaleTemporariesAndKeepsTheMode)
+{
+    TempDir dir;
+    std::string path = dir.write("options.dat", "old");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const std::string gone = "options.dat.tmp" + std::to_string(4194304 + 1); // above any pid_max
+    const std::string live = "options.dat.tmp" + std::to_string(getppid());
+    const char* kept[] = {"options.dat.tmpx", "other.dat.tmp1", "options.dat.tmp"};
+    dir.write(gone, std::string(1000, 'x'));
+    dir.write(live, "a writer at work");
+    for (const char* name : kept)
+        dir.write(name, "not ours");
+    ASSERT_TRUE(Btk::writeFileAtomic(path, "new"));
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(gone)));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(live)));
+    for (const char* name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A new file gets the usual mode; the copy through the writer is whole.
+    std::string copy = dir.file("lastflight.stn");
+    ASSERT_TRUE(Btk::copyFileAtomic(path, copy));
+    EXPECT_EQ(TempDir::read(copy), "new");
+    EXPECT_FALSE(Btk::copyFileAtomic(copy, copy));
 }
 
 TEST(FileUtils, OutsideNamesAreReducedAndConfined)

@@ -3,6 +3,7 @@
 // and the analysis of a row.
 #include "LauncherTestSupport.h"
 
+#include "base/BtkRandom.h"
 #include "launcher/analysis/LogBook.h"
 #include "support/LogCapture.h"
 
@@ -79,6 +80,46 @@ TEST_F(Logbook, ReadsCommentsBlanksNameLinesAndRefusesOtherLines)
     EXPECT_EQ(book.row(0)[8], QString("file.igc")); // trimmed
     EXPECT_EQ(log.count("warning: Illegal line in log book: "), 2);
     EXPECT_TRUE(log.contains("Illegal line in log book: only;three;fields")) << log.text();
+}
+
+// What is saved reads back equal, whatever the user typed: separators, backslashes, line
+// ends, NUL, "#" or "name =" at the start of a row, white space around the pilot's name.
+TEST_F(Logbook, EveryTypedTextRoundTrips)
+{
+    Btk::srand(7314);
+    auto randomText = [] {
+        QString text;
+        const int length = Btk::rand() % 24;
+        for (int k = 0; k < length; ++k)
+            text += QChar(Btk::rand() % 0x80);
+        return text;
+    };
+    const QStringList fixed[] = {
+        {"#07.12.20", "a\rb", "c\n", "\r", "", ";", "\\", "\\n", " x.igc\r"},
+        {"name = x", " ", "\t", QString(QChar(0)), "#", "a;b", "\\;", "-", "y.igc"},
+        {"  # z", "", "", "", "", "", "", "", ""},
+    };
+    const QString names[] = {"  Jo  ", "Jo\rBloggs", "\\;", "# x", "\t"};
+    for (int round = 0; round < 100; ++round) {
+        LogBook book;
+        book.setPilotName(round < 5 ? names[round] : randomText());
+        const int rows = 1 + Btk::rand() % 3;
+        for (int r = 0; r < rows; ++r) {
+            QStringList texts;
+            for (int c = 0; c < LogBook::ColumnCount; ++c)
+                texts << randomText();
+            add(book, round < 3 && r == 0 ? fixed[round] : texts);
+        }
+        ASSERT_TRUE(book.save());
+        LogCapture log;
+        LogBook back;
+        ASSERT_TRUE(back.load());
+        EXPECT_FALSE(log.contains("Illegal line")) << file();
+        EXPECT_EQ(back.pilotName(), book.pilotName()) << file();
+        ASSERT_EQ(back.rowCount(), book.rowCount()) << file();
+        for (int r = 0; r < book.rowCount(); ++r)
+            EXPECT_EQ(back.row(r), book.row(r)) << file();
+    }
 }
 
 TEST_F(Logbook, MissingFileLoadsNothingAndSaveCreatesIt)

@@ -1,5 +1,6 @@
 #include "launcher/setup/TaskFile.h"
 
+#include "base/BtkRandom.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -148,8 +149,67 @@ TEST(TaskFile, HostileNamesStayOneValue)
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->id, 1);
     ASSERT_EQ(back[0]->points.size(), 2u);
-    EXPECT_EQ(back[0]->points[0].name, "A  task {  id = 99");
-    EXPECT_EQ(back[0]->points[1].name, "B  x");
+    EXPECT_EQ(back[0]->points[0].name, "A}\ntask {\n id = 99");
+    EXPECT_EQ(back[0]->points[1].name, "B #x");
+}
+
+// Whatever a user types as a point name reads back as it was saved: braces, "#", "%",
+// control bytes, white space at the ends, and key words of the point block.
+TEST(TaskFile, EveryTypedNameRoundTrips)
+{
+    const char* fixed[] = {" lat 5", "a\tangle1\tb", "oz", "x radius y", "100%", "%41", "  ", "}{", "\r", "n\x7f"};
+    Btk::srand(7315);
+    TempDir dir;
+    const std::string path = dir.file("tasks.dat");
+    for (int round = 0; round < 200; ++round) {
+        std::vector<VntTaskPoint> points;
+        const int count = 1 + Btk::rand() % 4;
+        for (int i = 0; i < count; ++i) {
+            std::string name;
+            if (round < 10 && i == 0) {
+                name = fixed[round];
+            } else {
+                const int length = Btk::rand() % 40;
+                for (int k = 0; k < length; ++k)
+                    name += static_cast<char>(Btk::rand() % 0x80); // printable and control bytes
+            }
+            points.push_back(point(name, 47 + i * 0.1, 8));
+        }
+        const int id = Btk::rand();
+        ASSERT_TRUE(TaskFile::write(path, {task(id, points)}));
+        std::vector<BtkRefPtr<Task>> back;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(TaskFile::read(path, back));
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(back.size(), 1u) << TempDir::read(path);
+        EXPECT_EQ(back[0]->id, id);
+        ASSERT_EQ(back[0]->points.size(), points.size()) << TempDir::read(path);
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(back[0]->points[i].name, points[i].name) << TempDir::read(path);
+            EXPECT_DOUBLE_EQ(back[0]->points[i].lat, points[i].lat);
+        }
+    }
+}
+
+TEST(TaskFile, AnIdThatIsNoNumberIsAMissingId)
+{
+    TempDir dir;
+    struct Case { const char* id; bool kept; int expected; };
+    const Case cases[] = {{"int1", false, 0}, {"1x", false, 0}, {"", false, 0}, {"+12", true, 12}, {"5 # old", true, 5}, {"0", true, 0}};
+    for (const Case& c : cases) {
+        const std::string path = dir.write("tasks.dat", std::string("task {\n   id = ") + c.id +
+                                                            "\n   turnpoint {\n      name = A\n      lat = 1\n   }\n}\n");
+        std::vector<BtkRefPtr<Task>> back;
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(TaskFile::read(path, back));
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(back.size(), c.kept ? 1u : 0u) << c.id;
+        if (c.kept)
+            EXPECT_EQ(back[0]->id, c.expected) << c.id;
+        else
+            EXPECT_NE(err.find("Error: missing task id!"), std::string::npos) << c.id;
+    }
 }
 
 TEST(TaskFile, FailedWriteKeepsTheOldFile)

@@ -235,3 +235,19 @@ TEST_F(AirspaceTest, DrawingUsesTheClassStyleAndKeepsIt)
     ASSERT_TRUE(airspace->findAt(60.05, 20.1, gliding));
     EXPECT_EQ(gliding->name, "Gliding Area");
 }
+
+// A NUL byte is no class letter: it must not index past the letter table.
+TEST_F(AirspaceTest, ClassWordStartingWithNulIsOther)
+{
+    int classIndex = -1;
+    EXPECT_FALSE(VntAirspace::classOf(std::string("\0", 1), classIndex));
+    EXPECT_EQ(classIndex, VntAirspace::OTHER);
+    EXPECT_FALSE(VntAirspace::classOf(std::string("\0C", 2), classIndex));
+    EXPECT_EQ(classIndex, VntAirspace::OTHER);
+
+    BtkRefPtr<VntAirspace> airspace = new VntAirspace;
+    const std::string text = std::string("AC \0\nAN Nul\nDP 47:00:00 N 008:00:00 E\n", 38);
+    ASSERT_TRUE(airspace->readOpenAir(dir_.write("nul.txt", text)));
+    ASSERT_EQ(airspace->items().size(), 1u);
+    EXPECT_EQ(airspace->items()[0]->classIndex, VntAirspace::OTHER);
+}

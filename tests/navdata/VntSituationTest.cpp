@@ -5,6 +5,7 @@
 #include "navdata/VntPasswordProtector.h"
 #include "navdata/VntSituationWriter.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,26 @@ TEST(Situation, TimeAndDateForms)
     EXPECT_EQ(s.start_gate_open_time, 37800);
 }
 
+// A turn point off the globe reaches no IGC declaration or task geometry: its task goes,
+// the rest of the file stays.
+TEST(Situation, TaskWithAPointOffTheGlobeIsDropped)
+{
+    struct Case { const char* lat; const char* lon; size_t points; };
+    const Case cases[] = {{"47.5", "8.5", 2}, {"91", "8.5", 0}, {"47.5", "1e300", 0}, {"1e400", "8", 0}, {"47.5", "-180.5", 0}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+        std::string text = std::string("task {\n turnpoint {\n  name = A\n  lat = 47\n  lon = 8\n }\n turnpoint {\n  name = B\n  lat = ") +
+                           c.lat + "\n  lon = " + c.lon + "\n }\n}\npilot_name = Jo\n";
+        VntSituation s;
+        LogCapture log;
+        ASSERT_TRUE(s.read(dir.write("t.stn", text)));
+        EXPECT_EQ(s.task.size(), c.points);
+        EXPECT_EQ(s.pilot_name, "Jo");
+        EXPECT_EQ(log.contains("off the globe"), c.points == 0);
+    }
+}
+
 TEST(Situation, TrafficLevelFilter)
 {
     struct Case
@@ -272,6 +293,29 @@ TEST(Situation, EmptyAndMissingFiles)
     // A folder, or a file that opens and then fails to read, is no empty situation.
     EXPECT_FALSE(s.read(dir.path()));
     EXPECT_FALSE(s.read("/proc/self/mem"));
+}
+
+// A shared situation that includes a device, itself or a chain too deep is refused as a
+// whole, with a line naming both files, and is not read on as if it had ended.
+TEST(Situation, HostileIncludesFailTheRead)
+{
+    TempDir dir;
+    dir.write("self.stn", "aircraft_id = x\ninclude = self.stn\n");
+    for (int i = 0; i < 9; ++i)
+        dir.write("c" + std::to_string(i) + ".stn", i < 8 ? "include = c" + std::to_string(i + 1) + ".stn\n" : "");
+    struct Case { std::string path; std::string included; };
+    const Case cases[] = {{dir.write("zero.stn", "include = /dev/zero\naircraft_id = y\n"), "/dev/zero"},
+                          {dir.file("self.stn"), dir.file("self.stn")},
+                          {dir.file("c0.stn"), dir.file("c8.stn")}};
+    for (const Case& c : cases) {
+        VntSituation s;
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.read(c.path)) << c.path;
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(log.contains("include of " + c.included + " in ")) << log.text();
+        EXPECT_TRUE(log.contains("Couldn't read situation file")) << log.text();
+    }
 }
 
 class SituationPassword : public testing::Test

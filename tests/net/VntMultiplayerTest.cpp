@@ -454,6 +454,67 @@ TEST_F(MultiplayerFlight, BrokenAndUnknownMessagesAreRefused)
     EXPECT_TRUE(session().loaders().empty());
 }
 
+// Whoever runs the server, or sits between, picks the numbers: out of range the message
+// is dropped before anything is cast, with one line a second per kind of message.
+TEST_F(MultiplayerFlight, NumbersOutOfRangeDropTheirMessage)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    const size_t thermals = flight->atmosphere->thermals.size();
+    const uint32_t clockMs = timeOfDayMs;
+    VntNetMessage serverTime, connectOk, thermal, taskUpdate, state, rope, winch;
+    writeServerTime(serverTime, 4.4e6);
+    VntNetConnectOk ok;
+    ok.serverTime = 3.0e9f;
+    writeConnectOk(connectOk, ok);
+    VntNetThermal bigBirth;
+    bigBirth.latitude = 47.09;
+    bigBirth.longitude = 10.17;
+    bigBirth.lifetime = 600;
+    bigBirth.birthTime = 1.0e9;
+    writeThermal(thermal, bigBirth);
+    writeTaskUpdate(taskUpdate, VntNetTaskUpdate{3, 0, 0, 1.0e30f, 1000.0f});
+    VntNetMessage farNorth = stateOf(VntNet::AIRCRAFT_STATE, 3, 91.0);
+    VntNetAircraftInfo towed = player(3, "bob");
+    towed.launch.startMethod = START_AEROTOW;
+    towed.launch.towplaneId = "vt-tug";
+    towed.launch.ropeLength = 30000;
+    writeAircraftInfo(rope, VntNet::NEW_AIRCRAFT, towed);
+    VntNetAircraftInfo winched = player(4, "eve");
+    winched.launch.startMethod = START_WINCH;
+    winched.launch.winchModel = "winch";
+    winched.launch.cableLength = 800;
+    winched.launch.winchDirection = -20;
+    writeAircraftInfo(winch, VntNet::EXISTING_AIRCRAFT, winched);
+    struct Case
+    {
+        VntNetMessage* message;
+        const char* logged;
+    } cases[] = {
+        {&serverTime, "VntNet::SERVER_TIME: server time 4.4e+06 outside 0..129600"},
+        {&connectOk, "VntNet::CONNECT_OK: server time"},
+        {&thermal, "VntNet::THERMAL: birth time 1e+09 outside"},
+        {&taskUpdate, "VntNet::TASK_UPDATE: task time"},
+        {&farNorth, "VntNet::AIRCRAFT_STATE: latitude 91 outside -90..90"},
+        {&rope, "VntNet::NEW_AIRCRAFT: tow rope length 30000 outside 0..1000"},
+        {&winch, "VntNet::EXISTING_AIRCRAFT: winch direction -20 outside 0..360"},
+    };
+    for (const Case& c : cases) {
+        c.message->rewind();
+        EXPECT_FALSE(flight->handleMessage(*c.message)) << c.logged;
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged << "\n" << log.text();
+    }
+    EXPECT_FALSE(flight->connectOk);
+    EXPECT_EQ(flight->atmosphere->thermals.size(), thermals);
+    EXPECT_TRUE(session().loaders().empty());
+    EXPECT_EQ(timeOfDayMs, clockMs);
+    for (int i = 0; i < 200; ++i) {
+        serverTime.rewind();
+        flight->handleMessage(serverTime);
+    }
+    EXPECT_LE(log.count("VntNet::SERVER_TIME: server time"), 2); // a slow machine may pass a second
+}
+
 // ---- joining and leaving players
 
 TEST_F(MultiplayerFlight, JoiningPlayerIsLoadedAndAnnounced)

@@ -22,7 +22,11 @@ TEST_F(FlightInput, ControlWordsClampTheirValues)
         {"TRM 1.5", &VntAircraftControls::trim, 1.5}, // no limit
         {"ABK 3", &VntAircraftControls::airbrakes, 1.0},
         {"MIX 0.3", &VntAircraftControls::mixture, 0.3},
+        {"FLP 4e59", &VntAircraftControls::flaps, 1.0}, // no notches: the lever's own range
+        {"FLP -2", &VntAircraftControls::flaps, 0.0},
+        {"FLP 0.4", &VntAircraftControls::flaps, 0.4},
     };
+    ASSERT_FALSE(controls->hasFlapNotches);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         flight->command(c.line);
