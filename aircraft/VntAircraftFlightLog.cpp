@@ -6,6 +6,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "aircraft/VntLogNames.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkSimContext.h"
 #include "flight/VntAircraftControls.h"
@@ -33,7 +34,7 @@ bool VntAircraft::openFlightLog(bool resume, const VntFlightContext* flight)
     flightLogName = isPlayer ? playerLogName : VntLogNames::claim(this, competitionId);
     const std::string path = logFolder() + flightLogName + ".log";
     logPrintf(LOG_DEBUG, "VntAircraft: %s: Open flight log", registration.c_str());
-    if (!flightLog.open(path, resume))
+    if (!Btk::makeFolder(logFolder()) || !flightLog.open(path, resume))
         return false;
     if (!resume || flightLog.getRecordCount() <= 0)
         return true;
@@ -132,6 +133,8 @@ void VntAircraft::saveIgcFile()
     const std::string name = flightLogName == playerLogName ? playerIgcName : flightLogName;
     const std::string path = logFolder() + name + ".igc";
     logPrintf(LOG_DEBUG, "Saving IGC File: %s", path.c_str());
-    flightLog.writeIgc(path, *this);
+    // The folder may have gone since the flight began; the flight is still in the open log.
+    if (Btk::makeFolder(logFolder()))
+        flightLog.writeIgc(path, *this);
     flightLog.close();
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -120,6 +121,17 @@ bool writeFileAtomic(const std::string& path, const std::string& contents)
         unlink(temp.c_str());
     }
     return ok;
+}
+
+bool makeFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder))
+        return true;
+    logPrintf(LOG_ERROR, "Cannot create folder %s: %s", folder.c_str(),
+              error ? error.message().c_str() : "a file of that name is in the way");
+    return false;
 }
 
 std::string safeFileName(const std::string& name)

@@ -27,6 +27,11 @@ bool readFile(const std::string& path, std::string& contents);
 // crash or a full disk never leaves a half-written user file.
 bool writeFileAtomic(const std::string& path, const std::string& contents);
 
+// Makes the folder with its missing parents; false, with an error in the log naming the
+// folder and the reason, when it cannot. A writer of a user file calls it first, so a folder
+// removed since the start costs no data.
+bool makeFolder(const std::string& folder);
+
 // Reduces a name that came from outside (a peer, a file header) to letters, digits and
 // "-_.", with no leading dot; never empty ("_" instead).
 std::string safeFileName(const std::string& name);

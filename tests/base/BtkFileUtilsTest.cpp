@@ -1,5 +1,6 @@
 #include "base/BtkFileUtils.h"
 
+#include "support/BtkLogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,20 @@ TEST(FileUtils, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
     EXPECT_EQ(Btk::listDirectory(dir.path(), "logbook", names), 1);
     // A folder that cannot be written keeps the old file and reports failure.
     EXPECT_FALSE(Btk::writeFileAtomic(dir.file("missing/x.dat"), "data"));
+}
+
+TEST(FileUtils, MakeFolderMakesParentsAndNamesWhatIsInTheWay)
+{
+    TempDir dir;
+    BtkLogCapture log;
+    EXPECT_TRUE(Btk::makeFolder(dir.file("a/b/log")));
+    EXPECT_TRUE(Btk::makeFolder(dir.file("a/b/log"))); // already there
+    struct stat info{};
+    EXPECT_EQ(stat(dir.file("a/b/log").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    const std::string blocked = dir.write("file", "x") + "/log";
+    EXPECT_FALSE(Btk::makeFolder(blocked));
+    EXPECT_TRUE(log.contains("Cannot create folder " + blocked)) << log.text();
 }
 
 TEST(FileUtils, OutsideNamesAreReducedAndConfined)
