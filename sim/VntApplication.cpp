@@ -537,9 +537,18 @@ void VntApplication::restartProcess()
         logError() << "vtsim: re-launch vtsim failed!";
 }
 
+// The word, then the folders this run was given: the started program works on the same ones.
+std::vector<std::string> VntApplication::launchArguments(const std::string& word)
+{
+    std::vector<std::string> arguments{word};
+    for (const std::string& path : pathArguments())
+        arguments.push_back(path);
+    return arguments;
+}
+
 bool VntApplication::relaunchSimulator()
 {
-    return launchProgram(programPath("vtsim"), {"-stn=VUVozivori.stn"});
+    return launchProgram(programPath("vtsim"), launchArguments("-stn=VUVozivori.stn"));
 }
 
 bool VntApplication::launchGui()
@@ -551,7 +560,7 @@ bool VntApplication::launchGui()
     const std::string path = programPath(guiProgram);
     const std::string argument = resumed ? "-r" : "-a";
     logDebug() << "launching GUI: " << path << " " << argument;
-    return launchProgram(path, {argument});
+    return launchProgram(path, launchArguments(argument));
 }
 
 void VntApplication::cleanup()

@@ -15,6 +15,7 @@
 #include <QOpenGLWindow>
 
 #include <string>
+#include <vector>
 
 class QTimer;
 class VntFlightModule;
@@ -118,6 +119,7 @@ private:
     bool initFlightSteps();
     void makeScreenCurrent(VntScreen* screen);
     bool relaunchSimulator();
+    static std::vector<std::string> launchArguments(const std::string& word);
     QPoint devicePosition(const QPointF& position) const;
 
     VntSimContext simContext_;

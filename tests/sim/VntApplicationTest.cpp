@@ -108,7 +108,7 @@ TEST_F(Application, ResumeReadsLastFlightWithoutCopyingAndStartsLauncherWithR)
     app.exitProcess();
     ASSERT_EQ(capture.launches.size(), 1u);
     EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
-    EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
+    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
 }
 
 TEST_F(Application, ScanStopsAtTheFirstWordWithoutDash)
@@ -321,7 +321,7 @@ TEST_F(Application, FailingStartStepShowsBoxStartsLauncherAndExitsWithZero)
         EXPECT_EQ(capture.boxes[0].caption, "Initialization failed");
         EXPECT_EQ(capture.boxes[0].text, std::string("Initialize ") + failure.boxWhat + " failed, " + hint(folders));
         ASSERT_EQ(capture.launches.size(), 1u) << failure.step;
-        EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-a"});
+        EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-a"));
         EXPECT_EQ(record.steps.back(), failure.step) << "nothing runs after the failing step";
         EXPECT_FALSE(record.activated) << "no screen becomes current";
         const std::string log = logText(folders);
@@ -392,7 +392,7 @@ TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
     EXPECT_TRUE(has(log, "Winch launch initialized"));
     EXPECT_TRUE(has(log, "Enter flight mode"));
     ASSERT_EQ(capture.launches.size(), 1u);
-    EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
+    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
 }
 
 // ---- the quit prompt
@@ -451,10 +451,10 @@ TEST_F(Application, QuitPromptAnswersEndRestartOrCloseIt)
         ASSERT_FALSE(capture.launches.empty()) << c.what;
         const Launch& first = capture.launches[0];
         if (c.launch.empty()) {
-            EXPECT_EQ(first.arguments, std::vector<std::string>{"-a"}) << c.what << ": the test's own exit";
+            EXPECT_EQ(first.arguments, folders.passedOn("-a")) << c.what << ": the test's own exit";
         } else {
             EXPECT_EQ(first.program, Btk::programDir + "/" + c.launch[0]) << c.what;
-            EXPECT_EQ(first.arguments, std::vector<std::string>{c.launch[1]}) << c.what;
+            EXPECT_EQ(first.arguments, folders.passedOn(c.launch[1])) << c.what;
         }
         EXPECT_EQ(capture.launches.size(), 1u) << c.what;
     }
