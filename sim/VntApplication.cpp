@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -526,6 +527,23 @@ void VntApplication::exitProcess()
     logInfo() << "vtsim: exit process";
     if (!launchGui())
         logError() << "vtsim: launch GUI failed!";
+}
+
+void VntApplication::quitOnSignal(const BtkQuitSignals::Caught& caught)
+{
+    if (quitBySignal)
+        return; // a second signal while the first one's exit runs
+    quitBySignal = true;
+    const std::string sender = BtkQuitSignals::executableOf(caught.sender);
+    const bool fromLauncher =
+        !sender.empty() && QFileInfo(QString::fromStdString(sender)).canonicalFilePath() ==
+                               QFileInfo(QString::fromStdString(programPath(guiProgram))).canonicalFilePath();
+    logInfo() << "vtsim: signal " << caught.signal << " from process " << caught.sender
+              << (fromLauncher ? " (the launcher)" : "") << ": quit";
+    if (fromLauncher)
+        guiProgram = "none"; // it is there already
+    exitProcess();
+    QCoreApplication::quit(); // also when no window was shown yet
 }
 
 void VntApplication::restartProcess()

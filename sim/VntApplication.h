@@ -14,6 +14,8 @@
 
 #include <QOpenGLWindow>
 
+#include "base/BtkQuitSignals.h"
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ public:
     // Closes the window, cleans up and starts the simulator again on the launcher's situation.
     virtual void restartProcess();
 
+    // A quit signal ends the flight as the quit key and y do; the launcher is started again
+    // unless it sent the signal itself.
+    void quitOnSignal(const BtkQuitSignals::Caught& caught);
     void startSimulationLoop();
     bool launchGui();
     // Shuts the screens down; safe to run twice.
@@ -106,6 +111,7 @@ public:
     std::string sceneryDir; // its folder
     std::string guiProgram;
     bool resumed = false;
+    bool quitBySignal = false;
     bool displayModeChanged = false;
     bool modulesInitialised = false;
 
