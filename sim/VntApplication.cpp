@@ -279,10 +279,25 @@ void VntApplication::startSimulationLoop()
     idleTimer->start(0);
 }
 
+// Mesa's software rasterisers take seconds a frame to filter textures anisotropically: there
+// the filter is off unless the user chose one in the launcher.
+void VntApplication::filterForSoftwareRenderer()
+{
+    const char* text = GngGLCalls::getString(GL_RENDERER);
+    const std::string renderer = text ? text : "";
+    const bool software = contains(renderer, "llvmpipe") || contains(renderer, "softpipe");
+    if (!software || theOptions.anisotropicFilterChosen || GngGL::anisotropyLevel() <= 1.0f)
+        return;
+    GngGL::setAnisotropyLevel(1.0f);
+    logInfo() << "Software renderer (" << renderer
+              << "): anisotropic filtering 1x (off); a value chosen in the launcher's graphics settings is kept";
+}
+
 bool VntApplication::initModules()
 {
     logInfo() << "Initialize OpenGL extensions";
     GngGL::initExtensions();
+    filterForSoftwareRenderer();
     if (!GngGL::hasFramebufferObject())
         theOptions.use_fbo = false;
     VntUserInterface::current().initStyle(theOptions.ui_font_size, devicePixelRatio());

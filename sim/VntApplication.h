@@ -123,6 +123,7 @@ private:
     bool readSituation(const std::string& situationName);
     void openNmeaPort();
     bool initFlightSteps();
+    void filterForSoftwareRenderer();
     void makeScreenCurrent(VntScreen* screen);
     bool relaunchSimulator();
     static std::vector<std::string> launchArguments(const std::string& word);

@@ -147,7 +147,6 @@ TEST_F(FlightRun, FlyNowFliesTheWrittenSituationAndTheSimulatorStartsTheLauncher
     window->show();
     window->init(QString::fromStdString(user + "/situation/VUVozivori.stn"));
     launcherOptions.show_help_on_startup = false; // the help window shown at start-up would take the quit key
-    launcherOptions.anisotropic_filter = 1.0;     // the software rasteriser spends seconds a frame on more
     ASSERT_TRUE(launcherOptions.write(user + "/options.dat"));
     QTest::qWait(100);
     window->grab().save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-before-fly.png"));

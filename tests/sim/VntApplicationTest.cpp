@@ -3,6 +3,7 @@
 
 #include "base/BtkFileUtils.h"
 #include "base/BtkSimContext.h"
+#include "engine/GngGL.h"
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntFlightServices.h"
@@ -376,6 +377,26 @@ TEST_F(Application, WinchCableLengthZeroTakesTheOption)
         EXPECT_DOUBLE_EQ(record.cableLength, c.length) << c.situation;
         EXPECT_TRUE(record.activated);
         EXPECT_TRUE(capture.boxes.empty());
+    }
+}
+
+// The tests draw with Mesa's software rasteriser: there an unchosen filter is turned off.
+TEST_F(Application, SoftwareRendererTurnsAnUnchosenAnisotropicFilterOff)
+{
+    struct Case
+    {
+        const char* options;
+        float level;
+        bool logged;
+    } cases[] = {{"", 1.0f, true}, {"anisotropic_filter = 4\n", 4.0f, false}, {"anisotropic_filter = 2\n", 2.0f, false}};
+    for (const Case& c : cases) {
+        SimFolders folders;
+        folders.options(std::string("fsaa = 0\n") + c.options);
+        ShellCapture capture;
+        FlightRecord record;
+        EXPECT_EQ(runRecorded(folders, record), 0) << c.options;
+        EXPECT_EQ(GngGL::anisotropyLevel(), c.level) << c.options;
+        EXPECT_EQ(has(logText(folders), "anisotropic filtering 1x (off)"), c.logged) << c.options;
     }
 }
 
