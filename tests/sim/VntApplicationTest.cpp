@@ -18,12 +18,14 @@
 #include "support/GlTestContext.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QThread>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -414,6 +416,41 @@ TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
     EXPECT_TRUE(has(log, "Enter flight mode"));
     ASSERT_EQ(capture.launches.size(), 1u);
     EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
+}
+
+// ---- quit signals
+
+// A SIGTERM ends the flight as the quit key and y do. The launcher is started again unless
+// the signal came from the launcher itself: here the test is its own "launcher" when the
+// GUI program named is the test's executable.
+TEST_F(Application, QuitSignalEndsTheFlightAndStartsTheLauncherUnlessItSentIt)
+{
+    const std::string self = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    struct Case
+    {
+        std::string gui;
+        bool launched;
+    } cases[] = {{"vt_gui", true}, {self, false}};
+    for (const Case& c : cases) {
+        SimFolders folders;
+        ShellCapture capture;
+        FlightRecord record;
+        record.exitAfterRenders = -1;
+        record.onRender = [](int render) {
+            if (render == 1)
+                kill(getpid(), SIGTERM);
+        };
+        EXPECT_EQ(runRecorded(folders, record, {"-gui=" + c.gui}), 0) << c.gui;
+        ASSERT_EQ(capture.launches.size(), c.launched ? 1u : 0u) << c.gui;
+        if (c.launched) {
+            EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
+            EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-a"));
+        }
+        const std::string log = logText(folders);
+        EXPECT_TRUE(has(log, "vtsim: signal 15 from process " + std::to_string(getpid()))) << log;
+        EXPECT_EQ(has(log, "(the launcher)"), !c.launched) << c.gui;
+        EXPECT_TRUE(has(log, "vtsim: exit process"));
+    }
 }
 
 // ---- the quit prompt
