@@ -1,5 +1,5 @@
 // A pilot's first day, the README's road end to end on a fresh HOME: vt_gui's first start,
-// "Fly now!", vtsim flying the written situation for more than a minute of simulated time
+// "Fly now!", vtsim flying the written situation for two minutes of simulated time
 // (remote-control word and time speed-up), the quit key and y, the launcher started again
 // with "-a" filing the flight (logbook row, dated IGC copy), and the analysis page showing
 // the flight's track and barogram. Three starts: the default user folder made new, one that
@@ -7,20 +7,18 @@
 #include "LauncherTestSupport.h"
 #include "ProgramRunSupport.h"
 
-#include "../net/UdpTestSupport.h"
 #include "../sim/XKeySender.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "launcher/analysis/AnalysisDialog.h"
 #include "launcher/analysis/PlotWidget.h"
 #include "launcher/app/LauncherGlobals.h"
-#include "launcher/app/LauncherStartup.h"
 #include "launcher/app/MainWindow.h"
 #include "launcher/setup/MapGraphicsScene.h"
 #include "navdata/VntOptions.h"
+#include "support/RemoteUnpause.h"
 #include "ui_MainWindow.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QPushButton>
@@ -39,7 +37,7 @@ namespace {
 using namespace programrun;
 
 constexpr long recordBytes = 52;      // one flight-log record, every 0.5 s of flight
-constexpr long minuteRecords = 2 * 65; // more than a minute of simulated flight
+constexpr long flightRecords = 2 * 120; // two minutes: the analysis counts from take-off
 
 struct Start
 {
@@ -81,8 +79,9 @@ protected:
             qputenv(name.c_str(), value);
     }
 
-    // vt_gui's start as the README runs it; in its event loop the pilot switches the start-up
-    // help off and the remote control on (as the settings dialog would) and presses "Fly now!".
+    // vt_gui's start as its main runs it (paths from the command line, the window, its
+    // first-start init); then the pilot switches the start-up help off and the remote control
+    // on (as the settings dialog would) and presses "Fly now!", and the launcher ends.
     int firstStartAndFly(const std::vector<std::string>& words, int remotePort)
     {
         std::vector<std::string> strings = words;
@@ -90,28 +89,26 @@ protected:
         for (std::string& word : strings)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        QTimer::singleShot(0, [this, remotePort] {
-            MainWindow* shown = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* candidate = qobject_cast<MainWindow*>(widget))
-                    shown = candidate;
-            if (!shown)
-                return;
-            firstStartOptions = fileText(Btk::userDir + "/options.dat");
-            Btk::programDir = bin; // the test runs from the tests folder, the programs lie in bin
-            launcherOptions.show_help_on_startup = false; // its window would take the quit key
-            launcherOptions.use_remote_control = true;
-            launcherOptions.remote_control_mode = "UDP";
-            launcherOptions.remote_control_port = remotePort;
-            launcherOptions.saveToUserDir();
-            QPushButton* fly = shown->form()->flyButton;
-            QTest::mouseClick(fly, Qt::LeftButton);
-        });
+        initApplicationPaths(int(strings.size()), argv.data());
+        window = std::make_unique<MainWindow>(nullptr);
+        window->show();
+        window->init(QString::fromStdString(Btk::userDir + "/situation/VUVozivori.stn"));
+        firstStartOptions = fileText(Btk::userDir + "/options.dat");
+        Btk::programDir = bin; // the test runs from the tests folder, the programs lie in bin
+        launcherOptions.show_help_on_startup = false; // its window would take the quit key
+        launcherOptions.use_remote_control = true;
+        launcherOptions.remote_control_mode = "UDP";
+        launcherOptions.remote_control_port = remotePort;
+        launcherOptions.saveToUserDir();
+        QPushButton* fly = window->form()->flyButton;
+        QTimer::singleShot(0, fly, [fly] { QTest::mouseClick(fly, Qt::LeftButton); });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
         guard.start(120000);
-        return runLauncher(int(strings.size()), argv.data());
+        const int code = QCoreApplication::exec();
+        window.reset();
+        return code;
     }
 
     TempDir home;
@@ -127,21 +124,6 @@ private:
     std::vector<std::pair<std::string, QByteArray>> saved_;
 };
 
-long fileSize(const std::string& path)
-{
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    return error ? -1 : long(size);
-}
-
-int freeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    const int port = bindLoopback(fd);
-    close(fd);
-    return port;
-}
-
 std::vector<std::string> withFolder(std::vector<std::string> words, const std::string& folderWord)
 {
     if (!folderWord.empty())
@@ -151,7 +133,7 @@ std::vector<std::string> withFolder(std::vector<std::string> words, const std::s
 
 } // namespace
 
-TEST_P(FirstDay, FlightOfAMinuteIsFlownFiledAndAnalysed)
+TEST_P(FirstDay, FlightIsFlownFiledAndAnalysed)
 {
     const Start& start = GetParam();
     XKeySender keys;
@@ -182,28 +164,17 @@ TEST_P(FirstDay, FlightOfAMinuteIsFlownFiledAndAnalysed)
     EXPECT_EQ(commandLine(simulators[0]), withFolder({bin + "/vtsim", "-stn=VUVozivori.stn"}, folderWord));
     ASSERT_TRUE(waitFor([&] { return keys.findWindow("Ventora", simulators[0]); }, 30));
     EXPECT_TRUE(has(fileText(log), "anisotropic filtering 1x (off)")) << "the software renderer's choice";
-    // The word goes again whenever the flight log has not grown for 2 s (a datagram may come
-    // before the listener is up, or before the start's own pause).
-    long lastSize = -1;
-    auto grewAt = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    RemoteUnpause unpause(port, flightLog);
     bool spedUp = false;
     ASSERT_TRUE(waitFor(
         [&] {
-            const long size = fileSize(flightLog);
-            const auto now = std::chrono::steady_clock::now();
-            if (size != lastSize) {
-                lastSize = size;
-                grewAt = now;
-            } else if (now - grewAt > std::chrono::seconds(2)) {
-                sendUdp(port, "PAUSE 0\n");
-                grewAt = now;
-            }
+            const long size = unpause.poll();
             if (size > 0 && !spedUp) {
                 keys.sendKey("equal");
                 keys.sendKey("equal");
                 spedUp = true;
             }
-            return size >= minuteRecords * recordBytes;
+            return size >= flightRecords * recordBytes;
         },
         600))
         << fileSize(flightLog) / recordBytes << " records";

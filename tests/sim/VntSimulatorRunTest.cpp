@@ -7,8 +7,7 @@
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSimulatorMain.h"
 #include "support/DemoUser.h"
-#include "support/LoopbackPort.h"
-#include "../net/UdpTestSupport.h"
+#include "support/RemoteUnpause.h"
 
 #include <QApplication>
 #include <QImage>
@@ -188,22 +187,6 @@ TEST(Simulator, ProgramFliesTheDemoAndEndsWithCodeZeroOnQuitKeyAndY)
     EXPECT_LT(placed, text.find("Enter flight mode"));
 }
 
-// A UDP port on 127.0.0.1 that was free a moment ago: bound, read and released.
-int freeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    const int port = bindLoopback(fd);
-    close(fd);
-    return port;
-}
-
-long fileSize(const std::string& path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? -1 : long(size);
-}
-
 // A session manager's stop: the flight so far is saved as on a quit, at once.
 TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
 {
@@ -220,24 +203,12 @@ TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
     const std::string log = folders.user + "/vtsim.log";
     const std::string flightLog = folders.user + "/log/flight.log";
     const bool flying = waitForLog(log, "Enter flight mode", 120);
-    // The demo flight starts paused: the remote control's word lets it go, sent again
-    // whenever the flight log has not grown for 2 s (a datagram may come before the listener
-    // is up, or before the start's own pause).
+    // The demo flight starts paused: the remote control's word lets it go.
     constexpr long records = 40; // 20 s of flight, a record every 0.5 s
+    RemoteUnpause unpause(port, flightLog);
     bool flown = false;
-    long lastSize = -1;
-    auto grewAt = std::chrono::steady_clock::now() - std::chrono::seconds(10);
     for (int i = 0; flying && !flown && i < 2400; ++i) {
-        const long size = fileSize(flightLog);
-        const auto now = std::chrono::steady_clock::now();
-        if (size != lastSize) {
-            lastSize = size;
-            grewAt = now;
-        } else if (now - grewAt > std::chrono::seconds(2)) {
-            sendUdp(port, "PAUSE 0\n");
-            grewAt = now;
-        }
-        flown = size >= records * 52;
+        flown = unpause.poll() >= records * 52;
         if (!flown)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
