@@ -546,8 +546,10 @@ void VntApplication::exitProcess()
 
 void VntApplication::quitOnSignal(const BtkQuitSignals::Caught& caught)
 {
-    if (quitBySignal)
-        return; // a second signal while the first one's exit runs
+    if (quitBySignal || theApplication != this) {
+        QCoreApplication::quit(); // a second signal, or the flight has ended already
+        return;
+    }
     quitBySignal = true;
     const std::string sender = BtkQuitSignals::executableOf(caught.sender);
     const bool fromLauncher =
