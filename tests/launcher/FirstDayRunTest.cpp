@@ -201,8 +201,9 @@ TEST_P(FirstDay, FlightIsFlownFiledAndAnalysed)
     ASSERT_TRUE(waitFor([&] { return !alive(launchers[0]); }, 10)) << "vt_gui still runs 10 s after SIGTERM";
     const std::string logbook = fileText(user + "/logbook.dat");
     EXPECT_TRUE(has(logbook, fs::path(copy).filename().string())) << logbook;
-    if (start.givenUserFolder)
+    if (start.givenUserFolder) {
         EXPECT_FALSE(fs::exists(defaultUser)) << "the default user folder was touched";
+    }
 
     // The analysis page the relaunched launcher showed, built again on a copy of the folder
     // (so that this look files nothing): the track on the map, a barogram that climbs.
@@ -233,4 +234,4 @@ TEST_P(FirstDay, FlightIsFlownFiledAndAnalysed)
 INSTANTIATE_TEST_SUITE_P(Starts, FirstDay,
                          testing::Values(Start{"fresh", false, false}, Start{"bare", false, true},
                                          Start{"userdir", true, false}),
-                         [](const testing::TestParamInfo<Start>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<Start>& start) { return std::string(start.param.what); });
