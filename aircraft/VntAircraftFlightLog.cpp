@@ -7,6 +7,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "aircraft/VntLogNames.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkSimContext.h"
 #include "flight/VntAirProperties.h"
@@ -35,7 +36,7 @@ bool VntAircraft::openFlightLog(bool resume, const VntFlightContext* flight)
     flightLogName = isPlayer ? playerLogName : VntLogNames::claim(this, competitionId);
     const std::string path = logFolder() + flightLogName + ".log";
     logPrintf(LOG_DEBUG, "VntAircraft: %s: Open flight log", registration.c_str());
-    if (!flightLog.open(path, resume))
+    if (!Btk::makeFolder(logFolder()) || !flightLog.open(path, resume))
         return false;
     if (!resume || flightLog.getRecordCount() <= 0)
         return true;
@@ -145,6 +146,8 @@ void VntAircraft::saveIgcFile(const VntFlightContext* flight)
         date.month = static_cast<uint8_t>(flight->flightMonth);
         date.year = static_cast<int16_t>(flight->flightYear);
     }
-    flightLog.writeIgc(path, *this, date);
+    // The folder may have gone since the flight began; the flight is still in the open log.
+    if (Btk::makeFolder(logFolder()))
+        flightLog.writeIgc(path, *this, date);
     flightLog.close();
 }

@@ -1,5 +1,7 @@
 #include "base/BtkApplicationPaths.h"
 
+#include "base/BtkFileUtils.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -47,44 +49,66 @@ std::string findDataDir(const QString& programDirectory)
     return std::string();
 }
 
-void createUserDir(const QString& path)
+// The sub-folders are made whenever one is missing, not only with a new user folder:
+// something else (a web view's cache, a test) may have made the folder first, and a missing
+// log folder would lose the next flight.
+void createUserDir(const std::string& path, bool createFolder)
 {
-    if (QFileInfo(path).exists())
-        return;
-    QDir dir;
-    if (!dir.mkpath(path))
+    if (!createFolder && !QFileInfo(QString::fromStdString(path)).isDir())
+        return; // a folder given on the command line is used as it is
+    if (!Btk::makeFolder(path))
         return;
     for (const char* sub : {"IGC", "log", "aircraft", "scenery", "situation", "servers"})
-        dir.mkpath(path + "/" + sub);
+        Btk::makeFolder(path + "/" + sub);
+}
+
+// The "-datadir=" and "-userdir=" words as they were given.
+std::vector<std::string>& givenPathWords()
+{
+    static std::vector<std::string> words;
+    return words;
 }
 
 } // namespace
 
 bool initApplicationPaths(int argc, char** argv)
 {
+    std::string givenData, givenUser;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-')
             break;
         if (strstr(arg, "-datadir=")) {
-            Btk::dataDir = strchr(arg, '=') + 1;
+            givenData = strchr(arg, '=') + 1;
+            Btk::dataDir = givenData;
         } else if (strstr(arg, "-userdir=")) {
-            Btk::userDir = strchr(arg, '=') + 1;
+            givenUser = strchr(arg, '=') + 1;
+            Btk::userDir = givenUser;
         }
     }
+    givenPathWords().clear();
+    if (!givenData.empty())
+        givenPathWords().push_back("-datadir=" + givenData);
+    if (!givenUser.empty())
+        givenPathWords().push_back("-userdir=" + givenUser);
     QString program = executableDir(argv);
     Btk::programDir = program.toStdString();
     if (Btk::dataDir.empty())
         Btk::dataDir = findDataDir(program);
-    if (Btk::userDir.empty()) {
-        QString user = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-        createUserDir(user);
-        Btk::userDir = user.toStdString();
-    }
+    const bool userGiven = !Btk::userDir.empty();
+    if (!userGiven)
+        Btk::userDir =
+            QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).toStdString();
+    createUserDir(Btk::userDir, !userGiven);
     return true;
 }
 
 std::string programPath(const std::string& name)
 {
     return Btk::programDir + "/" + name;
+}
+
+std::vector<std::string> pathArguments()
+{
+    return givenPathWords();
 }

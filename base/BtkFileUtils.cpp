@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -193,6 +194,17 @@ bool copyFileAtomic(const std::string& source, const std::string& destination)
     }
     std::string contents;
     return readFile(source, contents) && writeFileAtomic(destination, contents);
+}
+
+bool makeFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder))
+        return true;
+    logPrintf(LOG_ERROR, "Cannot create folder %s: %s", folder.c_str(),
+              error ? error.message().c_str() : "a file of that name is in the way");
+    return false;
 }
 
 std::string safeFileName(const std::string& name)

@@ -31,6 +31,11 @@ bool writeFileAtomic(const std::string& path, const std::string& contents);
 // copyFile through writeFileAtomic: the destination is the old file or the whole copy.
 bool copyFileAtomic(const std::string& source, const std::string& destination);
 
+// Makes the folder with its missing parents; false, with an error in the log naming the
+// folder and the reason, when it cannot. A writer of a user file calls it first, so a folder
+// removed since the start costs no data.
+bool makeFolder(const std::string& folder);
+
 // Reduces a name that came from outside (a peer, a file header) to letters, digits and
 // "-_.", with no leading dot; never empty ("_" instead).
 std::string safeFileName(const std::string& name);

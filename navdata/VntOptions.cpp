@@ -27,7 +27,7 @@ enum class Kind {
     NmeaRate    // int, 0 or less reads as 1
 };
 
-enum Flags { NONE = 0, NOT_READ = 1, IF_NOT_EMPTY = 2, IF_POSITIVE = 4 };
+enum Flags { NONE = 0, NOT_READ = 1, IF_NOT_EMPTY = 2, IF_POSITIVE = 4, IF_CHOSEN = 8 };
 
 struct Entry
 {
@@ -89,7 +89,7 @@ const std::vector<Entry>& layout()
         B("use_vbo            = ", &O::use_vbo),
         I("fsaa               = ", &O::fsaa),
         I("multisample_fbo    = ", &O::multisample_fbo),
-        D("anisotropic_filter = ", &O::anisotropic_filter),
+        D("anisotropic_filter = ", &O::anisotropic_filter, IF_CHOSEN),
         B("use_mipmaps        = ", &O::use_mipmaps),
         B("use_display_lists  = ", &O::use_display_lists),
         B("use_triangle_lists = ", &O::use_triangle_lists),
@@ -287,7 +287,12 @@ bool readEntry(VntOptions& o, BtkCfgFile& file, char* line, const ReadKey& k)
     case Kind::Line: return false;
     case Kind::Bool: return BtkCfgFile::getBool(line, key, o.*e.boolField);
     case Kind::Int: return BtkCfgFile::getInt(line, key, o.*e.intField);
-    case Kind::Double: return BtkCfgFile::getDouble(line, key, o.*e.doubleField);
+    case Kind::Double:
+        if (!BtkCfgFile::getDouble(line, key, o.*e.doubleField))
+            return false;
+        if (e.flags & IF_CHOSEN)
+            o.anisotropicFilterChosen = true;
+        return true;
     case Kind::Word: return BtkCfgFile::getString(line, key, o.*e.wordField);
     case Kind::Units:
         if (!BtkCfgFile::getString(line, key, word))
@@ -362,7 +367,10 @@ void writeEntry(const VntOptions& o, const Entry& e, std::string& out)
         if (!(e.flags & IF_POSITIVE) || o.*e.intField > 0)
             put(std::to_string(o.*e.intField));
         break;
-    case Kind::Double: put(real(o.*e.doubleField)); break;
+    case Kind::Double:
+        if (!(e.flags & IF_CHOSEN) || o.anisotropicFilterChosen)
+            put(real(o.*e.doubleField));
+        break;
     case Kind::Word:
         if (!(e.flags & IF_NOT_EMPTY) || !(o.*e.wordField).empty())
             put(o.*e.wordField);

@@ -64,6 +64,9 @@ public:
     int fsaa = 0;
     int multisample_fbo = 4;
     double anisotropic_filter = 2.0;
+    // The user chose the filter (the key was in the file, or the settings page set it): only
+    // then is it written, and only then does the simulator keep it on a software renderer.
+    bool anisotropicFilterChosen = false;
     bool use_mipmaps = true;
     bool use_display_lists = true;
     bool use_triangle_lists = false;

@@ -1,6 +1,7 @@
 #include "server/VntServer.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkQuitSignals.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkGeodesy.h"
 #include "base/BtkLogger.h"
@@ -380,6 +381,12 @@ void VntServer::tick(int timeoutMs)
         pollKillFile();
     if (killFileCountdown < 0)
         killFileCountdown = 1;
+    BtkQuitSignals::Caught caught;
+    if (shutdownCountdown == -9999 && BtkQuitSignals::take(caught)) {
+        logPrintf(LOG_INFO, "Signal %d from process %d: shutdown now, as on a 0-minute kill file", caught.signal,
+                  int(caught.sender));
+        shutdownCountdown = 0;
+    }
     webCountdown -= dt;
     if (webCountdown <= 0 && sendWebUpdate())
         webCountdown = webInterval;

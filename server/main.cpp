@@ -1,6 +1,7 @@
 // vtserver: the windowless multiplayer server. Qt only for the application's names and
 // paths; failures go to standard error, never to a display.
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkQuitSignals.h"
 #include "server/VntServer.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         std::cerr << "Fatal Error: Initialize application paths failed. Check installation!\n";
         return 1;
     }
+    BtkQuitSignals::install(); // the main loop takes them as a shutdown now
     auto* server = new VntServer; // lives until the process ends
     if (!server->startup(argc, argv))
         return 1;

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -278,10 +279,25 @@ void VntApplication::startSimulationLoop()
     idleTimer->start(0);
 }
 
+// Mesa's software rasterisers take seconds a frame to filter textures anisotropically: there
+// the filter is off unless the user chose one in the launcher.
+void VntApplication::filterForSoftwareRenderer()
+{
+    const char* text = GngGLCalls::getString(GL_RENDERER);
+    const std::string renderer = text ? text : "";
+    const bool software = contains(renderer, "llvmpipe") || contains(renderer, "softpipe");
+    if (!software || theOptions.anisotropicFilterChosen || GngGL::anisotropyLevel() <= 1.0f)
+        return;
+    GngGL::setAnisotropyLevel(1.0f);
+    logInfo() << "Software renderer (" << renderer
+              << "): anisotropic filtering 1x (off); a value chosen in the launcher's graphics settings is kept";
+}
+
 bool VntApplication::initModules()
 {
     logInfo() << "Initialize OpenGL extensions";
     GngGL::initExtensions();
+    filterForSoftwareRenderer();
     if (!GngGL::hasFramebufferObject())
         theOptions.use_fbo = false;
     VntUserInterface::current().initStyle(theOptions.ui_font_size, devicePixelRatio());
@@ -529,6 +545,25 @@ void VntApplication::exitProcess()
         logError() << "vtsim: launch GUI failed!";
 }
 
+void VntApplication::quitOnSignal(const BtkQuitSignals::Caught& caught)
+{
+    if (quitBySignal || theApplication != this) {
+        QCoreApplication::quit(); // a second signal, or the flight has ended already
+        return;
+    }
+    quitBySignal = true;
+    const std::string sender = BtkQuitSignals::executableOf(caught.sender);
+    const bool fromLauncher =
+        !sender.empty() && QFileInfo(QString::fromStdString(sender)).canonicalFilePath() ==
+                               QFileInfo(QString::fromStdString(programPath(guiProgram))).canonicalFilePath();
+    logInfo() << "vtsim: signal " << caught.signal << " from process " << caught.sender
+              << (fromLauncher ? " (the launcher)" : "") << ": quit";
+    if (fromLauncher)
+        guiProgram = "none"; // it is there already
+    exitProcess();
+    QCoreApplication::quit(); // also when no window was shown yet
+}
+
 void VntApplication::restartProcess()
 {
     close();
@@ -538,9 +573,18 @@ void VntApplication::restartProcess()
         logError() << "vtsim: re-launch vtsim failed!";
 }
 
+// The word, then the folders this run was given: the started program works on the same ones.
+std::vector<std::string> VntApplication::launchArguments(const std::string& word)
+{
+    std::vector<std::string> arguments{word};
+    for (const std::string& path : pathArguments())
+        arguments.push_back(path);
+    return arguments;
+}
+
 bool VntApplication::relaunchSimulator()
 {
-    return launchProgram(programPath("vtsim"), {"-stn=VUVozivori.stn"});
+    return launchProgram(programPath("vtsim"), launchArguments("-stn=VUVozivori.stn"));
 }
 
 bool VntApplication::launchGui()
@@ -552,7 +596,7 @@ bool VntApplication::launchGui()
     const std::string path = programPath(guiProgram);
     const std::string argument = resumed ? "-r" : "-a";
     logDebug() << "launching GUI: " << path << " " << argument;
-    return launchProgram(path, {argument});
+    return launchProgram(path, launchArguments(argument));
 }
 
 void VntApplication::cleanup()

@@ -14,7 +14,10 @@
 
 #include <QOpenGLWindow>
 
+#include "base/BtkQuitSignals.h"
+
 #include <string>
+#include <vector>
 
 class QTimer;
 class VntFlightModule;
@@ -37,6 +40,9 @@ public:
     // Closes the window, cleans up and starts the simulator again on the launcher's situation.
     virtual void restartProcess();
 
+    // A quit signal ends the flight as the quit key and y do; the launcher is started again
+    // unless it sent the signal itself.
+    void quitOnSignal(const BtkQuitSignals::Caught& caught);
     void startSimulationLoop();
     bool launchGui();
     // Shuts the screens down; safe to run twice.
@@ -106,6 +112,7 @@ public:
     std::string sceneryDir; // its folder
     std::string guiProgram;
     bool resumed = false;
+    bool quitBySignal = false;
     bool displayModeChanged = false;
     bool modulesInitialised = false;
 
@@ -117,8 +124,10 @@ private:
     bool readSituation(const std::string& situationName);
     void openNmeaPort();
     bool initFlightSteps();
+    void filterForSoftwareRenderer();
     void makeScreenCurrent(VntScreen* screen);
     bool relaunchSimulator();
+    static std::vector<std::string> launchArguments(const std::string& word);
     QPoint devicePosition(const QPointF& position) const;
 
     VntSimContext simContext_;

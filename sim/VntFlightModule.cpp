@@ -189,6 +189,8 @@ void VntFlightModule::resize(int w, int h)
 void VntFlightModule::menuBar()
 {
     menuBarWidget = services.createMenuBar(this);
+    if (menuBarWidget)
+        rootWidgets.push_back(menuBarWidget);
 }
 
 bool VntFlightModule::init()

@@ -411,8 +411,10 @@ void VntFlightModule::drawOverlay()
     hud->draw(*this);
     for (const auto& widget : rootWidgets)
         widget->draw();
-    // Closed windows leave the list.
-    rootWidgets.remove_if([](const BtkRefPtr<VntFlightWidget>& widget) { return !widget->isShown(); });
+    // Closed windows leave the list; the menu bar only fades and stays for the whole flight.
+    rootWidgets.remove_if([this](const BtkRefPtr<VntFlightWidget>& widget) {
+        return widget != menuBarWidget && !widget->isShown();
+    });
     if (chatWindow)
         chatWindow->draw();
 

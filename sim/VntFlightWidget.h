@@ -29,6 +29,9 @@ public:
     virtual bool isStandingsPlot() const { return false; }
     // A results menu rebuilds its rows (an aircraft left the flight).
     virtual void update() {}
+    // Pixels the widget covers along the top edge of the screen as it stands now (the menu
+    // bar while it shows); the HUD puts its top readouts below them.
+    virtual int coveredTop() const { return 0; }
 };
 
 class VntChatWindowBase : public VntFlightWidget

@@ -1,5 +1,6 @@
 #include "sim/VntScreenImages.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightModule.h"
@@ -28,7 +29,7 @@ QString freeScreenshotName(const QString& folder)
 
 QString saveScreenshot(const QImage& image, const QString& folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!Btk::makeFolder(folder.toStdString()))
         return {};
     const QString name = freeScreenshotName(folder);
     if (name.isEmpty()) {
@@ -49,6 +50,8 @@ QString webImagePath(const QString& prefix, bool mapScreen, bool resultsShown)
 bool writeWebImage(const QImage& image, const QString& path, int quality)
 {
     logDebug() << "web output: " << path.toStdString();
+    if (!Btk::makeFolder(QFileInfo(path).absolutePath().toStdString()))
+        return false;
     const QString lockName = path + ".lock";
     {
         QFile lock(lockName);

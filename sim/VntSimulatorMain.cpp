@@ -2,6 +2,7 @@
 
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
+#include "base/BtkQuitSignals.h"
 #include "sim/VntApplication.h"
 #include "sim/VntErrorBox.h"
 
@@ -14,6 +15,8 @@ int runSimulator(int argc, char** argv, const VntApplicationFactory& factory)
         return 1;
     }
     std::unique_ptr<VntApplication> application = factory ? factory() : std::make_unique<VntApplication>();
+    VntApplication* app = application.get();
+    BtkQuitSignals::watch(app, [app](const BtkQuitSignals::Caught& caught) { app->quitOnSignal(caught); });
     if (!application->init(argc, argv))
         return 1;
     logDebug() << "Show window";

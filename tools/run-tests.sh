@@ -13,7 +13,19 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # The software rasteriser draws on the test's own thread: the tests run side by side already.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export QT_QPA_PLATFORM=xcb
+# Each test runs in a home of its own (tests/run-isolated.sh); nothing may touch the real
+# user folder, and the run fails when it changed.
+export VT_LAN_SCAN_TARGET=${VT_LAN_SCAN_TARGET:-127.0.0.1:9}
+user_folder=${XDG_DATA_HOME:-$HOME/.local/share}/Ventora
+fingerprint() { { find "$user_folder" -printf '%P %s %T@\n' 2>/dev/null || true; } | sort | md5sum; }
+before=$(fingerprint)
 # Two more tests than cores: some spend seconds waiting on a program or a timer.
 jobs=$(( $(nproc) + 2 ))
+rc=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@" || rc=$?
+if [ "$(fingerprint)" != "$before" ]; then
+  echo "run-tests.sh: the real user folder $user_folder changed during the tests" >&2
+  rc=1
+fi
+exit "$rc"

@@ -33,6 +33,8 @@ bool GngJoysticks::init(void* instance, void* window)
     instance_ = instance;
     window_ = window;
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // The programs end on SIGTERM and SIGINT themselves; SDL's own handler would swallow them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!started_) {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
             logError() << "GngJoysticks: error: Create Direct Input object failed!";

@@ -1,5 +1,7 @@
 #include "launcher/app/LauncherGlobals.h"
 
+#include "base/BtkFileUtils.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,5 +16,5 @@ QString ensureDirectory(const QString& path)
 {
     if (QFileInfo::exists(path))
         return path;
-    return QDir::root().mkpath(path) ? path : QString();
+    return Btk::makeFolder(path.toStdString()) ? path : QString();
 }

@@ -1,6 +1,8 @@
 #include "launcher/app/LauncherStartup.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkLogger.h"
+#include "base/BtkQuitSignals.h"
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/MainWindow.h"
 #include "sim/VntErrorBox.h"
@@ -82,6 +84,11 @@ int runLauncher(int argc, char** argv)
     }
     addLauncherFonts();
     auto window = std::make_unique<MainWindow>(nullptr);
+    MainWindow* shown = window.get();
+    BtkQuitSignals::watch(shown, [shown](const BtkQuitSignals::Caught& caught) {
+        logInfo() << "vt_gui: signal " << caught.signal << " from process " << caught.sender << ": quit";
+        shown->shutdown(false);
+    });
     window->show();
     LauncherCommandLine line = scanCommandLine(argc, argv);
     const QString userDir = QString::fromStdString(Btk::userDir);

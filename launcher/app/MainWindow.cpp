@@ -167,14 +167,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
 }
 
-void MainWindow::shutdown()
+void MainWindow::shutdown(bool ask)
 {
     if (shutDown_)
         return;
     shutDown_ = true;
     if (mpConnected && !launching)
         disconnectMP();
-    if (multiplayer_ && multiplayer_->isServerRunning() && !launching) {
+    if (multiplayer_ && multiplayer_->isServerRunning() && !launching && ask) {
         QMessageBox::StandardButton answer = LauncherPrompts::question(
             this, tr("Shutdown server?"), tr("The multiplayer server is still running, do you want to shut it down?"));
         if (answer == QMessageBox::Yes)

@@ -54,7 +54,8 @@ public:
     bool analyzeLastFlight(const QString& path);
     void addToLogbook();
 
-    void shutdown();
+    // `ask` false (a quit signal): nobody is there to answer, so a running server is left running.
+    void shutdown(bool ask = true);
     void openSituationFile();
     void saveSituationFile();
     void fly();

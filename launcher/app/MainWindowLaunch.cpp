@@ -76,6 +76,8 @@ void MainWindow::launchSimulator(const char* argument)
     std::vector<std::string> arguments;
     if (argument)
         arguments.emplace_back(argument);
+    for (const std::string& path : pathArguments()) // the simulator works on this launcher's folders
+        arguments.push_back(path);
     if (!launchProgram(program, arguments)) {
         LauncherPrompts::critical(nullptr, tr("Error"),
                                   tr("couldn't launch simulator kernel!\nreason: %1 failed\nPlease check installation\n")

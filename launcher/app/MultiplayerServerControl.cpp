@@ -3,6 +3,7 @@
 #include "launcher/app/MultiplayerWidget.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/LauncherPrompts.h"
@@ -48,7 +49,7 @@ QString MultiplayerWidget::serversDir()
     const QString path = QString::fromStdString(Btk::userDir) + "/servers/";
     // Before the paths are known this would be a folder at the file system's root.
     if (!Btk::userDir.empty())
-        QDir().mkpath(path);
+        Btk::makeFolder(path.toStdString());
     return path;
 }
 
@@ -98,6 +99,8 @@ void MultiplayerWidget::startServer()
         arguments << QString("-web=%1").arg(webServer);
     if (mode == 1 || mode == 2)
         arguments << "-lan";
+    for (const std::string& path : pathArguments())
+        arguments << QString::fromStdString(path);
     qint64 pid = -1;
     if (!serverStarter_ || !serverStarter_(program, arguments, &pid)) {
         LauncherPrompts::critical(

@@ -195,6 +195,8 @@ void ConfigGraphicsWidget::buildForm()
     anisotropyLabel_ = row("anis_label_", tr("Anisotropic filtering"), anisotropy_);
     anisotropy_->setEnabled(false);
     anisotropyLabel_->setEnabled(false);
+    // Only a value the user picks counts as chosen; the default may give way on a slow renderer.
+    connect(anisotropy_, QOverload<int>::of(&QComboBox::activated), this, [this] { anisotropyChosen_ = true; });
     tabs_->setCurrentIndex(0);
 }
 
@@ -242,6 +244,7 @@ void ConfigGraphicsWidget::fillAnisotropy()
 
 void ConfigGraphicsWidget::load(VntOptions& options)
 {
+    anisotropyChosen_ = false;
     if (!modes_.empty()) {
         int chosen = static_cast<int>(modes_.size()) - 1;
         for (size_t i = 0; i < modes_.size(); ++i)
@@ -350,6 +353,7 @@ void ConfigGraphicsWidget::store(VntOptions& options)
     options.fsaa = fsaaEntry >= 0 && fsaaEntry < 5 ? fsaaSamples[fsaaEntry] : 0;
     const int filterEntry = anisotropy_->currentIndex();
     options.anisotropic_filter = filterEntry >= 0 ? static_cast<double>(1 << filterEntry) : 1.0;
+    options.anisotropicFilterChosen = options.anisotropicFilterChosen || anisotropyChosen_;
     const int cacheEntry = memory_->currentIndex();
     options.texture_cache_idx = cacheEntry;
     options.texture_cache_size = cacheEntry >= 0 && cacheEntry < 6 ? cacheBytes[cacheEntry] : 56000000;

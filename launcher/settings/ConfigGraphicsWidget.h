@@ -82,4 +82,5 @@ private:
     QComboBox* fsaa_ = nullptr;
     QLabel* anisotropyLabel_ = nullptr;
     QComboBox* anisotropy_ = nullptr;
+    bool anisotropyChosen_ = false; // the user picked a filter since the page was built
 };

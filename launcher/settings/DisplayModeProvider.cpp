@@ -12,6 +12,7 @@ public:
     std::vector<DisplayMode> modes() override
     {
         std::vector<DisplayMode> list;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the launcher ends on them itself
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             logWarning() << "Display modes: " << SDL_GetError();
             return list;

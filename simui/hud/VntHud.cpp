@@ -210,6 +210,9 @@ void VntHud::drawView(const VntHudView& view)
 {
     if (mode == 0 && messages.empty())
         return;
+    // The readouts along the top edge stand below the menu bar while it shows.
+    const int fullHeight = height;
+    height -= view.coveredTop;
     if (view.camera.mode == 3) {
         drawFreeCameraInfo(view);
     } else if (mode == 1) {
@@ -232,6 +235,7 @@ void VntHud::drawView(const VntHudView& view)
         if (view.camera.mode == 0)
             drawNavigation(view);
     }
+    height = fullHeight;
     if (VntTextMessage* front = frontMessage())
         front->drawCentred(width, height, target());
     // Before the banner, and before what the flight screen draws over the HUD.

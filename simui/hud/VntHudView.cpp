@@ -1,5 +1,7 @@
 #include "simui/hud/VntHudView.h"
 
+#include "sim/VntFlightWidget.h"
+
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAutoPilot.h"
 #include "aircraft/VntScriptAircraft.h"
@@ -244,6 +246,7 @@ VntHudView VntHudView::fromFlight(VntFlightModule& flight)
     view.debugMode = theOptions.debug_mode;
     view.speedToFlyShown = flight.speedCmdDisplay;
     view.frameRate = flight.framesPerSecond;
+    view.coveredTop = flight.menuBarWidget ? flight.menuBarWidget->coveredTop() : 0;
     view.clockMs = timeOfDayMs;
     view.startGatePending = flight.competitionMode && !flight.startGateOpened;
     view.regattaStart = flight.regattaStart;

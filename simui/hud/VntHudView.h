@@ -80,6 +80,7 @@ struct VntHudView
     bool debugMode = false;
     bool speedToFlyShown = false;
     double frameRate = 0; // frames/s
+    int coveredTop = 0;   // px at the top edge under the menu bar
     uint32_t clockMs = 0; // simulation time of day
     bool startGatePending = false, regattaStart = false;
     double gateSecondsLeft = 0; // s until the start gate opens

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace {
 
 struct Entry
@@ -52,6 +54,11 @@ int VntFlightMenuBar::screenWidth() const
 int VntFlightMenuBar::screenHeight() const
 {
     return flight ? flight->height : 0;
+}
+
+int VntFlightMenuBar::coveredTop() const
+{
+    return bar && bar->shown ? int(std::ceil(bar->height)) : 0;
 }
 
 bool VntFlightMenuBar::holdsMenuBar() const

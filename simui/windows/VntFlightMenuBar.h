@@ -19,6 +19,7 @@ public:
     // Up while the flight is paused or asks whether to quit.
     bool holdsMenuBar() const override;
     void menuKeyPress(int code) override;
+    int coveredTop() const override;
 
     VntFlightModule* flight = nullptr;
     VntMenuBar* bar = nullptr; // the widget, kept by the window

@@ -20,7 +20,8 @@ std::unique_ptr<VntFlightHud> VntInterfaceServices::createHud()
 BtkRefPtr<VntFlightWidget> VntInterfaceServices::createMenuBar(VntFlightModule* flight)
 {
     static const VntKeyboardMap unbound;
-    const VntKeyboardMap& keys = flight && flight->application ? flight->application->keyboardMap : unbound;
+    // The bindings the flight screen itself runs, so that an entry does what its key does.
+    const VntKeyboardMap& keys = flight ? flight->keyboardMap() : unbound;
     return BtkRefPtr<VntFlightWidget>(new VntFlightMenuBar(flight, keys));
 }
 

@@ -10,7 +10,7 @@ class VntInterfaceServices : public VntFlightServices, public VntUserInterface
 {
 public:
     std::unique_ptr<VntFlightHud> createHud() override;
-    // Entries carry the keys bound in the flight's application (unbound without one).
+    // Entries carry the keys of the flight screen's own bindings.
     BtkRefPtr<VntFlightWidget> createMenuBar(VntFlightModule* flight) override;
     // The selection menus of the aircraft, the padlock target and the waypoints.
     BtkRefPtr<VntFlightWidget> createWindow(VntFlightModule* flight, VntFlightWindowKind kind, int toggleKey) override;

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Resolved { std::string program, data, user; };
+struct Resolved { std::string program, data, user, passedOn; };
 
 // Runs the probe copied into <root>/<installBin> with HOME pointing into the fixture.
 Resolved runProbe(const TempDir& dir, const std::string& binFolder, const std::string& args)
@@ -32,6 +33,7 @@ Resolved runProbe(const TempDir& dir, const std::string& binFolder, const std::s
     std::getline(in, r.program);
     std::getline(in, r.data);
     std::getline(in, r.user);
+    std::getline(in, r.passedOn);
     return r;
 }
 
@@ -64,6 +66,48 @@ TEST(ApplicationPaths, NewUserFolderGetsItsSubFolders)
     EXPECT_EQ(r.user.rfind(dir.file("home"), 0), 0u) << r.user;
     for (const char* sub : {"IGC", "log", "aircraft", "scenery", "situation", "servers"})
         EXPECT_TRUE(fs::is_directory(r.user + "/" + sub)) << sub;
+}
+
+
+const char* const subFolders[] = {"IGC", "log", "aircraft", "scenery", "situation", "servers"};
+
+// A user folder that something else made first (a web view's cache, say) still gets every
+// missing sub-folder at the next start; what it holds stays.
+TEST(ApplicationPaths, ExistingUserFolderGetsItsMissingSubFolders)
+{
+    TempDir dir;
+    const std::string user = dir.file("home/.local/share/Ventora/Ventora Probe");
+    fs::create_directories(user + "/QtWebEngine");
+    fs::create_directories(user + "/IGC");
+    std::ofstream(user + "/IGC/kept.igc") << "A";
+    Resolved r = runProbe(dir, "install/bin", "");
+    ASSERT_EQ(r.user, user);
+    for (const char* sub : subFolders)
+        EXPECT_TRUE(fs::is_directory(user + "/" + sub)) << sub;
+    EXPECT_EQ(TempDir::read(user + "/IGC/kept.igc"), "A");
+
+    // A given folder that exists is completed the same way.
+    const std::string given = dir.file("given");
+    fs::create_directories(given);
+    runProbe(dir, "install/bin", "-userdir=" + given);
+    for (const char* sub : subFolders)
+        EXPECT_TRUE(fs::is_directory(given + "/" + sub)) << sub;
+}
+
+TEST(ApplicationPaths, OnlyGivenFoldersArePassedOn)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("install/data"));
+    struct Case { std::string args, passedOn; };
+    const Case cases[] = {
+        {"", ""},
+        {"-stn=a.stn", ""},
+        {"-userdir=/u -stn=a.stn", "-userdir=/u "},
+        {"-userdir=/old -datadir=/d -userdir=/u", "-datadir=/d -userdir=/u "},
+        {"-a file.txt -datadir=/d", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runProbe(dir, "install/bin", c.args).passedOn, c.passedOn) << c.args;
 }
 
 TEST(ApplicationPaths, CommandLineOverridesAndStopsAtFirstPlainArgument)

@@ -1,5 +1,6 @@
 #include "base/BtkFileUtils.h"
 
+#include "support/BtkLogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,20 @@ TEST(FileUtils, WriteFileAtomicRemovesStaleTemporariesAndKeepsTheMode)
     ASSERT_TRUE(Btk::copyFileAtomic(path, copy));
     EXPECT_EQ(TempDir::read(copy), "new");
     EXPECT_FALSE(Btk::copyFileAtomic(copy, copy));
+}
+
+TEST(FileUtils, MakeFolderMakesParentsAndNamesWhatIsInTheWay)
+{
+    TempDir dir;
+    BtkLogCapture log;
+    EXPECT_TRUE(Btk::makeFolder(dir.file("a/b/log")));
+    EXPECT_TRUE(Btk::makeFolder(dir.file("a/b/log"))); // already there
+    struct stat info{};
+    EXPECT_EQ(stat(dir.file("a/b/log").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    const std::string blocked = dir.write("file", "x") + "/log";
+    EXPECT_FALSE(Btk::makeFolder(blocked));
+    EXPECT_TRUE(log.contains("Cannot create folder " + blocked)) << log.text();
 }
 
 TEST(FileUtils, OutsideNamesAreReducedAndConfined)

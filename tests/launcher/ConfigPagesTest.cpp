@@ -412,6 +412,19 @@ TEST_F(SettingsPage, GraphicsAntialiasingAnisotropyAndCacheTables)
         EXPECT_EQ(control<QLabel>(page, "anis_label_")->isEnabled(), c.largest > 0);
         page.store(options);
         EXPECT_EQ(options.anisotropic_filter, c.back);
+        EXPECT_FALSE(options.anisotropicFilterChosen) << "shown, not chosen";
+    }
+    {
+        // A pick in the box, even of the entry already shown, is the user's choice.
+        fullAdapter(16);
+        ConfigGraphicsWidget page;
+        VntOptions options;
+        page.load(options);
+        auto* filter = control<QComboBox>(page, "anis_filter_");
+        emit filter->activated(filter->currentIndex());
+        page.store(options);
+        EXPECT_TRUE(options.anisotropicFilterChosen);
+        EXPECT_EQ(options.anisotropic_filter, 2.0);
     }
     const int bytes[] = {28000000, 56000000, 118000000, 246000000, 502000000, 1014000000};
     fullAdapter();

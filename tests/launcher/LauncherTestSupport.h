@@ -56,6 +56,34 @@ public:
     std::string data, user;
 };
 
+// The folders resolved as if the launcher had been started with "-datadir=" and "-userdir="
+// naming them, for as long as it lives; the program folder stays the test's.
+class GivenFolders
+{
+public:
+    GivenFolders() : words_{"vt_gui", "-datadir=" + Btk::dataDir, "-userdir=" + Btk::userDir} { resolve(); }
+    ~GivenFolders()
+    {
+        words_.resize(1); // the folders stay set, so nothing is looked up again
+        resolve();
+    }
+    GivenFolders(const GivenFolders&) = delete;
+    GivenFolders& operator=(const GivenFolders&) = delete;
+
+private:
+    void resolve()
+    {
+        const std::string program = Btk::programDir;
+        std::vector<char*> argv;
+        for (std::string& word : words_)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        initApplicationPaths(int(words_.size()), argv.data());
+        Btk::programDir = program;
+    }
+    std::vector<std::string> words_;
+};
+
 struct RecordedPrompt
 {
     LauncherPrompt::Kind kind;

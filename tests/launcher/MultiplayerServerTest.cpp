@@ -127,6 +127,22 @@ TEST_F(MpServer, EachNetworkModeStartsTheServerWithItsArgumentsAndWritesThePidFi
     EXPECT_TRUE(prompts.prompts.empty());
 }
 
+TEST_F(MpServer, GivenFoldersArePassedOnToTheServer)
+{
+    mp().setWebServer("http://127.0.0.1:9");
+    startPid = getpid();
+    form().auto_join_->setChecked(false);
+    form().network_mode_->setCurrentIndex(0);
+    GivenFolders given;
+    mp().startServer();
+    ASSERT_EQ(starts.size(), 1u);
+    const QStringList& arguments = starts[0].arguments;
+    ASSERT_GE(arguments.size(), 2);
+    EXPECT_EQ(arguments.mid(arguments.size() - 2),
+              (QStringList{QString::fromStdString("-datadir=" + Btk::dataDir),
+                           QString::fromStdString("-userdir=" + folders.user)}));
+}
+
 TEST_F(MpServer, FailedStartsShowTheirBoxAndWriteNoPidFile)
 {
     form().auto_join_->setChecked(false);

@@ -101,6 +101,16 @@ TEST_F(Launch, FlyNowWritesTheFileStartsTheSimulatorInTheProgramFolderAndEndsWit
     EXPECT_TRUE(std::filesystem::exists(options));
 }
 
+TEST_F(Launch, GivenFoldersArePassedOnToTheSimulator)
+{
+    addStandIn();
+    GivenFolders given;
+    EXPECT_EQ(pressAndRun(window->form()->flyButton), 0);
+    ASSERT_TRUE(waitForStandIn());
+    EXPECT_EQ(TempDir::read(bin() + "/args"),
+              "-stn=VUVozivori.stn\n-datadir=" + Btk::dataDir + "\n-userdir=" + folders.user + "\n");
+}
+
 TEST_F(Launch, ResumePassesResumeAndLeavesTheFileAlone)
 {
     addStandIn();

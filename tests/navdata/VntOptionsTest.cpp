@@ -226,6 +226,27 @@ TEST(Options, WriterLeavesOutEmptyConditionalLines)
     EXPECT_TRUE(hasLine(text, "vpos_service_salt    = pepper"));
 }
 
+// The filter is written only once the user chose one (read from the file, or set by the
+// settings page); the simulator leaves an unchosen one off on a software renderer.
+TEST(Options, AnisotropicFilterIsWrittenOnlyWhenChosen)
+{
+    VntOptions options;
+    EXPECT_FALSE(options.anisotropicFilterChosen);
+    EXPECT_FALSE(startsWithKey(options.toText(), "anisotropic_filter"));
+    TempDir dir;
+    VntOptions read;
+    ASSERT_TRUE(read.read(dir.write("options.dat", "fsaa = 2\n")));
+    EXPECT_FALSE(read.anisotropicFilterChosen);
+    EXPECT_DOUBLE_EQ(read.anisotropic_filter, 2.0);
+    ASSERT_TRUE(read.read(dir.write("options.dat", "anisotropic_filter = 4\n")));
+    EXPECT_TRUE(read.anisotropicFilterChosen);
+    EXPECT_DOUBLE_EQ(read.anisotropic_filter, 4.0);
+    EXPECT_TRUE(hasLine(read.toText(), "anisotropic_filter = 4"));
+    options.anisotropicFilterChosen = true;
+    options.anisotropic_filter = 1.0;
+    EXPECT_TRUE(hasLine(options.toText(), "anisotropic_filter = 1"));
+}
+
 // Every key of the written file, given a value other than its default, is read back and
 // written again exactly; the four keys the reader skips keep their defaults.
 TEST(Options, WriterToReaderRoundTripOfEveryField)

@@ -116,7 +116,7 @@ protected:
     bool endedByTheQuitPrompt() const
     {
         return !capture.launches.empty() && capture.launches[0].program == Btk::programDir + "/vt_gui" &&
-               capture.launches[0].arguments == std::vector<std::string>{"-a"};
+               capture.launches[0].arguments == folders.passedOn("-a");
     }
 
     SimFolders folders;
@@ -165,7 +165,9 @@ TEST_F(ProgramWindows, WithoutTheStartOptionHelpOpensOnlyOnTheHelpKey)
                              if (!flight.helpWindow)
                                  return true;
                              helpAtStart = flight.helpWindow->isShown();
-                             rootsAtStart = !flight.rootWidgets.empty();
+                             // The menu bar is the one root widget of a start without help.
+                             rootsAtStart = flight.rootWidgets.size() != 1 ||
+                                            flight.rootWidgets.front() != flight.menuBarWidget;
                              press(Qt::Key_Escape);
                              promptOnEsc = flight.quitPromptShown;
                              press(Qt::Key_N); // closes the prompt

@@ -69,3 +69,43 @@ TEST(VntServerProgram, KillFileSendsItsMessageAndEndsTheProgramCleanly)
     EXPECT_NE(log.find("Server Shutdown"), std::string::npos);
     enet_deinitialize();
 }
+
+// A session's end or a terminal's Ctrl-C stops the server as a 0-minute kill file does.
+TEST(VntServerProgram, QuitSignalsEndTheProgramAsAZeroMinuteKillFile)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir user;
+        user.write("servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
+                                               std::to_string(freeUdpPort()) + "\n");
+        user.write("servers/VTServer.pid", "1 0\n");
+        pid_t pid = spawnWithoutDisplay({std::string(VT_BINARY_DIR) + "/bin/vtserver", "-userdir=" + user.path(),
+                                         "-datadir=" + std::string(VT_BINARY_DIR) + "/data", "-stn=VTServer.stn"});
+        ASSERT_GT(pid, 0);
+        const std::string logPath = user.file("servers/vtserver.log");
+        bool running = false;
+        for (int i = 0; i < 600 && !running; ++i) { // at most about 60 s
+            running = TempDir::read(logPath).find("Starting main loop") != std::string::npos;
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (running)
+            kill(pid, signal);
+        int status = -1;
+        for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i) // 10 s
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool ended = waitpid(pid, &status, WNOHANG) != 0;
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(running) << TempDir::read(logPath);
+        ASSERT_TRUE(ended) << "still running 10 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(std::filesystem::exists(user.file("servers/VTServer.pid")));
+        const std::string log = TempDir::read(logPath);
+        EXPECT_NE(log.find("shutdown now, as on a 0-minute kill file"), std::string::npos) << log;
+        EXPECT_NE(log.find("Server Shutdown"), std::string::npos);
+    }
+}

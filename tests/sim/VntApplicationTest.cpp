@@ -3,6 +3,7 @@
 
 #include "base/BtkFileUtils.h"
 #include "base/BtkSimContext.h"
+#include "engine/GngGL.h"
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntFlightServices.h"
@@ -17,12 +18,14 @@
 #include "support/GlTestContext.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QThread>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -108,7 +111,7 @@ TEST_F(Application, ResumeReadsLastFlightWithoutCopyingAndStartsLauncherWithR)
     app.exitProcess();
     ASSERT_EQ(capture.launches.size(), 1u);
     EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
-    EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
+    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
 }
 
 TEST_F(Application, ScanStopsAtTheFirstWordWithoutDash)
@@ -321,7 +324,7 @@ TEST_F(Application, FailingStartStepShowsBoxStartsLauncherAndExitsWithZero)
         EXPECT_EQ(capture.boxes[0].caption, "Initialization failed");
         EXPECT_EQ(capture.boxes[0].text, std::string("Initialize ") + failure.boxWhat + " failed, " + hint(folders));
         ASSERT_EQ(capture.launches.size(), 1u) << failure.step;
-        EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-a"});
+        EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-a"));
         EXPECT_EQ(record.steps.back(), failure.step) << "nothing runs after the failing step";
         EXPECT_FALSE(record.activated) << "no screen becomes current";
         const std::string log = logText(folders);
@@ -379,6 +382,26 @@ TEST_F(Application, WinchCableLengthZeroTakesTheOption)
     }
 }
 
+// The tests draw with Mesa's software rasteriser: there an unchosen filter is turned off.
+TEST_F(Application, SoftwareRendererTurnsAnUnchosenAnisotropicFilterOff)
+{
+    struct Case
+    {
+        const char* options;
+        float level;
+        bool logged;
+    } cases[] = {{"", 1.0f, true}, {"anisotropic_filter = 4\n", 4.0f, false}, {"anisotropic_filter = 2\n", 2.0f, false}};
+    for (const Case& c : cases) {
+        SimFolders folders;
+        folders.options(std::string("fsaa = 0\n") + c.options);
+        ShellCapture capture;
+        FlightRecord record;
+        EXPECT_EQ(runRecorded(folders, record), 0) << c.options;
+        EXPECT_EQ(GngGL::anisotropyLevel(), c.level) << c.options;
+        EXPECT_EQ(has(logText(folders), "anisotropic filtering 1x (off)"), c.logged) << c.options;
+    }
+}
+
 TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
 {
     SimFolders folders;
@@ -392,7 +415,42 @@ TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
     EXPECT_TRUE(has(log, "Winch launch initialized"));
     EXPECT_TRUE(has(log, "Enter flight mode"));
     ASSERT_EQ(capture.launches.size(), 1u);
-    EXPECT_EQ(capture.launches[0].arguments, std::vector<std::string>{"-r"});
+    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
+}
+
+// ---- quit signals
+
+// A SIGTERM ends the flight as the quit key and y do. The launcher is started again unless
+// the signal came from the launcher itself: here the test is its own "launcher" when the
+// GUI program named is the test's executable.
+TEST_F(Application, QuitSignalEndsTheFlightAndStartsTheLauncherUnlessItSentIt)
+{
+    const std::string self = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    struct Case
+    {
+        std::string gui;
+        bool launched;
+    } cases[] = {{"vt_gui", true}, {self, false}};
+    for (const Case& c : cases) {
+        SimFolders folders;
+        ShellCapture capture;
+        FlightRecord record;
+        record.exitAfterRenders = -1;
+        record.onRender = [](int render) {
+            if (render == 1)
+                kill(getpid(), SIGTERM);
+        };
+        EXPECT_EQ(runRecorded(folders, record, {"-gui=" + c.gui}), 0) << c.gui;
+        ASSERT_EQ(capture.launches.size(), c.launched ? 1u : 0u) << c.gui;
+        if (c.launched) {
+            EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
+            EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-a"));
+        }
+        const std::string log = logText(folders);
+        EXPECT_TRUE(has(log, "vtsim: signal 15 from process " + std::to_string(getpid()))) << log;
+        EXPECT_EQ(has(log, "(the launcher)"), !c.launched) << c.gui;
+        EXPECT_TRUE(has(log, "vtsim: exit process"));
+    }
 }
 
 // ---- the quit prompt
@@ -451,10 +509,10 @@ TEST_F(Application, QuitPromptAnswersEndRestartOrCloseIt)
         ASSERT_FALSE(capture.launches.empty()) << c.what;
         const Launch& first = capture.launches[0];
         if (c.launch.empty()) {
-            EXPECT_EQ(first.arguments, std::vector<std::string>{"-a"}) << c.what << ": the test's own exit";
+            EXPECT_EQ(first.arguments, folders.passedOn("-a")) << c.what << ": the test's own exit";
         } else {
             EXPECT_EQ(first.program, Btk::programDir + "/" + c.launch[0]) << c.what;
-            EXPECT_EQ(first.arguments, std::vector<std::string>{c.launch[1]}) << c.what;
+            EXPECT_EQ(first.arguments, folders.passedOn(c.launch[1])) << c.what;
         }
         EXPECT_EQ(capture.launches.size(), 1u) << c.what;
     }

@@ -1,11 +1,13 @@
 #include "SimTestSupport.h"
 #include "XKeySender.h"
 
+#include "aircraft/IGCLib.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 #include "sim/VntSimulatorMain.h"
 #include "support/DemoUser.h"
+#include "support/RemoteUnpause.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -31,7 +34,7 @@ struct DemoFolders
     TempDir root;
     std::string data = std::string(VT_BINARY_DIR) + "/data";
     std::string user = root.path() + "/user";
-    DemoFolders() { copyDemoUser(user); }
+    explicit DemoFolders(const std::string& extraOptions = "") { copyDemoUser(user, {}, extraOptions); }
 };
 
 std::vector<std::string> demoArguments(const DemoFolders& folders)
@@ -182,6 +185,61 @@ TEST(Simulator, ProgramFliesTheDemoAndEndsWithCodeZeroOnQuitKeyAndY)
     const size_t placed = text.find("Set aircraft position: 47.0898, 10.1649, 500");
     EXPECT_NE(placed, std::string::npos);
     EXPECT_LT(placed, text.find("Enter flight mode"));
+}
+
+// A session manager's stop: the flight so far is saved as on a quit, at once.
+TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
+{
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    DemoFolders folders("use_remote_control = true\nremote_control_mode = UDP\nremote_control_port = " +
+                        std::to_string(port) + "\n");
+    QProcess vtsim;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0"); // as above
+    vtsim.setProcessEnvironment(environment);
+    vtsim.start(vtsimPath(), programArguments(folders, "-gui=none"));
+    ASSERT_TRUE(vtsim.waitForStarted());
+    const std::string log = folders.user + "/vtsim.log";
+    const std::string flightLog = folders.user + "/log/flight.log";
+    const bool flying = waitForLog(log, "Enter flight mode", 120);
+    // The demo flight starts paused: the remote control's word lets it go.
+    constexpr long records = 40; // 20 s of flight, a record every 0.5 s
+    RemoteUnpause unpause(port, flightLog);
+    bool flown = false;
+    for (int i = 0; flying && !flown && i < 2400; ++i) {
+        flown = unpause.poll() >= records * 52;
+        if (!flown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    if (flying && flown)
+        kill(pid_t(vtsim.processId()), SIGTERM);
+    const bool finished = vtsim.waitForFinished(10000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (!finished)
+        vtsim.kill();
+    ASSERT_TRUE(flying) << TempDir::read(log);
+    ASSERT_TRUE(flown) << "the flight log did not grow: " << fileSize(flightLog);
+    ASSERT_TRUE(finished) << "still running 10 s after SIGTERM";
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(vtsim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vtsim.exitCode(), 0);
+    const std::string text = TempDir::read(log);
+    EXPECT_TRUE(has(text, "vtsim: signal 15 from process " + std::to_string(getpid()) + ": quit")) << text;
+    EXPECT_TRUE(has(text, "vtsim: exit process"));
+    EXPECT_TRUE(has(text, "No GUI module selected, quitting"));
+
+    // The IGC file is whole: it reads back, ends with its line end and holds a fix for every
+    // 4 s of the logged flight.
+    const std::string igcPath = folders.user + "/log/lastflight.igc";
+    const std::string igcText = TempDir::read(igcPath);
+    ASSERT_FALSE(igcText.empty());
+    EXPECT_EQ(igcText.back(), '\n');
+    IGCLib igc;
+    ASSERT_TRUE(igc.readFile(igcPath));
+    const long logged = fileSize(flightLog) / 52;
+    EXPECT_GE(long(igc.fixes.size()), logged / 8 - 1) << logged << " records";
 }
 
 } // namespace

@@ -16,8 +16,8 @@ using DemoOptionEdits = std::vector<std::pair<std::string, std::string>>;
 
 // Copies the demo user folder to `user` and rewrites its options: each edit replaces a text
 // the demo options hold (a missing one fails the test), and `extra` lines are appended.
-// Every run shows no help at start-up (it would take the quit key) and filters textures
-// without anisotropy: Mesa's software rasteriser spends seconds a frame on even 2x.
+// Every run shows no help at start-up (it would take the quit key). The anisotropic filter
+// is left unchosen: on Mesa's software rasteriser the simulator then turns it off itself.
 inline void copyDemoUser(const std::string& user, DemoOptionEdits edits = {}, const std::string& extra = "")
 {
     std::filesystem::copy(std::string(VT_BINARY_DIR) + "/demo-user", user, std::filesystem::copy_options::recursive);
@@ -29,6 +29,6 @@ inline void copyDemoUser(const std::string& user, DemoOptionEdits edits = {}, co
         if (at != std::string::npos)
             options.replace(at, from.size(), to);
     }
-    options += "anisotropic_filter = 1\n" + extra;
+    options += extra;
     std::ofstream(user + "/options.dat", std::ios::trunc) << options;
 }
