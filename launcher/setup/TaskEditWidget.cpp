@@ -49,7 +49,7 @@ void TaskEditWidget::dropAt(const QMimeData* data, const QPoint& pos)
 {
     const int src = draggedRow(data);
     const int dst = dropRow(pos);
-    qCDebug(taskEditLog) << "drop item " << src << " on " << dst;
+    qCDebug(taskEditLog, "drop item %d on %d", src, dst);
     emit moveTP(src, dst);
 }
 
