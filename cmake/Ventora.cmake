@@ -84,10 +84,12 @@ if(VT_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     bash ${CMAKE_SOURCE_DIR}/tools/pch-launcher.sh ${CMAKE_SOURCE_DIR} ${VT_PCH_LAUNCHER})
 endif()
 
-# vt_add_test(label name SOURCES ... DEPS ... [GL]): a GoogleTest executable registered
-# with CTest under the library's label. GL tests run inside a virtual X display.
+# vt_add_test(label name SOURCES ... DEPS ... [GL] [OWN_DISPLAY]): a GoogleTest executable
+# registered with CTest under the library's label. GL tests run inside a virtual X display;
+# with OWN_DISPLAY in one of their own, for tests whose mouse drags find their drop target
+# by the display's window stacking, where a window of a test beside them could lie on top.
 function(vt_add_test label name)
-  cmake_parse_arguments(ARG "GL" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;OWN_DISPLAY" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main vt_warnings)
@@ -113,6 +115,9 @@ function(vt_add_test label name)
   endif()
   add_test(NAME ${name} COMMAND ${cmd} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_OWN_DISPLAY)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT VT_OWN_DISPLAY=1)
+  endif()
 endfunction()
 
 # vt_add_bench(name SOURCES ... DEPS ...): a Google Benchmark executable in bench/.

@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
-# Runs a GL test on Mesa's software renderer, inside a virtual X display when none is set.
+# Runs a GL test on Mesa's software renderer, inside a virtual X display when none is set
+# (or, with VT_OWN_DISPLAY set, in one of its own).
 export LIBGL_ALWAYS_SOFTWARE=1
 # The software rasteriser draws on the test's own thread: the tests run side by side already.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export QT_QPA_PLATFORM=xcb
+if [ -n "${VT_OWN_DISPLAY:-}" ]; then
+  # A server of the test's own; it picks a free display number itself, so servers started
+  # at the same moment never collide.
+  ready=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null' EXIT
+  for _ in $(seq 600); do
+    [ -s "$ready" ] || ! kill -0 "$xvfb" 2>/dev/null && break
+    sleep 0.05
+  done
+  display=$(head -n 1 "$ready")
+  rm -f "$ready"
+  [ -n "$display" ] || { echo "run-gl.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$display
+  unset VT_OWN_DISPLAY
+  "$0" "$@"
+  exit $?
+fi
 if [ -z "$DISPLAY" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi

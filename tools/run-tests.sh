@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Runs every test of a build folder (default: build) inside one virtual X display with
-# Mesa's software renderer. Extra arguments go to ctest (for example -L engine).
+# Mesa's software renderer. Extra arguments go to ctest (for example -L engine); --repeat N
+# runs each chosen test up to N times, stopping at its first failure.
 set -euo pipefail
 build=${1:-build}
 shift || true
 repo=$(cd "$(dirname "$0")/.." && pwd)
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --repeat) args+=(--repeat "until-fail:${2:?--repeat needs a count}"); shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+set -- ${args[@]+"${args[@]}"}
 # Sanitizer builds: leaks inside the system's GL and font libraries are theirs, not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/.ci/lsan.supp:print_suppressions=0}

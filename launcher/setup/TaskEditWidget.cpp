@@ -1,13 +1,19 @@
 #include "launcher/setup/TaskEditWidget.h"
 
+#include <QCursor>
 #include <QDataStream>
-#include <QDebug>
+#include <QDrag>
 #include <QDropEvent>
+#include <QLoggingCategory>
 #include <QMimeData>
+
+#include <algorithm>
 
 namespace {
 const char* const itemModelFormat = "application/x-qabstractitemmodeldatalist";
-}
+// The drop's debug line stays quiet unless QT_LOGGING_RULES="ventora.taskedit.debug=true".
+Q_LOGGING_CATEGORY(taskEditLog, "ventora.taskedit", QtInfoMsg)
+} // namespace
 
 TaskEditWidget::TaskEditWidget(QWidget* parent) : QTreeWidget(parent)
 {
@@ -43,7 +49,7 @@ void TaskEditWidget::dropAt(const QMimeData* data, const QPoint& pos)
 {
     const int src = draggedRow(data);
     const int dst = dropRow(pos);
-    qDebug() << "drop item " << src << " on " << dst;
+    qCDebug(taskEditLog, "drop item %d on %d", src, dst);
     emit moveTP(src, dst);
 }
 
@@ -72,8 +78,31 @@ void TaskEditWidget::dropEvent(QDropEvent* event)
         return;
     }
     dropAt(event->mimeData(), event->pos());
-    // A copy action keeps the view from removing the dragged rows after the drop; the
-    // panel has already rebuilt them in their new order.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    event->acceptProposedAction();
+}
+
+void TaskEditWidget::startDrag(Qt::DropActions)
+{
+    QList<QTreeWidgetItem*> rows = selectedItems();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const QTreeWidgetItem* row) { return !(row->flags() & Qt::ItemIsDragEnabled); }),
+               rows.end());
+    if (rows.isEmpty())
+        return;
+    QModelIndexList indexes;
+    for (QTreeWidgetItem* row : rows)
+        for (int column = 0; column < columnCount(); ++column)
+            indexes << indexFromItem(row, column);
+    QMimeData* data = model()->mimeData(indexes);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect rect = visualItemRect(rows.first());
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    // The base view removes the selected rows when the drag ends as a move, and a move is
+    // all an internal drag can end as, also when another program took the drop. Rows change
+    // only through the panel's moveTP, so what the drag returns is no business of the tree.
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
 }

@@ -39,15 +39,17 @@ void VntWindow::show()
 
 void VntWindow::hide()
 {
-    fadeTarget = 0;
-    fadeRate = (0 - opacity) * 2;
-    animationTimer.start();
+    fadeTo(0, 0.5);
 }
 
 void VntWindow::fadeTo(float target, double durationS)
 {
     if (target > 0)
         shown = true;
+    else if (opacity < 1e-5f)
+        // Nothing to fade out (shown since the last frame, never drawn): no fade would
+        // ever end it, and an invisible window would go on taking the keys.
+        shown = false;
     fadeTarget = target;
     fadeRate = float((target - opacity) / durationS);
     animationTimer.start();

@@ -124,13 +124,16 @@ TEST_F(TrackingAircraftTest, FixesOffTheEarthAreDropped)
 }
 
 // The tracking client's thread feeds fixes while the simulation steps; run under
-// ThreadSanitizer.
+// ThreadSanitizer. The feeder starts once the simulation has stepped, so the two overlap,
+// and the last step comes after the join: only a step that sees the fixes places the cursor.
 TEST_F(TrackingAircraftTest, FeederThreadAndSimulationShareTheFixes)
 {
     aircraft.subdivisions = 5;
     aircraft.replayTime = track.time(2);
-    std::atomic<bool> done{false};
+    std::atomic<bool> stepped{false}, done{false};
     std::thread feeder([&] {
+        while (!stepped)
+            std::this_thread::yield();
         for (int k = 0; k < 400; ++k) {
             BtkScopedLock hold(aircraft.fixLock);
             if (aircraft.getLastFixTime() < track.time(k))
@@ -138,12 +141,12 @@ TEST_F(TrackingAircraftTest, FeederThreadAndSimulationShareTheFixes)
         }
         done = true;
     });
-    int steps = 0;
-    while (!done || steps < 200) {
+    while (!done) {
         aircraft.update(0.02, &flight);
-        ++steps;
+        stepped = true;
     }
     feeder.join();
+    aircraft.update(0.02, &flight);
     BtkScopedLock hold(aircraft.fixLock);
     EXPECT_EQ(aircraft.rawFixes.size(), 400u);
     EXPECT_EQ(aircraft.trackFixes.size(), 5u * 397u);

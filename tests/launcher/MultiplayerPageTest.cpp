@@ -108,6 +108,20 @@ public:
     }
     QTreeWidget& list() const { return *page->form()->server_list_; }
     std::string logText() const { return TempDir::read(log); }
+    // The scan waits a tenth of a second for answers, as the page's rule says; on a busy
+    // machine the responder's thread may get no core that soon, and as a pilot would, the
+    // test refreshes again, until the list holds `rows` rows (10 s at most). The stand-in
+    // web service answers each refresh with `webBody` when one is given.
+    void refreshUntil(int rows, const char* webBody = nullptr)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            if (webBody)
+                web.reply(webBody);
+            page->refreshServerList();
+        } while (list().topLevelItemCount() < rows && clock.elapsed() < 10000);
+    }
 
     LauncherFolders folders;
     std::string log;
@@ -166,7 +180,7 @@ TEST_F(MpPage, AnEmptyListWarnsAndAFailedRequestKeepsTheLocalRows)
     ScanResponder responder({scanAnswer(reply)});
     MultiplayerWidget::setScanTarget("127.0.0.1", responder.port);
     page->setWebServer("http://127.0.0.1:9");
-    page->refreshServerList();
+    refreshUntil(1);
     ASSERT_EQ(list().topLevelItemCount(), 1);
     EXPECT_EQ(list().topLevelItem(0)->text(0), "Club");
     EXPECT_NE(logText().find("Get server list (http://127.0.0.1:9/a/multiplayer/serverListPlain) failed: "),
@@ -184,11 +198,11 @@ TEST_F(MpPage, ScanAnswersBecomeGreenLocalRowsUnderTheSendersAddress)
     std::vector<uint8_t> noScenery(cut.begin(), cut.begin() + 21); // within the scenery text
     ScanResponder responder({scanAnswer(club), cut, noScenery, scanAnswer(far)});
     MultiplayerWidget::setScanTarget("127.0.0.1", responder.port);
-    web.reply("");
-    page->refreshServerList();
+    refreshUntil(2, "");
 
-    ASSERT_EQ(responder.requests().size(), 1u);
-    EXPECT_EQ(responder.requests()[0], std::vector<uint8_t>{VntNet::SERVER_SCAN});
+    ASSERT_FALSE(responder.requests().empty());
+    for (const std::vector<uint8_t>& request : responder.requests())
+        EXPECT_EQ(request, std::vector<uint8_t>{VntNet::SERVER_SCAN});
     ASSERT_EQ(list().topLevelItemCount(), 2);
     EXPECT_EQ(rowTexts(list().topLevelItem(0)),
               (QStringList{"Club Server", "demo", "2/8", "-", "127.0.0.1", "16110", "Local"}));
@@ -205,8 +219,7 @@ TEST_F(MpPage, SelectingARowFillsTheJoinFieldsAndTheInfoPageOpensTheEncodedId)
     VntNetScanReply club{"Club", "10.9.8.7", "demo", 16111, 2, 8, 0};
     ScanResponder responder({scanAnswer(club)});
     MultiplayerWidget::setScanTarget("127.0.0.1", responder.port);
-    web.reply("7/../x?y#z:#:Alps Cup:#:192.0.2.10:#:16110:#:Alps:#:3:#:8");
-    page->refreshServerList();
+    refreshUntil(2, "7/../x?y#z:#:Alps Cup:#:192.0.2.10:#:16110:#:Alps:#:3:#:8");
     ASSERT_EQ(list().topLevelItemCount(), 2);
     Ui::MultiplayerWidget& form = *page->form();
 
@@ -298,11 +311,11 @@ TEST_F(MpPage, SavedPicturesOfTheJoinAndHostPages)
     VntNetScanReply club{"Valley Club", "10.9.8.7", "demo", 16110, 2, 8, 45};
     ScanResponder responder({scanAnswer(club)});
     MultiplayerWidget::setScanTarget("127.0.0.1", responder.port);
-    web.reply("7:#:Alps Cup:#:192.0.2.10:#:16110:#:Alps:#:3:#:8:#:x:#:123.9\n"
-              "8:#:Evening Ridge Run:#:198.51.100.3:#:16112:#:Demo:#:11:#:16");
     page->resize(900, 560);
     page->setNickname("Ace");
-    page->refreshServerList();
+    refreshUntil(3, "7:#:Alps Cup:#:192.0.2.10:#:16110:#:Alps:#:3:#:8:#:x:#:123.9\n"
+                    "8:#:Evening Ridge Run:#:198.51.100.3:#:16112:#:Demo:#:11:#:16");
+    ASSERT_EQ(list().topLevelItemCount(), 3);
     list().topLevelItem(1)->setSelected(true);
     page->show();
     for (int c = 0; c < 7; ++c)

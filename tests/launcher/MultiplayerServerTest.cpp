@@ -2,6 +2,7 @@
 // pid and kill files as the page reads them, the auto-join, and the real vtserver started,
 // joined and stopped on 127.0.0.1.
 #include "ScriptedMpServer.h"
+#include "net/UdpTestSupport.h"
 #include "SituationFileFixture.h"
 
 #include "net/protocol/VntNetSession.h"
@@ -304,19 +305,26 @@ TEST_F(MpServer, TheRealServerStartsIsJoinedAndStopsThroughItsFiles)
     const qint64 pid = mp().serverPid;
     ASSERT_GT(pid, 0);
     EXPECT_EQ(form().server_status_->text(), QString("Server is running (PID=%1)").arg(pid));
-    // The status timer joins within a second; the login waits for the server.
-    for (int i = 0; i < 300 && !window->mpConnected; ++i)
-        QTest::qWait(100);
-    EXPECT_TRUE(window->mpConnected) << TempDir::read(user + "/servers/VTServer.log");
+    ASSERT_TRUE(mp().autoJoinPending);
+    // The login gives the server 5 s to answer, from the status update a second after the
+    // start; a sanitizer build of the server on a busy machine may need longer to listen.
+    // The join waits for that here, so what is tested is the join, not the machine.
+    mp().autoJoinPending = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return udpPortTaken(bound.port); }, 60000))
+        << TempDir::read(user + "/servers/VTServer.log");
+    mp().autoJoinPending = true;
+    // The status timer joins within a second.
+    const bool joined = QTest::qWaitFor([&] { return window->mpConnected || !prompts.prompts.empty(); }, 30000);
+    QString said;
+    for (const RecordedPrompt& prompt : prompts.prompts)
+        said += prompt.title + ": " + prompt.text + "\n";
+    EXPECT_TRUE(joined && window->mpConnected) << said.toStdString() << TempDir::read(user + "/servers/VTServer.log");
     EXPECT_GE(window->mpPlayerId, 0);
-    EXPECT_TRUE(prompts.prompts.empty());
+    EXPECT_TRUE(prompts.prompts.empty()) << said.toStdString();
     // The logout comes on a fresh connection, which proves the slot's machine first.
     window->disconnectMP();
-    bool loggedOut = false;
-    for (int i = 0; i < 100 && !loggedOut; ++i) {
-        QTest::qWait(100);
-        loggedOut = TempDir::read(user + "/servers/VTServer.log").find(" logged out") != std::string::npos;
-    }
+    const bool loggedOut = QTest::qWaitFor(
+        [&] { return TempDir::read(user + "/servers/VTServer.log").find(" logged out") != std::string::npos; }, 10000);
     EXPECT_TRUE(loggedOut) << TempDir::read(user + "/servers/VTServer.log");
 
     form().start_stop_button_->click();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -244,29 +246,38 @@ TEST(TaskEditor, DropsMoveThePointAfterTheRowBeneath)
     EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "1", "4", "3"}));
 }
 
-// A real drag with the mouse: pressed on `from`, released at `to` (viewport coordinates).
-// The drag runs its own event loop, which takes the window's mouse events: the moves and
-// the release arrive from timers, which die with `context` should no drag start.
-void dragWithMouse(QTreeWidget* tree, QPoint from, QPoint to)
+// A real drag with the mouse: pressed on `from`, then moved through `path` and released
+// at its last point (viewport coordinates, may lie outside the window), a step every
+// 50 ms; before a step, `ready` must hold (checked every 20 ms). The drag runs its own
+// event loop, which takes the window's mouse events: the moves and the release arrive from
+// timers, which die with `context` should no drag start.
+void dragWithMouse(QTreeWidget* tree, QPoint from, std::vector<QPoint> path,
+                   std::function<bool(size_t step)> ready = nullptr)
 {
     QObject context;
     QWidget* viewport = tree->viewport();
     QWindow* window = tree->window()->windowHandle();
-    const QPoint end = viewport->mapTo(tree->window(), to);
-    QTimer::singleShot(50, &context, [=, &context] {
-        QTest::mouseMove(window, end - QPoint(0, 2));
-        QTimer::singleShot(50, &context, [=, &context] {
-            QTest::mouseMove(window, end);
-            QTimer::singleShot(50, &context, [=] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end); });
-        });
-    });
+    std::function<void(size_t)> step = [&, window](size_t i) {
+        if (ready && !ready(i)) {
+            QTimer::singleShot(20, &context, [&step, i] { step(i); });
+            return;
+        }
+        const QPoint at = viewport->mapTo(tree->window(), path[i]);
+        if (i + 1 < path.size()) {
+            QTest::mouseMove(window, at);
+            QTimer::singleShot(50, &context, [&step, i] { step(i + 1); });
+        } else {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        }
+    };
+    QTimer::singleShot(50, &context, [&step] { step(0); });
     QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &press);
     // The first move makes the view ready to drag, the second starts the drag and returns
     // when it ends.
-    for (int step = 1; step <= 2; ++step) {
-        const QPoint away = from + QPoint(0, step * 2 * QApplication::startDragDistance());
+    for (int i = 1; i <= 2; ++i) {
+        const QPoint away = from + QPoint(0, i * 2 * QApplication::startDragDistance());
         QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &move);
@@ -280,10 +291,43 @@ TEST(TaskEditor, DraggingARowBelowTheLastMovesItToTheEnd)
     TaskEditWidget* tree = p.tree();
     const QRect first = tree->visualItemRect(tree->topLevelItem(0));
     const QRect last = tree->visualItemRect(tree->topLevelItem(3));
-    dragWithMouse(tree, first.center(), QPoint(last.center().x(), last.bottom() + 30));
+    const QPoint end(last.center().x(), last.bottom() + 30);
+    dragWithMouse(tree, first.center(), {end - QPoint(0, 2), end});
     EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "3", "4", "1"}));
     ASSERT_EQ(tree->topLevelItemCount(), 4); // the view removed no row after the drop
     EXPECT_EQ(tree->topLevelItem(3)->text(1), "1");
+}
+
+// A row dragged over the tree and dropped on another program's window, which takes it as a
+// move: the point and its row stay where they were.
+TEST(TaskEditor, ARowDroppedOnAnotherProgramStaysInTheTask)
+{
+    Panel p;
+    p.dialog.move(0, 0);
+    showActive(p.dialog);
+    TaskEditWidget* tree = p.tree();
+    const QRect frame = p.dialog.frameGeometry();
+    const QRect other(frame.right() + 40, frame.top() + 40, 200, 200);
+    QProcess probe;
+    probe.start(DROP_TARGET_PROBE, {QString::number(other.x()), QString::number(other.y()),
+                                    QString::number(other.width()), QString::number(other.height())});
+    QString said;
+    auto heard = [&](const char* line) {
+        said += QString::fromLatin1(probe.readAllStandardOutput());
+        return said.contains(line);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard("ready"); }, 30000)) << said.toStdString();
+
+    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    const QPoint onThird = tree->visualItemRect(tree->topLevelItem(2)).center();
+    const QPoint inOther = tree->viewport()->mapFromGlobal(other.center());
+    // The release waits until the other program has seen the drag over its window.
+    dragWithMouse(tree, first.center(), {onThird, inOther, inOther + QPoint(0, 4), inOther + QPoint(0, 8)},
+                  [&](size_t step) { return step < 3 || heard("over"); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard("dropped"); }, 30000)) << said.toStdString();
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
+    probe.waitForFinished(10000);
 }
 
 TEST(TaskEditor, AddInsertEditAndRemove)

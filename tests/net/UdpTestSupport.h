@@ -56,3 +56,14 @@ inline bool sendUdp(int port, const std::string& bytes)
     close(fd);
     return sent == static_cast<ssize_t>(bytes.size());
 }
+
+// True when some socket holds the UDP port on 127.0.0.1 (or on every address): a server
+// started on it is listening.
+inline bool udpPortTaken(int port)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = loopbackAddress(port);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    close(fd);
+    return taken;
+}

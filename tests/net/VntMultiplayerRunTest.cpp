@@ -2,7 +2,6 @@
 // the vtsim program joined with the id its machine's login got, and a scripted player
 // flying the trainer 200 m ahead of it at 10 Hz, chatting, shown by the simulator's remote
 // control in a screenshot ("multiplayer-remote-glider.png" in the build folder) and logging out.
-#include "../sim/XKeySender.h"
 #include "UdpTestSupport.h"
 
 #include "base/BtkMachineId.h"
@@ -22,10 +21,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -55,18 +54,6 @@ std::vector<uint16_t> freeUdpPorts(size_t count)
     for (ENetSocket socket : sockets)
         enet_socket_destroy(socket);
     return ports;
-}
-
-// True when someone holds the UDP port on 127.0.0.1.
-bool udpPortTaken(uint16_t port)
-{
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = port;
-    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    const bool taken = enet_socket_bind(socket, &address) != 0;
-    enet_socket_destroy(socket);
-    return taken;
 }
 
 // The simulator's screenshot once its file is complete (a JPEG ends with its end-of-image
@@ -230,8 +217,7 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         new QCoreApplication(argc, argv);
     }
     ASSERT_EQ(enet_initialize(), 0);
-    XKeySender keys;
-    ASSERT_TRUE(keys.connected()) << "needs the test's X display";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the simulator needs the test's X display";
     const std::string bin = std::string(VT_BINARY_DIR) + "/bin/";
     const std::string data = std::string(VT_BINARY_DIR) + "/data";
     TempDir root;
@@ -263,8 +249,10 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     // The launcher's part: log in with this machine's id, keep the player id, leave.
     int simId = -1;
     {
+        // The server listens once it has read its scenery: within half a minute.
         Player launcher;
-        for (int i = 0; i < 100 && !launcher.connect(port); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!launcher.connect(port) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         simId = launcher.login(Btk::machineId(), "me");
         launcher.disconnect();
@@ -312,11 +300,12 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         }
         return false;
     };
-    ASSERT_TRUE(bob.until([&] { return newestSimState(0); }, 240000)) << readFile(simLog);
+    // Start-up loads the scenery and the models: a minute at most on a busy machine.
+    ASSERT_TRUE(bob.until([&] { return newestSimState(0); }, 90000)) << readFile(simLog);
     EXPECT_TRUE(has(readFile(simLog), "Connection OK, player ID = " + std::to_string(simId)));
 
-    // 10 Hz, 200 m ahead of the simulator's glider.
-    // The longest wait (s) for a new state of the simulator while flying: a stalled frame.
+    // 10 Hz, 200 m ahead of the simulator's glider. The longest wait (s) for a new state of
+    // the simulator while flying goes with every failure: it tells a slow simulator.
     double longestStall = 0;
     double lastStateTime = simState.time;
     auto lastStateAt = std::chrono::steady_clock::now();
@@ -377,11 +366,9 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
 
     // The simulator's view of the remote glider by remote control: its second aircraft in
     // the spot view, then a screenshot. The words go out once the listener holds its port,
-    // the glider has joined and the simulator's states come in (a frame of the software
-    // renderer under the sanitizer can take minutes on a busy machine, and the glider it
-    // shows then stands where old times put it); the picture is polled for. It is taken
-    // once the chat window, which the joining and bob's line opened over the small view,
-    // has faded out: 20 s of the wall clock after its last line.
+    // the glider has joined and the simulator's states come in; the picture is polled for.
+    // It is taken once the chat window, which the joining and bob's line opened over the
+    // small view, has faded out: 20 s of the wall clock after its last line.
     ASSERT_TRUE(udpPortTaken(remotePort)) << "the remote-control listener";
     EXPECT_FALSE(has(readFile(simLog), "bind() failed")) << readFile(simLog);
     const std::string shot = root.path() + "/Documents/Ventora/screenshots/screenshot000.jpg";
@@ -398,11 +385,10 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     QImage picture;
     int viewedAt = -1;
     bool asked = false;
-    fly(300.0, bob.received.size(), [&](int i) {
+    fly(90.0, bob.received.size(), [&](int i) {
         const bool running = live();
         if (viewedAt < 0 && running && has(readFile(simLog), "Player bob joined")) {
-            // looking along its heading from behind and a little above, whatever a slow
-            // frame did to the camera
+            // looking along its heading from behind and a little above
             const long heading = std::lround(simState.heading * 180 / M_PI);
             sendUdp(remotePort, "AC 2\nVIEW 1\nPANH " + std::to_string(heading) + "\nPANV -5\n");
             viewedAt = i;
@@ -417,55 +403,25 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         picture = completeScreenshot(shot);
         return !picture.isNull();
     });
-    if (picture.isNull() && longestStall >= 20) {
-        std::cout << "The simulator stalled for " << longestStall << " s and took no picture\n";
-    } else {
-        ASSERT_FALSE(picture.isNull()) << readFile(simLog);
-    }
-    if (!picture.isNull()) {
-        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/multiplayer-remote-glider.png")));
-    }
+    ASSERT_FALSE(picture.isNull()) << "longest wait for a state " << longestStall << " s\n" << readFile(simLog);
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/multiplayer-remote-glider.png")));
     // The spot view holds the viewed glider in the middle of the picture: its white wings
     // and fuselage cross the middle band, where the sky and the fields have next to none.
-    // After a stalled frame the remote glider's dead reckoning and the camera have run over
-    // minutes at once, and that picture is kept but not judged.
     const int w = picture.width(), h = picture.height();
-    if (longestStall < 20 && !picture.isNull()) {
-        const int white = whitePixels(picture, QRect(w / 4, h * 2 / 5, w / 2, h / 5));
-        std::cout << "White pixels in the middle band: " << white << "\n";
-        EXPECT_GT(white, 300); // 590 to 1410 seen, with the wings more or less edge-on
-    } else {
-        std::cout << "The simulator stalled for " << longestStall << " s: its picture is not judged\n";
-    }
+    EXPECT_GT(whitePixels(picture, QRect(w / 4, h * 2 / 5, w / 2, h / 5)), 300)
+        << "longest wait for a state " << longestStall << " s"; // 590 to 2840 seen
 
     // Bob leaves; the simulator drops his aircraft.
     VntNetMessage logout;
     writePlayerMessage(logout, VntNet::LOGOUT, uint8_t(bobId));
     bob.send(logout, true);
-    // A software-rendered frame under the sanitizer can stall for minutes: wait it out.
-    bob.until([&] { return has(readFile(simLog), "AIRCRAFT_DISCONNECT: bob"); }, 360000);
-    EXPECT_TRUE(has(readFile(simLog), "AIRCRAFT_DISCONNECT: bob")) << readFile(simLog);
+    EXPECT_TRUE(bob.until([&] { return has(readFile(simLog), "AIRCRAFT_DISCONNECT: bob"); }, 30000))
+        << readFile(simLog);
 
-    // The simulator's exit sends its own logout.
-    bool found = false;
-    for (int i = 0; !found && i < 50; ++i) {
-        found = keys.findWindow("Ventora", long(programs.sim.processId()));
-        if (!found)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(found);
-    // The chat window showing bob's lines takes an Esc of its own, and keys sent during a
-    // stalled frame all land at once: quit again while the program's window is still there.
-    bool finished = false;
-    for (int i = 0; i < 24 && !finished; ++i) {
-        if (i > 0 && !keys.findWindow("Ventora", long(programs.sim.processId())))
-            break;
-        keys.sendKey("Escape");
-        keys.sendKey("y");
-        finished = programs.sim.waitForFinished(20000);
-    }
-    finished = finished || programs.sim.waitForFinished(60000);
-    EXPECT_TRUE(finished) << readFile(simLog);
+    // The simulator's exit sends its own logout. The remote control's QUIT ends the flight
+    // as Esc then y do (the keys have tests of their own).
+    sendUdp(remotePort, "QUIT\n");
+    EXPECT_TRUE(programs.sim.waitForFinished(30000)) << readFile(simLog);
     EXPECT_EQ(programs.sim.exitCode(), 0);
     const std::string serverLog = readFile(user + "/servers/vtserver.log");
     EXPECT_TRUE(has(serverLog, "Player " + std::to_string(simId) + " (me) logged out")) << serverLog;

@@ -48,16 +48,6 @@ int freeUdpPort()
     return port;
 }
 
-// True when the UDP port on 127.0.0.1 is taken by someone else.
-bool udpPortTaken(int port)
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address = loopbackAddress(port);
-    bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
-    close(fd);
-    return taken;
-}
-
 // The build's demo user folder with sound, binary telemetry to the port and the UDP remote
 // control on its port switched on.
 struct DemoFlight

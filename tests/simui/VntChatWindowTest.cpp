@@ -220,6 +220,18 @@ TEST_F(ChatWindowTest, EscHidesAndLeavesTheHoldsTypingEngaged)
     EXPECT_FALSE(chat->isShown());
 }
 
+// A line that comes in just before Esc, with no frame between them (a slow frame), leaves
+// the window hidden: the next Esc goes on to the flight, where it asks to quit.
+TEST_F(ChatWindowTest, EscBeforeANewLinesFirstFrameLeavesTheWindowHidden)
+{
+    chat->addMessage("<bob>", "bye");
+    EXPECT_TRUE(chat->keyPress(0, 0, VntWidgetKey::escape, "\x1b"));
+    frame(0.5);
+    frame(20);
+    EXPECT_FALSE(chat->isShown());
+    EXPECT_FALSE(chat->keyPress(0, 0, VntWidgetKey::escape, "\x1b"));
+}
+
 TEST_F(ChatWindowTest, WithoutTheOptionTypingLeavesTheAutopilotAlone)
 {
     flyWithAutopilot();

@@ -507,19 +507,24 @@ TEST_F(MapScreenTest, TrackedAircraftDrawsAndForcesTurnPointsWhileItsFixesArrive
     }
     tracked->task = &task;
     tracked->replayTime = 43200;
-    std::atomic<bool> done{false};
-    // As the tracking thread does: each fix appended under the aircraft's lock.
+    // As the tracking thread does: each fix appended under the aircraft's lock. It starts
+    // once the map has drawn, and the map draws until it is done, so the two overlap
+    // whichever thread gets a core first.
+    std::atomic<bool> drawn{false}, fed{false};
     std::thread feeder([&] {
-        for (int i = 0; i < 4000 && !done; ++i) {
+        while (!drawn)
+            std::this_thread::yield();
+        for (int i = 0; i < 400; ++i) {
             BtkScopedLock lock(tracked->fixLock);
             tracked->addFix(45 + i * 1e-5, 10, 1000, 43000 + i);
         }
+        fed = true;
     });
-    for (int frame = 0; frame < 40; ++frame) {
+    for (int frame = 0; frame < 40 || !fed; ++frame) {
         map->render();
         key('t');
+        drawn = true;
     }
-    done = true;
     feeder.join();
     BtkScopedLock lock(tracked->fixLock);
     EXPECT_FALSE(tracked->trackFixes.empty());

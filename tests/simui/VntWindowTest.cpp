@@ -44,14 +44,18 @@ TEST_F(WindowTest, HideFadesOutAndClearsShownAtTheEnd)
     EXPECT_FALSE(window.draw());
 }
 
-TEST_F(WindowTest, HideAtZeroOpacitySetsNoRateAndKeepsShown)
+// Shown and hidden again before its first frame: nothing fades, and the window must not
+// stay shown at opacity 0, invisible and taking every Esc.
+TEST_F(WindowTest, HideAtZeroOpacityHidesAtOnce)
 {
     VntWindow window(100, 100, 50, 50, nullptr, 0);
-    window.shown = true;
+    window.show();
     window.hide();
     EXPECT_EQ(window.fadeRate, 0.0f);
+    EXPECT_FALSE(window.shown);
     drawAfter(window, 0.1);
-    EXPECT_TRUE(window.shown);
+    EXPECT_FALSE(window.shown);
+    EXPECT_FALSE(window.keyPress(0, 0, 27, ""));
 }
 
 TEST_F(WindowTest, WindowNeverShownDrawsNothing)
