@@ -5,6 +5,7 @@
 
 #include "aircraft/VntSoaringPilot.h"
 #include "base/BtkGeodesy.h"
+#include "base/BtkMutex.h"
 #include "base/BtkRandom.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntTask.h"
@@ -74,6 +75,10 @@ protected:
         Btk::srand(seed);
         TestSimContext clock;
         clock.clockMs = noon * 1000.0;
+        // The flight holds the simulation lock as the flight screen does while it steps.
+        // Held for the whole flight, the wave scan a windy day starts never reads the
+        // terrain beside the glider's own queries, and a seed flies one flight.
+        BtkScopedLock simulation(clock.lock);
         BtkRefPtr<GgTerrainGroup> group = new GgTerrainGroup();
         // Nothing pages in behind the flight's back: the scenery is loaded to full detail
         // at once, as the view would page it in around the glider, so the runs see the
