@@ -3,7 +3,7 @@
 // altimeter lie wholly inside the lower part of the picture (their models' corners
 // projected with the frame's own matrices), and the horizon ahead lies in the upper half,
 // over the glare shield. The pictures are saved in the build tree.
-#include "sim/FlightModuleFakes.h"
+#include "InstrumentFlightSupport.h"
 
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftVisual.h"
@@ -16,7 +16,6 @@
 #include "engine/GngVertexArrayGroup.h"
 #include "instruments/VntAirspeedInd.h"
 #include "instruments/VntAltimeter.h"
-#include "instruments/VntInstrumentDisplay.h"
 #include "instruments/VntInstrumentPanel.h"
 #include "instruments/VntVariometer.h"
 #include "navdata/VntOptions.h"
@@ -25,7 +24,6 @@
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 
-#include "InstrumentTestSupport.h"
 
 // Qt last: its "emit" macro would meet the engine headers.
 #include "support/GlTestContext.h"
@@ -35,30 +33,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
 constexpr int frameWidth = 960, frameHeight = 600; // a 16:10 window
-
-struct InstrumentFakeServices : FakeServices
-{
-    BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* scene) override
-    {
-        return BtkRefPtr<VntInstrumentPanelBase>(new VntInstrumentPanel(scene));
-    }
-    std::unique_ptr<VntPanelDisplay> createPanelDisplay() override { return std::make_unique<VntInstrumentDisplay>(); }
-};
-
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
-};
 
 // Window pixels (x right, y down from the top edge) of a camera-space point; the camera
 // looks down -z.
@@ -190,32 +168,17 @@ TEST(CockpitViewGL, TheMainInstrumentsAreInTheLowerPictureAndTheHorizonInTheUppe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aircraft);
-        TempDir user;
-        BuildData data;
-        const std::string savedUser = Btk::userDir;
-        Btk::userDir = user.path();
-        std::filesystem::create_directories(user.file("log"));
-        theOptions = VntOptions(); // the default eye point, view pitch and field of view
-        theOptions.enable_sound = false;
-        theOptions.use_trackir = false;
-        theOptions.screen_width = frameWidth;
-        theOptions.screen_height = frameHeight;
+        DemoFlightSetting setting(frameWidth, frameHeight); // the default eye point, view pitch and field of view
         VntSituation situation = demoGliderSituation();
         situation.aircraftId = c.aircraft;
         situation.speed = c.speed;
-        timeScale = 1.0;
 
         InstrumentFakeServices services;
         int64_t nowNs = 1000000000;
         {
             ClockedFlight flight(nullptr, &services);
             flight.simClock.setTimeSource([&] { return nowNs; });
-            ASSERT_TRUE(flight.init());
-            ASSERT_TRUE(flight.initScenery(Btk::dataDir + "/scenery/demo"));
-            flight.setDateTime(6, 21, 13, 0, 0);
-            ASSERT_TRUE(flight.initWeather(situation));
-            ASSERT_TRUE(flight.initPlayerAircraft(situation, false));
-            flight.resize(frameWidth, frameHeight);
+            ASSERT_TRUE(startDemoFlight(flight, situation, frameWidth, frameHeight));
             VntAircraft* aircraft = flight.playerAircraft;
             ASSERT_NE(aircraft, nullptr);
             auto* panel = dynamic_cast<VntInstrumentPanel*>(aircraft->instrumentPanel.get());
@@ -290,7 +253,5 @@ TEST(CockpitViewGL, TheMainInstrumentsAreInTheLowerPictureAndTheHorizonInTheUppe
                 bright += frame.pixelColor(x, above).value() > 70;
             EXPECT_GT(bright, frameWidth / 2 * 9 / 10);
         }
-        theOptions = VntOptions();
-        Btk::userDir = savedUser;
     }
 }

@@ -7,6 +7,7 @@
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntWaypoint.h"
+#include "sim/ClockedFlight.h"
 #include "sim/DemoSituation.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
@@ -22,16 +23,6 @@
 namespace {
 
 constexpr int frameWidth = 800, frameHeight = 500;
-
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
-};
 
 TEST(HudFlight, DemoFlightWithTheHudSavedForALook)
 {
