@@ -168,7 +168,7 @@ TEST(CockpitViewGL, TheMainInstrumentsAreInTheLowerPictureAndTheHorizonInTheUppe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aircraft);
-        DemoFlightSetting setting(frameWidth, frameHeight); // the default eye point, view pitch and field of view
+        DemoFlightSetting flightSetting(frameWidth, frameHeight); // the default eye point, view pitch and field of view
         VntSituation situation = demoGliderSituation();
         situation.aircraftId = c.aircraft;
         situation.speed = c.speed;

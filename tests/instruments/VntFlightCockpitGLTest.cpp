@@ -43,7 +43,7 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
     if (!gl.valid())
         GTEST_SKIP() << "no GL context";
     GngGL::initExtensions();
-    DemoFlightSetting setting(frameWidth, frameHeight);
+    DemoFlightSetting flightSetting(frameWidth, frameHeight);
     const VntSituation situation = demoGliderSituation();
 
     InstrumentFakeServices services;

@@ -42,7 +42,7 @@ TEST(FlightPickGL, ClicksReachTheInstrumentUnderTheCursor)
     if (!gl.valid())
         GTEST_SKIP() << "no GL context";
     GngGL::initExtensions();
-    DemoFlightSetting setting(frameWidth, frameHeight);
+    DemoFlightSetting flightSetting(frameWidth, frameHeight);
     const VntSituation situation = demoGliderSituation();
 
     InstrumentFakeServices services;

@@ -3,8 +3,11 @@
 // stands out from what lies around it, and checking it changes the indicator), each
 // combo box's text reads against its field, and no column, label or button is narrower
 // than its text. Pictures of the pages go to the build tree as tests/launcher-look-*.png.
+#include "IgcFileFixture.h"
 #include "SituationFileFixture.h"
 
+#include "launcher/analysis/AnalysisDialog.h"
+#include "launcher/analysis/PlotWidget.h"
 #include "launcher/app/MainWindow.h"
 #include "launcher/setup/AircraftDialog.h"
 #include "launcher/setup/Flight.h"
@@ -315,9 +318,17 @@ TEST_F(LauncherLook, EveryPageShowsItsCheckBoxesCombosAndColumnsWhole)
     w.form()->mainStack->setCurrentIndex(MainWindow::MultiplayerPage);
     ASSERT_TRUE(clickText(w.form()->mainStack->currentWidget(), "Host Flight"));
     inspect(&w, "multiplayer-host");
-    w.form()->mainStack->setCurrentIndex(MainWindow::AnalysisPage);
+    // A short flight's barogram: a four-minute hop from the demo airfield to 700 m.
+    std::vector<igcfile::Fix> hop;
+    for (int i = 0; i <= 24; ++i)
+        hop.push_back({12 * 3600 + 10 * i, 47.0863 + 0.0025 * i, 10.1649, 522 + (i <= 12 ? 15 * i : 15 * (24 - i))});
+    ASSERT_TRUE(w.analyzeLastFlight(
+        QString::fromStdString(folders.root.write("user/log/lastflight.igc", igcfile::file(hop)))));
     ASSERT_TRUE(clickText(w.form()->mainStack->currentWidget(), "Barogram"));
     inspect(&w, "analysis-barogram");
+    PlotWidget* plot = w.analysisDialog()->plot();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_GE(plot->valueLines(plot->rect()).size(), 2u) << "the altitude axis is labelled";
     // The aircraft page's settings and information panels.
     w.form()->mainStack->setCurrentIndex(MainWindow::AircraftPage);
     ASSERT_TRUE(clickText(w.aircraftDialog(), "Settings"));
