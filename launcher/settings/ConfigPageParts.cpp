@@ -61,7 +61,7 @@ QString pageStyle(const char* pageName, const QString& extra)
                    "QComboBox:disabled { color: #666; }\n"
                    "QCheckBox, QSlider { background-color: transparent; }\n")
                .arg(pageName) +
-           LauncherStyle::checkBoxes + extra;
+           LauncherStyle::checkBoxes + LauncherStyle::sliders + extra;
 }
 
 } // namespace ConfigPageParts

@@ -30,9 +30,11 @@
 #include <QAbstractSpinBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -141,6 +143,39 @@ public:
         }
     }
 
+    // A slider's groove must show beside the handle even at its lowest value, where none of it
+    // is filled.
+    void sliders()
+    {
+        for (QSlider* slider : visible<QSlider>()) {
+            if (slider->orientation() != Qt::Horizontal || !slider->isEnabled())
+                continue; // a greyed-out slider is meant to recede
+            QStyleOptionSlider option;
+            option.initFrom(slider);
+            option.orientation = Qt::Horizontal;
+            option.minimum = slider->minimum();
+            option.maximum = slider->maximum();
+            option.sliderPosition = option.sliderValue = slider->minimum();
+            const QRect handle =
+                slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+            const int was = slider->value();
+            const bool blocked = slider->blockSignals(true);
+            slider->setValue(slider->minimum());
+            const QImage shot = shotOf(page_, slider);
+            slider->setValue(was);
+            slider->blockSignals(blocked);
+
+            const QRgb around = mostCommon(shot, shot.rect(), true);
+            const int y = margin + slider->height() / 2;
+            int length = 0, standOut = 0;
+            for (int x = margin + handle.right() + 4; x < margin + slider->width() - 4; ++x, ++length)
+                standOut += distance(shot.pixel(x, y), around) > 24;
+            if (length <= 0 || standOut < length * 3 / 4)
+                fail(slider, "groove hardly shows at the lowest value (" + std::to_string(standOut) + " of " +
+                                 std::to_string(length) + " pixels)");
+        }
+    }
+
     void comboBoxes()
     {
         for (QComboBox* combo : visible<QComboBox>()) {
@@ -224,6 +259,7 @@ public:
     {
         insidePage();
         checkBoxes();
+        sliders();
         comboBoxes();
         columns();
         texts();
