@@ -508,13 +508,18 @@ TEST_F(MapScreenTest, TrackedAircraftDrawsAndForcesTurnPointsWhileItsFixesArrive
     tracked->task = &task;
     tracked->replayTime = 43200;
     std::atomic<bool> done{false};
+    std::atomic<bool> started{false};
     // As the tracking thread does: each fix appended under the aircraft's lock.
     std::thread feeder([&] {
         for (int i = 0; i < 4000 && !done; ++i) {
             BtkScopedLock lock(tracked->fixLock);
             tracked->addFix(45 + i * 1e-5, 10, 1000, 43000 + i);
+            started = true;
         }
     });
+    // A busy machine may start the thread late; the frames must overlap its fixes.
+    while (!started)
+        std::this_thread::yield();
     for (int frame = 0; frame < 40; ++frame) {
         map->render();
         key('t');
