@@ -138,10 +138,12 @@ TEST_F(TrackingAircraftTest, FeederThreadAndSimulationShareTheFixes)
         }
         done = true;
     });
-    int steps = 0;
-    while (!done || steps < 200) {
+    // At least one step follows the last fix, however late a busy machine runs the feeder.
+    for (int steps = 0;; ++steps) {
+        const bool fed = done;
         aircraft.update(0.02, &flight);
-        ++steps;
+        if (fed && steps >= 200)
+            break;
     }
     feeder.join();
     BtkScopedLock hold(aircraft.fixLock);
