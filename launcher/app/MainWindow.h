@@ -96,6 +96,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The multiplayer LOGIN of this machine, pilot and nick.
+    VntNetMessage loginMessage() const;
     void createPages();
     void connectButtons();
     void logStartup();

@@ -243,6 +243,15 @@ bool MainWindow::parsePacket(VntNetMessage& message)
     }
 }
 
+VntNetMessage MainWindow::loginMessage() const
+{
+    VntNetMessage login;
+    writeLogin(login, VntNetLogin{VntNet::VERSION_MAJOR, VntNet::VERSION_MINOR, Btk::machineId(),
+                                  logBook_->pilotName().toUtf8().toStdString(),
+                                  multiplayer_->nickname().toUtf8().toStdString()});
+    return login;
+}
+
 bool MainWindow::connectMP()
 {
     const QString host = multiplayer_->hostname();
@@ -255,11 +264,7 @@ bool MainWindow::connectMP()
     }
     mpConnected = false;
     mpLoginFailed = false;
-    VntNetMessage login;
-    writeLogin(login, VntNetLogin{VntNet::VERSION_MAJOR, VntNet::VERSION_MINOR, Btk::machineId(),
-                                  logBook_->pilotName().toUtf8().toStdString(),
-                                  multiplayer_->nickname().toUtf8().toStdString()});
-    client->send(login, true);
+    client->send(loginMessage(), true);
     for (int poll = 0; poll < 1000 && !mpConnected && !mpLoginFailed; ++poll) {
         client->service(50);
         VntNetMessage reply;
@@ -308,11 +313,24 @@ void MainWindow::disconnectMP()
         logError() << "MP Disconnect: No contact with server, already disconnected?";
         return;
     }
+    // The server takes a logout only from a connection that proved the slot's machine: log
+    // in first and wait for its answer, which is not applied (the window has left the
+    // server already).
+    client->send(loginMessage(), true);
+    for (int poll = 0; poll < 40 && !client->hasMessages(); ++poll)
+        client->service(50);
+    VntNetMessage answer;
+    while (client->hasMessages() && client->receive(answer)) {
+    }
     VntNetMessage logout;
     writePlayerMessage(logout, VntNet::LOGOUT, static_cast<uint8_t>(mpPlayerId & 0xFF));
-    client->send(logout, false);
-    client->service(0);
-    client->flush();
+    // After the login's exchange ENet may throttle an unreliable packet away: a few copies,
+    // of which the server takes the first.
+    for (int copy = 0; copy < 3; ++copy) {
+        client->send(logout, false);
+        client->service(copy == 0 ? 0 : 20);
+        client->flush();
+    }
     VntNetMessage reply;
     while (client->hasMessages() && client->receive(reply))
         parsePacket(reply);

@@ -294,6 +294,14 @@ TEST_F(MpServer, TheRealServerStartsIsJoinedAndStopsThroughItsFiles)
     EXPECT_TRUE(window->mpConnected) << TempDir::read(user + "/servers/VTServer.log");
     EXPECT_GE(window->mpPlayerId, 0);
     EXPECT_TRUE(prompts.prompts.empty());
+    // The logout comes on a fresh connection, which proves the slot's machine first.
+    window->disconnectMP();
+    bool loggedOut = false;
+    for (int i = 0; i < 100 && !loggedOut; ++i) {
+        QTest::qWait(100);
+        loggedOut = TempDir::read(user + "/servers/VTServer.log").find(" logged out") != std::string::npos;
+    }
+    EXPECT_TRUE(loggedOut) << TempDir::read(user + "/servers/VTServer.log");
 
     form().start_stop_button_->click();
     EXPECT_EQ(TempDir::read(user + "/servers/VTServer.kill"), "0\nServer is shutting down\n");

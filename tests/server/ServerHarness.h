@@ -160,9 +160,9 @@ public:
 
     // Ticks the server (clock unchanged) and pumps the clients until done() or 10000
     // rounds (10 s and more on a loaded machine).
-    bool pumpUntil(const std::function<bool()>& done, std::vector<TestClient*> clients)
+    bool pumpUntil(const std::function<bool()>& done, std::vector<TestClient*> clients, int deadlineMs = 10000)
     {
-        return pumpClients(clients, done, 10000, [this] {
+        return pumpClients(clients, done, deadlineMs, [this] {
             if (exitCode < 0 && server->host)
                 server->tick(0);
         });

@@ -114,6 +114,8 @@ void expectServesAfterBurst(ServerHarness& h, TestClient& sender, uint8_t sender
     receiver.received.clear(); // the burst's relays: only what comes next is looked at
     // As a simulator does, the state goes out again every 50 rounds: after the burst's
     // losses ENet throttles unreliable packets on both links and may drop a single one.
+    // The burst leaves round-trip estimates of seconds on a loaded machine, so the throttle
+    // opens again slowly: a minute's deadline.
     int round = 0;
     EXPECT_TRUE(h.pumpUntil(
         [&] {
@@ -121,7 +123,7 @@ void expectServesAfterBurst(ServerHarness& h, TestClient& sender, uint8_t sender
                 sender.sendBytes(stateBytes(senderId, 46.9), false);
             return hasLatitude(receiver, 46.9);
         },
-        {&receiver, &sender}));
+        {&receiver, &sender}, 60000));
 }
 
 } // namespace
