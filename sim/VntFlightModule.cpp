@@ -421,6 +421,11 @@ void VntFlightModule::buildGroups()
     worldGroup->setName("World objects");
     cockpitGroup = new GngGroup(scene);
     cockpitGroup->setName("Cockpit objects");
+    // The cockpit pass clears the depth buffer for the interior models: they hide each
+    // other by depth, not by the order their files list them in.
+    BtkRefPtr<GngState> cockpitState(new GngState());
+    cockpitState->enable(GL_DEPTH_TEST);
+    cockpitGroup->setState(cockpitState.get());
     surfaceGroup = new GngTransform(scene);
     surfaceGroup->setName("Surface oriented objects");
     geocentricGroup = new GngTransform(scene);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent)
@@ -91,18 +93,38 @@ std::vector<PlotWidget::GridLine> PlotWidget::timeLines(const QRect& area) const
     return lines;
 }
 
-std::vector<PlotWidget::GridLine> PlotWidget::valueLines(const QRect& area) const
+double PlotWidget::valueStep(const QRect& area) const
+{
+    // Every 500 m while that labels the axis twice; a short flight's few hundred metres
+    // get a finer step (250, 100, 50, ... m), its lines kept 30 pixels apart.
+    const double steps[] = {500, 250, 100, 50, 25, 10, 5, 2, 1};
+    double chosen = steps[0];
+    for (double step : steps) {
+        if (step != steps[0] && yScale_ * step < 30)
+            break;
+        chosen = step;
+        if (valueLinesEvery(step, area).size() >= 2)
+            break;
+    }
+    return chosen;
+}
+
+std::vector<PlotWidget::GridLine> PlotWidget::valueLinesEvery(double step, const QRect& area) const
 {
     std::vector<GridLine> lines;
     const int top = area.top(), bottom = area.top() + area.height();
-    for (double a = 0; a <= yMax_; a += 500) {
-        if (a < yMin_)
-            continue;
+    // From the first multiple of the step at or above both 0 and the lower limit.
+    for (double a = std::max(0.0, std::ceil(yMin_ / step)) * step; a <= yMax_; a += step) {
         const int py = toPixel(0, a).y();
         if (py >= top && py <= bottom)
             lines.push_back({py, QString::number(a, 'g', 6)});
     }
     return lines;
+}
+
+std::vector<PlotWidget::GridLine> PlotWidget::valueLines(const QRect& area) const
+{
+    return valueLinesEvery(valueStep(area), area);
 }
 
 void PlotWidget::paintEvent(QPaintEvent*)
@@ -118,9 +140,12 @@ void PlotWidget::paintEvent(QPaintEvent*)
         painter.drawLine(line.pixel, area.top(), line.pixel, bottom);
         painter.drawText(line.pixel + 1, bottom - 1, line.label);
     }
+    const int ascent = painter.fontMetrics().ascent();
     for (const GridLine& line : valueLines(area)) {
         painter.drawLine(area.left(), line.pixel, right, line.pixel);
-        painter.drawText(area.left() + 1, line.pixel - 1, line.label);
+        // Above its line, or below it where the top edge would cut the label.
+        const bool below = line.pixel - 1 - ascent < area.top();
+        painter.drawText(area.left() + 1, below ? line.pixel + 1 + ascent : line.pixel - 1, line.label);
     }
 
     auto inside = [&](const QPoint& p) {

@@ -30,6 +30,8 @@ public:
     // Seconds between time lines: from 600, doubled or halved to 100-200 pixels apart.
     double timeStep() const;
     std::vector<GridLine> timeLines(const QRect& area) const;
+    // Metres between value lines: 500, or finer where 500 would label fewer than two.
+    double valueStep(const QRect& area) const;
     std::vector<GridLine> valueLines(const QRect& area) const;
     // "%02d:%02d:%02d" of a time in seconds, modulo 24 hours.
     static QString timeLabel(double seconds);
@@ -52,6 +54,7 @@ protected:
 
 private:
     void updateScales();
+    std::vector<GridLine> valueLinesEvery(double step, const QRect& area) const;
 
     double xMin_ = 0, xMax_ = 1000;
     double yMin_ = 0, yMax_ = 1000;

@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "launcher/app/LauncherPrompts.h"
+#include "launcher/app/LauncherStyle.h"
 #include "launcher/app/MainWindow.h"
 #include "launcher/app/MultiplayerServerList.h"
 #include "net/protocol/VntNetScan.h"
@@ -72,7 +73,7 @@ MultiplayerWidget::MultiplayerWidget(MainWindow* mainWindow, QWidget* parent)
     : QWidget(parent), mainWindow_(mainWindow), ui_(new Ui::MultiplayerWidget)
 {
     ui_->setupUi(this);
-    setStyleSheet(pageStyle);
+    setStyleSheet(QString(pageStyle) + LauncherStyle::checkBoxes);
     serverStarter_ = [](const QString& program, const QStringList& arguments, qint64* pid) {
         // No folder of its own: it inherits the launcher's, the program folder.
         return QProcess::startDetached(program, arguments, QString(), pid);

@@ -1,5 +1,7 @@
 #include "launcher/settings/ConfigPageParts.h"
 
+#include "launcher/app/LauncherStyle.h"
+
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QPixmap>
@@ -59,7 +61,7 @@ QString pageStyle(const char* pageName, const QString& extra)
                    "QComboBox:disabled { color: #666; }\n"
                    "QCheckBox, QSlider { background-color: transparent; }\n")
                .arg(pageName) +
-           extra;
+           LauncherStyle::checkBoxes + LauncherStyle::sliders + extra;
 }
 
 } // namespace ConfigPageParts

@@ -31,6 +31,7 @@ const char* const dialogStyle =
     "QLabel#mainHeadingLabel { font-family: \"Liberation Sans Narrow\"; font-size: 24px; }"
     "QLabel#taskHeadingLabel { font-family: \"Liberation Sans Narrow\"; font-size: 20px; }"
     "QLineEdit, QLabel#task_info_ { background-color: #333; border-radius: 4px; }"
+    "QComboBox, QComboBox QAbstractItemView { background-color: #333; selection-background-color: #0078bd; }"
     "QPushButton { color: #cccccc; background-color: #333; padding: 6px; border-radius: 4px; }"
     "QPushButton:hover { color: white; }";
 

@@ -2,6 +2,7 @@
 
 #include "base/BtkLogger.h"
 #include "launcher/app/LauncherGlobals.h"
+#include "launcher/app/LauncherStyle.h"
 #include "launcher/setup/Task.h"
 #include "launcher/setup/TaskEditWidget.h"
 #include "launcher/setup/TaskListItem.h"
@@ -43,9 +44,6 @@ QPushButton:hover { color: white; }
 QPushButton:checked { color: white; background-color: #0078bd; }
 QPushButton:disabled { color: #666; }
 QCheckBox { background: transparent; }
-QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #cccccc; background-color: #333; }
-QCheckBox::indicator:checked { background-color: #0078bd; }
-QCheckBox::indicator:disabled { border-color: #666; }
 QLabel#mainHeadingLabel { font-family: "Liberation Sans Narrow"; font-weight: normal; font-size: 20px; }
 QLabel#wptHeadingLabel, QLabel#raceHeadingLabel { font-family: "Liberation Sans Narrow"; font-weight: normal; font-size: 14px; }
 QTreeWidget { font-size: 14px; color: #cccccc; background-color: #333333; border: none; }
@@ -84,7 +82,7 @@ TaskDialog::TaskDialog(QWidget* parent) : QFrame(parent)
     setWindowTitle("Form");
     resize(334, 523);
     buildForm();
-    setStyleSheet(panelStyle);
+    setStyleSheet(QString(panelStyle) + LauncherStyle::checkBoxes);
 
     connect(newTaskButton, &QPushButton::clicked, this, &TaskDialog::newTask);
     connect(editTaskButton, &QPushButton::toggled, this, &TaskDialog::taskEditMode);
@@ -142,7 +140,11 @@ void TaskDialog::buildForm()
     taskPointsList->setWordWrap(true);
     taskPointsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     taskPointsList->header()->setDefaultSectionSize(100);
-    taskPointsList->header()->setStretchLastSection(true);
+    // The name takes the room the panel has; the distance always shows whole, also where
+    // the location page leaves the panel narrower than the 60 + 150 pixels of the first two.
+    taskPointsList->header()->setStretchLastSection(false);
+    taskPointsList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    taskPointsList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     layout->addWidget(taskPointsList, 1);
 
     auto* total = new QHBoxLayout;
@@ -251,7 +253,6 @@ void TaskDialog::updateTPList()
         }
         tot_distance_w_->setText(QString("%1 km").arg(totalKm, 0, 'f', 1));
         taskPointsList->setColumnWidth(0, 60);
-        taskPointsList->setColumnWidth(1, 150);
     }
     emit taskUpdated();
 }

@@ -71,9 +71,11 @@ TaskListDialog::~TaskListDialog() = default;
 
 void TaskListDialog::fixColumns()
 {
-    tasksList_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    // The task's name takes what the distance and the "Actions" heading leave, about 340
+    // pixels in the dialog's own size, so that no column runs past the list's edge.
+    tasksList_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tasksList_->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    tasksList_->setColumnWidth(0, 340);
+    tasksList_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     tasksList_->setColumnWidth(1, 70);
 }
 

@@ -2,6 +2,7 @@
 
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/LauncherPrompts.h"
+#include "launcher/app/LauncherStyle.h"
 #include "launcher/app/QWindDial.h"
 #include "launcher/setup/WindLayerDialog.h"
 
@@ -33,12 +34,6 @@ const char* const pageStyle =
     " { font-family: \"Liberation Sans Narrow\"; font-size: 20px; }"
     "QGroupBox { background-color: black; border-radius: 10px; border: none; }"
     "QGroupBox QLabel { background-color: black; }"
-    "QSlider::groove:horizontal { height: 8px; border-radius: 4px; background: #333; }"
-    "QSlider::sub-page:horizontal { background: #0078bd; border-radius: 4px; }"
-    "QSlider::add-page:horizontal { background: #333; border-radius: 4px; }"
-    "QSlider::handle:horizontal { background: #ccc; width: 16px; height: 16px; margin: -4px 0;"
-    " border-radius: 8px; }"
-    "QSlider::handle:horizontal:hover { background: white; }"
     "QPushButton { color: #cccccc; background-color: #333; padding: 6px; border-radius: 4px; }"
     "QPushButton:hover { color: white; }"
     "QPushButton:checked { color: #0078bd; }"
@@ -106,7 +101,7 @@ QGroupBox* group(QWidget* parent, QLabel* title, QLayout* content)
 WeatherDialog::WeatherDialog(QWidget* parent) : QFrame(parent)
 {
     setObjectName("WeatherDialog");
-    setStyleSheet(pageStyle);
+    setStyleSheet(QString(pageStyle) + LauncherStyle::sliders);
     resize(900, 576);
 
     simple_wind_str_ = slider(this, "simple_wind_str_", 0, 200, 100, tr("Select wind strength"));

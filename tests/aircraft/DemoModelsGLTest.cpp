@@ -249,7 +249,7 @@ TEST(DemoModelsGL, GliderCockpitSeenFromTheFrontSeat)
     ASSERT_TRUE(visual.setInteriorModel(cockpit.get(), &aircraft));
     EXPECT_NE(visual.panelRoot.get(), visual.root.get());
     EXPECT_NE(visual.stickAileron, nullptr);
-    p.shoot(visual.root.get(), BtkVec3f(2.55f, 0, -0.55f), BtkVec3f(6.0f, 0, 0.4f), BtkVec3f(0, 0, -1), 70.0f);
+    p.shoot(visual.root.get(), BtkVec3f(2.4f, 0, -0.4f), BtkVec3f(6.0f, 0, 0.55f), BtkVec3f(0, 0, -1), 70.0f);
     EXPECT_GT(p.covered(), 0.2);
     p.save("demo_glider_cockpit");
 }

@@ -2,7 +2,7 @@
 // glider's panel, hangs it in the cockpit, moves its needles every frame and draws the
 // docked ones over the frame. Pictures of the cockpit 5 s apart are
 // saved in the build tree.
-#include "sim/FlightModuleFakes.h"
+#include "InstrumentFlightSupport.h"
 
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftVisual.h"
@@ -19,37 +19,16 @@
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 
-#include "InstrumentTestSupport.h"
 
 // Qt last: its "emit" macro would meet the engine headers.
 #include "support/GlTestContext.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace {
 
 constexpr int frameWidth = 640, frameHeight = 400;
-
-struct InstrumentFakeServices : FakeServices
-{
-    BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* scene) override
-    {
-        return BtkRefPtr<VntInstrumentPanelBase>(new VntInstrumentPanel(scene));
-    }
-    std::unique_ptr<VntPanelDisplay> createPanelDisplay() override { return std::make_unique<VntInstrumentDisplay>(); }
-};
-
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
-};
 
 double angleOf(VntInstrument* gauge, const char* needle)
 {
@@ -64,30 +43,15 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
     if (!gl.valid())
         GTEST_SKIP() << "no GL context";
     GngGL::initExtensions();
-    TempDir user;
-    BuildData data;
-    const std::string savedUser = Btk::userDir;
-    Btk::userDir = user.path();
-    std::filesystem::create_directories(user.file("log"));
-    theOptions = VntOptions();
-    theOptions.enable_sound = false;
-    theOptions.use_trackir = false;
-    theOptions.screen_width = frameWidth;
-    theOptions.screen_height = frameHeight;
+    DemoFlightSetting flightSetting(frameWidth, frameHeight);
     const VntSituation situation = demoGliderSituation();
-    timeScale = 1.0;
 
     InstrumentFakeServices services;
     int64_t nowNs = 1000000000;
     {
         ClockedFlight flight(nullptr, &services);
         flight.simClock.setTimeSource([&] { return nowNs; });
-        ASSERT_TRUE(flight.init());
-        ASSERT_TRUE(flight.initScenery(Btk::dataDir + "/scenery/demo"));
-        flight.setDateTime(6, 21, 13, 0, 0);
-        ASSERT_TRUE(flight.initWeather(situation));
-        ASSERT_TRUE(flight.initPlayerAircraft(situation, false));
-        flight.resize(frameWidth, frameHeight);
+        ASSERT_TRUE(startDemoFlight(flight, situation, frameWidth, frameHeight));
         VntAircraft* glider = flight.playerAircraft;
         ASSERT_NE(glider, nullptr);
         auto* panel = dynamic_cast<VntInstrumentPanel*>(glider->instrumentPanel.get());
@@ -148,6 +112,4 @@ TEST(FlightCockpitGL, TheDemoFlightsNeedlesMoveAndTheRenderDrawsTheDockedOnes)
         EXPECT_NE(docked.pixel(40, frameHeight - 40), corner);
         EXPECT_EQ(panel->windowWidth, frameWidth);
     }
-    theOptions = VntOptions();
-    Btk::userDir = savedUser;
 }

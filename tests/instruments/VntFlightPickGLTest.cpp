@@ -1,7 +1,7 @@
 // The flight screen's pick over the demo glider's cockpit under Mesa: a click on a gauge of
 // the panel reaches that instrument through the 3D pick, a docked instrument is found by
 // the overlay first, and a point the overlay does not cover still reaches the cockpit.
-#include "sim/FlightModuleFakes.h"
+#include "InstrumentFlightSupport.h"
 
 #include "aircraft/VntAircraft.h"
 #include "base/BtkApplicationPaths.h"
@@ -16,39 +16,18 @@
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 
-#include "InstrumentTestSupport.h"
 
 // Qt last: its "emit" macro would meet the engine headers.
 #include "support/GlTestContext.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <type_traits>
 
 namespace {
 
 constexpr int frameWidth = 640, frameHeight = 400;
-
-struct InstrumentFakeServices : FakeServices
-{
-    BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* scene) override
-    {
-        return BtkRefPtr<VntInstrumentPanelBase>(new VntInstrumentPanel(scene));
-    }
-    std::unique_ptr<VntPanelDisplay> createPanelDisplay() override { return std::make_unique<VntInstrumentDisplay>(); }
-};
-
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
-};
 
 struct Point
 {
@@ -63,28 +42,15 @@ TEST(FlightPickGL, ClicksReachTheInstrumentUnderTheCursor)
     if (!gl.valid())
         GTEST_SKIP() << "no GL context";
     GngGL::initExtensions();
-    TempDir user;
-    BuildData data;
-    const std::string savedUser = Btk::userDir;
-    Btk::userDir = user.path();
-    std::filesystem::create_directories(user.file("log"));
-    theOptions = VntOptions();
-    theOptions.enable_sound = false;
-    theOptions.use_trackir = false;
+    DemoFlightSetting flightSetting(frameWidth, frameHeight);
     const VntSituation situation = demoGliderSituation();
-    timeScale = 1.0;
 
     InstrumentFakeServices services;
     int64_t nowNs = 1000000000;
     {
         ClockedFlight flight(nullptr, &services);
         flight.simClock.setTimeSource([&] { return nowNs; });
-        ASSERT_TRUE(flight.init());
-        ASSERT_TRUE(flight.initScenery(Btk::dataDir + "/scenery/demo"));
-        flight.setDateTime(6, 21, 13, 0, 0);
-        ASSERT_TRUE(flight.initWeather(situation));
-        ASSERT_TRUE(flight.initPlayerAircraft(situation, false));
-        flight.resize(frameWidth, frameHeight);
+        ASSERT_TRUE(startDemoFlight(flight, situation, frameWidth, frameHeight));
         auto* panel = dynamic_cast<VntInstrumentPanel*>(flight.playerAircraft->instrumentPanel.get());
         ASSERT_NE(panel, nullptr);
         auto frame = [&] {
@@ -157,6 +123,4 @@ TEST(FlightPickGL, ClicksReachTheInstrumentUnderTheCursor)
         ASSERT_TRUE(flight.pick(at.x, at.y, again, againHit));
         EXPECT_EQ(again.get(), altimeter);
     }
-    theOptions = VntOptions();
-    Btk::userDir = savedUser;
 }

@@ -249,7 +249,7 @@ TEST(InstrumentsGL, TheDemoGlidersCockpitNeedlesMoveInFlight)
     auto needleAngle = [](VntInstrument* gauge, const char* name) {
         return angleAboutX(static_cast<GngTransform*>(gauge->findNode(name, GngTypeId::Transform)));
     };
-    const BtkVec3f eye(2.55f, 0, -0.55f), panelCentre(3.03f, 0, -0.12f);
+    const BtkVec3f eye(2.4f, 0, -0.4f), panelCentre(3.08f, 0, -0.095f);
     auto frame = [&](const char* name) {
         glider.updateVisual(0.02, &flight);
         panel->updateFrame(0.02, &flight);
@@ -332,7 +332,7 @@ TEST(InstrumentsGL, TheDemoTowplanesEngineGaugesFollowItsEngine)
                 tug.massModel->fuelMass / tug.massModel->fuelCapacity, 1e-6);
 
     clearFrame(0.55f, 0.7f, 0.9f);
-    shoot(gl, scene, tug.interiorVisual->root.get(), BtkVec3f(-0.05f, 0, -0.15f), BtkVec3f(0.98f, 0, 0.3f), 45.0f);
+    shoot(gl, scene, tug.interiorVisual->root.get(), BtkVec3f(-0.05f, 0, -0.03f), BtkVec3f(0.64f, 0, 0.27f), 45.0f);
     gl.saveFrame(picture("demo_tug_panel"));
     Btk::userDir = savedUser;
 }

@@ -104,6 +104,42 @@ TEST_F(Plot, ValueGridEvery500FromZero)
     EXPECT_EQ(lines[2].pixel, 60);
 }
 
+// A short flight spans a few hundred metres: 500 m lines would label its axis once or not
+// at all, so the step gets finer until two lines at least 30 pixels apart carry labels.
+TEST_F(Plot, ShortFlightsGetAtLeastTwoAltitudeLabels)
+{
+    struct Case
+    {
+        double low, high; // value limits (m) over 300 px
+        double step;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {-100, 1300, 500, {"0", "500", "1000"}}, // a long flight keeps the 500 m grid
+        {420, 880, 250, {"500", "750"}},
+        {1120, 1380, 100, {"1200", "1300"}},
+        {2020, 2180, 50, {"2050", "2100", "2150"}},
+        {-100, 100, 100, {"0", "100"}}, // a flat line at 0
+    };
+    for (const Case& c : cases) {
+        plot.setTransform(0, 600, c.low, c.high);
+        EXPECT_EQ(plot.valueStep(plot.rect()), c.step) << c.low;
+        const std::vector<PlotWidget::GridLine> lines = plot.valueLines(plot.rect());
+        EXPECT_EQ(labels(lines), c.labels) << c.low;
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i - 1].pixel - lines[i].pixel, 30) << c.low;
+    }
+    // The label of a line at the very top is drawn under it, not cut by the edge: light
+    // text pixels in the rows just below the top line at the left end.
+    plot.setTransform(0, 600, -100, 100);
+    const QImage image = paint(plot);
+    int text = 0;
+    for (int y = 2; y < 16; ++y)
+        for (int x = 1; x < 30; ++x)
+            text += QColor(image.pixel(x, y)).red() > 100;
+    EXPECT_GT(text, 5) << "the 100 m label under the top edge";
+}
+
 TEST_F(Plot, SetDataNeedsEqualCounts)
 {
     ASSERT_TRUE(plot.setData({0, 1, 2}, {5, 6, 7}, {Qt::red, Qt::blue}));

@@ -130,7 +130,6 @@ TEST(TaskEditor, RowsNameTheRolesAndTheLegs)
     EXPECT_EQ(four.tree()->topLevelItem(2)->text(0), "TP2");
     EXPECT_EQ(four.tree()->topLevelItem(3)->text(0), "Finish");
     EXPECT_EQ(four.tree()->columnWidth(0), 60);
-    EXPECT_EQ(four.tree()->columnWidth(1), 150);
     const Qt::ItemFlags flags = four.tree()->topLevelItem(1)->flags();
     EXPECT_TRUE(flags & Qt::ItemIsDragEnabled);
     EXPECT_FALSE(flags & Qt::ItemIsDropEnabled);

@@ -92,7 +92,6 @@ TEST(TaskList, SceneryFileRoundTripDropsEmptyTasks)
     const QTreeWidgetItem* item = f.list.tasksList()->topLevelItem(0);
     EXPECT_EQ(item->text(0), QString::fromUtf8("Zürich - Bern"));
     EXPECT_TRUE(item->text(1).endsWith("km"));
-    EXPECT_EQ(f.list.tasksList()->columnWidth(0), 340);
     EXPECT_EQ(f.list.tasksList()->columnWidth(1), 70);
 
     f.list.removeTaskItem(f.list.taskItemById(2));

@@ -267,8 +267,9 @@ TEST(VntServerHostile, ReconnectedClientRebindsItsSlotWithItsJoinAndIsRelayedAga
         client->send(VntNetMessage(stateBytes(idA, 46.7).data(), 61), false);
         EXPECT_TRUE(h.pumpUntil([&] { return hasLatitude(b, 46.7); }, {&b}));
         EXPECT_TRUE(h.server->isActive(idA));
-        if (c.serverNoticedTheLoss)
+        if (c.serverNoticedTheLoss) {
             EXPECT_NE(h.log().find("Player " + std::to_string(idA) + " (nick) is no longer idle"), std::string::npos);
+        }
         client->stop();
         client->join();
     }

@@ -293,7 +293,7 @@ TEST_F(FlightInit, SceneTreeAndRenderStatesAfterInit)
     ASSERT_TRUE(init());
     // Blend factors 770/771: source alpha, one minus source alpha.
     const std::string expected = R"(Root
-  Cockpit objects
+  Cockpit objects {on depth; off }
   World objects
     Surface oriented objects
       Sky dome xform

@@ -412,10 +412,10 @@ TEST_F(FlightStep, AMinuteOfNmeaAtOneHertzHoldsEverySecond)
         const std::vector<std::string>& sets = flight->gpsSets;
         ASSERT_EQ(sets.size(), 60u);
         for (size_t i = 0; i < sets.size(); ++i) {
-            const size_t start = sets[i].find("$GPRMC,");
-            ASSERT_NE(start, std::string::npos);
-            const std::string rmc = sets[i].substr(start + 1, sets[i].find('*', start) - start - 1);
-            char expected[16];
+            const size_t rmcAt = sets[i].find("$GPRMC,");
+            ASSERT_NE(rmcAt, std::string::npos);
+            const std::string rmc = sets[i].substr(rmcAt + 1, sets[i].find('*', rmcAt) - rmcAt - 1);
+            char expected[32];
             const int second = 43200 + int(i); // the first half a second in
             snprintf(expected, sizeof expected, "GPRMC,%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
             EXPECT_EQ(rmc.substr(0, 12), expected) << i;

@@ -2,6 +2,7 @@
 // (frames without GL errors, the glider flying on, pictures of the spot and cockpit views),
 // the near and far planes, the time-of-day light, the g-effects and the fading of other
 // players whose data stopped.
+#include "ClockedFlight.h"
 #include "DemoFlightFixture.h"
 #include "FlightModuleFakes.h"
 
@@ -40,17 +41,6 @@ namespace {
 
 using namespace demo_flight;
 constexpr double degToRad = M_PI / 180.0;
-
-// A flight screen whose wall clock the test moves.
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
-};
 
 class FlightRender : public DemoFlightFixture<ClockedFlight>
 {

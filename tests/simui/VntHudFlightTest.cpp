@@ -7,6 +7,7 @@
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntWaypoint.h"
+#include "sim/ClockedFlight.h"
 #include "sim/DemoSituation.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
@@ -30,16 +31,6 @@
 namespace {
 
 constexpr int frameWidth = 800, frameHeight = 500;
-
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
-};
 
 // The demo flight built with the interface's services on a fake clock, in an 800 x 500 frame.
 class HudFlight : public testing::Test

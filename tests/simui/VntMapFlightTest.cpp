@@ -11,6 +11,7 @@
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntTask.h"
+#include "sim/ClockedFlight.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntFlightServices.h"
@@ -236,16 +237,6 @@ public:
     {
         return BtkRefPtr<VntTaskMarksNode>(new VntTaskGfx(scene));
     }
-};
-
-class ClockedFlight : public VntFlightModule
-{
-public:
-    using VntFlightModule::VntFlightModule;
-    double wallMs = 1000.0;
-
-protected:
-    double wallMilliseconds() const override { return wallMs; }
 };
 
 TEST(MapFlight, DemoTaskOnTheMapAndInTheWorldSavedForALook)

@@ -131,9 +131,11 @@ TEST_F(DataCache, HitInAnotherCheckoutRestoresIdenticalNewFiles)
     EXPECT_EQ(expected.size(), 5u);
     EXPECT_EQ(expected.at("result.txt"), "terrain v1recipe 1\n");
     EXPECT_EQ(tree(two + "/build/data"), expected);
-    for (const auto& item : fs::recursive_directory_iterator(two + "/build/data"))
-        if (item.is_regular_file())
+    for (const auto& item : fs::recursive_directory_iterator(two + "/build/data")) {
+        if (item.is_regular_file()) {
             EXPECT_GT(fs::last_write_time(item.path()), beforeRestore) << item.path();
+        }
+    }
 }
 
 TEST_F(DataCache, ChangesThatCanChangeTheOutputMiss)
