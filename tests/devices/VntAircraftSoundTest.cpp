@@ -240,7 +240,7 @@ TEST_F(AircraftSoundTest, EngineStopSoundsOnceAndSilencesTheLoops)
     for (int i = 0; i < 5; ++i) {
         renderSeconds(0.1);
         step();
-        EXPECT_FALSE(sound->stopSound->play) << "the stop sound played again at step " << i;
+        EXPECT_FALSE(sourcePlays(*sound->stopSound)) << "the stop sound played again at step " << i;
     }
 }
 
@@ -286,14 +286,16 @@ TEST_F(AircraftSoundTest, TouchdownSoundsOnceAboveItsCompression)
     renderSeconds(0.2);
     for (int i = 0; i < 3; ++i) {
         step();
-        EXPECT_FALSE(entry.contact->play);
+        EXPECT_FALSE(sourcePlays(*entry.contact));
     }
     wheel->compression = -0.01; // lifted off
     step();
     EXPECT_FALSE(entry.rolling->play);
+    EXPECT_FALSE(entry.contact->play);
     wheel->compression = 0.08; // the next touchdown sounds again
     step();
     EXPECT_TRUE(entry.contact->play);
+    EXPECT_TRUE(sourcePlays(*entry.contact));
 }
 
 TEST_F(AircraftSoundTest, MissingGearPartWarnsAndKeepsNoPart)
@@ -328,21 +330,28 @@ TEST_F(AircraftSoundTest, ViewingAnotherAircraftStopsTheLoopsOnTheNextStep)
     EXPECT_TRUE(sourcePlays(*sound->lift));
 }
 
-TEST_F(AircraftSoundTest, EveryTowReleaseSoundsAndEveryAirbrakeChange)
+TEST_F(AircraftSoundTest, ReleaseAndFlapsSoundOncePerFlightAndEveryAirbrakeChange)
 {
     ASSERT_TRUE(load("release {\n sample = release.wav\n gain = 0.8\n pitch = 1.2\n}\n"
+                     "flaps_ext {\n sample = shot.wav\n}\n"
                      "airbrakes_ext {\n sample = shot.wav\n}\n"));
     EXPECT_FLOAT_EQ(sound->releaseSound->gain, 0.8f);
     EXPECT_FLOAT_EQ(sound->releaseSound->pitch, 1.2f);
-    for (int release = 0; release < 2; ++release) {
-        sound->release = true;
-        step();
-        EXPECT_TRUE(sound->releaseSound->play) << release;
-        EXPECT_TRUE(sourcePlays(*sound->releaseSound)) << release;
-        EXPECT_FALSE(sound->release);
-        renderSeconds(0.2);
-        step();
-    }
+    sound->release = true;
+    aircraft.controls->flaps = 1.0;
+    step();
+    EXPECT_TRUE(sourcePlays(*sound->releaseSound));
+    EXPECT_TRUE(sourcePlays(*sound->flapsExt));
+    EXPECT_FALSE(sound->release);
+    renderSeconds(0.2);
+    step();
+    // Both have ended but still count as playing: a second release and flap change stay silent.
+    sound->release = true;
+    aircraft.controls->flaps = 2.0;
+    step();
+    EXPECT_FALSE(sourcePlays(*sound->releaseSound));
+    EXPECT_FALSE(sourcePlays(*sound->flapsExt));
+    EXPECT_TRUE(sound->release);
     for (double lever : {0.5, 0.0, 0.3}) {
         aircraft.controls->airbrakes = lever;
         step();
