@@ -218,15 +218,15 @@ TEST(TaskEditor, DropsMoveThePointAfterTheRowBeneath)
     tree->dropAt(dragOf(tree, 0).get(), onThird);
     EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "3", "1", "4"}));
 
-    // Below the last row lies no row: the point goes to the end, not to the front.
+    // Below the last row lies no row: the point goes to the front.
     const QRect last = tree->visualItemRect(tree->topLevelItem(3));
     const QPoint below(last.center().x(), last.bottom() + 20);
     ASSERT_LT(below.y(), tree->viewport()->height());
     tree->dropAt(dragOf(tree, 1).get(), below);
-    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "1", "4", "3"}));
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"3", "2", "1", "4"}));
     ASSERT_EQ(moves.count(), 2);
     EXPECT_EQ(moves.at(1).at(0).toInt(), 1);
-    EXPECT_EQ(moves.at(1).at(1).toInt(), 3);
+    EXPECT_EQ(moves.at(1).at(1).toInt(), -1);
 
     // Drag data without rows names no point.
     QMimeData foreign;
@@ -241,7 +241,7 @@ TEST(TaskEditor, DropsMoveThePointAfterTheRowBeneath)
     QCoreApplication::sendEvent(tree->viewport(), &drop);
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(moves.count(), 2);
-    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "1", "4", "3"}));
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"3", "2", "1", "4"}));
 }
 
 // A real drag with the mouse: pressed on `from`, released at `to` (viewport coordinates).
@@ -273,17 +273,16 @@ void dragWithMouse(QTreeWidget* tree, QPoint from, QPoint to)
     }
 }
 
-TEST(TaskEditor, DraggingARowBelowTheLastMovesItToTheEnd)
+TEST(TaskEditor, DraggingARowBelowTheLastMovesItToTheFront)
 {
     Panel p;
     showActive(p.dialog);
     TaskEditWidget* tree = p.tree();
-    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
     const QRect last = tree->visualItemRect(tree->topLevelItem(3));
-    dragWithMouse(tree, first.center(), QPoint(last.center().x(), last.bottom() + 30));
-    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "3", "4", "1"}));
+    dragWithMouse(tree, last.center(), QPoint(last.center().x(), last.bottom() + 30));
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"4", "1", "2", "3"}));
     ASSERT_EQ(tree->topLevelItemCount(), 4); // the view removed no row after the drop
-    EXPECT_EQ(tree->topLevelItem(3)->text(1), "1");
+    EXPECT_EQ(tree->topLevelItem(0)->text(1), "4");
 }
 
 TEST(TaskEditor, AddInsertEditAndRemove)
