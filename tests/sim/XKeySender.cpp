@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 
 namespace {
 
@@ -65,6 +66,30 @@ bool XKeySender::findWindow(const std::string& title, long pid)
         return false;
     window_ = findNamed(display_, DefaultRootWindow(display_), title, pid, 3);
     return window_ != 0;
+}
+
+bool XKeySender::sendKeysym(unsigned long keysym, unsigned int state, bool press)
+{
+    if (!display_ || !window_)
+        return false;
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (!code)
+        return false;
+    if (XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym)
+        state |= ShiftMask;
+    XKeyEvent event{};
+    event.display = display_;
+    event.window = window_;
+    event.root = DefaultRootWindow(display_);
+    event.subwindow = None;
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = code;
+    event.state = state;
+    event.type = press ? KeyPress : KeyRelease;
+    const bool sent = XSendEvent(display_, window_, False, 0, reinterpret_cast<XEvent*>(&event));
+    XFlush(display_);
+    return sent;
 }
 
 bool XKeySender::sendKey(const char* keysymName)
