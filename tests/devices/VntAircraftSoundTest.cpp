@@ -172,27 +172,36 @@ TEST_F(AircraftSoundTest, VarioSettingsAreClamped)
 
 TEST_F(AircraftSoundTest, VarioPitchFollowsTheClimbAndTheSpeedCommand)
 {
-    ASSERT_TRUE(load("vario {\n lift_sample = lift.wav\n sink_sample = sink.wav\n}\n"));
     struct Case { double climb; bool lift, sink; float liftPitch, sinkPitch; };
-    const Case cases[] = {
-        {2.0, true, false, 1.4f, 0.0f},
-        {0.05, false, false, 0.0f, 0.0f},
-        {-3.0, false, true, 0.0f, 0.625f},
-        {-1.0, false, true, 0.0f, 1.0f / 1.2f},
-        {25.0, true, false, 3.0f, 0.0f}, // clamped to 10 m/s
+    struct Base { const char* key; std::vector<Case> cases; };
+    // Lift: climb x 0.2 + base; sink: 1 / (1 / base - climb x 0.2).
+    const Base bases[] = {
+        {"", {{2.0, true, false, 1.4f, 0.0f},
+              {0.05, false, false, 0.0f, 0.0f},
+              {-3.0, false, true, 0.0f, 0.625f},
+              {-1.0, false, true, 0.0f, 1.0f / 1.2f},
+              {25.0, true, false, 3.0f, 0.0f}}}, // clamped to 10 m/s
+        {" vario_base = 1.5\n", {{2.0, true, false, 1.9f, 0.0f},
+                                 {-3.0, false, true, 0.0f, 0.7894737f},
+                                 {-1.0, false, true, 0.0f, 1.1538462f},
+                                 {25.0, true, false, 3.5f, 0.0f}}},
     };
-    for (const Case& c : cases) {
-        aircraft.vario = c.climb;
-        step();
-        EXPECT_EQ(sound->lift->play, c.lift) << c.climb;
-        EXPECT_EQ(sound->sink->play, c.sink) << c.climb;
-        if (c.lift) {
-            EXPECT_NEAR(sound->lift->pitch, c.liftPitch, 1e-5) << c.climb;
-        }
-        if (c.sink) {
-            EXPECT_NEAR(sound->sink->pitch, c.sinkPitch, 1e-5) << c.climb;
+    for (const Base& base : bases) {
+        ASSERT_TRUE(load("vario {\n lift_sample = lift.wav\n sink_sample = sink.wav\n" + std::string(base.key) + "}\n"));
+        for (const Case& c : base.cases) {
+            aircraft.vario = c.climb;
+            step();
+            EXPECT_EQ(sound->lift->play, c.lift) << base.key << c.climb;
+            EXPECT_EQ(sound->sink->play, c.sink) << base.key << c.climb;
+            if (c.lift) {
+                EXPECT_NEAR(sound->lift->pitch, c.liftPitch, 1e-5) << base.key << c.climb;
+            }
+            if (c.sink) {
+                EXPECT_NEAR(sound->sink->pitch, c.sinkPitch, 1e-5) << base.key << c.climb;
+            }
         }
     }
+    ASSERT_TRUE(load("vario {\n lift_sample = lift.wav\n sink_sample = sink.wav\n}\n"));
     // Tone gain: the vario volume times the tone's gain.
     aircraft.vario = 1.0;
     aircraft.controls->varioVolume = 0.3f;
