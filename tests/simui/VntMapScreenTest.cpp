@@ -597,3 +597,86 @@ TEST_F(MapScreenTest, StandingsKeysOpenTheFlightScreensStandingsWindows)
 }
 
 } // namespace
+
+namespace {
+
+// Zones drawn on a real context: the map shows 1/60 degree per pixel both ways, and a zone of
+// radius r metres spans r x 360 / (2 pi 6378000) degrees up and that over cos(latitude) across.
+TEST_F(MapScreenTest, ZonesAreDrawnToTheirRadiiAndAngles)
+{
+    recorder.stop();
+    GlTestContext gl(800, 600);
+    ASSERT_TRUE(gl.valid());
+    labelMode = 0;
+    VntAircraft* glider = listed(41, 6); // its icon far from the zones
+    flight->viewAircraft = glider;
+    const double lat = 45.0, lon = 10.0, radius = 50000.0; // degrees, m
+    map->centreLatitude = lat;
+    map->centreLongitude = lon;
+    ASSERT_NEAR(map->latitudeSpan / 600.0, 1.0 / 60.0, 1e-12);
+    ASSERT_NEAR(map->longitudeSpan / 800.0, 1.0 / 60.0, 1e-12);
+    const double up = radius * 360.0 / (2.0 * M_PI * 6378000.0) * 60.0; // pixels: 26.95
+    const double across = up / std::cos(lat * M_PI / 180.0);             // 38.11
+    const double cx = 400.0, cy = 300.0;
+    auto red = [&](double dx, double dy) {
+        const auto p = gl.pixel(int(std::lround(cx + dx)), int(std::lround(cy + dy)));
+        return p[0] > 40 && p[1] < 30 && p[2] < 30;
+    };
+    // A point at the compass bearing (degrees) on the zone's ellipse, at this share of its radius.
+    auto at = [&](double bearing, double share) {
+        const double b = bearing * M_PI / 180.0;
+        return std::pair<double, double>(share * across * std::sin(b), share * up * std::cos(b));
+    };
+    struct Probe
+    {
+        double bearing, share;
+        bool red;
+    };
+    struct Case
+    {
+        const char* name;
+        int type;
+        double angle1, angle2;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // Left and below only: the label box stands up and to the right of the point.
+        {"cylinder", VntTaskPoint::CYLINDER, 0, 180,
+         {{270, 0.9, true}, {270, 1.1, false}, {180, 0.9, true}, {180, 1.1, false}, {225, 0.9, true}, {225, 1.1, false}}},
+        // Seen towards the east from inside: the sector lies west of the point, 45 degrees
+        // either side of 270.
+        {"sector", VntTaskPoint::SECTOR, 90, 45,
+         {{270, 0.9, true}, {270, 1.1, false}, {240, 0.8, true}, {300, 0.8, true}, {210, 0.8, false},
+          {330, 0.8, false}, {90, 0.5, false}, {180, 0.5, false}}},
+        // A line across the direction of 0 degrees: east to west, as long as the zone is wide.
+        {"line north", VntTaskPoint::LINE, 0, 180,
+         {{270, 0.9, true}, {270, 1.1, false}, {90, 0.9, true}, {180, 0.5, false}}},
+        // Across 90 degrees: north to south.
+        {"line east", VntTaskPoint::LINE, 90, 180,
+         {{180, 0.9, true}, {180, 1.1, false}, {270, 0.5, false}}},
+        // Across 30 degrees: from 120 to 300.
+        {"line 30", VntTaskPoint::LINE, 30, 180, {{120, 0.9, true}, {300, 0.9, true}, {240, 0.9, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VntTask task;
+        VntTaskPoint point;
+        point.lat = lat;
+        point.lon = lon;
+        point.radius = radius;
+        point.oz = c.type;
+        point.angle1 = c.angle1;
+        point.angle2 = c.angle2;
+        task.addTurnPoint(point);
+        glider->task = &task;
+        map->render();
+        gl.saveFrame(std::string(VT_BINARY_DIR) + "/tests/map_zone_" + std::to_string(c.type) + "_" +
+                     std::to_string(int(c.angle1)) + ".png");
+        for (const Probe& p : c.probes) {
+            const auto [dx, dy] = at(p.bearing, p.share);
+            EXPECT_EQ(red(dx, dy), p.red) << "bearing " << p.bearing << " at " << p.share << " of the radius";
+        }
+        glider->task = nullptr;
+    }
+}
+
+} // namespace
