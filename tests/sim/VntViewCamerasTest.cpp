@@ -427,7 +427,8 @@ TEST(ChaseCamera, NeverNearerThanSevenMetres)
     {
         double distance, aheadMetres, expected;
     };
-    for (Case c : {Case{2, 0, 7}, Case{2, 3, 4}, Case{10, 30, 10}, Case{-5, 0, 7}}) {
+    // The rule acts on the distance plus the path behind: 5 m with 3 m behind stays 5 m.
+    for (Case c : {Case{2, 0, 7}, Case{2, 3, 4}, Case{10, 30, 10}, Case{-5, 0, 7}, Case{5, 3, 5}, Case{6.5, 0.4, 6.6}}) {
         SCOPED_TRACE(c.distance);
         VntChaseCamera chase;
         chase.distance = c.distance;
