@@ -432,6 +432,7 @@ TEST(ChaseCamera, NeverNearerThanSevenMetres)
         SCOPED_TRACE(c.distance);
         VntChaseCamera chase;
         chase.distance = c.distance;
+        chase.applyDistance();
         double lat = 0, lon = 0;
         destinationPoint(lat0, lon0, 180, c.aheadMetres, lat, lon);
         chase.addPose(0, lat, lon, 1000, 0, 0, 0);
