@@ -428,16 +428,18 @@ TEST(TaskEditor, StartAltitudeInDisplayUnits)
     dialog.setStartGateAltitude(1000);
     EXPECT_EQ(altitude->value(), 3280);
     EXPECT_EQ(altitude->suffix(), " ft");
-    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 999.744);
+    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 1000); // not the 999.744 m of 3280 ft
 
     displayUnits = 0;
     dialog.unitsChanged(0);
-    EXPECT_EQ(altitude->value(), 999);
+    EXPECT_EQ(altitude->value(), 1000);
     EXPECT_EQ(altitude->suffix(), " m");
-    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 999);
+    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 1000);
     displayUnits = 1;
     dialog.unitsChanged(1);
-    EXPECT_EQ(altitude->value(), 3277); // 999 m, truncated
+    EXPECT_EQ(altitude->value(), 3280);
+    altitude->setValue(3277); // typed: read in feet
+    EXPECT_NEAR(dialog.getStartGateAltitude(), 3277 * 0.3048, 1e-9);
     displayUnits = 0;
     dialog.setStartGateAltitude(1234.9);
     EXPECT_EQ(altitude->value(), 1234);
