@@ -94,27 +94,7 @@ bool XKeySender::sendKeysym(unsigned long keysym, unsigned int state, bool press
 
 bool XKeySender::sendKey(const char* keysymName)
 {
-    if (!display_ || !window_)
-        return false;
-    KeySym keysym = XStringToKeysym(keysymName);
-    KeyCode code = XKeysymToKeycode(display_, keysym);
-    if (!code)
-        return false;
-    XKeyEvent event{};
-    event.display = display_;
-    event.window = window_;
-    event.root = DefaultRootWindow(display_);
-    event.subwindow = None;
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = code;
-    event.state = 0;
-    bool sent = true;
-    for (int type : {KeyPress, KeyRelease}) {
-        event.type = type;
-        // No mask and no propagation: the event goes to the client that made the window.
-        sent = XSendEvent(display_, window_, False, 0, reinterpret_cast<XEvent*>(&event)) && sent;
-    }
-    XFlush(display_);
-    return sent;
+    const KeySym keysym = XStringToKeysym(keysymName);
+    const bool pressed = sendKeysym(keysym, 0, true);
+    return sendKeysym(keysym, 0, false) && pressed;
 }
