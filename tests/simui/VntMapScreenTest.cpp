@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <cmath>
 #include <memory>
@@ -508,14 +509,18 @@ TEST_F(MapScreenTest, TrackedAircraftDrawsAndForcesTurnPointsWhileItsFixesArrive
     tracked->task = &task;
     tracked->replayTime = 43200;
     std::atomic<bool> done{false};
+    std::atomic<int> added{0};
     // As the tracking thread does: each fix appended under the aircraft's lock.
     std::thread feeder([&] {
         for (int i = 0; i < 4000 && !done; ++i) {
             BtkScopedLock lock(tracked->fixLock);
             tracked->addFix(45 + i * 1e-5, 10, 1000, 43000 + i);
+            ++added;
         }
     });
-    for (int frame = 0; frame < 40; ++frame) {
+    // Frames go on until fixes have arrived during them, whenever the feeder gets to run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int frame = 0; (frame < 40 || added < 100) && std::chrono::steady_clock::now() < deadline; ++frame) {
         map->render();
         key('t');
     }
