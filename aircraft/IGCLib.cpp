@@ -1,7 +1,9 @@
 #include "aircraft/IGCLib.h"
 
 #include "base/BtkFileUtils.h"
+#include "base/BtkLogger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,16 +64,23 @@ namespace {
 
 using Buffer = char[IGCLib::maxLine + 1];
 
-// The text after the first colon, leading white space skipped; false when there is none.
+// The text without the blanks recorders pad their fields with.
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The text after the first colon, trimmed; false when there is none.
 bool textAfterColon(const char* rest, std::string& value)
 {
     const char* colon = strchr(rest, ':');
     if (!colon)
         return false;
-    const char* text = colon + 1;
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    if (!*text)
+    std::string text = trimmed(colon + 1);
+    if (text.empty())
         return false;
     value = text;
     return true;
@@ -135,13 +144,39 @@ int limitedTo(int value, int low, int high) { return value < low ? low : (value 
 
 } // namespace
 
+bool IGCLib::fail(const std::string& reason)
+{
+    std::cerr << "IGCLib: " << reason << std::endl;
+    readError_ = reason;
+    return false;
+}
+
+bool IGCLib::inTimeOrder(const IgcFix& fix) const
+{
+    if (fixes.empty())
+        return true;
+    const int back = fixes.back().secondsOfDay() - fix.secondsOfDay();
+    return back <= 0 || back >= outOfOrderLimit;
+}
+
+bool IGCLib::taskIsUsable() const
+{
+    if (task.turnpointCount < 0 || task.turnpointCount > 99)
+        return false;
+    // Recorders that declare nothing fill the records with points at 0°,0°.
+    auto placeholder = [](const IgcPoint& p) { return p.latitude() == 0.0 && p.longitude() == 0.0; };
+    if (!placeholder(task.start) || !placeholder(task.finish))
+        return true;
+    return std::any_of(task.turnpoints.begin(), task.turnpoints.end(),
+                       [&](const IgcPoint& p) { return !placeholder(p); });
+}
+
 bool IGCLib::readFile(const std::string& path)
 {
+    readError_.clear();
     FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        std::cerr << "IGCLib: Couldn't open input file '" << path << "'" << std::endl;
-        return false;
-    }
+    if (!file)
+        return fail("Couldn't open input file '" + path + "'");
     fixes.clear();
     // The columns describe this file's B records, not the last file's.
     fxaColumn = siuColumn = enlColumn = -1;
@@ -149,13 +184,13 @@ bool IGCLib::readFile(const std::string& path)
     std::string line;
     bool ok = false;
     if (!reader.next(line) || line.empty() || line[0] != 'A') {
-        std::cerr << "IGCLib: Missing A record" << std::endl;
+        fail("Missing A record");
     } else {
         char letter;
         char code[4];
         Buffer rest;
         if (sscanf(line.c_str(), "%c%3s%255[^\n\r]", &letter, code, rest) != 3) {
-            std::cerr << "IGCLib: parse error in A record" << std::endl;
+            fail("parse error in A record");
         } else {
             manufacturer = code;
             loggerId = rest;
@@ -167,23 +202,37 @@ bool IGCLib::readFile(const std::string& path)
         ok = readHeader(line);
     }
     bool taskSeen = false;
+    size_t outOfOrder = 0;
     while (ok && reader.next(line)) {
         char first = line.empty() ? 0 : line[0];
         if (first == 'I') {
             readExtensions(line);
         } else if (first == 'C' && !taskSeen) {
             taskSeen = true;
-            ok = readTask(reader, line);
-            hasTask = hasTask || ok;
+            // A declaration other tools cannot use either costs the task, not the flight.
+            const bool parsed = readTask(reader, line);
+            hasTask = parsed && taskIsUsable();
+            if (!hasTask) {
+                logWarning() << "IGC file " << path << ": declared task dropped ("
+                             << (parsed ? "no usable turn points" : "unreadable C record") << "): " << line;
+                task = IgcTask();
+            }
         } else if (first == 'C') {
             std::cerr << "Warning: extra C record: " << line << std::endl;
         } else if (first == 'B') {
             IgcFix fix;
-            if (readFix(line, fix))
+            if (!readFix(line, fix))
+                continue;
+            if (inTimeOrder(fix))
                 fixes.push_back(fix);
+            else if (outOfOrder++ == 0)
+                logWarning() << "IGC file " << path << ": fix out of time order dropped: " << line;
         }
     }
-    ok = ok && !reader.failed();
+    if (outOfOrder > 1)
+        logWarning() << "IGC file " << path << ": " << outOfOrder << " fixes out of time order dropped";
+    if (ok && reader.failed())
+        ok = fail("read error in '" + path + "'");
     fclose(file);
     return ok;
 }
@@ -193,10 +242,8 @@ bool IGCLib::readHeader(const std::string& line)
     char letter, source;
     char code[4];
     Buffer rest;
-    if (sscanf(line.c_str(), "%c%c%3s%255[^\n\r]", &letter, &source, code, rest) != 4) {
-        std::cerr << "IGCLib: parse error in H record" << std::endl;
-        return false;
-    }
+    if (sscanf(line.c_str(), "%c%c%3s%255[^\n\r]", &letter, &source, code, rest) != 4)
+        return fail("parse error in H record");
     struct TextKey
     {
         const char* code;
@@ -207,8 +254,13 @@ bool IGCLib::readHeader(const std::string& line)
         {"RHW", &hardwareVersion}, {"FTY", &frType}, {"CID", &competitionId}, {"CCL", &competitionClass},
     };
     if (strcmp(code, "DTE") == 0) {
+        // "HFDTE170626" and, since 2016, "HFDTEDATE:170626,01" (the flight of the day).
+        const char* colon = strchr(rest, ':');
+        const char* digits = colon ? colon + 1 : rest;
+        while (*digits == ' ')
+            ++digits;
         int day, month, year;
-        if (sscanf(rest, "%02d%02d%02d", &day, &month, &year) == 3) {
+        if (sscanf(digits, "%02d%02d%02d", &day, &month, &year) == 3) {
             date.day = static_cast<uint8_t>(day);
             date.month = static_cast<uint8_t>(month);
             date.year = static_cast<int16_t>(year);
@@ -217,7 +269,7 @@ bool IGCLib::readHeader(const std::string& line)
         sscanf(rest, "%03d", &fxa);
     } else if (strcmp(code, "GPS") == 0) {
         if (!textAfterColon(rest, gps))
-            gps = rest;
+            gps = trimmed(rest);
     } else {
         for (const TextKey& key : textKeys)
             if (strcmp(code, key.code) == 0)

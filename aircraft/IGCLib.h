@@ -4,7 +4,7 @@
 // in C records, and B records. Diagnostics go to standard error. A short example:
 //
 //   AXXX000
-//   HFDTE170626
+//   HFDTE170626                     # or HFDTEDATE:170626,01, as recorders since 2016
 //   HFPLTPILOT:Jo Bloggs
 //   I033638FXA3940SIU4143ENL
 //   C170626120000170626000100
@@ -34,10 +34,16 @@ class IGCLib
 public:
     IGCLib() = default;
 
-    // True when the end of the file is reached after a valid A record; a malformed A, H or
-    // C record fails the read, a malformed B record drops that fix. Fields the file does not
-    // set keep their values.
+    // True when the end of the file is reached after a valid A record; a malformed A or H
+    // record fails the read (readError says why). A malformed B record drops that fix, and
+    // so does a fix less than an hour earlier than the one before (out of order; a larger
+    // step back is midnight). A declaration that does not parse, announces a turn-point
+    // count outside 0-99 or holds only placeholder points at 0°,0° drops the task, never
+    // the flight. Fields the file does not set keep their values; header texts are
+    // trimmed.
     bool readFile(const std::string& path);
+    // Why the last readFile failed, for a person to read; empty after a success.
+    const std::string& readError() const { return readError_; }
     // Replaces any file of that name, through a temporary file renamed over it.
     bool writeFile(const std::string& path) const;
     // The file's text as writeFile writes it.
@@ -55,6 +61,12 @@ public:
 
     // Longest line read; the rest of a longer line is skipped.
     static constexpr size_t maxLine = 255;
+    // The reader drops a fix less than this many seconds before the one before it: a fix
+    // out of order, not midnight.
+    static constexpr int outOfOrderLimit = 3600;
+    // Users of the fixes (replay, analysis) count a step back of this many seconds or more
+    // as midnight and add a day.
+    static constexpr int midnightStepBack = 10000;
 
     std::string manufacturer = "XXX";
     std::string loggerId = "000";
@@ -79,9 +91,14 @@ public:
 
 private:
     class LineReader;
+    bool fail(const std::string& reason);
+    bool inTimeOrder(const IgcFix& fix) const;
+    bool taskIsUsable() const;
     bool readHeader(const std::string& line);
     void readExtensions(const std::string& line);
     bool readTask(LineReader& reader, const std::string& line);
     static bool readTaskPoint(const std::string& line, IgcPoint& point);
     bool readFix(const std::string& line, IgcFix& fix) const;
+
+    std::string readError_;
 };

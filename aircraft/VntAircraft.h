@@ -107,12 +107,14 @@ public:
     // Without a flight the thermal-visuals flag stays clear.
     bool writeFlightRecord(const VntFlightContext* flight = nullptr);
     bool getLastFlightRecord(VntFlightLogRecord& record);
-    // Position, attitude, speed, gear, flaps, throttle and airbrakes from the last two records.
-    bool resumeFlight();
+    // Position, attitude, speed, gear, flaps, throttle and airbrakes from the last two records;
+    // the air data follow from that speed over the ground and the wind at the point.
+    bool resumeFlight(VntAtmosphere* atmosphere = nullptr);
     // The task's progress over the reloaded fixes up to time (s of the day).
     void resumeTask(double time);
     // The log as "lastflight.igc" (player) or the log's name with ".igc", then closed.
-    void saveIgcFile();
+    // The flight's date comes from the flight screen's context (none: the computer's).
+    void saveIgcFile(const VntFlightContext* flight = nullptr);
 
     // An id from outside (a peer, a situation) may name a folder: letters, digits and
     // "-_." only, no leading dot.

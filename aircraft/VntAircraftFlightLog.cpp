@@ -1,6 +1,7 @@
 // The aircraft's flight-log operations: opening (and reloading on a resume), the record of
 // the present state, resuming from the last two records and the IGC export.
 #include "aircraft/VntAircraft.h"
+#include "aircraft/IGCLib.h"
 
 #include "aircraft/VntAircraftSoundBase.h"
 #include "aircraft/VntFlightContext.h"
@@ -8,6 +9,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "base/BtkSimContext.h"
+#include "flight/VntAirProperties.h"
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntEngineModel.h"
@@ -92,7 +94,7 @@ bool VntAircraft::getLastFlightRecord(VntFlightLogRecord& record)
     return flightLog.readRecordAt(flightLog.getRecordCount() - 1, record);
 }
 
-bool VntAircraft::resumeFlight()
+bool VntAircraft::resumeFlight(VntAtmosphere* atmosphere)
 {
     const int32_t count = flightLog.getRecordCount();
     if (count < 2) {
@@ -105,6 +107,11 @@ bool VntAircraft::resumeFlight()
     setPosition(last.latitude, last.longitude, last.altitude);
     setAttitude(last.heading / radToDeg, last.pitch / radToDeg, last.roll / radToDeg);
     setAirspeed(VntFlightLog::speedBetween(before, last));
+    // The records give the speed over the ground, which goes along the nose; what the
+    // aircraft flies at through the air follows from the wind there, so that the pilot and
+    // the instruments of the first sub-step see the airspeed, not the ground speed.
+    updateAirData(atmosphere);
+    setIndicatedAirspeed(Vnt::airDensityRatioSqrtAt(atmosphere, altitude) * trueAirspeed);
 
     const bool gearDown = (last.flags & VntFlightLogRecord::GEAR_DOWN) != 0;
     landingGear.setRetracted(!gearDown);
@@ -125,13 +132,19 @@ void VntAircraft::resumeTask(double time)
         task->updateProgress(time, trackFixes, -1);
 }
 
-void VntAircraft::saveIgcFile()
+void VntAircraft::saveIgcFile(const VntFlightContext* flight)
 {
     if (!flightLog.isOpen())
         return;
     const std::string name = flightLogName == playerLogName ? playerIgcName : flightLogName;
     const std::string path = logFolder() + name + ".igc";
     logPrintf(LOG_DEBUG, "Saving IGC File: %s", path.c_str());
-    flightLog.writeIgc(path, *this);
+    IgcDate date;
+    if (flight && flight->flightDay > 0) {
+        date.day = static_cast<uint8_t>(flight->flightDay);
+        date.month = static_cast<uint8_t>(flight->flightMonth);
+        date.year = static_cast<int16_t>(flight->flightYear);
+    }
+    flightLog.writeIgc(path, *this, date);
     flightLog.close();
 }

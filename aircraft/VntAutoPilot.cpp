@@ -4,6 +4,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkCfgFile.h"
 #include "base/BtkGeodesy.h"
+#include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
 
 #include <algorithm>
@@ -365,11 +366,15 @@ void VntAutoPilot::stepSpeedByPitch(double dt, VntAircraft& a)
         speedPitchLastOutput = a.pitch;
         speedPitchController.resetTo(a.pitch);
     }
-    double measured = a.indicatedAirspeed;
+    // Speed to fly and stall are matters of the airspeed. Where the polar has been turned
+    // into speeds along the course in a wind, its speed to fly is one over the ground: the
+    // airspeed that makes it good in that wind is held.
     if (speedToFly) {
-        targetSpeed = std::max(95.0, a.getSpeedToFly()) / 3.6;
-        measured = a.speed;
+        const double along = a.getSpeedToFly(); // km/h
+        const double wind = a.config ? a.config->windSpeed : 0.0, angle = a.config ? a.config->windAngle : 0.0;
+        targetSpeed = std::max(95.0, std::hypot(along + wind * std::cos(angle), wind * std::sin(angle))) / 3.6;
     }
+    const double measured = a.indicatedAirspeed;
     targetSpeed = std::min(targetSpeed, maximumPitchSpeed);
     targetPitch = speedPitchController.stepIncremental(measured - limitedSpeed, speedPitchLastOutput, 0.0, dt);
     speedPitchLastOutput = targetPitch;
@@ -397,12 +402,52 @@ void VntAutoPilot::stepCircling(double dt, VntAircraft& a)
     double bank = (0.6981317 - 0.5 * varioRate) * turnDirection;
     if (std::fabs(bank) > largest)
         bank = largest * turnDirection;
+    if (bank * turnDirection > 0.0)
+        bank = std::min(centringBank(bank * turnDirection, a), largest) * turnDirection;
     const double along = bank * turnDirection; // positive in the turn's direction
     if (along > maxBank)
         bank = maxBank * turnDirection;
     else if (along < 0.0)
         bank = 0.0;
     targetRoll = bankFilter.step(bank, dt);
+}
+
+double VntAutoPilot::centringBank(double bank, const VntAircraft& a) const
+{
+    constexpr double g = 9.80665;                // m/s^2
+    constexpr double pull = 0.1;                 // 1/s: m/s of centre speed per m off the centre point
+    constexpr double fastestPull = 6.0;          // m/s
+    constexpr double lead = 2.5;                 // s the bank takes to follow its target
+    constexpr double overdrive = 1.5;            // the bank limits clip the swing of the radius
+    constexpr double shallowest = 15.0 * degToRad;
+    const BtkVec3d air = transformVector(a.bodyToLocal, a.airVelocity); // m/s through the air
+    const double speed = std::hypot(air.x, air.y);
+    if (speed < 5.0 || bank < 1.0 * degToRad)
+        return bank;
+    const double radius = speed * speed / (g * std::tan(bank)); // m
+    const double rate = speed / radius;                           // rad/s
+    const BtkVec3d wind = a.localVelocity - air;
+    BtkVec3d shift = circleGroundVelocity - wind; // m/s the centre must move through the air
+    if (circleCentreSet) {
+        // the centre lies a radius to the turn's side of the track through the air
+        const double track = std::atan2(air.y, air.x) + turnDirection * M_PI / 2.0;
+        double latitude = 0.0, longitude = 0.0;
+        destinationPoint(a.latitude, a.longitude, track * radToDeg, radius, latitude, longitude);
+        double courseRad = 0.0, distance = 0.0;
+        greatCircleDistBearing(latitude * degToRad, longitude * degToRad, circleCentreLatitude * degToRad,
+                               circleCentreLongitude * degToRad, courseRad, distance);
+        const double course = -courseRad; // clockwise from north
+        const double towards = std::min(fastestPull, pull * distance);
+        shift.x += towards * std::cos(course);
+        shift.y += towards * std::sin(course);
+    }
+    // Flying a radius longer by 2 / rate times the track's share of the shift moves the
+    // circle's centre at the shift on average over a turn; the track is taken where it will
+    // be when the bank has followed.
+    const double ahead = std::atan2(air.y, air.x) + turnDirection * rate * lead;
+    const double along = std::cos(ahead) * shift.x + std::sin(ahead) * shift.y; // m/s
+    const double wanted = std::max(0.5 * radius, radius + overdrive * 2.0 * along / rate);
+    return std::max(std::min(bank, shallowest), std::atan(speed * speed / (g * wanted)));
 }
 
 void VntAutoPilot::stepRollHold(double dt, double u, VntAircraft& a)

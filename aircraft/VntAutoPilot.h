@@ -12,6 +12,7 @@
 //   ideal_climb_rate = 500fpm      # also fpm
 #pragma once
 
+#include "base/BtkVec3d.h"
 #include "base/VntLowPass.h"
 #include "base/VntRateLimiter.h"
 #include "base/VntTerrainSurface.h"
@@ -104,6 +105,13 @@ public:
     double maxBank = 0.9599310885968813; // rad, 55 deg
     VntLowPass bankFilter;
     int turnDirection = -1; // +1 right, -1 left
+    // Centring of the circles: the law moves its circle's centre over the ground at
+    // circleGroundVelocity (m/s, north and east; 0 holds it where it is, as for lift that
+    // stands on the ground) whatever the wind the aircraft meets, and draws it towards
+    // (circleCentreLatitude, circleCentreLongitude) while circleCentreSet.
+    BtkVec3d circleGroundVelocity;
+    bool circleCentreSet = false;
+    double circleCentreLatitude = 0.0, circleCentreLongitude = 0.0; // deg
     bool speedByPitch = false;
     bool speedToFly = false;
     bool speedByPitchEngage = false;
@@ -172,6 +180,10 @@ private:
     void stepHeightByPitch(double dt, VntAircraft& aircraft);
     void stepSpeedByThrottle(double dt, VntAircraft& aircraft);
     void stepCircling(double dt, VntAircraft& aircraft);
+    // The bank (rad, in the turn's direction) that moves the circle flown at bank as the
+    // centring asks: shallower while the air-relative track points where the centre must
+    // go relative to the air, steeper while it points away.
+    double centringBank(double bank, const VntAircraft& aircraft) const;
     void stepRollHold(double dt, double u, VntAircraft& aircraft);
     void stepPitchHold(double dt, double u, VntAircraft& aircraft);
     void stepRudder(double dt, double u, bool rudderSet, VntAircraft& aircraft);

@@ -64,6 +64,9 @@ public:
     bool thermalVisuals = false;
     bool trackTaskProgress = false; // run the task rules over the aircraft's fixes
     int32_t taskGateTime = -1;      // s of the day the start opens, -1 for none
+    // The flight's date as the situation sets it; it stays the start's date past midnight.
+    // Day 0: not known, and files for other tools take the computer's date.
+    int flightDay = 0, flightMonth = 0, flightYear = 0;
     bool competitionMode = false;
     bool startGateEnabled = false;
     double startGateAltitude = 0.0; // m

@@ -192,22 +192,31 @@ void VntFlightLog::declareTask(IGCLib& igc, const VntTask* task)
     igc.hasTask = true;
 }
 
-bool VntFlightLog::writeIgc(const std::string& path, const VntAircraft& aircraft)
+bool VntFlightLog::writeIgc(const std::string& path, const VntAircraft& aircraft, const IgcDate& flightDate)
 {
     IGCLib igc;
     logPrintf(LOG_DEBUG, "Write IGC Log: , Name = %s, Glider: %s", aircraft.pilotName.c_str(),
               aircraft.aircraftType.c_str());
-    time_t now = ::time(nullptr);
-    struct tm local{};
-    localtime_r(&now, &local);
-    igc.date.day = static_cast<uint8_t>(local.tm_mday);
-    igc.date.month = static_cast<uint8_t>(local.tm_mon + 1);
-    igc.date.year = static_cast<int16_t>(local.tm_year % 100);
+    igc.date = flightDate;
+    if (igc.date.day == 0) {
+        time_t now = ::time(nullptr);
+        struct tm local{};
+        localtime_r(&now, &local);
+        igc.date.day = static_cast<uint8_t>(local.tm_mday);
+        igc.date.month = static_cast<uint8_t>(local.tm_mon + 1);
+        igc.date.year = static_cast<int16_t>(local.tm_year % 100);
+    }
     igc.pilot = aircraft.pilotName;
     igc.gliderType = aircraft.aircraftType;
     igc.gliderId = aircraft.registration;
     igc.competitionId = aircraft.competitionId;
     igc.frType = "Ventora";
     declareTask(igc, aircraft.task);
+    if (igc.hasTask) {
+        // Declared on the day of the flight, before it.
+        igc.task.day = igc.task.flightDay = igc.date.day;
+        igc.task.month = igc.task.flightMonth = igc.date.month;
+        igc.task.year = igc.task.flightYear = igc.date.year;
+    }
     return writeIgc(path, igc);
 }

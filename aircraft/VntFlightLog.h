@@ -11,6 +11,7 @@
 #include <string>
 
 class IGCLib;
+struct IgcDate;
 class VntAircraft;
 class VntTask;
 
@@ -34,9 +35,10 @@ public:
     void rewind();
     void close();
 
-    // The aircraft's IGC file: its names, today's date, its task and the log's fixes, with
-    // "Ventora" as the recorder type.
-    bool writeIgc(const std::string& path, const VntAircraft& aircraft);
+    // The aircraft's IGC file: its names, its task and the log's fixes, with "Ventora" as
+    // the recorder type. The header and the declaration carry the flight's date (a day of
+    // 0: the computer's date), which stays the first date past midnight.
+    bool writeIgc(const std::string& path, const VntAircraft& aircraft, const IgcDate& flightDate);
     // Declares a task of two or more points: start, the points between, finish. A single
     // point cannot be declared and is left out.
     static void declareTask(IGCLib& igc, const VntTask* task);

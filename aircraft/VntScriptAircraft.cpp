@@ -21,7 +21,7 @@
 namespace {
 
 constexpr double noTerrain = 99999.0;      // m; elevations above it mean no terrain there
-constexpr double midnightJump = 10000.0;   // s backwards that mean the log passed midnight
+constexpr double midnightJump = IGCLib::midnightStepBack; // s backwards that mean the log passed midnight
 constexpr double taskInterval = 5.0;       // s between task evaluations
 constexpr double gearCheckHeight = 100.0;  // m above the terrain
 constexpr double approachHeight = 100.0;   // m: below it a slow glider lowers its gear

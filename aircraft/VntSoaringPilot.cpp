@@ -119,10 +119,15 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
             finalGlidePlanned = false;
         }
     }
-    if (thermalling)
+    if (thermalling) {
         thermal(dt, a, flight, bearing, aotp);
+        if (thermalling)
+            checkTerrain(dt, a, flight, bearing);
+    }
     if (cruising && currentThermal && !searchRequest)
         cruise(dt, a, flight, bearing, aotp);
+    else if (cruising && !searchRequest)
+        cruiseWithoutThermal(dt, a, flight, bearing);
     a.controls->macCready = float(macCreadySetting);
     if (circling || (thermalDistance < 700.0 && !finalGlide)) {
         targetSpeed = circlingSpeed;
@@ -131,7 +136,25 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
         speedToFly = true;
     }
     speedByPitch = pitchHold = true;
+    centreOnCore(a);
     VntAutoPilot::update(dt, aircraft, flight);
+}
+
+void VntSoaringPilot::centreOnCore(const VntAircraft& a)
+{
+    circleCentreSet = circling && currentThermal;
+    circleGroundVelocity = BtkVec3d();
+    if (!circleCentreSet)
+        return;
+    constexpr double step = 50.0; // m of height over which the lean is taken
+    const BtkVec3d core = currentThermal->getCorePosition(a.altitude);
+    const BtkVec3d above = currentThermal->getCorePosition(a.altitude + step);
+    circleCentreLatitude = core.x;
+    circleCentreLongitude = core.y;
+    const double metresPerDegree = VntAircraftState::earthRadius * degToRad;
+    const double climb = std::max(0.0, a.vario) / step; // of the lean, per second
+    circleGroundVelocity = {(above.x - core.x) * metresPerDegree * climb,
+                            (above.y - core.y) * metresPerDegree * std::cos(core.x * degToRad) * climb, 0.0};
 }
 
 bool VntSoaringPilot::updateRoute(VntAircraft& a, VntFlightContext* flight)
@@ -231,6 +254,7 @@ void VntSoaringPilot::search(VntAircraft& a, VntFlightContext* flight, double be
         found = atmosphere->findThermalAhead(a.latitude, a.longitude, a.altitude, thermalDistance, bearing,
                                              skill * 10.0, currentThermal.get(), -9999.0, 9999.0);
     currentThermal = found;
+    searchRetryTimer = 0.0;
     if (found)
         turnDirection = found->turningSense;
     if (initial) {
@@ -382,6 +406,8 @@ void VntSoaringPilot::checkTerrain(double dt, VntAircraft& a, VntFlightContext* 
         return;
     terrainCheckTimer = 0.0;
     VntTerrainSurface* terrain = flight ? flight->terrain : nullptr;
+    if (thermalling)
+        targetHeading = a.heading * radToDeg; // circling: the way the nose points now
     const double clearance = a.altitude - std::max(terrainElevationAhead(terrain, &a, 2000.0, targetHeading),
                                                    terrainElevationAhead(terrain, &a, 1000.0, targetHeading));
     if (clearance < 300.0)
@@ -392,6 +418,11 @@ void VntSoaringPilot::checkTerrain(double dt, VntAircraft& a, VntFlightContext* 
         return;
     finalGlide = false;
     setMacCready(macCreadySetting * 0.1, a);
+    if (thermalling) { // out of the circle, away from the ground
+        thermalling = circling = false;
+        cruising = headingByRoll = true;
+        modeTime = 0.0;
+    }
     // Widen each side's angle until the ground 1 km out on it is clear.
     double angles[2] = {30.0, 30.0}; // left, right (deg)
     for (int s = 0; s < 2; ++s) {
@@ -415,6 +446,16 @@ void VntSoaringPilot::checkTerrain(double dt, VntAircraft& a, VntFlightContext* 
     currentThermal = found;
     backupThermal = currentThermal;
     targetHeading = bearing + turn;
+}
+
+void VntSoaringPilot::cruiseWithoutThermal(double dt, VntAircraft& a, VntFlightContext* flight, double bearing)
+{
+    checkTerrain(dt, a, flight, bearing);
+    searchRetryTimer += dt;
+    if (searchRetryTimer > searchRetryLeg && !currentThermal) {
+        searchRetryTimer = 0.0;
+        searchRequest = true;
+    }
 }
 
 void VntSoaringPilot::arrive(VntAircraft& a)

@@ -51,6 +51,8 @@ public:
     int32_t mode = 1; // 1 own task, 2 follow the player, 3 the player's task
     VntLowPass speedFilter;
     int32_t side = 1; // side (+1 right, -1 left) on which the player is followed
+    double searchRetryTimer = 0.0; // s glided since a search found no thermal
+    double searchRetryLeg = 60.0;  // s of gliding after which a failed search is made again
 
 private:
     void log(const VntAircraft& aircraft, const std::string& text) const;
@@ -66,6 +68,12 @@ private:
     void checkStart(VntAircraft& aircraft, VntFlightContext* flight);
     void trimFinalGlide(VntAircraft& aircraft, double aotp);
     void checkTerrain(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing);
+    // Gliding on without a thermal: the terrain checks still run, and the search is made
+    // again after a leg.
+    void cruiseWithoutThermal(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing);
     void arrive(VntAircraft& aircraft);
+    // Points the circling law's centring at the core of the thermal circled, at the height
+    // flown, moving as the core does while the glider climbs along its lean.
+    void centreOnCore(const VntAircraft& aircraft);
     double height(const VntAircraft& aircraft) const;
 };

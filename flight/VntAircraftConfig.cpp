@@ -6,6 +6,7 @@
 #include "flight/VntAircraftControls.h"
 #include "flight/VntAircraftMass.h"
 #include "flight/VntDigest.h"
+#include "flight/VntPositiveValue.h"
 
 #include <cmath>
 #include <vector>
@@ -127,6 +128,9 @@ bool VntAircraftConfig::readConfig(BtkCfgFile& file, VntAircraftBase* aircraft)
         logError() << "VntAircraftConfig: " << name << ": wingarea must be above 0, not " << wingArea;
         return false;
     }
+    // the wing's flex divides its forces by it
+    if (!Vnt::checkPositive(name, "wingflex_mass", wingFlexMass))
+        return false;
     logPrintf(LOG_DEBUG, "VntAircraftConfig: updating speed to fly parameters");
     if (!fitSpeedPolar()) {
         logError() << "VntAircraftConfig: " << name << ": the polar points (" << v1 << ", " << w1 << "), (" << v2

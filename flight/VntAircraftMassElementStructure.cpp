@@ -47,6 +47,13 @@ bool VntAircraftMassElementStructure::read(BtkCfgFile& file, MD5* digest)
                 logError() << "Mass element cannot be zero or less! (" << file.location() << ")";
                 return false;
             }
+            // a point mass has none of its own; a negative one would make the sum's inverse
+            // blow up or flip the rotation
+            if (inertia.x < 0.0 || inertia.y < 0.0 || inertia.z < 0.0) {
+                logError() << file.currentFile() << ": inertia must not be below 0, not [ " << inertia.x << " "
+                           << inertia.y << " " << inertia.z << " ] (" << name << ")";
+                return false;
+            }
             logPrintf(LOG_DEBUG, "VntAircraftMassElement - mass = %.1f, inertia = %.1f %.1f %.1f, pos = %.1f %.1f %.1f",
                       mass, inertia.x, inertia.y, inertia.z, position.x, position.y, position.z);
             logPrintf(LOG_DEBUG, "Mass point done.");

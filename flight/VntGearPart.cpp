@@ -47,6 +47,24 @@ double VntGearPart::calcCompression(const VntAircraftState& state, VntTerrainSur
 void VntGearPart::clearContact()
 {
     compression = previousCompression = olderCompression = 0.0;
+    rollingSlip = sideSlip = 0.0;
+}
+
+double VntGearPart::stickSlipForce(double& slip, double speed, double limit, double normalForce, double dt)
+{
+    // Full friction after 5 cm of travel per unit of the friction coefficient, and damping
+    // of 0.07 s: the stuck aircraft settles in about a second, well within what a 0.02 s
+    // sub-step integrates stably.
+    constexpr double stickTravel = 0.05; // m
+    constexpr double stickDamping = 0.07; // s
+    const double stiffness = normalForce / stickTravel; // N/m
+    if (!(limit > 0.0) || !(stiffness > 0.0)) {
+        slip = 0.0;
+        return 0.0;
+    }
+    const double maxSlip = limit / stiffness;
+    slip = std::clamp(slip + speed * dt, -maxSlip, maxSlip);
+    return std::clamp(stiffness * (slip + stickDamping * speed), -limit, limit);
 }
 
 void VntGearPart::calcForce(double dt, VntAircraftBase* aircraft)
@@ -71,14 +89,13 @@ void VntGearPart::calcForce(double dt, VntAircraftBase* aircraft)
     const BtkVec3d ground = transformVector(aircraft->bodyToLocal, localVelocity);
     const double rollingSpeed = ground.x * cosPsi + ground.y * sinPsi;
     const double sideSpeed = ground.y * cosPsi - ground.x * sinPsi;
-    const double rolling = std::clamp(rollingSpeed / 0.1, -1.0, 1.0);
-    const double side = std::clamp(4.0 * sideSpeed, -1.0, 1.0);
 
     double brake = 0.0;
     if (braked && controls)
         brake = controls->parkBrake ? 1.0 : controls->wheelbrakes;
-    const double sideForce = normalForce * staticFriction * side;
-    const double rollingForce = (brake * brakeFriction + kineticFriction) * normalForce * rolling;
+    const double sideForce = stickSlipForce(sideSlip, sideSpeed, normalForce * staticFriction, normalForce, dt);
+    const double rollingForce = stickSlipForce(rollingSlip, rollingSpeed,
+                                               (brake * brakeFriction + kineticFriction) * normalForce, normalForce, dt);
 
     const BtkVec3d normal = transformVector(aircraft->earthToLocal, terrainQuery.normal);
     const BtkVec3d local = normal * normalForce - BtkVec3d(cosPsi, sinPsi, 0.0) * rollingForce -

@@ -29,6 +29,11 @@ public:
     double calcCompression(const VntAircraftState& state, VntTerrainSurface& terrain);
     // Force and moment (about the centre of gravity) of a part in contact.
     void calcForce(double dt, VntAircraftBase* aircraft);
+
+    // The friction force (N, against the motion when positive) of a contact that has moved
+    // slip (m) and moves at speed (m/s), at most limit (N); slip follows the motion and stays
+    // within what the limit can hold at the stiffness of normalForce.
+    static double stickSlipForce(double& slip, double speed, double limit, double normalForce, double dt);
     void clearContact();
 
     double staticFriction = 0.0;  // side force coefficient
@@ -57,4 +62,8 @@ public:
     double compressionFraction = 0.0; // 0..1, shown by the model
     double wheelRotation = 0.0;       // revolutions, fractional
     double steerPosition = 0.0;       // 0..1
+    // How far the contact has moved along and across the part since it last slid (m): static
+    // friction holds it like a stiff spring up to its limit, so a part at rest stays there
+    // against wind and slope instead of creeping at a speed the force sets.
+    double rollingSlip = 0.0, sideSlip = 0.0;
 };

@@ -1,6 +1,7 @@
 // VntPmAeroModel::layoutWing: a "wing" block cut into trapezoidal wing panels at every
 // station, control-zone boundary and spoiler edge, each mirrored to the other side.
 #include "flight/VntPmAeroModel.h"
+#include "flight/VntPositiveValue.h"
 
 #include "base/BtkCfgFile.h"
 #include "base/BtkLogger.h"
@@ -131,6 +132,20 @@ bool checkWingBlock(const WingBlock& wing)
     return true;
 }
 
+// A wing of no span or a station of no chord would give panels of no area, which the
+// panels' loads divide by.
+bool checkWingSize(const std::string& fileName, const WingBlock& wing)
+{
+    if (wing.y.size() < 2)
+        return true; // the block's own check refuses it
+    if (!Vnt::checkPositive(fileName, "geom_y (span)", wing.y.back() - wing.y.front()))
+        return false;
+    for (double chord : wing.chord)
+        if (!Vnt::checkPositive(fileName, "geom_chord", chord))
+            return false;
+    return true;
+}
+
 void logControlArrays(const WingBlock& wing)
 {
     static const char* const labels[ControlCount] = {
@@ -166,7 +181,7 @@ bool VntPmAeroModel::layoutWing(BtkCfgFile& file)
         return true;
     logDebug() << "Wing name: " << wing.name;
     logDebug() << "---";
-    if (!checkWingBlock(wing))
+    if (!checkWingSize(file.currentFile(), wing) || !checkWingBlock(wing))
         return false;
     for (const std::string& airfoilName : wing.airfoil) {
         if (!findAirfoil(airfoilName)) {

@@ -1,4 +1,5 @@
 #include "flight/VntPmWingPanel.h"
+#include "flight/VntPositiveValue.h"
 
 #include "base/BtkCfgFile.h"
 #include "base/BtkLogger.h"
@@ -99,6 +100,9 @@ bool VntPmWingPanel::read(BtkCfgFile& file, VntPmAeroModel* model, MD5* digest)
                 logPrintf(LOG_ERROR, "Error: wing panel '%s' names no airfoil", name.c_str());
                 return false;
             }
+            // its load divides by the area
+            if (!Vnt::checkPositive(file.currentFile(), "area", area))
+                return false;
             logPrintf(LOG_DEBUG, "PM: Wingpanel done. ");
             return true;
         }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 namespace {
 
@@ -188,8 +189,8 @@ struct VntAirspace::ReadState
     BtkRefPtr<VntAirspaceCircle> circle;
     std::string path;
     int lineNumber = 0;
-    bool hasCenter = false; // a "V X=" in the current airspace
-    bool clockwise = true;  // "V D=+" (the default) or "V D=-"
+    bool hasCenter = false; // a "V X=" read in this file: later airspaces may use its centre
+    bool clockwise = true;  // "V D=+" (the default) or "V D=-", back to + with each airspace
 };
 
 VntAirspace::VntAirspace()
@@ -296,7 +297,7 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
         const char* text;
         int classIndex;
     };
-    // Words checked before the first letter decides; the type words of "AY" records too.
+    // Words checked before the first letter decides.
     static const Prefix prefixes[] = {{"CTR", CTR},       {"TIA", TIA},        {"TIZ", TIZ},
                                       {"TMZ", TMZ},       {"RMZ", RMZ},        {"DANGER", Q},
                                       {"RESTRICTED", R},  {"PROHIBITED", P}};
@@ -315,6 +316,33 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
     }
     classIndex = letterClasses[hit - letters];
     return true;
+}
+
+bool VntAirspace::typeClassOf(const std::string& word, int& classIndex)
+{
+    // Whole words, as the extended format and the files that follow it write "AY". Areas
+    // of information only (FIR, FIS) and sporting areas are "other": they must never
+    // answer for the controlled or restricted airspace inside them.
+    static const std::unordered_map<std::string, int> types = {
+        {"A", A}, {"B", B}, {"C", C}, {"D", D}, {"E", E}, {"F", F}, {"G", G},
+        {"P", P}, {"PROHIBITED", P}, {"NO_FLY_ZONE", P},
+        {"Q", Q}, {"DANGER", Q}, {"WARNING", Q}, {"ALERT", Q},
+        {"R", R}, {"RESTRICTED", R}, {"TRA", R}, {"TSA", R},
+        {"W", W}, {"GLIDING_SECTOR", W}, {"GSEC", W},
+        {"CTR", CTR}, {"TIA", TIA}, {"TIZ", TIZ}, {"TMZ", TMZ}, {"RMZ", RMZ},
+        {"FIR", OTHER}, {"UIR", OTHER}, {"FIS", OTHER}, {"FIS_SECTOR", OTHER}, {"ACC_SECTOR", OTHER},
+        {"ASRA", OTHER}, {"AERIAL_SPORTING_RECREATIONAL", OTHER}, {"UNCLASSIFIED", OTHER}, {"UNC", OTHER},
+        {"CTA", OTHER}, {"TMA", OTHER}, {"ATZ", OTHER}, {"MATZ", OTHER}, {"AWY", OTHER}, {"LTA", OTHER},
+        {"UTA", OTHER}, {"MTR", OTHER}, {"MTA", OTHER}, {"HTZ", OTHER}, {"VFR_SECTOR", OTHER},
+        {"NATIONAL_PARK", OTHER}, {"OVERFLIGHT_RESTRICTION", OTHER}, {"LOW_OVERFLIGHT_RESTRICTION", OTHER},
+    };
+    const auto found = types.find(word);
+    if (found != types.end()) {
+        classIndex = found->second;
+        return true;
+    }
+    classIndex = OTHER;
+    return false;
 }
 
 bool VntAirspace::readOpenAir(const std::string& path)
@@ -394,7 +422,6 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         items_.push_back(state.item);
         state.polygon.reset();
         state.circle.reset();
-        state.hasCenter = false;
         state.clockwise = true;
         pendingColor_[0] = pendingColor_[1] = pendingColor_[2] = -1;
         pendingColor_[3] = 1;
@@ -402,7 +429,7 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
     } else if (record == "AY") {
         int classIndex = OTHER;
         VntAirspaceItem* item = itemFor(state);
-        if (tokens.size() >= 2 && item->classIndex == OTHER && classOf(upperCase(tokens[1]), classIndex))
+        if (tokens.size() >= 2 && item->classIndex == OTHER && typeClassOf(upperCase(tokens[1]), classIndex))
             item->classIndex = classIndex;
     } else if (record == "AN") {
         std::string rest = trimmed(restAfterRecord(line, record));
@@ -515,8 +542,8 @@ void VntAirspace::readCircle(const std::vector<std::string>& tokens, const std::
         return;
     }
     if (!state.hasCenter) {
-        logError() << "DC without a centre (V X=) in its airspace in " << state.path << ":" << state.lineNumber
-                   << ": " << line;
+        logError() << "DC without a centre (V X=) before it in " << state.path << ":" << state.lineNumber << ": "
+                   << line;
         return;
     }
     VntAirspaceItem* item = itemFor(state);
@@ -555,7 +582,7 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
     }
     if (!valid) {
         logError() << "Parse error for " << record << " item in " << state.path << ":" << state.lineNumber << ": "
-                   << line << (state.hasCenter ? "" : " (no centre, V X=, in its airspace)");
+                   << line << (state.hasCenter ? "" : " (no centre, V X=, before it)");
         return;
     }
     // Sweep in the arc's direction from the start to the end bearing, a full turn for equal ones.
@@ -597,8 +624,12 @@ void VntAirspace::readVariable(const std::string& line, ReadState& state)
     std::string name = trimmed(rest.substr(0, equals));
     std::string value = trimmed(rest.substr(equals + 1));
     if (name == "D") {
+        // "+" or "-", and in some files a number whose sign says the same ("D=-5").
+        double number = 0;
         if (value == "+" || value == "-")
             state.clockwise = value == "+";
+        else if (leadingNumber(value, number))
+            state.clockwise = number >= 0;
         else
             logError() << "Parse error for V item direction in " << state.path << ":" << state.lineNumber << ": "
                        << line;
@@ -617,12 +648,30 @@ void VntAirspace::readVariable(const std::string& line, ReadState& state)
     state.hasCenter = true;
 }
 
+int VntAirspace::lookupRank(int classIndex)
+{
+    // The classes of the extended format (F, TMZ, RMZ) lie over or around the airspace a
+    // pilot must know about first: they rank just above "other", below every class of the
+    // original table, which keep their order.
+    switch (classIndex) {
+    case F:
+        return 1;
+    case TMZ:
+        return 2;
+    case RMZ:
+        return 3;
+    default:
+        return classIndex >= A && classIndex <= TIZ ? classIndex + 3 : 0;
+    }
+}
+
 bool VntAirspace::findAt(double latitude, double longitude, BtkRefPtr<VntAirspaceItem>& item) const
 {
     int best = -1;
     for (const auto& candidate : items_) {
-        if (candidate->classIndex > best && candidate->contains(latitude, longitude)) {
-            best = candidate->classIndex;
+        const int rank = lookupRank(candidate->classIndex);
+        if (rank > best && candidate->contains(latitude, longitude)) {
+            best = rank;
             item = candidate;
         }
     }

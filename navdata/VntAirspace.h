@@ -22,7 +22,7 @@
 //   AL 1000ft AGL
 //   AH FL 95
 //   V X=47:20:00 N 008:40:00 E      # centre of the circles and arcs that follow
-//   V D=-                           # arcs run anticlockwise (default + clockwise)
+//   V D=-                           # arcs run anticlockwise (default + clockwise; "D=-5" too)
 //   DP 47:25:00 N 008:40:00 E
 //   DA 5, 0, 180                    # radius nm, start and end bearing (degrees)
 //   DB 47:15:00 N 008:40:00 E, 47:20:00 N 008:32:38 E   # arc between two points
@@ -63,8 +63,8 @@ public:
     // order; true when at least one was read.
     bool loadScenery(const std::string& sceneryFolder);
 
-    // The item containing the point with the highest class index; among equal classes
-    // the first read. Visibility does not matter.
+    // The item containing the point with the highest lookup rank; among equal ranks the
+    // first read. Visibility does not matter.
     bool findAt(double latitude, double longitude, BtkRefPtr<VntAirspaceItem>& item) const;
     bool contains(double latitude, double longitude) const;
 
@@ -78,8 +78,14 @@ public:
     VntAirspaceClass& classStyle(int index) { return classes_[index]; }
     const std::vector<BtkRefPtr<VntAirspaceItem>>& items() const { return items_; }
 
-    // The class of an "AC" or "AY" word; false (and class 0) for a word not in the table.
+    // The class of an "AC" word; false (and class 0) for a word not in the table.
     static bool classOf(const std::string& word, int& classIndex);
+    // The class of an "AY" type word (upper case), by the whole word: false (and class 0)
+    // for a word not in the table.
+    static bool typeClassOf(const std::string& word, int& classIndex);
+    // Order of the point lookup: the original classes by their index, then F, TMZ and RMZ
+    // above "other" only.
+    static int lookupRank(int classIndex);
 
 private:
     struct ReadState;

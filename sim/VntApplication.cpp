@@ -307,6 +307,7 @@ bool VntApplication::initFlightSteps()
         return stepFailed("Scenery init failed!", "scenery");
     logDebug() << "Scenery initialized";
     flight.initAirspace(sceneryFolder());
+    flight.year = situation.year;
     flight.setDateTime(situation.month, situation.day, situation.hour, situation.minute, situation.second);
 
     logDebug() << "Init weather...";

@@ -55,6 +55,7 @@ public:
     {
         return nmea.sendGpsSentences(timeOfDay, state, controls, atmosphere);
     }
+    bool sendNmea(const VntNmeaInput& input) { return nmea.sendGpsSentences(input); }
     bool sendNmeaState(const VntAircraftState& state) { return nmea.sendStateSentence(state); }
     // Where screenshots go: the documents folder's "Ventora/screenshots".
     static QString screenshotFolder();

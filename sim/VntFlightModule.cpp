@@ -535,6 +535,9 @@ void VntFlightModule::setDateTime(int newMonth, int newDay, int hours, int minut
 {
     day = uint8_t(newDay);
     month = uint8_t(newMonth);
+    flightContext.flightDay = day;
+    flightContext.flightMonth = month;
+    flightContext.flightYear = year;
     simClock.setTime(hours, minutes, seconds);
     logPrintf(LOG_DEBUG, "Time set to %d/%d %02d:%02d:%02d", newDay, newMonth, hours, minutes, seconds);
     timeOfDayMs = uint32_t(int64_t(simClock.total)) * 1000u;
@@ -588,6 +591,9 @@ void VntFlightModule::updateFlightContext()
     context.competitionMode = competitionMode;
     context.startGateEnabled = competitionMode && !startGateOpened;
     context.taskGateTime = competitionMode ? startGateTime : -1;
+    context.flightDay = day;
+    context.flightMonth = month;
+    context.flightYear = year;
     context.labelMode = labelMode;
     context.uiScale = application ? float(application->devicePixelRatio()) : 1.0f;
     context.options = &theOptions;
@@ -609,7 +615,7 @@ void VntFlightModule::cleanup()
     trackIR->shutdown();
     logDebug() << "Closing flight logs...";
     for (VntAircraft* aircraft : aircraftList)
-        aircraft->saveIgcFile();
+        aircraft->saveIgcFile(&flightContext);
     if (trackingClient) {
         logDebug() << "Shutdown tracking client";
         trackingClient->stop();

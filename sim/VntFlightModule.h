@@ -21,6 +21,7 @@
 #include "base/BtkTimer.h"
 #include "base/BtkVec3d.h"
 #include "engine/GngMatrixd.h"
+#include "sim/VntNMEA.h"
 #include "sim/VntOutputRate.h"
 #include "sim/VntScreen.h"
 #include "sim/VntSimClock.h"
@@ -342,6 +343,7 @@ public:
     VntAircraft* playerAircraft = nullptr;
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
+    int year = 2000; // the situation's; the date stays the start's past midnight
     BtkRefPtr<VntTowRope> towRope;
     BtkRefPtr<VntWinch> winch;
     BtkRefPtr<VntWinchVisual> winchVisual; // the winch model, when the options name one
@@ -434,6 +436,8 @@ protected:
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();
     virtual void writeInstrumentSentences();
+    // What the GPS set reports of the player's aircraft now, dated with the flight's date.
+    VntNmeaInput nmeaInput() const;
     // Wall-clock milliseconds for the loading fade.
     virtual double wallMilliseconds() const;
 

@@ -327,7 +327,7 @@ bool VntFlightModule::initAiPilot(VntAircraft* aircraft, const VntFlightEntry& e
     pilot->startAltitudeLimit = gateAltitude;
     aircraft->openFlightLog(resumed, &flightContext);
     VntFlightLogRecord record;
-    if (resumed && aircraft->resumeFlight() && aircraft->getLastFlightRecord(record))
+    if (resumed && aircraft->resumeFlight(atmosphere.get()) && aircraft->getLastFlightRecord(record))
         aircraft->resumeTask(record.time);
     return true;
 }

@@ -218,7 +218,7 @@ bool VntFlightModule::initPlayerAircraft(const VntSituation& situation, bool res
     playerAircraft->openFlightLog(resumed, &flightContext);
 
     VntFlightLogRecord record;
-    if (resumed && playerAircraft->resumeFlight() && playerAircraft->getLastFlightRecord(record)) {
+    if (resumed && playerAircraft->resumeFlight(atmosphere.get()) && playerAircraft->getLastFlightRecord(record)) {
         const int t = int(record.time);
         setDateTime(month, day, t / 3600 % 24, t / 60 % 60, t % 60);
         playerAircraft->resumeTask(record.time);

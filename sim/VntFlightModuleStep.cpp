@@ -218,10 +218,19 @@ void VntFlightModule::sleepMilliseconds(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+VntNmeaInput VntFlightModule::nmeaInput() const
+{
+    VntNmeaInput input = VntNmeaInput::of(simClock.total, *playerAircraft, *playerAircraft->controls, atmosphere.get());
+    input.day = day;
+    input.month = month;
+    input.year = year;
+    return input;
+}
+
 void VntFlightModule::writeNmeaSentences()
 {
     if (application && playerAircraft && playerAircraft->controls)
-        application->sendNmea(simClock.total, *playerAircraft, *playerAircraft->controls, atmosphere.get());
+        application->sendNmea(nmeaInput());
 }
 
 void VntFlightModule::writeInstrumentSentences()

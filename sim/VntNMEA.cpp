@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -150,9 +151,36 @@ double VntNMEA::windDirection(double north, double east)
     return direction * radToDeg;
 }
 
+std::string VntNMEA::rmcDate(const VntNmeaInput& in)
+{
+    int day = in.day, month = in.month, year = in.year;
+    if (day <= 0) {
+        time_t now = ::time(nullptr);
+        struct tm local{};
+        localtime_r(&now, &local);
+        day = local.tm_mday;
+        month = local.tm_mon + 1;
+        year = local.tm_year;
+    }
+    return format("%02d%02d%02d", std::clamp(day, 0, 99), std::clamp(month, 0, 99), ((year % 100) + 100) % 100);
+}
+
+std::string VntNMEA::trackText(double degrees)
+{
+    // Rounded to the tenth first, so that 359.96 reads 0.0 and never 360.0.
+    double tenths = std::round(std::fmod(std::isfinite(degrees) ? degrees : 0.0, 360.0) * 10.0);
+    if (tenths < 0)
+        tenths += 3600.0;
+    if (tenths >= 3600.0)
+        tenths -= 3600.0;
+    return format("%03.1f", tenths / 10.0 + 0.0); // + 0.0: never "-0.0"
+}
+
 std::string VntNMEA::gpsSentences(const VntNmeaInput& in)
 {
-    const long s = static_cast<long>(in.timeOfDay);
+    // Whole milliseconds of the clock first: frame times summed in binary leave a second
+    // just short of itself, which would repeat the second before.
+    const long s = static_cast<long>(std::floor(std::round(in.timeOfDay * 1000.0) / 1000.0));
     const int hours = static_cast<int>((s / 3600) % 24), minutes = static_cast<int>((s / 60) % 60),
               seconds = static_cast<int>(s % 60);
     const char ns = in.latitude >= 0 ? 'N' : 'S', ew = in.longitude >= 0 ? 'E' : 'W';
@@ -162,9 +190,9 @@ std::string VntNMEA::gpsSentences(const VntNmeaInput& in)
     std::string out;
     degreesMinutes(in.latitude, 2, latDeg, latMin);
     degreesMinutes(in.longitude, 2, lonDeg, lonMin);
-    out += frame('$', format("GPRMC,%02d%02d%02d,A,%02d%05.2f,%c,%03d%05.2f,%c,%.1f,%03.1f,290404,000.0,E", hours,
-                             minutes, seconds, latDeg, latMin, ns, lonDeg, lonMin, ew, in.groundSpeed * knotsPerMs,
-                             in.groundTrack));
+    out += frame('$', format("GPRMC,%02d%02d%02d,A,%02d%05.2f,%c,%03d%05.2f,%c,%.1f,%s,%s,000.0,E", hours, minutes,
+                             seconds, latDeg, latMin, ns, lonDeg, lonMin, ew, in.groundSpeed * knotsPerMs,
+                             trackText(in.groundTrack).c_str(), rmcDate(in).c_str()));
     degreesMinutes(in.latitude, 4, latDeg, latMin);
     degreesMinutes(in.longitude, 4, lonDeg, lonMin);
     out += frame('$', format("GPGGA,%02d%02d%02d,%02d%07.4f,%c,%03d%07.4f,%c,1,07,1.5,%.1f,M,0.0,M,0,0000", hours,

@@ -25,6 +25,8 @@ struct VntNmeaInput
     double vario = 0, varioAverage = 0; // m/s
     double macCready = 0;              // m/s
     double windNorth = 0, windEast = 0, windDown = 0; // m/s, where the air moves
+    // The flight's date for the RMC sentence; day 0: the computer's date.
+    int day = 0, month = 0, year = 0;
 
     // atmosphere may be null: no wind.
     static VntNmeaInput of(double timeOfDay, const VntAircraftState& state, const VntAircraftControls& controls,
@@ -63,6 +65,10 @@ public:
 
     // The texts as they go out.
     static std::string frame(char lead, const std::string& body);
+    // The RMC date field, "ddmmyy".
+    static std::string rmcDate(const VntNmeaInput& input);
+    // The RMC track field: tenths of a degree from 0.0 to 359.9.
+    static std::string trackText(double degrees);
     static std::string gpsSentences(const VntNmeaInput& input);
     static std::string stateSentence(const VntNmeaInput& input);
     // Wind direction (deg, 0..360, from north towards east; 0 for no wind).

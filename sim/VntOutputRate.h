@@ -1,6 +1,8 @@
 // Paces an output that runs a given number of times per real second from the frame loop:
 // each frame adds its real duration (frame time / time scale); once a period is complete
-// the output is due and the count starts again from 0.
+// the output is due and the time beyond the period counts towards the next one, so the
+// output keeps its rate on average (a 1 Hz stream skips no second). After a stall of more
+// than a period the count starts again from 0 rather than sending a burst.
 #pragma once
 
 class VntOutputRate
@@ -15,7 +17,9 @@ public:
         // frame times summed in binary fall just short of a period they meet exactly
         if (elapsed < 1.0 / perSecond - 1e-9)
             return false;
-        elapsed = 0;
+        elapsed -= 1.0 / perSecond;
+        if (elapsed < 0 || elapsed >= 1.0 / perSecond)
+            elapsed = 0;
         return true;
     }
 

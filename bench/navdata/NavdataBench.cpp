@@ -61,20 +61,86 @@ std::string openAirFile(size_t bytes)
     return path;
 }
 
-void BM_ReadOpenAirFile(benchmark::State& state)
+// The benchmark's loop: a fresh airspace reads the file once per iteration.
+void readAirspaceEachIteration(benchmark::State& state, const std::string& path)
 {
-    const std::string path = openAirFile(2 * 1024 * 1024);
-    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     for (auto _ : state) {
         BtkRefPtr<VntAirspace> airspace = new VntAirspace;
         if (!airspace->readOpenAir(path) || airspace->items().empty())
             state.SkipWithError("airspace not read");
         benchmark::DoNotOptimize(airspace);
     }
+}
+
+void BM_ReadOpenAirFile(benchmark::State& state)
+{
+    const std::string path = openAirFile(2 * 1024 * 1024);
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
+    readAirspaceEachIteration(state, path);
     state.SetBytesProcessed(state.iterations() * bytes);
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadOpenAirFile)->Unit(benchmark::kMillisecond);
+
+// An OpenAir file of exactly `lines` lines in the extended format as national files write
+// it: type records, centres, arcs in both directions, polygons and circles. Every record
+// reads without a message, so the time is reading alone.
+std::string openAirLines(int lines)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "vt-bench-airspace-lines.txt").string();
+    std::ofstream out(path);
+    static const char* const types[] = {"CTR", "RESTRICTED", "FIS", "TMZ", "DANGER", "RMZ"};
+    static const char* const classes[] = {"D", "R", "UNC", "UNC", "Q", "E"};
+    int written = 0;
+    auto line = [&](const char* text) {
+        if (written < lines) {
+            out << text << '\n';
+            ++written;
+        }
+    };
+    char text[160];
+    for (int i = 0; written < lines; ++i) {
+        const int lat = 45 + i % 5, lon = 6 + i % 7, minute = i % 50;
+        snprintf(text, sizeof text, "AC %s", classes[i % 6]);
+        line(text);
+        snprintf(text, sizeof text, "AY %s", types[i % 6]);
+        line(text);
+        snprintf(text, sizeof text, "AN Zone %d", i);
+        line(text);
+        line(i % 2 ? "AL 1000ft AGL" : "AL GND");
+        line("AH FL 95");
+        snprintf(text, sizeof text, "V X=%02d:%02d:00 N %03d:%02d:00 E", lat, minute + 5, lon, minute);
+        line(text);
+        if (i % 4 == 3) {
+            snprintf(text, sizeof text, "DC %.1f", 2.0 + i % 5);
+            line(text);
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) {
+            snprintf(text, sizeof text, "DP %02d:%02d:%02d N %03d:%02d:%02d E", lat, minute + k / 2, (k * 7) % 60, lon,
+                     minute + 1 + k % 3, (k * 11) % 60);
+            line(text);
+        }
+        line(i % 2 ? "V D=-" : "V D=+");
+        snprintf(text, sizeof text, "DA %.1f, 10, 170", 3.0 + i % 4);
+        line(text);
+        snprintf(text, sizeof text, "DB %02d:%02d:00 N %03d:%02d:00 E, %02d:%02d:00 N %03d:%02d:00 E", lat, minute + 2,
+                 lon, minute + 3, lat, minute, lon, minute + 5);
+        line(text);
+    }
+    return path;
+}
+
+void BM_ReadOpenAir90000Lines(benchmark::State& state)
+{
+    constexpr int lines = 90000;
+    const std::string path = openAirLines(lines);
+    readAirspaceEachIteration(state, path);
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetLabel("per 90,000-line file (items/s: lines)");
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadOpenAir90000Lines)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCupFile(benchmark::State& state)
 {

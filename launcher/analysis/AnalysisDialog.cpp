@@ -142,12 +142,19 @@ bool AnalysisDialog::loadIGC(const QString& path)
     // Read aside, so that a file that does not show keeps the page's flight whole.
     IGCLib igc;
     if (!igc.readFile(path.toUtf8().toStdString())) {
-        LauncherPrompts::warning(this, tr("error"), tr("Couldn't load IGC file <tt>") + path + tr("</tt>!"));
+        LauncherPrompts::warning(this, tr("error"),
+                                 tr("Couldn't load IGC file <tt>") + path + tr("</tt>!") + "<br>" +
+                                     QString::fromStdString(igc.readError()).toHtmlEscaped());
         return false;
     }
     const size_t n = igc.fixes.size();
-    if (n < 2)
+    if (n < 2) {
+        // Say so: a file that shows nothing must not look like a flight that did.
+        LauncherPrompts::warning(this, tr("error"),
+                                 tr("Couldn't load IGC file <tt>") + path + tr("</tt>!") + "<br>" +
+                                     tr("Fixes in it: %1; a flight needs two or more.").arg(int(n)));
         return false;
+    }
     const IgcFix& middle = igc.fixes[n / 2];
     logDebug() << "#fixes = " << n;
     logDebug() << "fix: " << middle.latitude() << ", " << middle.longitude();
@@ -165,7 +172,7 @@ bool AnalysisDialog::loadIGC(const QString& path)
     return true;
 }
 
-void AnalysisDialog::showTrack(const IGCLib& igc)
+void AnalysisDialog::showTrack(IGCLib& igc)
 {
     double minLat = 9999, maxLat = -9999, minLon = 9999, maxLon = -9999;
     double lowest = 9999;
@@ -175,7 +182,8 @@ void AnalysisDialog::showTrack(const IGCLib& igc)
     const std::vector<double> times = FlightAnalysis::fixTimes(igc.fixes);
     std::vector<double> altitudes;
     std::vector<QColor> colours;
-    for (const IgcFix& fix : igc.fixes) {
+    for (size_t i = 0; i < igc.fixes.size(); ++i) {
+        const IgcFix& fix = igc.fixes[i];
         const double lat = fix.latitude(), lon = fix.longitude();
         minLat = std::min(minLat, lat);
         maxLat = std::max(maxLat, lat);
@@ -184,7 +192,8 @@ void AnalysisDialog::showTrack(const IGCLib& igc)
         const bool engine = fix.enl > 100;
         track.points.push_back({lon, lat});
         track.colors.push_back(engine ? std::array<float, 4>{1, 0, 0, 1} : std::array<float, 4>{0, 1, 0, 1});
-        const double altitude = fix.pressureAltitude;
+        // Pressure altitude, or the GNSS altitude where the recorder has no barometer.
+        const double altitude = igc.getAltitude(i);
         altitudes.push_back(altitude);
         colours.push_back(engine ? QColor(255, 0, 0, 255) : QColor(0, 0, 255, 255));
         maxAltitude_ = std::max(maxAltitude_, altitude);
@@ -205,7 +214,18 @@ bool AnalysisDialog::analyzeFlight()
     if (igc_.fixes.size() < 2)
         return false;
     FlightAnalysis::FlightTimes times;
-    const bool found = FlightAnalysis::analyzeFlight(igc_.fixes, times);
+    bool found = false;
+    if (FlightAnalysis::namesFootLaunchedGlider(igc_.gliderType) ||
+        FlightAnalysis::namesFootLaunchedGlider(igc_.competitionClass) ||
+        FlightAnalysis::hasFootLaunchedSpeeds(igc_.fixes)) {
+        logDebug() << "analyzeFlight(): foot-launched glider";
+        std::vector<double> altitudes;
+        for (size_t i = 0; i < igc_.fixes.size(); ++i)
+            altitudes.push_back(igc_.getAltitude(i));
+        found = FlightAnalysis::analyzeFootLaunchedFlight(igc_.fixes, altitudes, times);
+    } else {
+        found = FlightAnalysis::analyzeFlight(igc_.fixes, times);
+    }
     flightTime_ = times.flightTime;
     engineTime_ = times.engineTime;
     if (times.takeoff >= 0) {

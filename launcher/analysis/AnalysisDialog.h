@@ -22,10 +22,13 @@ public:
     explicit AnalysisDialog(LocationDialog* locationPage, QWidget* parent = nullptr);
     ~AnalysisDialog() override;
 
-    // The file on the map of the scenery under its middle fix, and its barogram. False
-    // (with a message unless the file has fewer than two fixes) leaves the page as it was.
+    // The file on the map of the scenery under its middle fix, and its barogram (pressure
+    // altitude, or GNSS altitude from a recorder without one). False, with a message that
+    // names the file and the reason, leaves the page as it was.
     bool loadIGC(const QString& path);
-    // Take-off, landing, flight time and engine time of the loaded flight.
+    // Take-off, landing, flight time and engine time of the loaded flight, by a
+    // sailplane's speeds or, when the glider type or the track's speeds say so, by a
+    // paraglider's or hang glider's.
     bool analyzeFlight();
     // Task distance and speed over the page's task.
     bool analyzeTask();
@@ -49,7 +52,7 @@ public slots:
 
 private:
     void buildForm();
-    void showTrack(const IGCLib& igc);
+    void showTrack(IGCLib& igc);
 
     IGCLib igc_;
     BtkRefPtr<Task> task_;

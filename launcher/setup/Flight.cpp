@@ -64,8 +64,11 @@ bool Flight::setupIGCFlight(const QString& path)
 {
     igcFile_ = path;
     IGCLib igc;
-    if (!igc.readFile(path.toUtf8().toStdString()) || igc.fixes.empty()) {
-        logError() << "load IGC file failed: " << path;
+    const bool read = igc.readFile(path.toUtf8().toStdString());
+    loadError_ = read ? (igc.fixes.empty() ? QString("It holds no fixes.") : QString())
+                      : QString::fromStdString(igc.readError());
+    if (!loadError_.isEmpty()) {
+        logError() << "load IGC file failed: " << path << ": " << loadError_;
         return false;
     }
     const IgcFix& first = igc.fixes.front();

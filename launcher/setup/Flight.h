@@ -27,8 +27,9 @@ public:
     // Numbers the row from the AI counter: pilot "AI Pilot n", ids "AA", "AB", ...
     bool setupAIFlight();
     // Names, times, UTC offset and start offset from the file; false (with a log line)
-    // when it does not load or has no fixes.
+    // when it does not load or has no fixes, and loadError says why.
     bool setupIGCFlight(const QString& path);
+    const QString& loadError() const { return loadError_; }
 
     void setPilotName(const QString& text);
     void setAircraftType(const QString& text);
@@ -66,6 +67,7 @@ private:
     QString compId_, pilotName_, aircraftType_, model_, registration_;
     QColor regColor_;
     QString igcFile_;
+    QString loadError_;
     QTime firstFix_, lastFix_;
     int startOffset_ = 0;
     int utcOffset_ = 0;

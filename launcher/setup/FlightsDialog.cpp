@@ -164,9 +164,11 @@ void FlightsDialog::writeFlights(std::ostream& out) const
     }
 }
 
-void FlightsDialog::warnLoadFailed(const QString& path)
+void FlightsDialog::warnLoadFailed(const QString& path, const QString& reason)
 {
-    LauncherPrompts::warning(this, tr("error"), tr("Load IGC file <br><tt>") + path + tr("</tt>\n failed!"));
+    LauncherPrompts::warning(this, tr("error"),
+                             tr("Load IGC file <br><tt>") + path + tr("</tt>\n failed!") +
+                                 (reason.isEmpty() ? QString() : "<br>" + reason.toHtmlEscaped()));
 }
 
 bool FlightsDialog::addFlight(const VntFlightEntry& entry)
@@ -184,7 +186,7 @@ bool FlightsDialog::addFlight(const VntFlightEntry& entry)
     auto* row = new Flight(list_);
     if (entry.type == VntFlightEntry::IGC) {
         if (!row->setupIGCFlight(path)) {
-            warnLoadFailed(path);
+            warnLoadFailed(path, row->loadError());
             delete row;
             return false;
         }
@@ -230,13 +232,19 @@ void FlightsDialog::addIGCFlight()
     Flight* last = nullptr;
     for (const QString& path : paths) {
         IGCLib igc;
-        if (!igc.readFile(path.toUtf8().toStdString()) || igc.fixes.size() <= 4)
+        if (!igc.readFile(path.toUtf8().toStdString())) {
+            warnLoadFailed(path, QString::fromStdString(igc.readError()));
             continue;
+        }
+        if (igc.fixes.size() <= 4) {
+            warnLoadFailed(path, tr("Fixes in it: %1; a replay needs more than 4.").arg(igc.fixes.size()));
+            continue;
+        }
         auto* row = new Flight(list_);
         if (row->setupIGCFlight(path)) {
             last = row;
         } else {
-            warnLoadFailed(path);
+            warnLoadFailed(path, row->loadError());
             delete row;
         }
     }

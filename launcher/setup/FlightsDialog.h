@@ -55,7 +55,8 @@ private:
     void buildForm();
     void removeAll();
     // The "error" box for a file that does not set up.
-    void warnLoadFailed(const QString& path);
+    // The file and the reader's reason, so that no file is passed over without a word.
+    void warnLoadFailed(const QString& path, const QString& reason);
 
     TaskListDialog* taskList_;
     Flight* current_ = nullptr;

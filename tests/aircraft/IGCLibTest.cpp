@@ -1,10 +1,13 @@
 #include "aircraft/IGCLib.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -231,19 +234,119 @@ TEST(IGCLib, BadFilesFailWithTheirMessage)
         {"HFPLTPILOT:Jo\r\nAXXX000\r\n", "IGCLib: Missing A record"},
         {"AXX\r\n", "IGCLib: parse error in A record"},
         {"AXXX000\r\nH\r\n", "IGCLib: parse error in H record"},
-        {std::string(header) + "C1706261200\r\n", "IGCLib: parse error in C record (n = 6)"},
-        {std::string(header) + "C170626120000170626000100\r\nC0000000N00000000E\r\nC47123\r\n",
-         "IGCLib: parse error in C record\nline = C47123"},
     };
     for (const Case& c : cases) {
         IgcRead file(c.text);
         EXPECT_FALSE(file.ok) << c.text;
         EXPECT_NE(file.errors.find(c.message), std::string::npos) << c.text << "\n" << file.errors;
+        EXPECT_EQ(file.igc.readError(), std::string(c.message).substr(8)) << "the reason without the prefix";
     }
     IGCLib igc;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(igc.readFile("/nonexistent/x.igc"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "IGCLib: Couldn't open input file '/nonexistent/x.igc'\n");
+    EXPECT_EQ(igc.readError(), "Couldn't open input file '/nonexistent/x.igc'");
+}
+
+// Declarations as recorders write them when nobody declared a task: the flight is read
+// whole, only the task is dropped, with a line in the log.
+TEST(IGCLib, ADeclarationThatCannotBeATaskDropsTheTaskNotTheFlight)
+{
+    const std::string fixes = "B1200004712345N00812345EA0100001010\r\nB1200044712400N00812400EA0101001011\r\n";
+    struct Case { const char* name; std::string declaration; const char* stderrText; };
+    const Case cases[] = {
+        {"free-text take-off line",
+         "C040920101500040920000102\r\nCTAKEOFF Gliding club field, rwy 24\r\nC4700000N00800000EStart\r\n"
+         "C4710000N00810000ETP1\r\nC4720000N00820000ETP2\r\nC4700000N00800000EFinish\r\nC0000000N00000000E\r\n",
+         "IGCLib: parse error in C record\nline = CTAKEOFF"},
+        {"short declaration line", "C1706261200\r\n", "IGCLib: parse error in C record (n = 6)"},
+        {"count of -2 with zero points",
+         "C0000000000000000000000-2\r\nC0000000N00000000E\r\nC0000000N00000000E\r\n"
+         "C0000000N00000000E\r\nC0000000N00000000E\r\n", ""},
+        {"count of -2 and no points", "C0000000000000000000000-2\r\n", ""},
+        {"all points placeholders",
+         "C170626120000170626000101\r\nC0000000N00000000E\r\nC0000000N00000000E\r\n"
+         "C0000000N00000000E\r\nC0000000N00000000E\r\nC0000000N00000000E\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        IgcRead file(std::string(header) + c.declaration + fixes);
+        EXPECT_TRUE(file.ok) << file.errors;
+        EXPECT_FALSE(file.igc.hasTask);
+        EXPECT_TRUE(file.igc.task.turnpoints.empty());
+        EXPECT_EQ(file.igc.task.turnpointCount, 0);
+        EXPECT_EQ(file.igc.fixes.size(), 2u) << "every fix is read";
+        EXPECT_NE(file.errors.find(c.stderrText), std::string::npos) << file.errors;
+        EXPECT_TRUE(log.contains("declared task dropped")) << log.text();
+    }
+    // A declared task whose take-off and landing are placeholders, as this program writes
+    // them, stays.
+    IgcRead real(std::string(header) +
+                 "C170626120000170626000100\r\nC0000000N00000000E\r\nC4700000N00800000EStart\r\n"
+                 "C4710000N00810000EFinish\r\nC0000000N00000000E\r\n" + fixes);
+    EXPECT_TRUE(real.igc.hasTask);
+    EXPECT_EQ(real.igc.task.finish.name, "Finish");
+}
+
+TEST(IGCLib, DateHeaderInBothForms)
+{
+    struct Case { const char* line; int day, month, year; };
+    const Case cases[] = {
+        {"HFDTE040920", 4, 9, 20},
+        {"HFDTEDATE:040920,01", 4, 9, 20},
+        {"HFDTEDATE: 311224,02", 31, 12, 24},
+        {"HFDTEDATE:", 17, 6, 26}, // nothing there: the date of the file before stays
+    };
+    IGCLib igc;
+    for (const Case& c : cases) {
+        igc.date = {17, 6, 26};
+        TempDir dir;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(igc.readFile(dir.write("d.igc", std::string("AXXX000\r\n") + c.line + "\r\n"))) << c.line;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(igc.date.day, c.day) << c.line;
+        EXPECT_EQ(igc.date.month, c.month) << c.line;
+        EXPECT_EQ(igc.date.year, c.year) << c.line;
+    }
+}
+
+TEST(IGCLib, HeaderTextsLoseTheirPadding)
+{
+    IgcRead file("AXXX000\r\nHFPLTPILOTINCHARGE: Jo Bloggs                      \r\n"
+                 "HFGTYGLIDERTYPE:Hang glider \t \r\nHFGIDGLIDERID:   D-1234  \r\nHFCIDCOMPETITIONID:X1 \r\n"
+                 "HFCCLCOMPETITIONCLASS:Club    \r\nHFGPSRECEIVER:uBLOX 7 \r\nHFFTYFRTYPE:Logger 2   \r\n"
+                 "HFRFWFIRMWAREVERSION:  \r\n");
+    ASSERT_TRUE(file.ok) << file.errors;
+    EXPECT_EQ(file.igc.pilot, "Jo Bloggs");
+    EXPECT_EQ(file.igc.gliderType, "Hang glider");
+    EXPECT_EQ(file.igc.gliderId, "D-1234");
+    EXPECT_EQ(file.igc.competitionId, "X1");
+    EXPECT_EQ(file.igc.competitionClass, "Club");
+    EXPECT_EQ(file.igc.gps, "uBLOX 7");
+    EXPECT_EQ(file.igc.frType, "Logger 2");
+    EXPECT_EQ(file.igc.firmwareVersion, "1.0") << "blanks only: nothing there";
+}
+
+// A fix a little earlier than the one before is out of order and dropped; only a large
+// step back is midnight, and the fixes after it are kept.
+TEST(IGCLib, FixesOutOfTimeOrderAreDropped)
+{
+    LogCapture log;
+    IgcRead file(std::string(header) +
+                 "B1200004712345N00812345EA0100001010\r\n"
+                 "B1200044712345N00812345EA0100001010\r\n"
+                 "B1159464712345N00812345EA0100001010\r\n" // 18 s before the fix before
+                 "B1200084712345N00812345EA0100001010\r\n"
+                 "B1200084712345N00812345EA0100001010\r\n" // the same second: not earlier
+                 "B2359584712345N00812345EA0100001010\r\n"
+                 "B0000024712345N00812345EA0100001010\r\n"); // past midnight
+    ASSERT_TRUE(file.ok) << file.errors;
+    std::vector<int> seconds;
+    for (const IgcFix& fix : file.igc.fixes)
+        seconds.push_back(fix.secondsOfDay());
+    EXPECT_EQ(seconds, (std::vector<int>{43200, 43204, 43208, 43208, 86398, 2}));
+    EXPECT_TRUE(log.contains("fix out of time order dropped: B115946")) << log.text();
 }
 
 TEST(IGCLib, FixesWithoutExtensionsAndBrokenFixes)

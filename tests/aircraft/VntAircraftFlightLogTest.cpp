@@ -6,6 +6,7 @@
 #include "flight/VntGearPart.h"
 #include "navdata/VntTask.h"
 
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -177,6 +178,32 @@ TEST_F(AircraftFlightLogTest, ResumeRestoresPositionSpeedAndControlsAndReloadsTh
     EXPECT_EQ(std::filesystem::file_size(user.file("log/flight.log")), 120u * 52u);
 }
 
+// Stopped flying north at 20 m/s over the ground into a 10 m/s north wind: the glider was
+// flying at 30 m/s through the air, and it flies on at that airspeed when resumed.
+TEST_F(AircraftFlightLogTest, ResumeInAHeadwindFliesOnAtTheAirspeedItHad)
+{
+    {
+        auto first = glider(true);
+        ASSERT_TRUE(first->openFlightLog(false, &flight));
+        first->setAttitude(0.0, 0.0, 0.0);
+        flyNorth(*first, 10);
+        flight.playerAircraft = nullptr;
+    }
+    UniformWind wind({-10.0, 0.0, 0.0}); // blowing to the south
+    auto resumed = glider(true);
+    ASSERT_TRUE(resumed->openFlightLog(true, &flight));
+    ASSERT_TRUE(resumed->resumeFlight());
+    std::printf("resumed: airspeed %.2f m/s, ground speed %.2f m/s\n", resumed->trueAirspeed,
+                std::hypot(resumed->localVelocity.x, resumed->localVelocity.y));
+    EXPECT_NEAR(resumed->trueAirspeed, 30.0, 0.3);
+    EXPECT_NEAR(std::hypot(resumed->localVelocity.x, resumed->localVelocity.y), 20.0, 0.3);
+    resumed->getTerrainElevation(&ground);
+    for (int i = 0; i < 50; ++i)
+        resumed->update(0.02, &flight);
+    std::printf("a second later: airspeed %.2f m/s\n", resumed->trueAirspeed);
+    EXPECT_NEAR(resumed->trueAirspeed, 30.0, 1.0);
+}
+
 TEST_F(AircraftFlightLogTest, ResumeNeedsTwoGoodRecords)
 {
     auto aircraft = glider(true);
@@ -208,11 +235,66 @@ TEST_F(AircraftFlightLogTest, ResumeNeedsTwoGoodRecords)
     EXPECT_FALSE(again->openFlightLog(true, &flight));
 }
 
+// The dates other tools read are the flight's own: the situation's day, whatever the
+// computer's date at the export, and the first date still after midnight.
+TEST_F(AircraftFlightLogTest, IgcDatesAreTheFlightsDate)
+{
+    flight.flightDay = 21;
+    flight.flightMonth = 6;
+    flight.flightYear = 2025;
+    struct Case { const char* name; double startSecond; const char* firstFix; const char* lastFix; };
+    const Case cases[] = {
+        {"in the afternoon", 14 * 3600.0, "B140000", "B140036"},
+        {"through midnight", 86380.0, "B235940", "B000016"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto aircraft = glider(true, "TR");
+        aircraft->task = new VntTask;
+        for (int i = 0; i < 3; ++i)
+            aircraft->task->addTurnPoint(VntTaskPoint(VntWaypoint(47.0 + 0.1 * i, 8.0, "P" + std::to_string(i), 500)));
+        ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
+        for (int i = 0; i < 80; ++i) {
+            clock.ms = (c.startSecond + 0.5 * i) * 1000.0;
+            aircraft->setPosition(47.0 + 10.0 * i * metre, 8.0, 1000.0);
+            ASSERT_TRUE(aircraft->writeFlightRecord(&flight));
+        }
+        aircraft->saveIgcFile(&flight);
+        const std::string text = TempDir::read(user.file("log/lastflight.igc"));
+        EXPECT_NE(text.find("\r\nHFDTE210625\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\nC210625000000210625000101\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\n" + std::string(c.firstFix)), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\n" + std::string(c.lastFix)), std::string::npos) << text;
+        IGCLib igc;
+        ASSERT_TRUE(igc.readFile(user.file("log/lastflight.igc")));
+        EXPECT_EQ(igc.fixes.size(), 10u);
+        EXPECT_EQ(igc.task.flightDay, 21);
+        EXPECT_EQ(igc.task.flightMonth, 6);
+        EXPECT_EQ(igc.task.flightYear, 25);
+        flight.playerAircraft = nullptr;
+    }
+    // Without a flight date (a tool's own log) the computer's date stands in.
+    auto aircraft = glider(true, "TR");
+    ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
+    flyNorth(*aircraft, 2);
+    aircraft->saveIgcFile();
+    IGCLib igc;
+    ASSERT_TRUE(igc.readFile(user.file("log/lastflight.igc")));
+    time_t now = ::time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(igc.date.day, local.tm_mday);
+    EXPECT_EQ(igc.date.month, local.tm_mon + 1);
+}
+
 TEST_F(AircraftFlightLogTest, IgcFileCarriesTheAircraftAndItsDeclaredTask)
 {
     struct Case { int points; bool declared; const char* taskLine; };
-    const Case cases[] = {{0, false, ""}, {1, false, ""}, {2, true, "000000000000000000000100\r\n"},
-                          {4, true, "000000000000000000000102\r\n"}};
+    const Case cases[] = {{0, false, ""}, {1, false, ""}, {2, true, "210625000000210625000100\r\n"},
+                          {4, true, "210625000000210625000102\r\n"}};
+    flight.flightDay = 21;
+    flight.flightMonth = 6;
+    flight.flightYear = 2025;
     for (const Case& k : cases) {
         auto aircraft = glider(true, "TR");
         aircraft->pilotName = "Jo Bloggs";
@@ -222,7 +304,7 @@ TEST_F(AircraftFlightLogTest, IgcFileCarriesTheAircraftAndItsDeclaredTask)
             aircraft->task->addTurnPoint(VntTaskPoint(VntWaypoint(47.0 + 0.1 * i, 8.0, "P" + std::to_string(i), 500)));
         ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
         flyNorth(*aircraft, 20);
-        aircraft->saveIgcFile();
+        aircraft->saveIgcFile(&flight);
         IGCLib igc;
         ASSERT_TRUE(igc.readFile(user.file("log/lastflight.igc")));
         EXPECT_EQ(igc.pilot, "Jo Bloggs");

@@ -1,6 +1,7 @@
 // The demo glider flown whole over flat ground in calm air: glide, landing, crash and a
 // thermal climb.
 #include "AircraftFixture.h"
+#include "flight/GliderRig.h"
 
 #include "flight/VntAircraftMass.h"
 
@@ -72,6 +73,59 @@ TEST_F(DemoGliderFlight, TrimmedGlideSinksWithinItsPolarBand)
     EXPECT_TRUE(glider.active);
 }
 
+// Released with stick and trim neutral at 1500 m and left alone for 20 minutes, solo and
+// with two crew: the phugoid the release starts dies away and the glider ends at its own
+// hands-off speed, not in the whip stalls and dives of an undamped one.
+TEST_F(DemoGliderFlight, FliesHandsOffForTwentyMinutesAndEndsAtItsTrimSpeed)
+{
+    struct Loading
+    {
+        const char* name;
+        double frontKg, rearKg;
+    };
+    for (const Loading& loading : {Loading{"solo", 70.0, 0.0}, Loading{"two-seat", 90.0, 90.0}}) {
+        SCOPED_TRACE(loading.name);
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        for (auto& element : aircraft.massModel->elements)
+            if (element->name == "Front pilot")
+                element->mass = loading.frontKg;
+            else if (element->name == "Rear pilot")
+                element->mass = loading.rearKg;
+        place(aircraft, 1500.0, 95.0 * kmh);
+        aircraft.controls->elevator = aircraft.controls->trim = 0.0;
+        double lowest = INFINITY, fastest = 0.0, slowest = INFINITY;
+        for (int minute = 0; minute < 20; ++minute) {
+            ASSERT_TRUE(fly(aircraft, 60.0));
+            lowest = std::min(lowest, aircraft.altitude);
+            if (minute >= 2) {
+                fastest = std::max(fastest, aircraft.trueAirspeed);
+                slowest = std::min(slowest, aircraft.trueAirspeed);
+            }
+        }
+        ASSERT_TRUE(aircraft.active);
+        ASSERT_GT(lowest, 100.0);
+        // the trim of the same loading at the height it ended at, stick and trim neutral
+        GliderRig rig;
+        ASSERT_TRUE(rig.load());
+        rig.setCrew(loading.frontKg, loading.rearKg);
+        rig.startAltitude = aircraft.altitude;
+        double slow = 15.0, fast = 50.0;
+        while (fast - slow > 0.01) {
+            const double middle = 0.5 * (slow + fast);
+            (rig.trim(middle).elevator > 0.0 ? slow : fast) = middle;
+        }
+        const double trimSpeed = 0.5 * (slow + fast);
+        std::printf("%-8s after 20 min at %.0f m: %.1f km/h (trim %.1f), %.1f-%.1f km/h from the third minute\n",
+                    loading.name, aircraft.altitude, aircraft.trueAirspeed / kmh, trimSpeed / kmh, slowest / kmh,
+                    fastest / kmh);
+        EXPECT_NEAR(aircraft.trueAirspeed / kmh, trimSpeed / kmh, 10.0);
+        EXPECT_LT(fastest - slowest, 20.0 * kmh);
+        EXPECT_LT(std::fabs(aircraft.pitch), 0.15);
+    }
+}
+
 TEST_F(DemoGliderFlight, LandsWithoutImpactAndItsAirbrakesBrakeItToRestUpright)
 {
     // The same approach twice; the airbrakes are pulled after touch-down in the second.
@@ -111,6 +165,40 @@ TEST_F(DemoGliderFlight, LandsWithoutImpactAndItsAirbrakesBrakeItToRestUpright)
         rollout[braked] = (aircraft.latitude - touchdownLatitude) * M_PI / 180.0 * 6378000.0;
     }
     EXPECT_LT(rollout[1], 0.2 * rollout[0]) << "m with the wheel brake against m without";
+}
+
+// Parked with the left wing tip on the ground, brake off, in a 5 m/s crosswind from either
+// side: the friction of the wheels and the skid holds it where it stands.
+TEST_F(DemoGliderFlight, ParkedWithAWingDownItStaysPutInACrosswind)
+{
+    for (double windEast : {-5.0, 5.0}) { // m/s: blowing to the west (from the raised wing), to the east
+        SCOPED_TRACE(windEast);
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        aircraft.reset();
+        aircraft.setPosition(latitude, longitude, 1.0);
+        aircraft.setAttitude(0.0, 0.0, -6.0 * M_PI / 180.0);
+        aircraft.setAirspeed(0.0);
+        aircraft.getTerrainElevation(&ground);
+        ASSERT_TRUE(fly(aircraft, 20.0)); // settles onto its wheel and the left tip
+        ASSERT_LT(aircraft.roll, -3.0 * M_PI / 180.0);
+        UniformWind wind({0.0, windEast, 0.0});
+        ASSERT_TRUE(fly(aircraft, 5.0)); // the gust's first push
+        const double northBefore = aircraft.latitude, eastBefore = aircraft.longitude;
+        const double headingBefore = aircraft.heading;
+        ASSERT_TRUE(fly(aircraft, 120.0));
+        const double metresPerDegree = M_PI / 180.0 * 6378000.0;
+        const double moved = std::hypot((aircraft.latitude - northBefore) * metresPerDegree,
+                                        (aircraft.longitude - eastBefore) * metresPerDegree *
+                                            std::cos(latitude * M_PI / 180.0));
+        const double turned = std::fabs(std::remainder(aircraft.heading - headingBefore, 2.0 * M_PI));
+        std::printf("wind east %+.0f m/s: moved %.4f m, turned %.3f deg in 120 s\n", windEast, moved,
+                    turned * 180.0 / M_PI);
+        EXPECT_LT(moved, 0.1);
+        EXPECT_LT(turned, 1.0 * M_PI / 180.0);
+        EXPECT_TRUE(aircraft.active);
+    }
 }
 
 TEST_F(DemoGliderFlight, DiveIntoTheGroundBeyondTheGearLimitDestroysIt)

@@ -96,6 +96,47 @@ TEST_F(AircraftTest, Aircraft_DefinitionFaultsFailNamingTheirCause)
     }
 }
 
+// A value the flight model divides by, or that only makes sense above zero, refuses the
+// aircraft with a line naming the file and the key; before, a wing-flex mass of 0 loaded
+// and made the wing's deflection NaN.
+TEST_F(AircraftTest, Aircraft_ValuesWithoutPhysicalSenseAreRefusedNamingFileAndKey)
+{
+    struct Case
+    {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"config.dat", "wingflex_mass = 60", "wingflex_mass = 0", "config.dat: wingflex_mass must be above 0, not 0"},
+        {"config.dat", "wingflex_mass = 60", "wingflex_mass = -5", "config.dat: wingflex_mass must be above 0, not -5"},
+        {"config.dat", "wingarea = 15.15", "wingarea = 0", "config.dat: wingarea must be above 0, not 0"},
+        {"mass.dat", "mass = 390", "mass = 0", "Mass element cannot be zero or less!"},
+        {"mass.dat", "inertia = [ 3200 600 3400 ]", "inertia = [ 3200 -600 3400 ]",
+         "mass.dat: inertia must not be below 0"},
+        {"aero.dat", "geom_chord = [ 0.62 0.45 ]", "geom_chord = [ 0.62 0 ]", "aero.dat: geom_chord must be above 0"},
+        {"aero.dat", "geom_y = [ 0 1.6 ]", "geom_y = [ 1.6 1.6 ]", "aero.dat: geom_y (span) must be above 0, not 0"},
+        {"aero.dat", "area = 0.95", "area = -0.95", "aero.dat: area must be above 0, not -0.95"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string original = TempDir::read(folder.file(c.file));
+        std::string text = original;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        folder.write(c.file, text.replace(at, std::string(c.from).size(), c.to));
+        BtkLogger::instance().open(user.file("test.log").c_str(), LOG_DEBUG, false);
+        VntAircraft aircraft("vt-trainer");
+        EXPECT_FALSE(load(aircraft));
+        EXPECT_NE(logText().find(c.logged), std::string::npos);
+        folder.write(c.file, original);
+    }
+    BtkLogger::instance().open(user.file("test.log").c_str(), LOG_DEBUG, false);
+    VntAircraft aircraft("vt-trainer");
+    EXPECT_TRUE(load(aircraft)); // the demo's own values all pass
+}
+
 TEST_F(AircraftTest, Aircraft_EngineNoneMeansNoEngineAndALaterEngineLineReplacesIt)
 {
     VntAircraft glider("vt-trainer");

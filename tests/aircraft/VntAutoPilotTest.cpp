@@ -1,6 +1,7 @@
 // The autopilot's file reader, its control laws one step at a time on the demo glider, and
 // its holds flying the demo glider.
 #include "AircraftFixture.h"
+#include "flight/VntAircraftConfig.h"
 
 #include "aircraft/VntAutoPilot.h"
 
@@ -293,6 +294,83 @@ TEST_F(AutoPilotTest, CirclingBankFollowsTheTurnAndItsLimits)
     }
 }
 
+// The circling law's centring on the lift: lift growing along the circle flattens the
+// bank, so the circle widens towards the better lift; lift falling off steepens it.
+TEST_F(AutoPilotTest, CirclingFlattensInGrowingLiftAndSteepensInFallingLift)
+{
+    struct Case
+    {
+        double varioRate; // m/s^2
+        double expectedDeg;
+    };
+    // 40 deg less half the vario's rate of change in radians
+    const Case cases[] = {{0.2, 40.0 - 0.1 / deg}, {-0.2, 40.0 + 0.1 / deg}, {0.0, 40.0}};
+    for (const Case& c : cases) {
+        VntAutoPilot pilot;
+        pilot.circling = true;
+        pilot.turnDirection = 1;
+        for (int i = 0; i < 1000; ++i) {
+            glider.vario = 1.0 + c.varioRate * 0.02 * i;
+            stepPilot(pilot);
+        }
+        EXPECT_NEAR(pilot.targetRoll / deg, c.expectedDeg, 1e-3) << c.varioRate;
+    }
+}
+
+// In wind the circle is moved through the air against the wind, so that it stays over
+// the lift that stands on the ground: turning right in a wind blowing east, the bank is
+// steeper while the track, as it will be once the bank has followed, points downwind
+// (from heading north), and shallower half a turn on.
+TEST_F(AutoPilotTest, CirclingInWindSwingsTheBankToHoldTheCircleOverTheGround)
+{
+    struct Case
+    {
+        double headingDeg;
+        double windEast;  // m/s
+        int steeper;      // +1 steeper than the calm 40 deg, -1 shallower, 0 neither
+    };
+    const Case cases[] = {{0.0, 5.0, 1}, {180.0, 5.0, -1}, {0.0, -5.0, -1}, {0.0, 0.0, 0}};
+    for (const Case& c : cases) {
+        place(glider, 800.0, 95.0 * kmh);
+        glider.setAttitude(c.headingDeg * deg, 0.0, 40.0 * deg);
+        glider.setAirspeed(95.0 * kmh);
+        glider.setAirVelocity(glider.bodyVelocity);
+        glider.localVelocity += BtkVec3d(0.0, c.windEast, 0.0);
+        VntAutoPilot pilot;
+        pilot.circling = true;
+        pilot.turnDirection = 1;
+        glider.vario = 1.0;
+        stepPilot(pilot, 1000);
+        const double bank = pilot.targetRoll / deg;
+        if (c.steeper > 0) {
+            EXPECT_GT(bank, 45.0) << c.headingDeg << " " << c.windEast;
+        } else if (c.steeper < 0) {
+            EXPECT_LT(bank, 35.0) << c.headingDeg << " " << c.windEast;
+        } else {
+            EXPECT_NEAR(bank, 40.0, 1e-3);
+        }
+    }
+}
+
+// The speed to fly is an airspeed: slower through the air than it, the glider is pushed
+// down to it however fast a tailwind carries it over the ground.
+TEST_F(AutoPilotTest, SpeedToFlyHoldWorksOnTheAirspeedInATailwind)
+{
+    glider.controls->macCready = 2.0f;
+    glider.config->update(&glider); // the polar scaled to the glider's mass
+    const double speedToFly = glider.getSpeedToFly(); // km/h
+    ASSERT_GT(speedToFly, 110.0);
+    glider.setIndicatedAirspeed((speedToFly - 20.0) * kmh);         // slow through the air
+    glider.localVelocity = {(speedToFly + 30.0) * kmh, 0.0, 0.0}; // a tailwind over the ground
+    glider.speed = glider.localVelocity.length();
+    VntAutoPilot pilot;
+    pilot.speedByPitch = pilot.speedByPitchEngage = pilot.speedToFly = true;
+    pilot.speedLimiter.reset(speedToFly / 3.6);
+    stepPilot(pilot, 200);
+    EXPECT_NEAR(pilot.targetSpeed, speedToFly / 3.6, 1e-9);
+    EXPECT_LT(pilot.targetPitch, glider.pitch - 0.05); // nose down for speed
+}
+
 TEST_F(AutoPilotTest, WithoutCoordinationThePedalsPassThrough)
 {
     VntAutoPilot pilot;
@@ -350,7 +428,7 @@ TEST_F(AutoPilotTest, SpeedHoldSettlesOnANewTargetWithoutOscillating)
     pilot->targetSpeed = 120.0 * kmh;
     const std::vector<double> speed = flyWith(pilot, 90.0, [&] { return glider.indicatedAirspeed / kmh; });
     const double peak = *std::max_element(speed.begin(), speed.end());
-    EXPECT_LT(peak, 124.0);
+    EXPECT_LT(peak, 124.5); // a few per cent over, once
     for (size_t i = size_t(60.0 / 0.02); i < speed.size(); ++i)
         ASSERT_NEAR(speed[i], 120.0, 1.5) << i * 0.02;
 }

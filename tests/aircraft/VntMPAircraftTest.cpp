@@ -64,6 +64,27 @@ TEST_F(MPAircraftTest, StatesAreDeadReckonedToTheClock)
     }
 }
 
+// Each component of the velocity carries the state its own way: north, east, and up for a
+// negative down component (a climb).
+TEST_F(MPAircraftTest, DeadReckoningMovesNorthEastAndUpAsTheVelocitySays)
+{
+    VntMPAircraft aircraft("vt-trainer");
+    aircraft.clock = 40000.0;
+    aircraft.applyState(stateAt(39990.0));
+    VntMPState s = stateAt(aircraft.clock - 2.0);
+    s.velocity = {30.0, 40.0, -5.0}; // m/s north, east, down: climbing at 5 m/s
+    aircraft.applyState(s);
+    const BtkVec3d aim = target(aircraft);
+    const double r = radius + 1000.0;
+    const double north = (aim.x - s.lat) / degPerRad * r;
+    const double east = (aim.y - s.lon) / degPerRad * r * std::cos(s.lat / degPerRad);
+    const double up = aim.z - s.alt;
+    // 2 s of 0.02 s steps, the last of which may fall on the clock or not
+    EXPECT_NEAR(north, 30.0 * 2.0, 30.0 * 0.021);
+    EXPECT_NEAR(east, 40.0 * 2.0, 40.0 * 0.021);
+    EXPECT_NEAR(up, 5.0 * 2.0, 5.0 * 0.021);
+}
+
 TEST_F(MPAircraftTest, CorrectionTakes20StepsNearTheGroundAnd50Above)
 {
     struct Case

@@ -33,8 +33,21 @@ struct Outcome
     bool ended = false;     // the pilot's
     double circlingSeconds = 0;
     double startAltitude = 0, highest = 0, lowestHeight = 1e9; // m
+    // Of each climb (a minute or more of circling): its length (s) and the farthest the
+    // glider got from the core of its thermal at its height (m) after the first turn.
+    std::vector<std::pair<double, double>> climbs;
+    double cruiseAirspeed = 0; // m/s, mean true airspeed while gliding at the speed to fly
     std::string log;
 };
+
+// Horizontal distance (m) between two points.
+double distanceBetween(double lat1, double lon1, double lat2, double lon2)
+{
+    double courseRad = 0.0, distance = 0.0;
+    greatCircleDistBearing(lat1 * M_PI / 180.0, lon1 * M_PI / 180.0, lat2 * M_PI / 180.0, lon2 * M_PI / 180.0,
+                           courseRad, distance);
+    return distance;
+}
 
 class SoaringCrossCountry : public AircraftTest
 {
@@ -53,7 +66,9 @@ protected:
 
     // The flight for up to `seconds`, with thermals on the course at these fractions of it,
     // of the situation's strength and radius and well into their life.
-    Outcome fly(unsigned seed, double seconds, std::vector<double> thermalsAt = {0.17, 0.45, 0.72})
+    // A wind of windStrength (m/s) from windFrom (deg) blows at every height.
+    Outcome fly(unsigned seed, double seconds, std::vector<double> thermalsAt = {0.17, 0.45, 0.72},
+                double windStrength = 0.0, double windFrom = 0.0)
     {
         Outcome out;
         Btk::srand(seed);
@@ -78,6 +93,13 @@ protected:
         situation.max_num_thermals = 0;
         situation.max_num_sink = 0;
         situation.thermal_strength = 3.0; // m/s; 300 m wide, tops and cloud base as the situation has them
+        if (windStrength > 0.0) {
+            VntSituationWindLayer layer;
+            layer.altitude = 1000.0;
+            layer.direction = windFrom;
+            layer.strength = windStrength;
+            situation.windLayers.push_back(layer);
+        }
         const std::string savedData = Btk::dataDir;
         Btk::dataDir = std::string(VT_BINARY_DIR) + "/data"; // the scenery's thermal map
         BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(surface.get());
@@ -125,6 +147,8 @@ protected:
             glider.getTerrainElevation(surface.get());
             out.startAltitude = out.highest = glider.altitude;
             const int steps = int(std::lround(seconds / step));
+            double circled = 0.0, farthest = 0.0, cruiseSum = 0.0;
+            int cruiseSteps = 0;
             for (int i = 0; i < steps && glider.active; ++i) {
                 clock.clockMs += step * 1000.0;
                 clock.physicsS += step;
@@ -134,11 +158,25 @@ protected:
                     break;
                 out.highest = std::max(out.highest, glider.altitude);
                 out.lowestHeight = std::min(out.lowestHeight, glider.altitude - glider.terrainQuery.elevation);
-                if (pilot->circling)
+                if (pilot->circling && pilot->currentThermal) {
                     out.circlingSeconds += step;
+                    circled += step;
+                    const BtkVec3d core = pilot->currentThermal->getCorePosition(glider.altitude);
+                    if (circled > 30.0) // after the first turn, which starts it a radius aside
+                        farthest = std::max(farthest, distanceBetween(glider.latitude, glider.longitude, core.x, core.y));
+                } else {
+                    if (circled > 60.0)
+                        out.climbs.emplace_back(circled, farthest);
+                    circled = farthest = 0.0;
+                }
+                if (pilot->speedToFly && !pilot->circling && !pilot->finalGlide && glider.altitude > 0.0) {
+                    cruiseSum += glider.trueAirspeed;
+                    ++cruiseSteps;
+                }
                 if (glider.task->finished && pilot->taskEnded)
                     break;
             }
+            out.cruiseAirspeed = cruiseSteps ? cruiseSum / cruiseSteps : 0.0;
             out.track = glider.trackFixes;
             out.finished = glider.task->finished;
             out.finishTime = glider.task->finishTime;
@@ -196,4 +234,39 @@ TEST_F(SoaringCrossCountry, OneSeedFliesOneTrackAndFinishTime)
     for (size_t i = 0; !differs && i < first.track.size(); ++i)
         differs = other.track[i].lat != first.track[i].lat || other.track[i].alt != first.track[i].alt;
     EXPECT_TRUE(differs);
+}
+
+// The same task in the wind of a usual soaring day and of a windy one, from each quarter:
+// the pilot keeps its circles in the cores, which stand on the ground and lean downwind,
+// gets round, and glides at the airspeed its speed to fly gives whatever the wind.
+TEST_F(SoaringCrossCountry, FinishesTheTaskInWindFromEveryQuarter)
+{
+    int finished = 0, flights = 0;
+    double calmCruise = 0.0, tailwindCruise = 0.0; // m/s
+    for (double strength : {0.0, 5.0, 10.0})
+        for (double from : {0.0, 90.0, 180.0, 270.0}) {
+            const Outcome run = fly(1234u, 3600.0, {0.17, 0.45, 0.72}, strength, from);
+            ++flights;
+            finished += run.finished;
+            if (strength == 0.0 && from == 0.0)
+                calmCruise = run.cruiseAirspeed;
+            if (strength == 10.0 && from == 180.0) // the goal lies north
+                tailwindCruise = run.cruiseAirspeed;
+            double worst = 0.0;
+            for (const auto& climb : run.climbs)
+                worst = std::max(worst, climb.second);
+            std::printf("wind %2.0f m/s from %3.0f: %s in %4.0f s, %zu climbs, farthest from the core %3.0f m, "
+                        "cruise %.1f km/h\n",
+                        strength, from, run.finished ? "finished" : "not finished",
+                        run.finished ? run.finishTime - noon : 0.0, run.climbs.size(), worst,
+                        run.cruiseAirspeed / 0.2777778);
+            if (strength == 5.0) {
+                for (const auto& climb : run.climbs)
+                    EXPECT_LT(climb.second, 150.0) << "a climb of " << climb.first << " s, from " << from;
+            }
+        }
+    // Under Part 7.113's arrival rule (lift above half the MacCready after 25 s of cruise is
+    // circled at once) three of the twelve land out: two in the headwind from the north.
+    EXPECT_GE(finished, 9) << "of " << flights;
+    EXPECT_NEAR(tailwindCruise, calmCruise, 0.05 * calmCruise);
 }

@@ -69,6 +69,17 @@ protected:
         t->cloudBase = 2500.0;
         return t;
     }
+    // Weather over flat ground around the glider with no thermal of its own, or null.
+    BtkRefPtr<VntAtmosphere> emptyAtmosphere()
+    {
+        BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&plain);
+        VntSituation situation;
+        situation.max_num_thermals = 0;
+        testing::internal::CaptureStderr();
+        const bool ok = atmosphere->initialize(situation, &plain);
+        testing::internal::GetCapturedStderr();
+        return ok ? atmosphere : nullptr;
+    }
     // One sub-step with standard error kept.
     void step()
     {
@@ -79,6 +90,7 @@ protected:
     VntAircraft glider{"vt-trainer"};
     VntSoaringPilot pilot;
     std::string errors;
+    PlaneTerrain plain{45.9, 7.9, 46.1, 8.1};
 };
 
 } // namespace
@@ -177,6 +189,28 @@ TEST_F(SoaringPilotTest, FinalGlideSwitchesOnAboveAndOffBelowItsArrivalMargins)
     }
 }
 
+// Gliding to a thermal the pilot aims 3 deg to the side away from its turning sense, so
+// that the turn it starts at the core curves round the core rather than away from it.
+TEST_F(SoaringPilotTest, CruiseAimsBesideTheCoreAgainstTheTurningSense)
+{
+    struct Case
+    {
+        double north, east; // m to the core
+        int turnDirection;
+        double aimed; // deg, the bearing to the core plus the lead
+    };
+    const Case cases[] = {{2000.0, 0.0, 1, -3.0}, {2000.0, 0.0, -1, 3.0}, {0.0, 2000.0, 1, 87.0}, {0.0, -2000.0, -1, -87.0}};
+    addWaypoint(20000.0, 0.0, "Far");
+    for (const Case& c : cases) {
+        pilot.currentThermal = thermalAt(c.north, c.east);
+        pilot.turnDirection = c.turnDirection;
+        pilot.cruising = true;
+        glider.vario = 0.0;
+        step();
+        EXPECT_NEAR(VntAutoPilot::wrap180(pilot.targetHeading), c.aimed, 0.05) << c.north << " " << c.east;
+    }
+}
+
 TEST_F(SoaringPilotTest, WeakThermalReachedIsExcludedFromLaterSearches)
 {
     pilot.currentThermal = thermalAt(25.0, 0.0);
@@ -265,13 +299,8 @@ TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSideAndSearchesT
 {
     // A thermal 3 km out on either side of the course north; the next one is searched on
     // the side turned to.
-    PlaneTerrain air(45.9, 7.9, 46.1, 8.1);
-    BtkRefPtr<VntAtmosphere> atmosphere = new VntAtmosphere(&air);
-    VntSituation situation;
-    situation.max_num_thermals = 0;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(atmosphere->initialize(situation, &air));
-    testing::internal::GetCapturedStderr();
+    BtkRefPtr<VntAtmosphere> atmosphere = emptyAtmosphere();
+    ASSERT_TRUE(atmosphere);
     VntThermal* sideThermal[2] = {}; // left, right
     for (int s = 0; s < 2; ++s) {
         double lat = 0.0, lon = 0.0;
@@ -304,6 +333,59 @@ TEST_F(SoaringPilotTest, TurnsAwayFromRisingGroundTowardTheFreerSideAndSearchesT
         flight.terrain = &ground;
     }
     flight.atmosphere = nullptr;
+}
+
+// A search that finds nothing is made again after a minute's glide, so a thermal that
+// has come up since is found; before, the pilot never searched again.
+TEST_F(SoaringPilotTest, FailedSearchIsMadeAgainAfterACruiseLeg)
+{
+    BtkRefPtr<VntAtmosphere> atmosphere = emptyAtmosphere();
+    ASSERT_TRUE(atmosphere);
+    flight.atmosphere = atmosphere.get();
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.searchRequest = true;
+    step();
+    ASSERT_TRUE(pilot.cruising);
+    ASSERT_FALSE(pilot.currentThermal);
+    double lat = 0.0, lon = 0.0;
+    destinationPoint(latitude, longitude, 0.0, 3000.0, lat, lon);
+    VntThermal* later = atmosphere->addThermal(lat, lon, 0.0, 2500.0, 300.0, 2.0, 0.0, 10000.0, -1.0);
+    int steps = 1;
+    while (!pilot.currentThermal && steps < 100 * 50) {
+        place(glider, 1000.0, 95.0 * kmh); // held where it is
+        step();
+        ++steps;
+    }
+    EXPECT_EQ(pilot.currentThermal.get(), later);
+    EXPECT_NEAR(steps * 0.02, pilot.searchRetryLeg, 0.1);
+    flight.atmosphere = nullptr;
+}
+
+// The terrain check runs whatever the pilot does: gliding on without a thermal it turns
+// away from rising ground, and circling it leaves the circle to do so.
+TEST_F(SoaringPilotTest, TerrainChecksRunWithoutAThermalAndWhileCircling)
+{
+    WedgeTerrain terrain(latitude, longitude, [](double n, double e) { return n > 500.0 && e < 300.0; });
+    flight.terrain = &terrain;
+    for (bool circlingThermal : {false, true}) {
+        SCOPED_TRACE(circlingThermal);
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.currentThermal = circlingThermal ? thermalAt(0.0, 0.0) : nullptr;
+        pilot.cruising = !circlingThermal;
+        pilot.thermalling = pilot.circling = circlingThermal;
+        pilot.headingByRoll = !circlingThermal;
+        pilot.modeTime = 5.0; // not yet weak enough to leave
+        glider.vario = glider.varioAverage = 2.0;
+        pilot.targetHeading = 0.0;
+        pilot.terrainCheckTimer = 100.0;
+        step();
+        EXPECT_NEAR(pilot.targetHeading, 30.0, 0.01); // to the freer east
+        EXPECT_EQ(pilot.terrainCheckPeriod, 1.0);
+        EXPECT_FALSE(pilot.circling);
+        EXPECT_TRUE(pilot.cruising && pilot.headingByRoll);
+        pilot.route.clear();
+    }
+    flight.terrain = &ground;
 }
 
 TEST_F(SoaringPilotTest, DemoAiDefinitionFliesWithASoaringPilot)

@@ -109,13 +109,13 @@ TEST(GearPart, RollingBrakeAndSideFriction)
         BtkVec3d expected; // horizontal force, N
     };
     const Case cases[] = {
-        {{1, 0, 0}, 0, false, {-250, 0, 0}},     // kinetic 0.05 x 5000, full above 0.1 m/s
-        {{0.05, 0, 0}, 0, false, {-125, 0, 0}},  // half the rolling term
+        {{1, 0, 0}, 0, false, {-250, 0, 0}},     // kinetic 0.05 x 5000
+        {{0.01, 0, 0}, 0, false, {-90, 0, 0}},   // from rest: 0.2 mm and 0.07 s of it at 5000 N / 5 cm
         {{-3, 0, 0}, 0, false, {250, 0, 0}},     // rolling backwards
         {{1, 0, 0}, 0.5, false, {-1500, 0, 0}},  // (0.5 x 0.5 + 0.05) x 5000
         {{1, 0, 0}, 0, true, {-2750, 0, 0}},     // the park brake brakes fully
-        {{0, 1, 0}, 0, false, {0, -4000, 0}},    // side 0.8 x 5000, full above 0.25 m/s
-        {{0, -0.1, 0}, 0, false, {0, 1600, 0}},  // 4 x 0.1 of the side force
+        {{0, 1, 0}, 0, false, {0, -4000, 0}},    // side 0.8 x 5000
+        {{0, -0.1, 0}, 0, false, {0, 900, 0}},   // from rest: 2 mm and 0.07 s of it, under the limit
         {{0, 0, 0}, 1, true, {0, 0, 0}},         // standing still: no friction
     };
     for (const Case& c : cases) {
@@ -128,6 +128,34 @@ TEST(GearPart, RollingBrakeAndSideFriction)
         EXPECT_NEAR(f.part.force.y, c.expected.y, 0.5) << c.velocity.x << " " << c.velocity.y;
         EXPECT_NEAR(f.part.force.z, -5000, 0.5);
     }
+}
+
+// At rest the friction holds like a stiff spring up to its limit: pushed 1 cm across, the
+// part pulls back with 1 cm of 5000 N / 5 cm and stays held; pushed past what the side
+// friction holds, it slides with the limit and its travel stays at the limit's.
+TEST(GearPart, StaticFrictionHoldsAPartAtRestUpToItsLimit)
+{
+    GearFixture f;
+    f.aircraft.bodyVelocity = {0, 0.5, 0};
+    f.press(f.flat); // 1 cm in one sub-step
+    f.aircraft.bodyVelocity = {0, 0, 0};
+    f.press(f.flat);
+    EXPECT_NEAR(f.part.sideSlip, 0.01, 1e-9);
+    EXPECT_NEAR(f.part.force.y, -1000, 0.5);
+    for (int i = 0; i < 100; ++i)
+        f.press(f.flat);
+    EXPECT_NEAR(f.part.force.y, -1000, 0.5); // held, not creeping back or on
+    f.aircraft.bodyVelocity = {0, 5, 0};
+    for (int i = 0; i < 10; ++i)
+        f.press(f.flat);
+    EXPECT_NEAR(f.part.force.y, -4000, 0.5);
+    EXPECT_NEAR(f.part.sideSlip, 4000.0 / (5000.0 / 0.05), 1e-9);
+    f.aircraft.bodyVelocity = {0, 0, 0};
+    f.press(f.flat);
+    EXPECT_NEAR(f.part.force.y, -4000, 0.5); // the travel it keeps pulls back at the limit
+    f.raise(0.1); // lifted off: the contact starts afresh
+    f.press(f.flat);
+    EXPECT_EQ(f.part.sideSlip, 0.0);
 }
 
 TEST(GearPart, UnbrakedPartIgnoresTheBrakes)

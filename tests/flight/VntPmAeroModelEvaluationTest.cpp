@@ -159,7 +159,9 @@ TEST_F(DemoGliderEvaluation, SubStepsInGustyAirGiveTheBitsOfThePlainPerPanelComp
     EXPECT_GT(stalledPanelSteps, 1000); // the buffet's random draws are part of the sequence
     // The digest of the same 1500 sub-steps computed by the panel model before it shared
     // anything between its panels (each panel looking up the density, every sine and cosine
-    // taken where it was needed, every table lookup a call). It holds for gcc and clang
-    // builds alike; a different libm may round its sines otherwise and need a new reference.
-    EXPECT_EQ(digest.hexDigest(), "020a88514eebca19756dfa03bbb3f857");
+    // taken where it was needed, every table lookup a call), on the demo data of then
+    // (020a88514eebca19756dfa03bbb3f857); the model that gave it bit for bit gives this on the
+    // demo glider's present data. It holds for gcc and clang builds alike; a different libm
+    // may round its sines otherwise and need a new reference.
+    EXPECT_EQ(digest.hexDigest(), "c72c1c7503937a314717a281066ef1f5");
 }

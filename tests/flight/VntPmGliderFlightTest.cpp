@@ -216,9 +216,9 @@ TEST_F(DemoGlider, ReleasedHandsOffAtTheSimsStartItSettlesNearItsTrimSpeed)
     }
     const double trimSpeed = 0.5 * (slow + fast);
     std::printf("hands-off trim speed %.2f m/s (%.1f km/h)\n", trimSpeed, trimSpeed / kmh);
-    // a trainer's hands-off speed, under its best glide; half a degree more or less on the
-    // tailplane moves it by some 2.5 km/h
-    EXPECT_NEAR(trimSpeed / kmh, 98.0, 1.0);
+    // a trainer's hands-off speed with two crew, near its best glide; half a degree more or
+    // less on the tailplane moves it by some 2.5 km/h
+    EXPECT_NEAR(trimSpeed / kmh, 100.5, 1.0);
 
     rig.aircraft.ownControls.elevator = 0.0;
     rig.aircraft.ownControls.trim = 0.0;
@@ -232,9 +232,9 @@ TEST_F(DemoGlider, ReleasedHandsOffAtTheSimsStartItSettlesNearItsTrimSpeed)
     const double endSpeed = flight.back().airspeed;
     std::printf("pitch %.2f .. %.2f deg, speed at 10 s %.2f m/s\n", minPitch / degToRad, maxPitch / degToRad,
                 endSpeed);
-    // released 2 m/s slow and without lift it noses down a little, then swings up past its
+    // released 3 m/s slow and without lift it noses down a little, then swings up past its
     // glide attitude (3 deg) in the first phugoid cycle
-    EXPECT_GT(minPitch, -4.0 * degToRad);
-    EXPECT_LT(maxPitch, 7.0 * degToRad);
+    EXPECT_GT(minPitch, -5.5 * degToRad);
+    EXPECT_LT(maxPitch, 8.5 * degToRad);
     EXPECT_NEAR(endSpeed, trimSpeed, 1.5);
 }

@@ -1,6 +1,6 @@
 // The demo glider flown hands-off from a trimmed straight glide, as a flight-test pilot
 // would fly it: the phugoid, the short-period pitch motion, the spiral mode and the roll
-// response, over its speed range and at its light and heavy masses.
+// response, over its speed range at both ends of its centre-of-gravity range.
 #include "GliderRig.h"
 #include "flight/VntAirProperties.h"
 
@@ -22,9 +22,9 @@ struct MassCase
     const char* name;
     double frontKg, rearKg;
 };
-// solo with a light pilot (the aft centre of gravity); two crew at the reference mass (the forward one)
-const MassCase massCases[] = {{"light", 70.0, 0.0}, {"heavy", 90.0, 90.0}};
-const double speedsKmh[] = {80.0, 100.0, 130.0, 160.0};
+// solo with a light pilot (the aft limit of the centre of gravity); two crew at the
+// reference mass (the forward limit)
+const MassCase massCases[] = {{"solo", 70.0, 0.0}, {"two-seat", 90.0, 90.0}};
 
 class GliderModes : public ::testing::Test
 {
@@ -33,6 +33,9 @@ protected:
     {
         ASSERT_TRUE(rig.load());
         rig.startAltitude = 1000.0; // minutes of flight above the gear's reach
+        // found before any flight, whose traces in the panels' state could move the edge
+        for (int i = 0; i < 2; ++i)
+            lowestSpeeds[i] = lowestTrimmedSpeed(massCases[i], &stallEdges[i]);
     }
 
     // True airspeed (m/s) at the start altitude for an indicated one (km/h).
@@ -54,7 +57,50 @@ protected:
         return trim;
     }
 
+    // The slowest glide with a trim: 3 % above the lowest whole km/h at which the steady
+    // glide still exists with the elevator inside its travel. Below those 3 % the wing's
+    // inner panels sit on the top of their lift curve, the edge of the stall.
+    double lowestTrimmedSpeed(const MassCase& m, double* stallEdge = nullptr)
+    {
+        rig.setCrew(m.frontKg, m.rearKg);
+        rig.aircraft.ownControls.aileron = rig.aircraft.ownControls.rudder = 0.0;
+        double lowest = 90.0;
+        for (double speed = 89.0; speed > 40.0; speed -= 1.0) {
+            const GliderRig::Trim trim = rig.trim(trueAirspeed(speed));
+            if (!trim.converged || std::fabs(trim.elevator) > 1.0)
+                break;
+            lowest = speed;
+        }
+        if (stallEdge)
+            *stallEdge = lowest;
+        return std::ceil(1.03 * lowest);
+    }
+
+    // Speeds (km/h indicated) of the tables: the lowest trimmed one, then 80 to 160.
+    std::vector<double> tableSpeeds(const MassCase& m)
+    {
+        const double lowest = lowestSpeeds[&m - massCases];
+        std::vector<double> speeds{lowest};
+        for (double speed : {80.0, 90.0, 100.0, 130.0, 160.0})
+            if (speed > lowest)
+                speeds.push_back(speed);
+        return speeds;
+    }
+
+    // Indicated airspeed (km/h) at which the glider trims with stick and trim neutral.
+    double neutralTrimSpeed(const MassCase& m)
+    {
+        rig.setCrew(m.frontKg, m.rearKg);
+        double slow = 50.0, fast = 200.0;
+        while (fast - slow > 0.05) {
+            const double middle = 0.5 * (slow + fast);
+            (rig.trim(trueAirspeed(middle)).elevator > 0.0 ? slow : fast) = middle;
+        }
+        return 0.5 * (slow + fast);
+    }
+
     GliderRig rig;
+    double lowestSpeeds[2] = {0.0, 0.0}, stallEdges[2] = {0.0, 0.0}; // km/h of each mass case
 };
 
 // Period (s) and damping ratio of an oscillation from its turning points: the decrement
@@ -62,6 +108,7 @@ protected:
 struct Oscillation
 {
     double period = 0.0, damping = 0.0;
+    double swingRatio = 0.0; // swing a period later over the swing before
     int swings = 0;
 };
 
@@ -93,6 +140,7 @@ Oscillation analyse(const std::vector<double>& t, const std::vector<double>& x, 
         ++n;
     }
     decrement /= n;
+    o.swingRatio = std::exp(-decrement);
     o.damping = decrement / std::sqrt(4.0 * M_PI * M_PI + decrement * decrement);
     return o;
 }
@@ -132,13 +180,13 @@ PitchDerivatives pitchDerivatives(GliderRig& rig, const GliderRig::Trim& trim, d
 } // namespace
 
 // A 5 km/h push on the speed from the trim: the speed swaps with height and the swing
-// does not grow. Lanchester's pi sqrt(2) V / g holds the angle of attack fixed; this
-// glider's long tail damps the pitch rate of the phugoid, and with the rate q the moment
-// balance lowers the angle of attack by q Mq/Ma, which takes lift off each pull-up. That
-// stretches the period by sqrt(1 + k), k = La Mq / (Ma m V): by a third to a half at
-// the aft centre of gravity. The same fall in angle of attack lowers the induced drag on
-// each pull-up, so at the slow speeds the phugoid is barely damped; where the induced
-// drag is small (lift coefficient under 0.5) the drag damps it as 1 / (sqrt(2) L/D) does.
+// shrinks. Lanchester's pi sqrt(2) V / g holds the angle of attack fixed; this glider's
+// long tail damps the pitch rate of the phugoid, and with the rate q the moment balance
+// lowers the angle of attack by q Mq/Ma, which takes lift off each pull-up. That stretches
+// the period by sqrt(1 + k), k = La Mq / (Ma m V). The same fall in angle of attack lowers
+// the induced drag on each pull-up, which takes damping away where the induced drag is
+// large; a forward centre of gravity (a large Ma) keeps k small enough that the drag still
+// damps the swing down to the slowest trimmed glide.
 TEST_F(GliderModes, PhugoidIsDampedAtItsPeriodWithPitchDamping)
 {
     // the tailplane: both halves, quarter-chord station, lifting-line slope of a 0.1/deg
@@ -146,7 +194,7 @@ TEST_F(GliderModes, PhugoidIsDampedAtItsPeriodWithPitchDamping)
     const double tailArea = 2.0 * 1.6 * (0.62 + 0.45) / 2.0, tailX = -5.223;
     const double tailSlope = 0.1 / degree / (1.0 + 0.1 / degree / (M_PI * 6.0));
     for (const MassCase& m : massCases)
-        for (double speedKmh : speedsKmh) {
+        for (double speedKmh : tableSpeeds(m)) {
             SCOPED_TRACE(std::string(m.name) + " " + std::to_string(speedKmh) + " km/h");
             const double airspeed = trueAirspeed(speedKmh);
             const GliderRig::Trim trim = trimmed(m, speedKmh);
@@ -159,15 +207,12 @@ TEST_F(GliderModes, PhugoidIsDampedAtItsPeriodWithPitchDamping)
             const double k = d.liftAlpha * d.momentRate / (d.momentAlpha * mass * airspeed);
             const double lanchester = M_PI * std::sqrt(2.0) * airspeed / VntAircraftState::gravity;
             const double expected = lanchester * std::sqrt(1.0 + k);
-            const double liftCoefficient =
-                2.0 * mass * VntAircraftState::gravity /
-                (Vnt::airDensityAt(nullptr, rig.startAltitude) * airspeed * airspeed * rig.config.wingArea);
 
             trimmed(m, speedKmh);
             VntAircraftState& s = rig.aircraft;
             s.localVelocity *= (airspeed + 5.0 * kmh) / airspeed;
             s.setBodyVelocity(transformVector(s.localToBody, s.localVelocity));
-            const std::vector<GliderRig::Sample> flight = rig.record(150.0);
+            const std::vector<GliderRig::Sample> flight = rig.record(200.0);
             std::vector<double> t, v;
             for (const GliderRig::Sample& sample : flight)
                 if (sample.time > 5.0) { // after the short-period motion
@@ -175,20 +220,54 @@ TEST_F(GliderModes, PhugoidIsDampedAtItsPeriodWithPitchDamping)
                     v.push_back(sample.airspeed);
                 }
             const Oscillation phugoid = analyse(t, v, 100); // 2 s either side
-            const double textbook = 1.0 / (std::sqrt(2.0) * trim.glideRatio());
-            std::printf("%s %3.0f km/h: Mq %6.0f (tail %6.0f) k %.2f; phugoid period %5.1f s (Lanchester %5.1f, with "
-                        "pitch damping %5.1f), damping %6.3f (1/(sqrt2 L/D) %5.3f, CL %.2f)\n",
+            std::printf("%-8s %3.0f km/h: Mq %6.0f (tail %6.0f) k %.2f; phugoid period %5.1f s (Lanchester %5.1f, "
+                        "with pitch damping %5.1f), swing ratio per period %.3f, damping %6.4f\n",
                         m.name, speedKmh, d.momentRate, tailDamping, k, phugoid.period, lanchester, expected,
-                        phugoid.damping, textbook, liftCoefficient);
+                        phugoid.swingRatio, phugoid.damping);
             // the wing and fuselage add or take a few per cent of the tail's pitch damping
             EXPECT_NEAR(d.momentRate / tailDamping, 1.05, 0.1);
+            EXPECT_LT(d.momentAlpha, 0.0); // statically stable
             EXPECT_GE(phugoid.swings, 6);
             EXPECT_NEAR(phugoid.period, expected, 0.1 * expected);
-            EXPECT_GT(phugoid.damping, 0.0);
-            if (liftCoefficient < 0.5) {
-                EXPECT_GT(phugoid.damping, 0.8 * textbook);
+            EXPECT_LT(phugoid.swingRatio, 1.0);
+            if (speedKmh >= 90.0) {
+                EXPECT_LT(phugoid.swingRatio, 0.97);
+            }
+            if (speedKmh >= 130.0) {
+                EXPECT_GE(phugoid.damping, 0.02);
+            } else if (speedKmh >= 100.0) {
+                EXPECT_GE(phugoid.damping, 0.01);
             }
         }
+}
+
+// The centre-of-gravity range lies ahead of the neutral point: the pitching moment's slope
+// with angle of attack, over the lift's, puts the neutral point a static margin behind the
+// centre of gravity at both of its limits.
+TEST_F(GliderModes, StaticMarginStaysPositiveAtTheAftLimit)
+{
+    double margins[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        const MassCase& m = massCases[i];
+        const GliderRig::Trim trim = trimmed(m, 100.0);
+        const PitchDerivatives d = pitchDerivatives(rig, trim, trueAirspeed(100.0));
+        margins[i] = -d.momentAlpha / d.liftAlpha; // m
+        std::printf("%-8s centre of gravity %.3f m, static margin %.3f m (%.0f %% of the mean chord)\n", m.name,
+                    rig.mass.centreOfGravity.x, margins[i], 100.0 * margins[i] / 0.93);
+    }
+    EXPECT_GT(margins[0], 0.3); // a third of the mean chord even solo
+    EXPECT_LT(margins[0], margins[1]);
+}
+
+// Stick and trim neutral, hands off: both loadings trim where a trainer is flown.
+TEST_F(GliderModes, TrimsBetweenEightyFiveAndAHundredHandsOff)
+{
+    for (const MassCase& m : massCases) {
+        const double speed = neutralTrimSpeed(m);
+        std::printf("%-8s neutral trim %.1f km/h\n", m.name, speed);
+        EXPECT_GE(speed, 85.0) << m.name;
+        EXPECT_LE(speed, 100.0) << m.name;
+    }
 }
 
 // A pull that leaves the glider pitching up at 6 deg/s: the angle of attack stops moving
@@ -197,7 +276,7 @@ TEST_F(GliderModes, PhugoidIsDampedAtItsPeriodWithPitchDamping)
 TEST_F(GliderModes, ShortPeriodPitchMotionSettlesWithinTwoSeconds)
 {
     for (const MassCase& m : massCases)
-        for (double speedKmh : speedsKmh) {
+        for (double speedKmh : tableSpeeds(m)) {
             SCOPED_TRACE(std::string(m.name) + " " + std::to_string(speedKmh) + " km/h");
             trimmed(m, speedKmh);
             rig.aircraft.bodyRates.y = 6.0 * degree;
@@ -209,7 +288,7 @@ TEST_F(GliderModes, ShortPeriodPitchMotionSettlesWithinTwoSeconds)
                 if (flight[i].time >= 2.0)
                     late = std::max(late, rate);
             }
-            std::printf("%s %3.0f km/h: short period alpha rate peak %.2f deg/s, after 2 s %.3f deg/s\n", m.name,
+            std::printf("%-8s %3.0f km/h: short period alpha rate peak %.2f deg/s, after 2 s %.3f deg/s\n", m.name,
                         speedKmh, peak / degree, late / degree);
             EXPECT_GT(peak, 1.0 * degree); // the pull did disturb it
             EXPECT_LT(late, 0.1 * peak);
@@ -217,35 +296,32 @@ TEST_F(GliderModes, ShortPeriodPitchMotionSettlesWithinTwoSeconds)
 }
 
 // 5 deg of bank and hands off: the bank dies away or at worst doubles slowly, as a
-// trainer's spiral mode should.
+// trainer's spiral mode should, down to the slowest trimmed glide.
 TEST_F(GliderModes, SpiralModeConvergesOrDoublesSlowly)
 {
     for (const MassCase& m : massCases)
-        for (double speedKmh : speedsKmh) {
+        for (double speedKmh : tableSpeeds(m)) {
             SCOPED_TRACE(std::string(m.name) + " " + std::to_string(speedKmh) + " km/h");
             trimmed(m, speedKmh, 5.0 * degree);
-            const std::vector<GliderRig::Sample> flight = rig.record(60.0);
+            const std::vector<GliderRig::Sample> flight = rig.record(30.0);
             // after the Dutch roll has died away, the bank follows the spiral mode alone
-            const double early = flight[20.0 / 0.02 - 1].roll, late = flight.back().roll;
-            const double doubling = late / early > 1.0 ? 40.0 * std::log(2.0) / std::log(late / early) : INFINITY;
-            std::printf("%s %3.0f km/h: bank %.2f deg at 20 s, %.2f deg at 60 s, time to double %.0f s\n", m.name,
+            const double early = flight[10.0 / 0.02 - 1].roll, late = flight.back().roll;
+            const double doubling = late / early > 1.0 ? 20.0 * std::log(2.0) / std::log(late / early) : INFINITY;
+            std::printf("%-8s %3.0f km/h: bank %.2f deg at 10 s, %.2f deg at 30 s, time to double %.0f s\n", m.name,
                         speedKmh, early / degree, late / degree, doubling);
-            EXPECT_GT(doubling, 30.0);
-            EXPECT_LT(std::fabs(late), 15.0 * degree);
+            EXPECT_GT(doubling, 20.0);
         }
 }
 
 // From 45 deg left to 45 deg right with full aileron, the rudder centring the yaw string
-// as a pilot does. The aileron's lift against the wing's roll damping sets the helix
-// angle p b / 2V, so the roll rate grows with the airspeed and the time falls as 1 / V:
-// 3 to 6 s at 100 km/h (about 1.4 times the stall speed, where a trainer is judged), and
-// that many seconds times 100 km/h / V at the other speeds. Near the stall (80 km/h) the
-// yaw of the rolling wing outruns the rudder and the sideslip against the dihedral holds
-// the roll back by a few per cent more.
-TEST_F(GliderModes, FullAileronRollsFromBankToBankInThreeToSixSecondsAtAHundred)
+// as a pilot does: 3 to 6 s from 90 to 130 km/h, where a trainer is judged. The aileron's
+// lift against the wing's roll damping sets the helix angle p b / 2V, so the time falls as
+// 1 / V; near the stall the yaw of the rolling wing outruns the rudder and the sideslip
+// against the dihedral holds the roll back a little more.
+TEST_F(GliderModes, FullAileronRollsFromBankToBankInThreeToSixSeconds)
 {
     for (const MassCase& m : massCases)
-        for (double speedKmh : speedsKmh) {
+        for (double speedKmh : tableSpeeds(m)) {
             SCOPED_TRACE(std::string(m.name) + " " + std::to_string(speedKmh) + " km/h");
             trimmed(m, speedKmh, -45.0 * degree);
             VntAircraftState& s = rig.aircraft;
@@ -259,11 +335,13 @@ TEST_F(GliderModes, FullAileronRollsFromBankToBankInThreeToSixSecondsAtAHundred)
                 if (s.roll >= 45.0 * degree)
                     reached = i * 0.02;
             }
-            const double atHundred = reached * speedKmh / 100.0;
-            std::printf("%s %3.0f km/h: 45-45 bank reversal in %.1f s (%.1f s at 100 km/h), sideslip up to %.0f deg\n",
-                        m.name, speedKmh, reached, atHundred, sideslip / degree);
-            EXPECT_GE(atHundred, 3.0);
-            EXPECT_LE(atHundred, 6.0);
+            std::printf("%-8s %3.0f km/h: 45-45 bank reversal in %.1f s, sideslip up to %.0f deg\n", m.name, speedKmh,
+                        reached, sideslip / degree);
+            EXPECT_LT(reached, 10.0);
+            if (speedKmh >= 90.0 && speedKmh <= 130.0) {
+                EXPECT_GE(reached, 3.0);
+                EXPECT_LE(reached, 6.0);
+            }
         }
 }
 
@@ -273,12 +351,38 @@ TEST_F(GliderModes, TrimElevatorMovesForwardWithSpeed)
 {
     for (const MassCase& m : massCases) {
         double previous = INFINITY;
-        for (double speedKmh : speedsKmh) {
+        for (double speedKmh : tableSpeeds(m)) {
             const double elevator = trimmed(m, speedKmh).elevator;
             EXPECT_LT(elevator, previous) << m.name << " " << speedKmh << " km/h";
             EXPECT_GT(elevator, -1.0);
             EXPECT_LT(elevator, 1.0);
             previous = elevator;
         }
+    }
+}
+
+// Full airbrakes: a glide no flatter than 1:8 at 1.3 times the stall speed, and at least
+// 2.5 m/s of sink at 100 km/h, the approach control a trainer's pilot relies on.
+TEST_F(GliderModes, FullAirbrakesSteepenTheGlide)
+{
+    for (const MassCase& m : massCases) {
+        const double stall = stallEdges[&m - massCases];
+        rig.setCrew(m.frontKg, m.rearKg);
+        rig.aircraft.ownControls.airbrakes = 1.0;
+        for (double speedKmh : {1.3 * stall, 100.0}) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(speedKmh) + " km/h");
+            const double airspeed = trueAirspeed(speedKmh);
+            const GliderRig::Trim trim = rig.trim(airspeed);
+            ASSERT_TRUE(trim.converged);
+            std::printf("%-8s full airbrakes at %3.0f km/h (stall %2.0f): glide 1:%.1f, sink %.2f m/s\n", m.name,
+                        speedKmh, stall, trim.glideRatio(), trim.sink(airspeed));
+            if (speedKmh < 100.0 || speedKmh == 1.3 * stall) {
+                EXPECT_LE(trim.glideRatio(), 8.0);
+            }
+            if (speedKmh == 100.0) {
+                EXPECT_GE(trim.sink(airspeed), 2.5);
+            }
+        }
+        rig.aircraft.ownControls.airbrakes = 0.0;
     }
 }

@@ -9,6 +9,7 @@
 #include "launcher/setup/LocationDialog.h"
 #include "launcher/setup/TaskListDialog.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -78,15 +79,44 @@ TEST_F(Analysis, TwoFixFileLoadsWithItsColoursAndLimits)
     EXPECT_NEAR(page->map()->centerLon(), 10.0125, 1e-4);
 }
 
-TEST_F(Analysis, BarogramRisesPastMidnightAndFlatWithoutPressure)
+TEST_F(Analysis, BarogramRisesPastMidnightAndTakesGnssWithoutPressure)
 {
     ASSERT_TRUE(page->loadIGC(write("night.igc", igcfile::file({{86390, 47.005, 10.005, 0, 0, 700},
                                                                   {86410, 47.006, 10.005, 0, 0, 750}}))));
     EXPECT_EQ(page->plot()->xValues(), (std::vector<double>{86390, 86410}));
-    // The barogram plots pressure altitude; without any it is a flat line at 0.
-    EXPECT_EQ(page->plot()->yValues(), (std::vector<double>{0, 0}));
-    EXPECT_EQ(page->plot()->yMin(), -100);
-    EXPECT_EQ(page->plot()->yMax(), 100);
+    // The barogram plots pressure altitude; a recorder without one (all zeros) has its
+    // GNSS altitude plotted, not a flat line at 0.
+    EXPECT_EQ(page->plot()->yValues(), (std::vector<double>{700, 750}));
+    EXPECT_EQ(page->plot()->yMin(), 600);
+    EXPECT_EQ(page->plot()->yMax(), 850);
+    EXPECT_EQ(page->maxAltitude(), 750);
+    // One pressure altitude makes the whole file's barogram the pressure one.
+    ASSERT_TRUE(page->loadIGC(write("baro.igc", igcfile::file({{36000, 47.005, 10.005, 0, 0, 700},
+                                                                 {36010, 47.006, 10.005, 640, 0, 750}}))));
+    EXPECT_EQ(page->plot()->yValues(), (std::vector<double>{0, 640}));
+}
+
+// Three hours of a paraglider with no barometer, found by its speeds: the page gives the
+// logbook its flight time, and its barogram climbs in the thermals.
+TEST_F(Analysis, FootLaunchedFlightGetsItsFlightTime)
+{
+    std::vector<Fix> fixes = igcfile::footLaunchedFlight(47.01, 10.015, 10.0, 3 * 3600, false);
+    // Moved so that the middle fix, which picks the scenery, lies in the small one.
+    const Fix middle = fixes[fixes.size() / 2];
+    for (Fix& f : fixes) {
+        f.lat += 47.01 - middle.lat;
+        f.lon += 10.015 - middle.lon;
+    }
+    ASSERT_TRUE(page->loadIGC(write("pg.igc", igcfile::file(fixes))));
+    ASSERT_TRUE(page->analyzeFlight());
+    EXPECT_NEAR(page->flightTime(), 3 * 3600, 10);
+    EXPECT_EQ(page->engineTime(), 0);
+    EXPECT_GT(page->maxAltitude(), 1600);
+    EXPECT_EQ(page->plot()->yValues().front(), 1500);
+    page->selectPlotPage();
+    page->show();
+    QApplication::processEvents();
+    page->grab().save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-analysis-paraglider.png"));
 }
 
 TEST_F(Analysis, FailedLoadsKeepThePageAsItWas)
@@ -104,9 +134,10 @@ TEST_F(Analysis, FailedLoadsKeepThePageAsItWas)
     const QString away = write("away.igc", igcfile::file({{36000, 48.0, 11.0}, {36010, 48.1, 11.0}}));
     const QString noA = write("noa.igc", "HFDTE170626\n" + igcfile::fixLine({36000, 47.005, 10.005}));
     const Case cases[] = {
-        {"missing", missing, "Couldn't load IGC file <tt>" + missing + "</tt>!"},
-        {"no A record", noA, "Couldn't load IGC file <tt>" + noA + "</tt>!"},
-        {"one fix", single, QString()},
+        {"missing", missing,
+         "Couldn't load IGC file <tt>" + missing + "</tt>!<br>Couldn't open input file '" + missing + "'"},
+        {"no A record", noA, "Couldn't load IGC file <tt>" + noA + "</tt>!<br>Missing A record"},
+        {"one fix", single, "Couldn't load IGC file <tt>" + single + "</tt>!<br>Fixes in it: 1; a flight needs two or more."},
         {"outside every scenery", away, "Couldn't find maps for IGC file:\n" + away + "!\n"},
     };
     for (const Case& c : cases) {

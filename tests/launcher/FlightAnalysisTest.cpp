@@ -1,10 +1,18 @@
 // Take-off, landing, flight and engine time, fix times and task progress of recorded
 // flights, on fixes laid out in thousandths of a minute northward (1.853 m each).
+#include "IgcFileFixture.h"
+
+#include "aircraft/IGCLib.h"
 #include "launcher/analysis/FlightAnalysis.h"
+
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +137,14 @@ TEST(FlightAnalysis, FixTimesKeepRisingPastMidnight)
 {
     const std::vector<double> times = fixTimes({fixAt(86390, 0), fixAt(86399, 0), fixAt(5, 0), fixAt(5, 0)});
     EXPECT_EQ(times, (std::vector<double>{86390, 86399, 86405, 86405}));
+    // A fix 18 s out of order is no midnight: it keeps the time before it, and the fixes
+    // after it keep their own day.
+    EXPECT_EQ(fixTimes({fixAt(43200, 0), fixAt(43220, 0), fixAt(43202, 0), fixAt(43224, 0)}),
+              (std::vector<double>{43200, 43220, 43220, 43224}));
+    // Only a step back of 10000 s or more is midnight.
+    EXPECT_EQ(fixTimes({fixAt(20000, 0), fixAt(10001, 0), fixAt(20010, 0)}),
+              (std::vector<double>{20000, 20000, 20010}));
+    EXPECT_EQ(fixTimes({fixAt(20000, 0), fixAt(10000, 0)}), (std::vector<double>{20000, 96400}));
     const std::vector<VntTrackFix> track = progressFixes({fixAt(86399, 0, 199), fixAt(1, 1000, 200)});
     ASSERT_EQ(track.size(), 2u);
     EXPECT_EQ(track[1].time, 86401.0f);
@@ -168,3 +184,102 @@ TEST(FlightAnalysis, TaskProgressOverTheTrack)
 }
 
 } // namespace
+
+namespace {
+
+// A flight written as an IGC file and read back as the analysis page reads it.
+IGCLib readFlight(const std::vector<igcfile::Fix>& fixes)
+{
+    TempDir dir;
+    IGCLib igc;
+    EXPECT_TRUE(igc.readFile(dir.write("f.igc", igcfile::file(fixes))));
+    return igc;
+}
+
+std::vector<double> altitudesOf(IGCLib& igc)
+{
+    std::vector<double> altitudes;
+    for (size_t i = 0; i < igc.fixes.size(); ++i)
+        altitudes.push_back(igc.getAltitude(i));
+    return altitudes;
+}
+
+// A sailplane's track: 20 min at 30 m/s eastwards and in 22 s circles at 25 m/s.
+std::vector<igcfile::Fix> sailplaneFlight()
+{
+    std::vector<igcfile::Fix> fixes;
+    double northM = 0, eastM = 0, circle = 0;
+    for (int t = 0; t < 1200; t += 2) {
+        if (t % 240 < 120) {
+            eastM += 60;
+        } else {
+            circle += 2 * 2 * M_PI / 22;
+            northM += 50 * std::cos(circle);
+            eastM += 50 * std::sin(circle);
+        }
+        fixes.push_back({36000 + t, 47 + northM / 111195.0, 10 + eastM / 75800.0, 1000});
+    }
+    return fixes;
+}
+
+} // namespace
+
+TEST(FlightAnalysis, GliderTypesOfFootLaunchedFlying)
+{
+    struct Case { const char* text; bool foot; };
+    const Case cases[] = {{"Paraglider", true},      {"PARAGLIDER EN-B", true}, {"Hang glider", true},
+                          {"Hang-Glider Class 1", true}, {"Hanggliding", true}, {"Gleitschirm", true},
+                          {"parapente", true},       {"ASK 21", false},         {"Unknown", false},
+                          {"", false},               {"Hang", false},           {"Discus 2", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(namesFootLaunchedGlider(c.text), c.foot) << c.text;
+}
+
+// Three hours of a paraglider at 10 m/s and a hang glider at 13 m/s, thermalling: the
+// sailplane thresholds find no take-off (0 h), the foot-launched ones the whole flight.
+TEST(FlightAnalysis, FootLaunchedFlightsFromTheirSpeeds)
+{
+    struct Case { const char* name; double speed; bool pressure; };
+    const Case cases[] = {{"paraglider", 10.0, true}, {"hang glider", 13.0, true},
+                          {"paraglider without barometer", 10.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IGCLib igc = readFlight(igcfile::footLaunchedFlight(47.01, 10.015, c.speed, 3 * 3600, c.pressure));
+        ASSERT_EQ(igc.fixes.size(), 6000u);
+        FlightTimes sailplane;
+        EXPECT_FALSE(analyzeFlight(igc.fixes, sailplane)) << "no leg above 25 m/s";
+        EXPECT_TRUE(hasFootLaunchedSpeeds(igc.fixes));
+        FlightTimes times;
+        ASSERT_TRUE(analyzeFootLaunchedFlight(igc.fixes, altitudesOf(igc), times));
+        const std::vector<double> clock = fixTimes(igc.fixes);
+        EXPECT_NEAR(clock[times.takeoff], 36600, 6);
+        EXPECT_NEAR(clock[times.landing], 36600 + 3 * 3600, 6);
+        EXPECT_NEAR(times.flightTime, 3 * 3600, 10);
+        EXPECT_EQ(times.engineTime, 0);
+    }
+    // A sailplane's track is not taken for a foot-launched one, circles and all.
+    EXPECT_FALSE(hasFootLaunchedSpeeds(readFlight(sailplaneFlight()).fixes));
+    // A receiver that never moves is no flight of either kind.
+    std::vector<igcfile::Fix> resting = igcfile::footLaunchedFlight(47.01, 10.015, 10.0, 0, true);
+    IGCLib still = readFlight(resting);
+    EXPECT_FALSE(hasFootLaunchedSpeeds(still.fixes));
+    FlightTimes none;
+    EXPECT_FALSE(analyzeFootLaunchedFlight(still.fixes, altitudesOf(still), none));
+    EXPECT_EQ(none.flightTime, 0);
+}
+
+// Leaving a hill and sinking or climbing without ground speed (soaring into the wind)
+// counts as flight by the climb rate alone.
+TEST(FlightAnalysis, FootLaunchedTakeoffByClimbRate)
+{
+    std::vector<IgcFix> fixes;
+    std::vector<double> altitudes;
+    for (int t = 0; t < 200; t += 2) {
+        fixes.push_back(fixAt(36000 + t, 0));
+        altitudes.push_back(1500.0 - 2.0 * std::clamp(t - 100, 0, 60)); // 2 m/s down from 100 s to 160 s
+    }
+    FlightTimes times;
+    ASSERT_TRUE(analyzeFootLaunchedFlight(fixes, altitudes, times));
+    EXPECT_NEAR(fixTimes(fixes)[times.takeoff], 36100, 10);
+    EXPECT_NEAR(fixTimes(fixes)[times.landing], 36160, 10);
+}

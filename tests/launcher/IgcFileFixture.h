@@ -76,4 +76,54 @@ inline double north(double lat, double metres)
     return lat + metres / 111195.0;
 }
 
+// A foot-launched flight with a fix every 2 s: 10 min on the launch hill at 1500 m with
+// the receiver's scatter, `flightSeconds` of glides at `speed` m/s (sinking 1.3 m/s)
+// back and forth across (lat, lon) and climbs in thermals (circles of 30 m radius at the
+// same speed, 1.8 m/s up), then 2 min walking away at 1.2 m/s and 8 min standing. Take-off
+// at 10:00:00 + 600 s, landing `flightSeconds` later. The altitude goes into the GNSS
+// field, and into the pressure field too when `pressure` is set.
+inline std::vector<Fix> footLaunchedFlight(double lat, double lon, double speed, int flightSeconds, bool pressure)
+{
+    const double metresEast = 111195.0 * std::cos(lat * M_PI / 180.0);
+    std::vector<Fix> fixes;
+    double northM = 0, eastM = 0, altitude = 1500;
+    auto add = [&](int t, double scatter) {
+        // A repeatable scatter of about a metre, as a receiver at rest shows.
+        const double n = scatter * std::sin(t * 1.7), e = scatter * std::cos(t * 2.3), z = scatter * std::sin(t * 0.9);
+        Fix f{36000 + t, lat + (northM + n) / 111195.0, lon + (eastM + e) / metresEast};
+        const int metres = static_cast<int>(std::lround(altitude + z));
+        f.gnss = metres;
+        f.pressure = pressure ? metres : 0;
+        fixes.push_back(f);
+    };
+    int t = 0;
+    for (; t < 600; t += 2)
+        add(t, 1.5);
+    const int landing = 600 + flightSeconds;
+    double heading = M_PI / 2, circle = 0;
+    for (; t < landing; t += 2) {
+        const int inCycle = (t - 600) % 420; // 240 s of glide, 180 s in a thermal
+        if (inCycle < 240) {
+            if (inCycle == 0)
+                heading = heading > M_PI ? M_PI / 2 : 3 * M_PI / 2; // turn back
+            northM += 2 * speed * std::cos(heading);
+            eastM += 2 * speed * std::sin(heading);
+            altitude -= 2 * 1.3;
+        } else {
+            circle += 2 * speed / 30.0;
+            northM += 2 * speed * std::cos(circle);
+            eastM += 2 * speed * std::sin(circle);
+            altitude += 2 * 1.8;
+        }
+        add(t, 0.0);
+    }
+    for (; t < landing + 120; t += 2) {
+        eastM += 2 * 1.2;
+        add(t, 1.0);
+    }
+    for (; t < landing + 600; t += 2)
+        add(t, 1.5);
+    return fixes;
+}
+
 } // namespace igcfile

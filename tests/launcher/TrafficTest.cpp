@@ -272,7 +272,8 @@ TEST_F(Traffic, SituationFlightsThatCannotBeListed)
         ASSERT_EQ(prompts.prompts.size(), c.box ? 1u : 0u);
         if (c.box) {
             EXPECT_EQ(prompts.prompts[0].text, "Load IGC file <br><tt>" + QString::fromStdString(c.file) +
-                                                   "</tt>\n failed!");
+                                                   "</tt>\n failed!<br>Couldn't open input file '" +
+                                                   QString::fromStdString(c.file) + "'");
         }
     }
     EXPECT_EQ(Flight::aiCounter(), 0); // a tracked aircraft is no AI flight
@@ -280,9 +281,9 @@ TEST_F(Traffic, SituationFlightsThatCannotBeListed)
 
 TEST_F(Traffic, ChosenFilesOfMoreThanFourFixesBecomeRows)
 {
-    prompts.chosenFiles = QStringList{igcFlight("long.igc", 36000), igcFlight("short.igc", 36000, 10, 10, 4),
-                                      QString::fromStdString(folders.root.file("igc/none.igc")),
-                                      igcFlight("last.igc", 40000)};
+    const QString shortFile = igcFlight("short.igc", 36000, 10, 10, 4);
+    const QString none = QString::fromStdString(folders.root.file("igc/none.igc"));
+    prompts.chosenFiles = QStringList{igcFlight("long.igc", 36000), shortFile, none, igcFlight("last.igc", 40000)};
     page.findChild<QPushButton*>("add_igc_button_")->click();
     ASSERT_EQ(prompts.fileDialogs.size(), 1u);
     EXPECT_EQ(prompts.fileDialogs[0].kind, LauncherPrompt::OpenFiles);
@@ -292,7 +293,37 @@ TEST_F(Traffic, ChosenFilesOfMoreThanFourFixesBecomeRows)
     ASSERT_EQ(page.flightCount(), 2);
     EXPECT_TRUE(page.flight(0)->igcFile().endsWith("long.igc"));
     EXPECT_EQ(page.flightList()->currentItem(), page.flight(1));
-    EXPECT_TRUE(prompts.prompts.empty()); // skipped files give no message
+    // Each file passed over is named with the reason.
+    ASSERT_EQ(prompts.prompts.size(), 2u);
+    EXPECT_EQ(prompts.prompts[0].title, QString("error"));
+    EXPECT_EQ(prompts.prompts[0].text,
+              "Load IGC file <br><tt>" + shortFile + "</tt>\n failed!<br>Fixes in it: 4; a replay needs more than 4.");
+    EXPECT_EQ(prompts.prompts[1].text,
+              "Load IGC file <br><tt>" + none + "</tt>\n failed!<br>Couldn't open input file '" + none + "'");
+}
+
+// A recorder's log with a free-text take-off line in its declaration and padded header
+// texts: every fix is listed for the replay, the names without their blanks.
+TEST_F(Traffic, RecorderLogWithFreeTextDeclarationBecomesARow)
+{
+    std::string text = "AFLA6NG\nHFDTEDATE:040920,01\nHFPLTPILOTINCHARGE:Jo Bloggs                      \n"
+                       "HFGTYGLIDERTYPE:Discus 2    \nHFGIDGLIDERID:D-1234 \nHFCIDCOMPETITIONID:JB  \n"
+                       "C040920101500040920000100\nCTAKEOFF: Gliding club field, runway 24\n"
+                       "C4700000N01000000EStart\nC4710000N01000000EFinish\nC0000000N00000000E\n";
+    for (int i = 0; i < 30; ++i)
+        text += igcfile::fixLine({36000 + 4 * i, 47.0 + 0.001 * i, 10.0, 500 + 10 * i});
+    const QString path = QString::fromStdString(folders.root.write("igc/flarm.igc", text));
+    prompts.chosenFiles = QStringList{path};
+    page.findChild<QPushButton*>("add_igc_button_")->click();
+    EXPECT_TRUE(prompts.prompts.empty());
+    ASSERT_EQ(page.flightCount(), 1);
+    const Flight* row = page.flight(0);
+    EXPECT_EQ(row->pilotName(), QString("Jo Bloggs"));
+    EXPECT_EQ(row->text(1), QString("Jo Bloggs"));
+    EXPECT_EQ(row->aircraftType(), QString("Discus 2"));
+    EXPECT_EQ(row->registration(), QString("D-1234"));
+    EXPECT_EQ(row->compId(), QString("JB"));
+    EXPECT_EQ(row->lastFixTime(), QTime(10, 1, 56));
 }
 
 TEST_F(Traffic, SyncMovesEveryReplayThatStartsBeforeTheTime)

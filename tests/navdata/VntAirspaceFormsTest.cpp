@@ -40,6 +40,11 @@ protected:
         airspace_ = new VntAirspace;
         EXPECT_TRUE(airspace_->readOpenAir(dir_.write("forms.txt", text)));
         EXPECT_GT(airspace_->items().size(), index);
+        return polygonRing(index);
+    }
+    // The ring of the only polygon of item `index` as read last.
+    std::vector<BtkVec3d> polygonRing(size_t index) const
+    {
         if (airspace_->items().size() <= index || airspace_->items()[index]->geometries.size() != 1)
             return {};
         auto* polygon = dynamic_cast<VntAirspacePolygon*>(airspace_->items()[index]->geometries[0].get());
@@ -118,17 +123,107 @@ TEST_F(AirspaceFormsTest, DirectionMinusRunsAnticlockwiseAndResetsWithTheNextAir
     EXPECT_GT(right.size(), left.size() * 2);
 }
 
-TEST_F(AirspaceFormsTest, CircleNeedsACentreInItsOwnAirspace)
+// The centre stays with the file: a circle or arc whose airspace gives none takes the
+// last "V X=" read, as the format's own sample needs; before any centre it is refused.
+TEST_F(AirspaceFormsTest, CirclesAndArcsTakeTheLastCentreRead)
 {
     airspace_ = new VntAirspace;
-    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("c.txt", "AC D\nAN First\nV X=47:20:00 N 008:40:00 E\nDC 2\n"
-                                                           "AC D\nAN Second\nDC 3\nDA 3,0,90\n")));
-    ASSERT_EQ(airspace_->items().size(), 2u);
-    EXPECT_EQ(airspace_->items()[0]->geometries.size(), 1u);
-    EXPECT_TRUE(airspace_->items()[1]->geometries.empty());
-    EXPECT_NE(log().find("DC without a centre (V X=) in its airspace in " + dir_.file("c.txt") + ":7"),
-              std::string::npos);
-    EXPECT_NE(log().find(dir_.file("c.txt") + ":8"), std::string::npos);
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("c.txt", "AC D\nAN Early\nDC 3\n"
+                                                           "AC D\nAN First\nV X=47:20:00 N 008:40:00 E\nDC 2\n"
+                                                           "AC D\nAN Second\nDC 3\n"
+                                                           "AC R\nAN Half moon\nDP 47:25:00 N 008:40:00 E\n"
+                                                           "DA 5,0,180\n")));
+    ASSERT_EQ(airspace_->items().size(), 4u);
+    EXPECT_TRUE(airspace_->items()[0]->geometries.empty());
+    EXPECT_NE(log().find("DC without a centre (V X=) before it in " + dir_.file("c.txt") + ":3"),
+              std::string::npos)
+        << log();
+    ASSERT_EQ(airspace_->items()[2]->geometries.size(), 1u);
+    auto* circle = dynamic_cast<VntAirspaceCircle*>(airspace_->items()[2]->geometries[0].get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_DOUBLE_EQ(circle->centerLat, centerLat);
+    EXPECT_DOUBLE_EQ(circle->centerLon, centerLon);
+    EXPECT_DOUBLE_EQ(circle->radius, 3 * 1852.0);
+    // The arc of the next airspace runs round the same centre, clockwise by the east.
+    std::vector<BtkVec3d> ring = polygonRing(3);
+    ASSERT_GE(ring.size(), 10u);
+    for (size_t i = 1; i < ring.size(); ++i) {
+        EXPECT_NEAR(surfaceDistance(centerLat, centerLon, ring[i].y, ring[i].x), fiveNm, 1.0) << i;
+        EXPECT_GE(ring[i].x, centerLon - 1e-9) << i;
+    }
+    EXPECT_TRUE(foundAt(90, fiveNm - 100));
+    EXPECT_EQ(log().find(dir_.file("c.txt") + ":13"), std::string::npos) << "the arc is read: " << log();
+}
+
+// "V D=" with a number: its sign gives the direction, as with "+" and "-".
+TEST_F(AirspaceFormsTest, DirectionAsANumberGivesItsSign)
+{
+    struct Case { const char* direction; bool throughTheEast; };
+    const Case cases[] = {{"-5", false}, {"-1", false}, {"+1", true}, {"2", true}, {"0", true}, {"+", true},
+                          {"-", false}};
+    for (const Case& c : cases) {
+        const std::string text = std::string("AC Q\nAN Arc\nV X=47:20:00N 008:40:00E\nV D=") + c.direction +
+                                 "\nDA 5, 0, 180\n";
+        std::vector<BtkVec3d> ring = ringOf(text.c_str());
+        ASSERT_FALSE(ring.empty()) << c.direction;
+        EXPECT_EQ(ring[ring.size() / 2].x > centerLon, c.throughTheEast) << c.direction;
+    }
+    EXPECT_EQ(log().find("Parse error for V item direction"), std::string::npos) << log();
+    ringOf("AC Q\nAN Arc\nV X=47:20:00N 008:40:00E\nV D=left\nDA 5, 0, 180\n");
+    EXPECT_NE(log().find("Parse error for V item direction"), std::string::npos);
+}
+
+// An information region around a control zone, and a restricted area in the region: the
+// lookup answers the zone or the area, the region only where nothing else is.
+TEST_F(AirspaceFormsTest, TypeWordsMapByNameAndInformationAreasRankLast)
+{
+    airspace_ = new VntAirspace;
+    const std::string text = "AC UNC\nAY FIS\nAN Valley FIS\nAL GND\nAH FL 95\n"
+                             "DP 47:00:00N 008:00:00E\nDP 47:00:00N 009:00:00E\nDP 47:40:00N 009:00:00E\n"
+                             "DP 47:40:00N 008:00:00E\n"
+                             "AC D\nAY CTR\nAN Valley CTR\nAL GND\nAH 3500ft\nV X=47:20:00N 008:40:00E\nDC 5\n"
+                             "AC UNC\nAY RESTRICTED\nAN Range R12\nAL GND\nAH FL 65\n"
+                             "DP 47:05:00N 008:05:00E\nDP 47:05:00N 008:15:00E\nDP 47:15:00N 008:15:00E\n"
+                             "DP 47:15:00N 008:05:00E\n"
+                             "AC UNC\nAY FIR\nAN Big FIR\nDP 46:00:00N 007:00:00E\nDP 46:00:00N 010:00:00E\n"
+                             "DP 48:00:00N 010:00:00E\nDP 48:00:00N 007:00:00E\n"
+                             "AC UNC\nAY TMZ\nAN Airport TMZ\nV X=47:20:00N 008:40:00E\nDC 8\n";
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("fis.txt", text)));
+    ASSERT_EQ(airspace_->items().size(), 5u);
+    EXPECT_EQ(airspace_->items()[0]->classIndex, VntAirspace::OTHER) << "FIS is no class F";
+    EXPECT_EQ(airspace_->items()[1]->classIndex, VntAirspace::D) << "the AC class stays";
+    EXPECT_EQ(airspace_->items()[2]->classIndex, VntAirspace::R);
+    EXPECT_EQ(airspace_->items()[3]->classIndex, VntAirspace::OTHER) << "FIR is no class F";
+    EXPECT_EQ(airspace_->items()[4]->classIndex, VntAirspace::TMZ);
+    struct Case { double lat, lon; const char* name; };
+    const Case cases[] = {
+        {centerLat, centerLon, "Valley CTR"},          // CTR, TMZ, FIS and FIR
+        {47.0 + 10 / 60.0, 8.0 + 10 / 60.0, "Range R12"}, // restricted area in the FIS and FIR
+        {47.0 + 26 / 60.0, centerLon, "Airport TMZ"}, // TMZ over the FIS, outside the CTR
+        {47.0 + 35 / 60.0, 8.0 + 5 / 60.0, "Valley FIS"},   // FIS and FIR: the first read
+        {46.5, 9.5, "Big FIR"},
+    };
+    for (const Case& c : cases) {
+        BtkRefPtr<VntAirspaceItem> item;
+        ASSERT_TRUE(airspace_->findAt(c.lat, c.lon, item)) << c.name;
+        EXPECT_EQ(item->name, c.name);
+    }
+
+    struct Word { const char* word; int classIndex; bool known; };
+    const Word words[] = {
+        {"FIS", VntAirspace::OTHER, true},   {"FIR", VntAirspace::OTHER, true},
+        {"ASRA", VntAirspace::OTHER, true},  {"A", VntAirspace::A, true},
+        {"PROHIBITED", VntAirspace::P, true}, {"DANGER", VntAirspace::Q, true},
+        {"TSA", VntAirspace::R, true},       {"GLIDING_SECTOR", VntAirspace::W, true},
+        {"TIZ", VntAirspace::TIZ, true},     {"RMZ", VntAirspace::RMZ, true},
+        {"AWY", VntAirspace::OTHER, true},   {"ASR", VntAirspace::OTHER, false},
+        {"CTRL", VntAirspace::OTHER, false}, {"", VntAirspace::OTHER, false},
+    };
+    for (const Word& w : words) {
+        int classIndex = -1;
+        EXPECT_EQ(VntAirspace::typeClassOf(w.word, classIndex), w.known) << w.word;
+        EXPECT_EQ(classIndex, w.classIndex) << w.word;
+    }
 }
 
 TEST_F(AirspaceFormsTest, SixtySecondsAndMinutesRollOver)

@@ -14,9 +14,11 @@
 #include "navdata/VntAirspace.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "navdata/VntTask.h"
 #include "navdata/VntWaypointList.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
@@ -292,6 +294,32 @@ TEST_F(FlightStart, StartBelowGroundOrOffTheTerrainIsTakenAboveGround)
         EXPECT_TRUE(log.contains("Warning: couldn't calculate ground elevation, assuming zero elevation!"));
         EXPECT_NEAR(player->altitude, 700 + gearHeight, 1e-6);
     }
+}
+
+// The player's IGC file, written when the flight screen closes, carries the situation's
+// date in its header and declaration, whatever day it is, and keeps it past midnight.
+TEST_F(FlightStart, IgcFileCarriesTheSituationsDatePastMidnight)
+{
+    VntSimContext context;
+    BtkSimContext::install(&context);
+    ASSERT_TRUE(startDemo());
+    flight->year = 2025;
+    flight->setDateTime(6, 21, 23, 59, 40);
+    VntAircraft* player = flight->playerAircraft;
+    player->task = new VntTask;
+    for (int i = 0; i < 3; ++i)
+        player->task->addTurnPoint(VntTaskPoint(VntWaypoint(47.09 + 0.01 * i, 10.16, "P" + std::to_string(i), 500)));
+    for (int i = 0; i < 80; ++i) {
+        timeOfDayMs = uint32_t((86380 + 0.5 * i) * 1000);
+        ASSERT_TRUE(player->writeFlightRecord(&flight->flightContext));
+    }
+    flight->cleanup();
+    BtkSimContext::install(nullptr);
+    const std::string text = TempDir::read(user.file("log/lastflight.igc"));
+    EXPECT_NE(text.find("\r\nHFDTE210625\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nC210625000000210625000101\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nB235940"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nB000016"), std::string::npos) << text;
 }
 
 TEST_F(FlightStart, FlightScreenEndsItsThreadsAndFreesItsAircraft)

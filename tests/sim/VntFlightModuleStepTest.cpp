@@ -9,9 +9,11 @@
 #include "aircraft/VntWinch.h"
 #include "aircraft/VntWinchLaunch.h"
 #include "base/BtkMutex.h"
+#include "flight/VntAircraftControls.h"
 #include "flight/VntTowHook.h"
 #include "navdata/VntOptions.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntNMEA.h"
 #include "sim/VntSimGlobals.h"
 #include "support/LogCapture.h"
 
@@ -78,12 +80,18 @@ public:
     std::vector<std::pair<std::string, bool>> commands;
     std::vector<int> sleeps;
     int lightingUpdates = 0, multiplayerUpdates = 0, gpsWrites = 0, instrumentWrites = 0;
+    std::vector<std::string> gpsSets; // what the port got, with a player aircraft
     Log& log;
 
 protected:
     void stepLaunchObjects(double) override { log.push_back("launch"); }
     void sleepMilliseconds(int milliseconds) override { sleeps.push_back(milliseconds); }
-    void writeNmeaSentences() override { ++gpsWrites; }
+    void writeNmeaSentences() override
+    {
+        ++gpsWrites;
+        if (playerAircraft && playerAircraft->controls)
+            gpsSets.push_back(VntNMEA::gpsSentences(nmeaInput()));
+    }
     void writeInstrumentSentences() override { ++instrumentWrites; }
 };
 
@@ -374,6 +382,47 @@ TEST_F(FlightStep, AnOutputIsDueOnceItsPeriodIsMet)
     EXPECT_EQ(flight->gpsWrites, 1);
     EXPECT_EQ(flight->nmeaGpsRate.elapsed, 0.0);
     EXPECT_EQ(flight->nmeaInstrRate.elapsed, 0.25);
+}
+
+// A minute of the 1 Hz GPS set from a flight heading due north: every second once, in
+// order, with the situation's date and the track 0.0, at the frame rates pilots fly. The
+// first set goes out half a second into the flight.
+TEST_F(FlightStep, AMinuteOfNmeaAtOneHertzHoldsEverySecond)
+{
+    const double frameRates[] = {60, 50, 30, 20, 57.3};
+    for (double framesPerSecond : frameRates) {
+        SCOPED_TRACE(framesPerSecond);
+        SetUp();
+        theOptions.use_nmea = true;
+        theOptions.nmea_frequency = 1;
+        theOptions.use_nmea_special = 0;
+        flight->year = 2025;
+        flight->day = 21;
+        flight->month = 6;
+        auto* player = addAircraft("player");
+        player->controls = new VntAircraftControls; // the aircraft deletes it
+        player->latitude = 47.0;
+        player->longitude = 8.0;
+        player->localVelocity = BtkVec3d(25.0, -1e-9, 0.0); // due north, a hair west
+        flight->playerAircraft = player;
+        // Frames of uneven length around the rate, as a loaded machine gives them.
+        const int64_t start = nowNs;
+        for (int i = 0; nowNs - start < int64_t(60.0e9); ++i)
+            frame((i % 3 == 0 ? 1.3 : 0.85) / framesPerSecond);
+        const std::vector<std::string>& sets = flight->gpsSets;
+        ASSERT_EQ(sets.size(), 60u);
+        for (size_t i = 0; i < sets.size(); ++i) {
+            const size_t start = sets[i].find("$GPRMC,");
+            ASSERT_NE(start, std::string::npos);
+            const std::string rmc = sets[i].substr(start + 1, sets[i].find('*', start) - start - 1);
+            char expected[16];
+            const int second = 43200 + int(i); // the first half a second in
+            snprintf(expected, sizeof expected, "GPRMC,%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
+            EXPECT_EQ(rmc.substr(0, 12), expected) << i;
+            EXPECT_NE(rmc.find(",0.0,210625,000.0,E"), std::string::npos) << rmc;
+        }
+        TearDown();
+    }
 }
 
 // Ten real seconds of frames give each output its rate exactly, whatever the frame rate.

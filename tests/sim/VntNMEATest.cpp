@@ -132,6 +132,9 @@ VntNmeaInput example()
     in.alpha = 0.1;
     in.beta = 0.01;
     in.bodyAccelerationZ = -4.903325;
+    in.day = 21;
+    in.month = 6;
+    in.year = 2025;
     return in;
 }
 
@@ -148,7 +151,7 @@ TEST_F(NMEA, GpsSetFromThePty)
     ASSERT_TRUE(nmea.sendGpsSentences(example()));
     const auto got = sentences(pty.readAll());
     ASSERT_EQ(got.size(), 5u);
-    EXPECT_EQ(got[0], "$GPRMC,103015,A,4730.00,N,00815.00,W,58.3,45.0,290404,000.0,E*6A\r\n");
+    EXPECT_EQ(got[0], "$GPRMC,103015,A,4730.00,N,00815.00,W,58.3,45.0,210625,000.0,E*63\r\n");
     EXPECT_EQ(checkedBody(got[1]), "GPGGA,103015,4730.0000,N,00815.0000,W,1,07,1.5,1234.6,M,0.0,M,0,0000");
     EXPECT_EQ(checkedBody(got[2]), "PCAID,L,1234,0,0");
     EXPECT_EQ(got[3][0], '!');
@@ -190,6 +193,19 @@ TEST_F(NMEA, FieldEdgeCases)
     VntNmeaInput east = example();
     east.windNorth = 0;
     east.windEast = 2; // towards the east
+    auto withTrack = [](double track) {
+        VntNmeaInput in = example();
+        in.groundTrack = track;
+        return in;
+    };
+    auto at = [](double timeOfDay, int day, int month, int year) {
+        VntNmeaInput in = example();
+        in.timeOfDay = timeOfDay;
+        in.day = day;
+        in.month = month;
+        in.year = year;
+        return in;
+    };
     const Case cases[] = {
         {"hours wrap", wrap, 0, 1, "010000"},
         {"latitude 0 is north", zero, 0, 4, "N"},
@@ -207,6 +223,17 @@ TEST_F(NMEA, FieldEdgeCases)
         {"longitude minutes carry", edge, 0, 5, "00900.00"},
         {"finer field keeps its minutes", edge, 1, 2, "4759.9999"},
         {"finer longitude rounds", edge, 1, 4, "00859.9970"},
+        {"track north", withTrack(0.0), 0, 8, "0.0"},
+        {"track a hair west of north", withTrack(359.96), 0, 8, "0.0"},
+        {"track 360", withTrack(360.0), 0, 8, "0.0"},
+        {"track a hair below 0", withTrack(-0.04), 0, 8, "0.0"},
+        {"track 359.9", withTrack(359.94), 0, 8, "359.9"},
+        {"track 5", withTrack(5.04), 0, 8, "5.0"},
+        {"track 180", withTrack(180.0), 0, 8, "180.0"},
+        {"date of the flight", at(37815, 4, 9, 2020), 0, 9, "040920"},
+        {"date of year 2000", at(37815, 31, 12, 2000), 0, 9, "311200"},
+        {"a second a hair short is the second", at(37814.9999999, 21, 6, 2025), 0, 1, "103015"},
+        {"the second before", at(37814.99, 21, 6, 2025), 0, 1, "103014"},
     };
     for (const Case& c : cases) {
         const auto got = sentences(VntNMEA::gpsSentences(c.in));
