@@ -15,10 +15,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+// After gtest: X.h defines None, a name gtest's headers use.
 #include <X11/X.h>
 #include <X11/keysym.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
