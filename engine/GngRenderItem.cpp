@@ -2,7 +2,6 @@
 
 #include "engine/GngRenderNode.h"
 
-
 void GngRenderItem::draw(GngCamera* camera)
 {
     if (!node || !manager)
@@ -11,24 +10,36 @@ void GngRenderItem::draw(GngCamera* camera)
     manager->pushState();
     if (state)
         manager->apply(*state);
-    manager->setVertexArray(arrays.vertices.get());
-    manager->setNormalArray(arrays.normals.get());
-    manager->setColorArray(arrays.colours.get());
-    manager->setTexCoordArrays(arrays.texCoords);
+    if (arrays)
+        manager->pushArrays(arrays->arrays);
     GngGLCalls::pushMatrix();
+    const bool asKnown = drawUnderState(camera);
+    GngGLCalls::popMatrix();
+    if (arrays)
+        manager->popArrays();
+    asKnown ? manager->popStateLazily() : manager->popState();
+}
+
+bool GngRenderItem::drawUnderState(GngCamera* camera)
+{
     GngGLCalls::loadMatrixf(modelview.data());
     if (node->pushState)
         manager->pushState();
     if (node->state())
         manager->apply(*node->state());
     manager->flushPops();
+    // Index renders bring the arrays up to date themselves; any other drawable finds GL
+    // holding the recorded arrays and no buffer bound, as in the walk.
+    const bool plain = node->isA(GngTypeId::IndexRender);
+    if (!plain) {
+        manager->flushArrays();
+        manager->releaseBuffers();
+    }
     node->draw(camera, modelview);
     // After a draw that left GL as the cache knows it (see GngRenderVisitor::drawLeaf),
     // the next item with the same state sends nothing again.
-    const bool asKnown = node->isA(GngTypeId::IndexRender) && !manager->colourArrayOn();
-    auto pop = [&] { asKnown ? manager->popStateLazily() : manager->popState(); };
+    const bool asKnown = plain && !manager->colourArrayOn();
     if (node->pushState)
-        pop();
-    GngGLCalls::popMatrix();
-    pop();
+        asKnown ? manager->popStateLazily() : manager->popState();
+    return asKnown;
 }

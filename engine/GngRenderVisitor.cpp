@@ -287,7 +287,7 @@ void GngRenderVisitor::record(GngRenderNode& node, std::vector<GngRenderItem>& i
     item.manager = GngStateManager::current();
     if (item.manager) {
         item.state = item.manager->snapshot();
-        item.arrays = item.manager->boundArrays();
+        item.arrays = item.manager->arraysSnapshot();
     }
     into.push_back(std::move(item));
 }
@@ -341,17 +341,74 @@ void GngRenderVisitor::visitLightSource(GngLightSource& node)
 
 void GngRenderVisitor::renderBins()
 {
+    // Items in a row recorded under one state snapshot share one level with that state
+    // applied, and items with one arrays snapshot one level of arrays (taken lazily, as a
+    // group's), as the walk's leaves share their parents'.
+    GngStateManager* manager = nullptr;
+    BtkRefPtr<const GngState> appliedState;
+    BtkRefPtr<const GngArraysSnapshot> pushedArrays;
+    bool stateOpen = false, asKnown = true;
+    // The last item's arrays stay bound, as they would after drawing it on its own.
+    const auto closeArrays = [&] {
+        if (!pushedArrays)
+            return;
+        manager->popArrays();
+        const GngBoundArrays& last = pushedArrays->arrays;
+        manager->setVertexArray(last.vertices.get());
+        manager->setNormalArray(last.normals.get());
+        manager->setColorArray(last.colours.get());
+        manager->setTexCoordArrays(last.texCoords);
+        pushedArrays = nullptr;
+    };
+    const auto closeState = [&] {
+        if (stateOpen)
+            asKnown ? manager->popStateLazily() : manager->popState();
+        stateOpen = false;
+    };
+    const auto drawAll = [&](std::vector<GngRenderItem>& items) {
+        for (GngRenderItem& item : items) {
+            if (!item.node || !item.manager)
+                continue;
+            if (item.manager != manager) {
+                closeArrays();
+                closeState();
+                manager = item.manager;
+                GngStateManager::makeCurrent(manager);
+            }
+            if (!stateOpen || item.state != appliedState) {
+                closeState();
+                appliedState = item.state;
+                manager->pushState();
+                if (appliedState)
+                    manager->apply(*appliedState);
+                stateOpen = true;
+            }
+            if (item.arrays != pushedArrays) {
+                if (pushedArrays)
+                    manager->popArrays();
+                pushedArrays = nullptr;
+                if (item.arrays)
+                    manager->pushArrays(item.arrays->arrays);
+                pushedArrays = item.arrays;
+            }
+            asKnown = item.drawUnderState(camera_.get());
+            // Each item loads its own modelview.
+            loadedDepth_ = -1;
+            // Released while what they hold is still in the cache, not after the last item.
+            item = GngRenderItem();
+        }
+    };
     for (std::vector<GngRenderItem>& bin : bins)
-        for (GngRenderItem& item : bin)
-            item.draw(camera_.get());
-    for (GngRenderItem& item : deferred)
-        item.draw(camera_.get());
+        drawAll(bin);
+    drawAll(deferred);
+    closeArrays();
+    closeState();
     for (std::vector<GngRenderItem>& bin : bins)
         bin.clear();
     deferred.clear();
     // GL is left as a walk that loads at every push and pop would leave it: the starting
     // modelview, the arrays the cache has bound, no buffer bound.
     loadModelview();
-    if (GngStateManager* manager = GngStateManager::current())
-        manager->settle();
+    if (GngStateManager* current = GngStateManager::current())
+        current->settle();
 }

@@ -7,6 +7,8 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
+
 namespace {
 GngStateManager* currentManager = nullptr;
 int nextSerial = 0;
@@ -605,12 +607,23 @@ void GngStateManager::pushArrays()
 
 void GngStateManager::pushArrays(const GngVertexArrayGroup& group)
 {
+    pushArraysLazily(group.vertices.get(), group.normals.get(), group.colours.get(), group.texCoords);
+}
+
+void GngStateManager::pushArrays(const GngBoundArrays& arrays)
+{
+    pushArraysLazily(arrays.vertices.get(), arrays.normals.get(), arrays.colours.get(), arrays.texCoords);
+}
+
+void GngStateManager::pushArraysLazily(GngVertexArray* vertices, GngNormalArray* normals, GngColorArray* colours,
+                                       const GngTexCoordArrayList& texCoords)
+{
     pushArrays();
     lazyStack_.back() = true;
-    vertexArray_ = group.vertices;
-    normalArray_ = group.normals;
-    colorArray_ = group.colours;
-    texCoordArrays_ = group.texCoords;
+    vertexArray_ = vertices;
+    normalArray_ = normals;
+    colorArray_ = colours;
+    texCoordArrays_ = texCoords;
     if (texCoordArrays_.empty())
         texCoordArrays_.resize(1);
 }
@@ -719,4 +732,25 @@ GngBoundArrays GngStateManager::boundArrays() const
     if (bound.texCoords.empty())
         bound.texCoords.resize(1);
     return bound;
+}
+
+BtkRefPtr<const GngArraysSnapshot> GngStateManager::arraysSnapshot()
+{
+    // Compared rather than invalidated: every road that changes an array need not know.
+    const GngArraysSnapshot* last = arraysSnapshot_.get();
+    bool same = last && last->arrays.vertices == vertexArray_ && last->arrays.normals == normalArray_ &&
+                last->arrays.colours == colorArray_;
+    if (same) {
+        const GngTexCoordArrayList& held = last->arrays.texCoords;
+        const size_t n = std::max<size_t>(1, texCoordArrays_.size());
+        same = held.size() == n;
+        for (size_t i = 0; same && i < n; ++i)
+            same = held[i].get() == (i < texCoordArrays_.size() ? texCoordArrays_[i].get() : nullptr);
+    }
+    if (!same) {
+        BtkRefPtr<GngArraysSnapshot> fresh = new GngArraysSnapshot();
+        fresh->arrays = boundArrays();
+        arraysSnapshot_ = fresh.get();
+    }
+    return arraysSnapshot_;
 }

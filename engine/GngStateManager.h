@@ -27,6 +27,13 @@ struct GngBoundArrays
     GngTexCoordArrayList texCoords{1};
 };
 
+// The bound arrays as a shared copy that nobody changes: render items hold it, and every
+// item recorded while the arrays stay the same holds the same copy.
+struct GngArraysSnapshot : public BtkObject
+{
+    GngBoundArrays arrays;
+};
+
 class GngVertexArrayGroup;
 
 class GngStateManager
@@ -85,10 +92,14 @@ public:
     // draws (flushArrays), and popArrays gives the old ones back the same way, so groups
     // with the same arrays in a row switch and bind nothing.
     void pushArrays(const GngVertexArrayGroup& group);
+    // The same for the arrays a render item recorded.
+    void pushArrays(const GngBoundArrays& arrays);
     void popArrays();
     // Brings GL's client arrays to the bound ones, switching and binding only what differs.
     void flushArrays();
     GngBoundArrays boundArrays() const;
+    // The bound arrays as a shared copy, the same one until they change.
+    BtkRefPtr<const GngArraysSnapshot> arraysSnapshot();
     // Whether GL's colour array is on: a draw then leaves the current colour undefined.
     bool colourArrayOn() const { return glColorArray_.get() != nullptr; }
 
@@ -139,6 +150,8 @@ private:
     void enableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode);
     void disableMode(std::set<uint32_t>& on, std::set<uint32_t>& off, uint32_t mode);
     void applyTexCoords(const GngTexCoordArrayList& arrays, bool alwaysOff);
+    void pushArraysLazily(GngVertexArray* vertices, GngNormalArray* normals, GngColorArray* colours,
+                          const GngTexCoordArrayList& texCoords);
     // The unit records, saved first when a pushed level changes them.
     std::vector<GngTexUnit>& unitRecords();
     void restoreUnits(std::vector<GngTexUnit>& saved);
@@ -186,6 +199,7 @@ private:
     int serial_;
     BtkRefPtr<GngState> current_;
     BtkRefPtr<const GngState> snapshot_;
+    BtkRefPtr<const GngArraysSnapshot> arraysSnapshot_;
     std::vector<BtkRefPtr<GngLight>> lights_;
     BtkRefPtr<GngVertexArray> vertexArray_;
     BtkRefPtr<GngNormalArray> normalArray_;

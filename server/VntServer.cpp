@@ -8,6 +8,7 @@
 #include "engine/GngScene.h"
 #include "net/protocol/VntNet.h"
 #include "base/VntRadioChannel.h"
+#include "server/VntSrvInput.h"
 #include "server/VntSrvTerrainSurface.h"
 #include "server/VntUpdateThread.h"
 #include "terrain/GgTerrain.h"
@@ -18,6 +19,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +60,20 @@ std::string readLine(std::istream& in)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
+}
+
+constexpr long maxShutdownMinutes = 1440; // a day
+
+// Leading blanks, sign and digits; no digits, or a count outside a day, is 0 (at once):
+// a large negative count would otherwise pass the "no shutdown pending" mark and switch
+// the kill file off for good.
+int shutdownMinutes(const std::string& line)
+{
+    errno = 0;
+    const long minutes = std::strtol(line.c_str(), nullptr, 10);
+    if (errno != 0 || minutes < 0 || minutes > maxShutdownMinutes)
+        return 0;
+    return int(minutes);
 }
 
 } // namespace
@@ -153,7 +169,12 @@ void VntServer::readMotd()
     std::string line;
     while (std::getline(in, line)) {
         const bool tooLong = line.size() > 1023;
-        motd += line.substr(0, 1023) + "\n";
+        const std::string kept = line.substr(0, 1023) + "\n";
+        if (motd.size() + kept.size() > VntSrvInput::maxMotdBytes) {
+            logWarning() << "MOTD file " << path << " cut after " << motd.size() << " bytes";
+            break;
+        }
+        motd += kept;
         if (tooLong)
             break;
     }
@@ -202,6 +223,7 @@ bool VntServer::startup(int argc, char** argv)
         logError() << "An error occurred while trying to create an ENet server host.";
         return false;
     }
+    host->maximumPacketSize = VntSrvInput::maxPacketBytes;
     defaultRadioChannel = VntRadioChannel::fromMHz(situation.mp_comm_frq);
     players.assign(size_t(std::clamp(situation.mp_max_players, 0, maxSlots)), nullptr);
     setUpWebFeed();
@@ -319,7 +341,12 @@ void VntServer::tick(int timeoutMs)
         lastTickMs = now;
     const float dt = float((now - lastTickMs) / 1000.0);
     lastTickMs = now;
-    curr_time += dt;
+    // Near 12:00 a float steps by 4 ms: ticks that follow each other faster than 2 ms
+    // (every packet of a burst is a tick) would each round back to the same time and the
+    // clock would stand still. What the float cannot hold is carried to the next tick.
+    const double exact = double(curr_time) + clockCarry + double(dt);
+    curr_time = float(exact);
+    clockCarry = exact - double(curr_time);
 
     pingCountdown -= dt;
     if (pingCountdown <= 0) {
@@ -370,7 +397,7 @@ void VntServer::pollKillFile()
         return;
     const std::string first = readLine(in);
     const std::string text = readLine(in);
-    const int minutes = std::atoi(first.c_str());
+    const int minutes = shutdownMinutes(first);
     if (!text.empty())
         bcastServerMessage(text);
     shutdownCountdown = float(minutes) * 60;
@@ -381,6 +408,13 @@ void VntServer::service(int timeoutMs)
 {
     if (!host)
         return;
+    // Inside the handling of a packet (a terrain search's tick, the pings) only what is
+    // queued goes out: taking the next packet here would nest one handling in the other
+    // without bound under a burst.
+    if (handlingDepth > 0) {
+        enet_host_flush(host);
+        return;
+    }
     ENetEvent event;
     if (enet_host_service(host, &event, enet_uint32(std::max(timeoutMs, 0))) <= 0)
         return;
@@ -390,6 +424,9 @@ void VntServer::service(int timeoutMs)
         logPrintf(LOG_INFO, "New connection from %s (peer = %d/%d)", address.c_str(), event.peer->outgoingPeerID,
                   event.peer->incomingPeerID);
         std::cerr << "New connection from " << address << "\n";
+        // ENet reuses peer records: a record reset without a disconnect event must not
+        // bring its old slot into the new connection.
+        connectionLost(event.peer);
         break;
     }
     case ENET_EVENT_TYPE_DISCONNECT:
@@ -417,7 +454,7 @@ void VntServer::shutdown()
         host = nullptr;
     }
     for (VntSrvPlayer*& slot : players) {
-        delete slot;
+        retire(slot);
         slot = nullptr;
     }
     exitProcess(0);

@@ -161,7 +161,11 @@ private:
     void sendToPlayer(VntSrvPlayer* player, const VntNetMessage& message, bool reliable);
     // Walks the active players (re-reading the table each step), skipping `except`.
     void forEachActive(int except, const std::function<void(VntSrvPlayer*)>& visit);
+    // Deletes a removed record, or keeps it until the outermost handling returns.
+    void retire(VntSrvPlayer* record);
     void removeDeferred();
+    // The slot bound to this connection other than `except`, or -1.
+    int slotOfPeer(_ENetPeer* peer, int except = -1) const;
     void setUpWebFeed();
     void openScanSocket();
     void closeScanSocket();
@@ -169,6 +173,7 @@ private:
     bool scanAllowed(uint32_t senderHost);
 
     double lastTickMs = -1;
+    double clockCarry = 0; // s the float clock could not take yet
     double loopTimerMs = 0;
     int handlingDepth = 0;
     std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns

@@ -2,6 +2,7 @@
 #include "server/VntServer.h"
 
 #include "base/BtkLogger.h"
+#include "server/VntSrvInput.h"
 #include "net/protocol/VntNet.h"
 #include "terrain/GgTerrainGroup.h"
 
@@ -12,22 +13,31 @@
 
 namespace {
 std::string peerHost(ENetPeer* peer) { return VntNet::ipToString(peer->address.host); }
+std::string safe(const std::string& text) { return VntSrvInput::logSafe(text); }
 } // namespace
 
 VntSrvPlayer* VntServer::sender(int playerId, ENetPeer* peer) const
 {
     VntSrvPlayer* p = player(playerId);
-    if (!p || p->peer != peer)
+    if (!p || !peer || p->peer != peer)
         return nullptr;
     return p;
+}
+
+int VntServer::slotOfPeer(ENetPeer* peer, int except) const
+{
+    for (size_t i = 0; i < players.size(); ++i)
+        if (players[i] && players[i]->peer == peer && int(i) != except)
+            return int(i);
+    return -1;
 }
 
 void VntServer::endIdle(VntSrvPlayer* p, ENetPeer* peer, uint8_t opcode)
 {
     if (!p->idle)
         return;
-    logPrintf(LOG_INFO, "Player %d (%s) is no longer idle (%f seconds left) opcode = 0x%X", p->playerId, p->nick.c_str(),
-              double(p->idleTimeLeft), opcode);
+    logPrintf(LOG_INFO, "Player %d (%s) is no longer idle (%f seconds left) opcode = 0x%X", p->playerId,
+              p->logNick().c_str(), double(p->idleTimeLeft), opcode);
     p->setPeer(peer);
     p->idle = false;
     p->idleTimeLeft = 0;
@@ -77,14 +87,18 @@ void VntServer::handleLogin(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, "LOGIN", message.size());
         return;
     }
-    std::cout << "LOGIN:   HW = 0x" << std::hex << login.machineId << std::dec << "\n  Player name = " << login.pilotName
-              << "\n  Nick = " << login.nickName << "\n  avg. RTT = " << peer->roundTripTime << "ms\n";
+    if (const char* field = VntSrvInput::overCap(login)) {
+        reportBadPacket(peer, (std::string("LOGIN, ") + field + " over its cap,").c_str(), message.size());
+        return;
+    }
+    std::cout << "LOGIN:   HW = 0x" << std::hex << login.machineId << std::dec << "\n  Player name = " << safe(login.pilotName)
+              << "\n  Nick = " << safe(login.nickName) << "\n  avg. RTT = " << peer->roundTripTime << "ms\n";
     uint8_t result = VntNet::VERSION_TOO_OLD;
     int id = -1;
     if (VntNet::versionAccepted(login.versionMajor, login.versionMinor))
         id = loginPlayer(peer, login.machineId, login.versionMajor, login.versionMinor, login.pilotName,
                          login.nickName, result);
-    logPrintf(LOG_DEBUG, "LOGIN(%s): result = %d", login.nickName.c_str(), result);
+    logPrintf(LOG_DEBUG, "LOGIN(%s): result = %d", safe(login.nickName).c_str(), result);
     if (result == VntNet::CONNECT_OK) {
         sendServerInfo(id);
         return;
@@ -98,12 +112,20 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
                            const std::string& nick, uint8_t& result)
 {
     const std::string address = peerHost(peer);
+    // One connection holds one slot: a LOGIN on it for another machine is answered for
+    // the slot it holds (the same machine goes on below and finds that slot anyway).
+    const int held = slotOfPeer(peer);
+    if (held >= 0 && (players[size_t(held)]->machineId != machineId || players[size_t(held)]->host != address)) {
+        logPrintf(LOG_INFO, "LOGIN again on the connection of player %d", held);
+        result = VntNet::CONNECT_OK;
+        return held;
+    }
     for (size_t i = 0; i < players.size(); ++i) {
         VntSrvPlayer* p = players[i];
         if (!p || p->machineId != machineId || p->host != address)
             continue;
         logPrintf(LOG_INFO, "Reconnect player: ID = %d. HW = 0x%X, host = %s, name = %s, nick = %s", int(i), machineId,
-                  address.c_str(), pilotName.c_str(), nick.c_str());
+                  address.c_str(), safe(pilotName).c_str(), safe(nick).c_str());
         p->versionMajor = major;
         p->versionMinor = minor;
         p->pilotName = pilotName;
@@ -111,6 +133,9 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
         p->nick = nick;
         p->idle = true;
         p->idleTimeLeft = 300;
+        // The simulator that follows starts with an empty sky, as a new player's does.
+        p->pendingThermals.clear();
+        p->existingThermalsDue = true;
         result = VntNet::CONNECT_OK;
         return int(i);
     }
@@ -118,7 +143,7 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
         if (players[i])
             continue;
         logPrintf(LOG_INFO, "New player: ID = %d. HW = 0x%X, host = %s, name = %s, nick = %s", int(i), machineId,
-                  address.c_str(), pilotName.c_str(), nick.c_str());
+                  address.c_str(), safe(pilotName).c_str(), safe(nick).c_str());
         auto* p = new VntSrvPlayer(this, peer, int(i), machineId);
         p->host = address;
         p->versionMajor = major;
@@ -141,17 +166,21 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, "CONNECT", message.size());
         return;
     }
+    if (const char* field = VntSrvInput::overCap(connect)) {
+        reportBadPacket(peer, (std::string("CONNECT, ") + field + " over its cap,").c_str(), message.size());
+        return;
+    }
     std::cerr << "CONNECT:   HW = 0x" << std::hex << connect.machineId << std::dec << "\n  Player = " << int(connect.playerId)
-              << "\n  Aircraft = " << connect.aircraftId << "\n  Registration = " << connect.registration
-              << "\n  Comp. ID = " << connect.competitionId << "\n";
+              << "\n  Aircraft = " << safe(connect.aircraftId) << "\n  Registration = " << safe(connect.registration)
+              << "\n  Comp. ID = " << safe(connect.competitionId) << "\n";
     if (connect.launch.startMethod == START_AEROTOW)
-        std::cerr << "  Towplane = " << connect.launch.towplaneId << "\n";
+        std::cerr << "  Towplane = " << safe(connect.launch.towplaneId) << "\n";
     std::cerr << "  avg. RTT = " << peer->roundTripTime << "ms\n";
 
     VntTask task;
     for (size_t i = 0; i < connect.task.size(); ++i) {
         task.points.push_back(connect.task[i]);
-        logPrintf(LOG_DEBUG, "Task: TP %d: %s", int(i), connect.task[i].name.c_str());
+        logPrintf(LOG_DEBUG, "Task: TP %d: %s", int(i), safe(connect.task[i].name).c_str());
     }
     if (situation.competition_mode && !task.points.empty()) {
         double gate = task.points[0].maxAltitude;
@@ -193,13 +222,16 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
 bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, const VntTask& task, uint8_t& result)
 {
     VntSrvPlayer* p = player(connect.playerId);
-    if (!p || p->machineId != connect.machineId || p->host != peerHost(peer)) {
+    // A connection that holds another slot cannot take this one as well.
+    if (!p || p->machineId != connect.machineId || p->host != peerHost(peer) || slotOfPeer(peer, connect.playerId) >= 0) {
         logPrintf(LOG_INFO, "Connect player failed (unknown player): ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s",
-                  connect.playerId, connect.machineId, connect.aircraftId.c_str(), connect.registration.c_str(),
-                  connect.competitionId.c_str());
+                  connect.playerId, connect.machineId, safe(connect.aircraftId).c_str(),
+                  safe(connect.registration).c_str(), safe(connect.competitionId).c_str());
         result = VntNet::UNKNOWN_PLAYER;
         return false;
     }
+    // A simulator whose client reconnected proves its machine again with this CONNECT.
+    endIdle(p, peer, VntNet::CONNECT);
     p->setPeer(peer);
     p->aircraftId = connect.aircraftId;
     p->registration = connect.registration;
@@ -215,7 +247,8 @@ bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, cons
     p->idleTimeLeft = 0;
     p->hooked = connect.launch.startMethod == START_AEROTOW || connect.launch.startMethod == START_WINCH;
     logPrintf(LOG_INFO, "Connect player: ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s", connect.playerId,
-              connect.machineId, connect.aircraftId.c_str(), connect.registration.c_str(), connect.competitionId.c_str());
+              connect.machineId, safe(connect.aircraftId).c_str(), safe(connect.registration).c_str(),
+              safe(connect.competitionId).c_str());
     result = VntNet::CONNECT_OK;
     return true;
 }
@@ -233,7 +266,8 @@ void VntServer::handleState(VntNetMessage& message, uint8_t opcode, ENetPeer* pe
         return;
     endIdle(p, peer, opcode);
     if (opcode == VntNet::AIRCRAFT_STATE) {
-        const bool first = p->currentState.time < 0;
+        const bool first = p->existingThermalsDue;
+        p->existingThermalsDue = false;
         p->updateState(state);
         if (first)
             sendExistingThermals(p->playerId);
@@ -251,13 +285,12 @@ void VntServer::handlePlayerMessage(VntNetMessage& message, uint8_t opcode, ENet
     VntSrvPlayer* p = sender(id, peer);
     if (opcode == VntNet::LOGOUT) {
         std::cerr << "VntNet::LOGOUT\n  Player ID = " << int(id) << "\n";
-        // The launcher leaves on a fresh connection once its login connection is gone.
-        VntSrvPlayer* slot = player(id);
-        if (!p && slot && !slot->peer && slot->host == peerHost(peer))
-            p = slot;
+        // Only the connection bound to the slot: a connection proves the slot's machine by
+        // a LOGIN or CONNECT, which bind it. The address alone is shared by everyone
+        // behind the same router.
         if (!p)
             return;
-        logPrintf(LOG_INFO, "Player %d (%s) logged out", int(id), p->nick.c_str());
+        logPrintf(LOG_INFO, "Player %d (%s) logged out", int(id), p->logNick().c_str());
         endIdle(p, peer, opcode);
         deletePlayer(id);
         return;
@@ -266,7 +299,7 @@ void VntServer::handlePlayerMessage(VntNetMessage& message, uint8_t opcode, ENet
         return;
     if (opcode == VntNet::AIRCRAFT_INACTIVE && !p->crashed) {
         p->crashed = true;
-        logPrintf(LOG_INFO, "%s crashed!", p->nick.c_str());
+        logPrintf(LOG_INFO, "%s crashed!", p->logNick().c_str());
     }
     bcastAircraftState(id, message);
 }
@@ -276,6 +309,10 @@ void VntServer::handleChat(VntNetMessage& message, ENetPeer* peer)
     VntNetChat chat;
     if (!readChat(message, chat)) {
         reportBadPacket(peer, "CHAT_MSG", message.size());
+        return;
+    }
+    if (const char* field = VntSrvInput::overCap(chat)) {
+        reportBadPacket(peer, (std::string("CHAT_MSG, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
     std::cerr << "VntNet::CHAT_MSG\n  Player ID = " << int(chat.sender) << "\n";
@@ -299,7 +336,7 @@ void VntServer::handleVoice(VntNetMessage& message, ENetPeer* peer)
     endIdle(p, peer, VntNet::VOICE_CHAT);
     p->radioChannel = voice.channel;
     logPrintf(LOG_DEBUG, "Voice packet (%d packets) from Player %s on channel %d (%.3f)", voice.packetCount,
-              p->nick.c_str(), voice.channel, voice.channel / 40.0 + 118);
+              p->logNick().c_str(), voice.channel, voice.channel / 40.0 + 118);
     bcastVoice(voice.playerId, message, voice.channel);
 }
 
@@ -314,13 +351,15 @@ void VntServer::handleCommFrq(VntNetMessage& message, ENetPeer* peer)
     if (!p)
         return;
     endIdle(p, peer, VntNet::COMM_FRQ);
-    logPrintf(LOG_DEBUG, "Player %s changed to channel %d (%.3f)", p->nick.c_str(), frq.channel,
+    logPrintf(LOG_DEBUG, "Player %s changed to channel %d (%.3f)", p->logNick().c_str(), frq.channel,
               frq.channel / 40.0 + 118);
     p->radioChannel = frq.channel;
 }
 
 void VntServer::connectionLost(ENetPeer* peer)
 {
+    // Every slot bound to the connection: ENet hands the peer record to a later connection,
+    // which must not find a binding left over.
     for (size_t i = 0; i < players.size(); ++i) {
         VntSrvPlayer* p = players[i];
         if (!p || p->peer != peer)
@@ -330,8 +369,8 @@ void VntServer::connectionLost(ENetPeer* peer)
         p->setPeer(nullptr);
         if (p->idleTimeLeft < 360)
             p->idleTimeLeft = 360;
-        logPrintf(LOG_INFO, "Player %d (%s) is idle (%f seconds left)", int(i), p->nick.c_str(), double(p->idleTimeLeft));
-        return;
+        logPrintf(LOG_INFO, "Player %d (%s) is idle (%f seconds left)", int(i), p->logNick().c_str(),
+                  double(p->idleTimeLeft));
     }
 }
 
@@ -345,12 +384,17 @@ void VntServer::deletePlayer(int playerId)
         return;
     logPrintf(LOG_DEBUG, "Delete player: ID = %d", playerId);
     players[size_t(playerId)] = nullptr;
+    retire(p);
+}
+
+void VntServer::retire(VntSrvPlayer* record)
+{
     // A nested tick may remove a player whose handling is still under way: the record
     // lives on until the outermost handling returns.
-    if (handlingDepth > 0)
-        retired.push_back(p);
+    if (handlingDepth > 0 && record)
+        retired.push_back(record);
     else
-        delete p;
+        delete record;
 }
 
 void VntServer::removeDeferred()

@@ -100,7 +100,7 @@ void VntServer::sendExistingAircraft(int playerId)
     }
     int count = 0;
     forEachActive(playerId, [&](VntSrvPlayer*) { ++count; });
-    logPrintf(LOG_DEBUG, "Sending %d existing aircraft: %d (%s)\n", count, playerId, newcomer->nick.c_str());
+    logPrintf(LOG_DEBUG, "Sending %d existing aircraft: %d (%s)\n", count, playerId, newcomer->logNick().c_str());
     forEachActive(playerId, [&](VntSrvPlayer* other) {
         VntSrvPlayer* target = player(playerId);
         if (!target)
@@ -130,7 +130,7 @@ void VntServer::pingPlayers()
             continue;
         ENetPeer* peer = p->peer;
         logPrintf(LOG_DEBUG, "Player %d (%s): RTT = %d ms, Packet loss = %f%%, (%d, %d), bandwidth = %d in, %d out",
-                  int(i), p->nick.c_str(), int(peer->roundTripTime), peer->packetLoss * 100.0 / ENET_PEER_PACKET_LOSS_SCALE,
+                  int(i), p->logNick().c_str(), int(peer->roundTripTime), peer->packetLoss * 100.0 / ENET_PEER_PACKET_LOSS_SCALE,
                   int(peer->packetsSent), int(peer->packetsLost), int(peer->incomingBandwidth), int(peer->outgoingBandwidth));
         VntNetMessage time;
         writeServerTime(time, double(curr_time) + peer->roundTripTime * 0.5 / 1000.0);
@@ -216,7 +216,7 @@ void VntServer::sendTaskUpdates()
         update.nextPoint = uint8_t(task.curr_tp & 0xFF);
         update.taskTime = float(task.elapsedTime);
         update.taskDistance = float(task.distanceAchieved);
-        logPrintf(LOG_DEBUG, "Send task update: %s: %.4f sec, %.4f km", p->nick.c_str(), task.elapsedTime,
+        logPrintf(LOG_DEBUG, "Send task update: %s: %.4f sec, %.4f km", p->logNick().c_str(), task.elapsedTime,
                   task.distanceAchieved / 1000);
         VntNetMessage message;
         writeTaskUpdate(message, update);

@@ -46,6 +46,6 @@ void VntServer::sendExistingThermals(int playerId)
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
         thermals[i] = keyed[i].second;
-    logPrintf(LOG_DEBUG, "Sending %d existing thermals: %d (%s)\n", int(thermals.size()), playerId, p->nick.c_str());
+    logPrintf(LOG_DEBUG, "Sending %d existing thermals: %d (%s)\n", int(thermals.size()), playerId, p->logNick().c_str());
     p->addThermals(thermals);
 }

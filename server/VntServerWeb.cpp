@@ -3,6 +3,7 @@
 
 #include "base/BtkLogger.h"
 #include "base/BtkTimer.h"
+#include "server/VntSrvInput.h"
 #include "server/VntUpdateThread.h"
 
 #include <QHostInfo>
@@ -54,7 +55,7 @@ bool VntServer::sendWebUpdate()
             continue;
         }
         if (entry && (entry->nick != p->nick || entry->aircraft != p->aircraftId)) {
-            logPrintf(LOG_ERROR, "sendWebUpdate: bogus player: %s, old nick = %s", p->nick.c_str(), entry->nick.c_str());
+            logPrintf(LOG_ERROR, "sendWebUpdate: bogus player: %s, old nick = %s", p->logNick().c_str(), VntSrvInput::logSafe(entry->nick).c_str());
             web.removePlayer(int(i));
         }
         if (!entry) {

@@ -3,8 +3,10 @@
 #include "base/BtkGeodesy.h"
 #include "base/BtkLogger.h"
 #include "server/VntServer.h"
+#include "server/VntSrvInput.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -74,6 +76,11 @@ void VntSrvPlayer::addThermals(const std::vector<BtkRefPtr<VntSrvThermal>>& ther
     pendingThermals.insert(pendingThermals.end(), thermals.begin(), thermals.end());
 }
 
+std::string VntSrvPlayer::logNick() const
+{
+    return VntSrvInput::logSafe(nick);
+}
+
 BtkRefPtr<VntSrvThermal> VntSrvPlayer::popThermal()
 {
     if (pendingThermals.empty())
@@ -101,13 +108,14 @@ void VntSrvPlayer::updateState(const VntNetState& state)
         const bool ground = groundSpeed * 3.6 < 3 && currentState.altitude - terrainQuery.elevation < 2;
         if (ground != onGround) {
             onGround = ground;
-            logPrintf(LOG_DEBUG, "%s: on_ground = %s", nick.c_str(), ground ? "true" : "false");
+            logPrintf(LOG_DEBUG, "%s: on_ground = %s", logNick().c_str(), ground ? "true" : "false");
         }
     }
     hooked = (state.flags & STATE_HOOKED) != 0;
 
     if (!fixes.empty() && float(state.time) - fixes.back().time < fixIntervalS)
         return;
+    trimFixes();
     VntTrackFix fix;
     fix.time = float(std::trunc(state.time));
     fix.lat = state.latitude;
@@ -125,6 +133,32 @@ void VntSrvPlayer::updateState(const VntNetState& state)
     task.updateProgress(state.time, fixes, situation.start_gate_open_time);
     const size_t next = size_t(std::max(task.curr_tp, 0));
     logPrintf(LOG_DEBUG, "Task update: %s: d = %.4f km, t = %.4f, start = %.4f, avg = %.4f km/h, next = %s",
-              nick.c_str(), task.distanceAchieved / 1000, task.elapsedTime, task.startTime, task.averageSpeed,
-              next < task.points.size() ? task.points[next].name.c_str() : "");
+              logNick().c_str(), task.distanceAchieved / 1000, task.elapsedTime, task.startTime, task.averageSpeed,
+              next < task.points.size() ? VntSrvInput::logSafe(task.points[next].name).c_str() : "");
+}
+
+void VntSrvPlayer::trimFixes()
+{
+    // Dropped in runs of half the kept hour, so the erase costs little per fix.
+    if (fixes.size() < keptFixes + keptFixes / 2)
+        return;
+    size_t needed = fixes.size();
+    if (task.points.size() >= 2 && task.lastFixTime != DBL_MAX) {
+        // The last examined fix is examined again, with the one before it for the crossing.
+        needed = size_t(std::max(task.lastFixIndex - 1, 0));
+        if (task.reachedPoint >= 0 && task.reachFixIndex >= 0)
+            needed = std::min(needed, size_t(std::max(task.reachFixIndex - 1, 0)));
+    }
+    const size_t drop = std::min(needed, fixes.size() - keptFixes);
+    if (drop == 0)
+        return;
+    fixes.erase(fixes.begin(), fixes.begin() + long(drop));
+    const auto shift = [drop](int32_t& index) {
+        if (index >= 0)
+            index = index >= int32_t(drop) ? index - int32_t(drop) : -1;
+    };
+    shift(task.lastFixIndex);
+    if (task.lastFixIndex < 0)
+        task.lastFixIndex = 0;
+    shift(task.reachFixIndex);
 }

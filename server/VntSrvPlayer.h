@@ -38,6 +38,14 @@ public:
     BtkRefPtr<VntSrvThermal> popThermal();
     // Squared difference in degrees from the current position (longitudes not scaled).
     double thermalKey(const VntSrvThermal& thermal) const;
+    // The nick as log lines show it (control characters escaped).
+    std::string logNick() const;
+    // Drops the fixes task progress no longer reads: older than the last hour's and before
+    // the fix the progress looks at again (the last examined one, or where the zone it is
+    // in was entered); keeps the task's fix indexes in step.
+    void trimFixes();
+
+    static constexpr size_t keptFixes = 1800; // an hour at one fix per 2 s
 
     VntServer* server;
     _ENetPeer* peer;
@@ -55,7 +63,7 @@ public:
     double groundSpeed = 0;                  // m/s
     double track = 0;                        // degrees clockwise from north
     VntTask task;
-    std::vector<VntTrackFix> fixes; // one per 2 s of the sender's clock at most
+    std::vector<VntTrackFix> fixes; // one per 2 s of the sender's clock at most; trimFixes
     std::deque<BtkRefPtr<VntSrvThermal>> pendingThermals;
     VntNetLaunch launch; // towplane, winch and lengths as CONNECT gave them
     float idleTimeLeft = 300; // s
@@ -64,5 +72,6 @@ public:
     bool onGround = false;
     bool hooked = false;
     bool finishReported = false;
+    bool existingThermalsDue = true; // at the first state after a LOGIN
     int versionMajor = 0, versionMinor = 0;
 };

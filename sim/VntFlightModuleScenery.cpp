@@ -20,6 +20,7 @@
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "navdata/VntTask.h"
+#include "sim/VntApplication.h"
 #include "sim/VntFlightHud.h"
 #include "sim/VntSimGlobals.h"
 #include "terrain/GgGridHeader.h"
@@ -123,6 +124,10 @@ bool VntFlightModule::initWeather(const VntSituation& situation)
 {
     if (!atmosphere || !terrainGroup)
         return false;
+    // Before the atmosphere makes its first thermals: their clouds' particle counts, fog
+    // and every impostor decision follow these.
+    const int samples = application ? application->format().samples() : 0;
+    cloudGroup->settings = VntCloudSettings::fromOptions(theOptions, std::max(samples, 0));
     logDebug() << "  - atmosphere";
     if (!atmosphere->initialize(situation, terrainGroup)) {
         logError() << "Couldn't initialize weather!";

@@ -19,6 +19,8 @@ public:
     virtual bool connect(const std::string& server, int port, int timeoutMs) = 0;
     virtual void start() = 0; // the client thread
     virtual void send(const VntNetMessage& message, bool reliable) = 0;
+    // The join the client sends first on every connection it makes by itself after a loss.
+    virtual void setRejoinMessage(const VntNetMessage&) {}
     virtual bool receive(VntNetMessage& message) = 0;
     virtual void flush() = 0;
     virtual void stop() = 0;

@@ -107,10 +107,13 @@ void GgDataReader::handOver(const BtkVec3d& eye)
     if (!pendingLock_.tryLock())
         return;
     eye_ = eye;
+    const bool moved = !intake_.empty();
     for (auto& request : intake_)
         pending_[pendingSlot(request->kind)].push_back(std::move(request));
     intake_.clear();
     pendingLock_.unlock();
+    if (moved && thread)
+        thread->wake();
 }
 
 BtkRefPtr<GgDataRequest> GgDataReader::takeFinished()
@@ -141,16 +144,20 @@ int GgDataReader::numFinishedRequests()
     return int(done_.size());
 }
 
-void GgDataReader::serve()
+bool GgDataReader::serve()
 {
+    bool served = false;
     for (int kind : serveOrder) {
-        if (!pendingLock_.tryLock())
+        if (!pendingLock_.tryLock()) {
+            served = true; // the render thread is handing over: look again soon
             continue;
+        }
         RequestList& list = pending_[pendingSlot(kind)];
         if (list.empty()) {
             pendingLock_.unlock();
             continue;
         }
+        served = true;
         auto best = list.begin();
         double bestPriority = DBL_MAX;
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -171,6 +178,7 @@ void GgDataReader::serve()
         doneLock_.unlock();
         BtkThread::yield();
     }
+    return served;
 }
 
 BtkRefPtr<GgDataRequest> GgDataReader::takeFrom(RequestList& list, int kind, GgTile* tile)

@@ -45,7 +45,8 @@ public:
     void postRequest(GgDataRequest* request); // any kind, to the intake list
 
     // Render thread: moves the intake list to the pending lists unless the reader thread
-    // holds the pending lock; then nothing changes until the next call.
+    // holds the pending lock (then nothing changes until the next call), and wakes the
+    // reader thread when it moved anything.
     void handOver(const BtkVec3d& eye);
     // The first finished request, or null when there is none or the done lock is busy.
     BtkRefPtr<GgDataRequest> takeFinished();
@@ -81,8 +82,9 @@ public:
         GgDataReader* reader_;
     };
 
-    // Reader thread, under the thread lock: one request of each kind, nearest first.
-    void serve();
+    // Reader thread, under the thread lock: one request of each kind, nearest first; false
+    // when there was nothing to serve (true also when a list was busy and not looked at).
+    bool serve();
     // Releases every request still queued (the area is going).
     void clear();
 

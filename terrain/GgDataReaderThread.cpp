@@ -19,6 +19,7 @@ GgDataReaderThread::~GgDataReaderThread()
         wasRunning = running_;
         stop_ = true; // also ends a thread that was started but has not begun its loop
     }
+    wake();
     if (wasRunning) {
         logDebug() << "Waiting for reader thread to exit...";
         for (int poll = 0; poll < 10000 && isRunning(); ++poll)
@@ -63,11 +64,22 @@ int GgDataReaderThread::readerCount()
     return int(readers_.size());
 }
 
-void GgDataReaderThread::servePass()
+bool GgDataReaderThread::servePass()
 {
     BtkScopedLock guard(lock_);
+    bool served = false;
     for (auto& reader : readers_)
-        reader->serve();
+        served = reader->serve() || served;
+    return served;
+}
+
+void GgDataReaderThread::wake()
+{
+    {
+        std::lock_guard<std::mutex> guard(wakeMutex_);
+        wakeRequested_ = true;
+    }
+    wakeCondition_.notify_one();
 }
 
 void GgDataReaderThread::run()
@@ -85,8 +97,14 @@ void GgDataReaderThread::run()
             if (stop_)
                 break;
         }
-        servePass();
-        BtkThread::usleep(2000);
+        ++passes_;
+        if (servePass()) {
+            BtkThread::usleep(2000);
+            continue;
+        }
+        std::unique_lock<std::mutex> wait(wakeMutex_);
+        wakeCondition_.wait_for(wait, std::chrono::milliseconds(idleWaitMs), [this] { return wakeRequested_; });
+        wakeRequested_ = false;
     }
     logDebug() << " - data reader exit (this = 0x" << std::hex << reinterpret_cast<uintptr_t>(this) << ")";
     BtkScopedLock guard(lock_);

@@ -193,6 +193,9 @@ void VntCloud::drawImpostor(GngCamera* camera, float distance, float radius)
     // Not rendered yet (the pre-render pass may cap its renderings): nothing to show.
     if (found == impostors_.end() || !found->second.texture || found->second.texture->glName == 0)
         return;
+    // A rendering with nothing drawn in it.
+    if (!(found->second.crop[2] > found->second.crop[0] && found->second.crop[3] > found->second.crop[1]))
+        return;
     const VntCloudImpostor& impostor = found->second;
     GngStateManager* manager = GngStateManager::current();
     colour_->colour = GngVec4f(1, 1, 1, std::min(1.0f, fade));
@@ -204,16 +207,20 @@ void VntCloud::drawImpostor(GngCamera* camera, float distance, float radius)
     GngGLCalls::matrixMode(GL_MODELVIEW);
     GngGLCalls::pushMatrix();
     GngGLCalls::multMatrixf(impostor.matrix.data());
+    // The quad's texture coordinates run from 0 at -h to 1 at h; only the part of it that
+    // holds drawn texels is sent.
     const float h = impostor.halfSize;
+    const float s0 = impostor.crop[0], t0 = impostor.crop[1], s1 = impostor.crop[2], t1 = impostor.crop[3];
+    const float x0 = h * (2 * s0 - 1), y0 = h * (2 * t0 - 1), x1 = h * (2 * s1 - 1), y1 = h * (2 * t1 - 1);
     GngGLCalls::begin(GL_QUADS);
-    GngGLCalls::texCoord2f(0, 0);
-    GngGLCalls::vertex3f(-h, -h, 0);
-    GngGLCalls::texCoord2f(1, 0);
-    GngGLCalls::vertex3f(h, -h, 0);
-    GngGLCalls::texCoord2f(1, 1);
-    GngGLCalls::vertex3f(h, h, 0);
-    GngGLCalls::texCoord2f(0, 1);
-    GngGLCalls::vertex3f(-h, h, 0);
+    GngGLCalls::texCoord2f(s0, t0);
+    GngGLCalls::vertex3f(x0, y0, 0);
+    GngGLCalls::texCoord2f(s1, t0);
+    GngGLCalls::vertex3f(x1, y0, 0);
+    GngGLCalls::texCoord2f(s1, t1);
+    GngGLCalls::vertex3f(x1, y1, 0);
+    GngGLCalls::texCoord2f(s0, t1);
+    GngGLCalls::vertex3f(x0, y1, 0);
     GngGLCalls::end();
     GngGLCalls::popMatrix();
     manager->popState();
@@ -366,6 +373,7 @@ void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, con
     drawBackground(particleRight, particleUp, radius);
     sortParticles(eye, towards, radius, 0.0f, 0.0f, sorted_);
     drawSorted(particleRight, particleUp);
+    cropImpostor(impostor, view, particleRight, particleUp, size);
 
     if (GngFBOTexture2* fbo = dynamic_cast<GngFBOTexture2*>(impostor.texture.get())) {
         fbo->release();
@@ -383,4 +391,40 @@ void VntCloud::renderImpostor(VntCloudImpostor& impostor, GngCamera* camera, con
     manager->popState();
     GngGLCalls::clearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     impostor.dirty = false;
+}
+
+void VntCloud::cropImpostor(VntCloudImpostor& impostor, const GngCamera& view, const BtkVec3f& right,
+                            const BtkVec3f& up, int size) const
+{
+    // Each particle quad's corners through the view onto the rendering: s and t are the
+    // normalised device x and y mapped to 0..1 (the frustum is symmetric about the view).
+    const GngMatrix& m = view.view;
+    const float sx = view.zNear() / view.right(), sy = view.zNear() / view.top();
+    float low[2] = {1, 1}, high[2] = {0, 0};
+    for (const VntCloudParticle* p : sorted_) {
+        const BtkVec3f r = right * p->size, u = up * p->size;
+        for (const BtkVec3f& c : {p->position - r - u, p->position + r - u, p->position - r + u, p->position + r + u}) {
+            const float xe = m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12];
+            const float ye = m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13];
+            const float ze = m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14];
+            if (!(ze < 0.0f)) {
+                // At or behind the eye's plane: no bound from it, keep the whole rendering.
+                low[0] = low[1] = 0;
+                high[0] = high[1] = 1;
+                continue;
+            }
+            const float st[2] = {0.5f + 0.5f * sx * xe / -ze, 0.5f + 0.5f * sy * ye / -ze};
+            for (int k = 0; k < 2; ++k) {
+                low[k] = std::min(low[k], st[k]);
+                high[k] = std::max(high[k], st[k]);
+            }
+        }
+    }
+    // A texel is drawn only where its centre lies in a quad, and linear filtering reads the
+    // texels around a point: a texel and a half beyond the quads every read is clear.
+    const float margin = 1.5f / float(size);
+    for (int k = 0; k < 2; ++k) {
+        impostor.crop[k] = std::max(0.0f, low[k] - margin);
+        impostor.crop[k + 2] = std::min(1.0f, high[k] + margin);
+    }
 }

@@ -56,6 +56,10 @@ private:
     // The record's texture of the size, bound for rendering when it is a frame buffer.
     bool prepareTarget(VntCloudImpostor& impostor, int size);
     void drawBackground(const BtkVec3f& right, const BtkVec3f& up, float radius);
+    // The rectangle of a rendering of `size` pixels through the view that holds every
+    // drawn particle's quad, with a margin the texture's filtering cannot cross.
+    void cropImpostor(VntCloudImpostor& impostor, const GngCamera& view, const BtkVec3f& right, const BtkVec3f& up,
+                      int size) const;
     void drawSorted(const BtkVec3f& right, const BtkVec3f& up);
     float farLimit(const GngCamera* camera) const;
 

@@ -22,5 +22,8 @@ struct VntCloudImpostor
     // A GngFBOTexture2 when rendered into a frame buffer object, else a GngTexture2D
     // filled by copying; empty until the first rendering.
     BtkRefPtr<GngTexture> texture;
+    // Texture rectangle s0, t0, s1, t1 outside which every texel is clear: the quad covers
+    // only it, so that the clear rest costs no fragments. The whole texture when new.
+    float crop[4] = {0, 0, 1, 1};
     bool dirty = false;
 };

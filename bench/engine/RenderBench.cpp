@@ -2,7 +2,8 @@
 // small indexed drawable (a cube of 8 vertices and 36 indices in its own vertex-array
 // group), half of them behind the eye. The cubes share one vertex and index array or
 // each has its own, and share one state or each has its own (equal in content); in a
-// second benchmark they are transparent, so drawn as deferred items after the walk. GL
+// second benchmark they are transparent, so drawn as deferred items after the walk, and in
+// a third they are binned, so recorded into a bin and drawn from it after the walk. GL
 // calls go to a recorder that does not forward them, so the time is the traversal and
 // the state cache plus the recording of each call (one small string per call), and no
 // driver time. The GL calls of one frame are
@@ -16,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -47,21 +50,29 @@ BtkRefPtr<GngState> makeState()
     return state;
 }
 
-BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state, const CubeArrays& arrays, bool transparent)
+enum class Drawn
+{
+    atOnce,
+    deferred,
+    binned
+};
+
+BtkRefPtr<GngVertexArrayGroup> makeCube(GngScene* scene, GngState* state, const CubeArrays& arrays, Drawn drawn)
 {
     BtkRefPtr<GngVertexArrayGroup> group = new GngVertexArrayGroup(scene);
     group->vertices = arrays.vertices.get();
     BtkRefPtr<GngIndexRender> render = new GngIndexRender(scene);
     render->addIndexArray(arrays.indices.get());
     render->setState(state);
-    render->transparent = transparent;
+    render->transparent = drawn == Drawn::deferred;
+    render->binMask = drawn == Drawn::binned ? 1u : 0u;
     group->addChild(render.get());
     return group;
 }
 
 // Eye at the origin looking down -z with a 90 degree view: a cube at depth d is inside
 // when |x| and |y| stay below d minus its size; the odd ones sit behind the eye.
-void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState, bool transparent)
+void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState, Drawn drawn)
 {
     std::mt19937 random(30757);
     std::uniform_real_distribution<float> depth(20, 2000), spread(-0.6f, 0.6f);
@@ -74,7 +85,7 @@ void buildScene(GngScene& scene, bool sharedGeometry, bool sharedState, bool tra
         BtkRefPtr<GngTransform> transform = new GngTransform(&scene, place);
         const CubeArrays arrays = sharedGeometry ? shared : CubeArrays();
         transform->addChild(
-            makeCube(&scene, sharedState ? state.get() : makeState().get(), arrays, transparent).get());
+            makeCube(&scene, sharedState ? state.get() : makeState().get(), arrays, drawn).get());
         scene.root->addChild(transform.get());
     }
 }
@@ -83,18 +94,19 @@ void renderFrame(GngScene& scene, GngCamera& camera)
 {
     ++scene.frameNumber;
     GngRenderVisitor visitor(&camera);
+    visitor.bins.resize(1);
     scene.root->accept(visitor);
     visitor.renderBins();
 }
 
-void runFrames(benchmark::State& state, bool transparent)
+void runFrames(benchmark::State& state, Drawn drawn)
 {
     GngGLRecorder recorder(false);
     recorder.start();
     GngScene scene;
     GngStateManager::makeCurrent(scene.stateManager());
     const bool sharedGeometry = state.range(0) != 0, sharedState = state.range(1) != 0;
-    buildScene(scene, sharedGeometry, sharedState, transparent);
+    buildScene(scene, sharedGeometry, sharedState, drawn);
     BtkRefPtr<GngCamera> camera = new GngCamera();
     camera->setPerspective(90, 1, 1, 5000);
     camera->setViewport(0, 0, 1024, 1024);
@@ -104,6 +116,13 @@ void runFrames(benchmark::State& state, bool transparent)
     recorder.clear();
     renderFrame(scene, *camera);
     const int callsPerFrame = recorder.total();
+    if (std::getenv("VT_BENCH_GL_LISTING")) {
+        // The calls around one box in the middle of the frame, to see what it sends.
+        const std::vector<GngGLCall>& calls = recorder.calls();
+        for (size_t i = calls.size() / 2; i < calls.size() && i < calls.size() / 2 + 24; ++i)
+            std::fprintf(stderr, "%s %lld %lld\n", calls[i].name.c_str(), (long long)calls[i].args[0],
+                         (long long)calls[i].args[1]);
+    }
     const int drawsPerFrame = recorder.count("glDrawElements");
     for (auto _ : state) {
         recorder.clear();
@@ -119,7 +138,7 @@ void runFrames(benchmark::State& state, bool transparent)
 
 void BM_RenderFrame(benchmark::State& state)
 {
-    runFrames(state, false);
+    runFrames(state, Drawn::atOnce);
 }
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"shared_geometry", "shared_state"})
@@ -133,11 +152,25 @@ BENCHMARK(BM_RenderFrame)
 // and drawn by renderBins, each as a deferred item.
 void BM_RenderTransparentFrame(benchmark::State& state)
 {
-    runFrames(state, true);
+    runFrames(state, Drawn::deferred);
 }
 BENCHMARK(BM_RenderTransparentFrame)
     ->ArgNames({"shared_geometry", "shared_state"})
     ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The same boxes binned: recorded during the walk with the state they inherit and drawn
+// from the visitor's one bin by renderBins.
+void BM_RenderBinnedFrame(benchmark::State& state)
+{
+    runFrames(state, Drawn::binned);
+}
+BENCHMARK(BM_RenderBinnedFrame)
+    ->ArgNames({"shared_geometry", "shared_state"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "base/BtkRandom.h"
+#include "bench/server/RawRelayPass.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
 #include "server/VntServer.h"
@@ -138,19 +139,7 @@ public:
     uint16_t port() const override { return port_; }
 
 protected:
-    void pass() override
-    {
-        ENetEvent event;
-        if (enet_host_service(host, &event, 100) <= 0 || event.type != ENET_EVENT_TYPE_RECEIVE)
-            return;
-        for (size_t i = 0; i < host->peerCount; ++i) {
-            ENetPeer* peer = &host->peers[i];
-            if (peer == event.peer || peer->state != ENET_PEER_STATE_CONNECTED)
-                continue;
-            enet_peer_send(peer, 1, enet_packet_create(event.packet->data, event.packet->dataLength, 0));
-        }
-        enet_packet_destroy(event.packet);
-    }
+    void pass() override { relayOnePacket(host, 100); }
 
 private:
     ENetHost* host = nullptr;

@@ -1,6 +1,8 @@
 // One flight frame on the demo data under a virtual display: the simulation step with the
 // player and 20 demo AI gliders as other aircraft (CPU per 1/60 s frame, target under
-// 2 ms), and the render of the spot view (CPU per frame with its GL call count).
+// 2 ms), the render of the spot view (CPU per frame with its GL call count), and the demo
+// flight as a pilot sees it, from the cockpit at 1280 x 800 (render CPU per frame, the GL
+// calls and the impostor renewals among them).
 #include "aircraft/VntAircraft.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
@@ -27,10 +29,13 @@ constexpr int64_t frameNs = 1000000000 / 60;
 // The demo flight with 20 AI gliders, running, on a clock the benchmark moves.
 struct DemoFlight
 {
-    DemoFlight()
+    // The spot view at 640 x 400 with the AI gliders, or the demo situation alone from the
+    // cockpit at 1280 x 800.
+    explicit DemoFlight(bool cockpit = false)
     {
+        const int width = cockpit ? 1280 : 640, height = cockpit ? 800 : 400;
         GlTestContext::ensureApplication();
-        gl = std::make_unique<GlTestContext>(640, 400);
+        gl = std::make_unique<GlTestContext>(width, height);
         if (!gl->valid())
             return;
         BtkLogger::instance().open("/dev/stderr", LOG_ERROR, true);
@@ -42,15 +47,16 @@ struct DemoFlight
         theOptions = VntOptions();
         theOptions.enable_sound = false;
         theOptions.use_trackir = false;
-        theOptions.screen_width = 640;
-        theOptions.screen_height = 400;
+        theOptions.screen_width = width;
+        theOptions.screen_height = height;
         VntSituation situation;
         if (!situation.read(std::string(VT_BINARY_DIR) + "/demo-user/situation/VUVozivori.stn") ||
             situation.flights.empty())
             return;
         const VntFlightEntry entry = situation.flights.front();
-        situation.flights.clear();
-        for (int i = 0; i < aiGliders; ++i) {
+        if (!cockpit)
+            situation.flights.clear();
+        for (int i = 0; i < aiGliders && !cockpit; ++i) {
             VntFlightEntry glider = entry;
             glider.comp_id = "A" + std::to_string(i);
             glider.registration = "D-VT" + std::to_string(10 + i);
@@ -67,10 +73,10 @@ struct DemoFlight
             flight.reset();
             return;
         }
-        flight->resize(640, 400);
+        flight->resize(width, height);
         flight->prefetchTerrain(situation.latitude, situation.longitude);
         flight->setViewAircraft(flight->playerAircraft);
-        flight->setSpotView();
+        cockpit ? flight->setInsideView() : flight->setSpotView();
         flight->setPaused(false);
         // Past the start: tiles, impostors and the loading fade settled.
         for (int i = 0; i < 60; ++i)
@@ -92,6 +98,12 @@ struct DemoFlight
 DemoFlight& demo()
 {
     static DemoFlight instance;
+    return instance;
+}
+
+DemoFlight& cockpitDemo()
+{
+    static DemoFlight instance(true);
     return instance;
 }
 
@@ -142,5 +154,39 @@ void BM_FlightRender(benchmark::State& state)
     state.SetLabel("CPU per spot-view frame of the demo flight, software GL at 640 x 400");
 }
 BENCHMARK(BM_FlightRender)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The demo flight from the cockpit as a pilot flies it: a step and a render per frame, the
+// render timed. Each impostor renewal binds the window's framebuffer back once.
+void BM_FlightCockpitRender(benchmark::State& state)
+{
+    DemoFlight& d = cockpitDemo();
+    if (!d.ready()) {
+        state.SkipWithError("the demo flight did not start");
+        return;
+    }
+    GngGLRecorder recorder;
+    int64_t calls = 0, renewals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.now += frameNs;
+        d.flight->step();
+        recorder.clear();
+        recorder.start();
+        state.ResumeTiming();
+        d.flight->render();
+        glFinish();
+        state.PauseTiming();
+        recorder.stop();
+        calls += recorder.total();
+        renewals += recorder.count("glBindFramebuffer"); // once per renewal, at its release
+        state.ResumeTiming();
+    }
+    state.counters["GL calls/frame"] = benchmark::Counter(double(calls), benchmark::Counter::kAvgIterations);
+    state.counters["renewals/frame"] = benchmark::Counter(double(renewals), benchmark::Counter::kAvgIterations);
+    if (std::getenv("VT_BENCH_PICTURE"))
+        d.gl->saveFrame(std::getenv("VT_BENCH_PICTURE"));
+    state.SetLabel("CPU per cockpit frame of the demo situation, software GL at 1280 x 800, up to glFinish");
+}
+BENCHMARK(BM_FlightCockpitRender)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace

@@ -122,6 +122,26 @@ void VntClient::send(const VntNetMessage& message, bool reliable)
     (reliable ? reliableQueue_ : unreliableQueue_).push_back(message);
 }
 
+void VntClient::setRejoinMessage(const VntNetMessage& message)
+{
+    BtkScopedLock lock(hostLock_);
+    rejoinMessage_ = message;
+}
+
+void VntClient::sendRejoin()
+{
+    if (rejoinMessage_.size() == 0 || !peer_)
+        return;
+    ENetPacket* packet = enet_packet_create(rejoinMessage_.data(), rejoinMessage_.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (!packet)
+        return;
+    if (enet_peer_send(peer_, VntNet::RELIABLE_CHANNEL, packet) != 0) {
+        enet_packet_destroy(packet);
+        return;
+    }
+    bytesSent_.fetch_add(rejoinMessage_.size(), std::memory_order_relaxed);
+}
+
 bool VntClient::hasMessages()
 {
     if (!incomingLock_.tryLock())
@@ -224,6 +244,9 @@ void VntClient::handleEvents(uint32_t timeoutMs)
             if (state() == CONNECTING) {
                 logInfo() << "VntClient: reconnect OK";
                 reconnectWarned_ = false;
+                // Before the owner sees the connection and queues anything for it: what
+                // was queued while it was being made has been refused by ENet.
+                sendRejoin();
                 setState(CONNECTED);
             }
             break;

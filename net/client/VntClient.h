@@ -36,6 +36,9 @@ public:
     bool createHost(uint32_t bandwidthIn, uint32_t bandwidthOut);
     bool connect(const std::string& hostName, int port, uint32_t timeoutMs);
     void send(const VntNetMessage& message, bool reliable);
+    // Sent reliably as the first message of every connection made by a reconnect (the
+    // simulator's CONNECT: the server binds its slot to a new connection only on it).
+    void setRejoinMessage(const VntNetMessage& message);
     bool hasMessages();
     // Moves the oldest incoming message (cursor 0) into `message`; false, leaving it
     // untouched, when there is none or the queue is busy.
@@ -68,6 +71,7 @@ private:
     bool resolve(void* address);
     void handleEvents(uint32_t timeoutMs);
     void handleReceived(const uint8_t* data, size_t size);
+    void sendRejoin();
     void restartRateTimer();
 
     BtkMutex queueLock_;
@@ -90,6 +94,7 @@ private:
     uint64_t lastBytesReceived_ = 0;
     uint64_t lastBytesSent_ = 0;
     bool reconnectWarned_ = false; // one warning per lost connection
+    VntNetMessage rejoinMessage_;  // empty for none; under the host lock
     _ENetHost* host_ = nullptr;
     _ENetPeer* peer_ = nullptr;
     std::vector<VntNetMessage> reliableQueue_;

@@ -25,6 +25,11 @@ void VntMPClient::send(const VntNetMessage& message, bool reliable)
     client_->send(message, reliable);
 }
 
+void VntMPClient::setRejoinMessage(const VntNetMessage& message)
+{
+    client_->setRejoinMessage(message);
+}
+
 bool VntMPClient::receive(VntNetMessage& message)
 {
     return client_->receive(message);

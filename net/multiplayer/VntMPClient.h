@@ -16,6 +16,7 @@ public:
     bool connect(const std::string& server, int port, int timeoutMs) override;
     void start() override;
     void send(const VntNetMessage& message, bool reliable) override;
+    void setRejoinMessage(const VntNetMessage& message) override;
     bool receive(VntNetMessage& message) override;
     void flush() override;
     void stop() override;

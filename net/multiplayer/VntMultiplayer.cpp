@@ -37,8 +37,10 @@ VntMultiplayer::~VntMultiplayer()
 
 void VntMultiplayer::joined(const VntNetMessage& connect)
 {
-    connect_ = connect;
-    hasJoined_ = true;
+    // The server binds the slot to a new connection only on a join that proves the
+    // machine id; the client sends it first on each connection it makes after a loss,
+    // before anything queued here can reach that connection.
+    flight_.client->setRejoinMessage(connect);
 }
 
 VntTowRope* VntMultiplayer::rope(int id) const
@@ -91,13 +93,6 @@ void VntMultiplayer::tick()
         addSystemChat("Connection to server restored");
         lost = false;
         logWarning() << "Reconnected to server";
-        // The server binds the slot to the new connection only on a join that proves the
-        // machine id; states sent before it would be dropped as from a stranger.
-        if (hasJoined_) {
-            client.send(connect_, true);
-            client.flush();
-            return;
-        }
     }
     sendState(flight_.playerAircraft, VntNet::AIRCRAFT_STATE, VntNet::AIRCRAFT_INACTIVE, lastSentAircraft);
     if (flight_.towplane)

@@ -81,8 +81,6 @@ private:
     void setSimulationClock(double time);
 
     VntFlightModule& flight_;
-    VntNetMessage connect_;
-    bool hasJoined_ = false;
     VntMPAircraft* aircraft_[slotCount] = {};
     VntMPAircraft* towplanes_[slotCount] = {};
     std::list<BtkRefPtr<VntMPLoaderThread>> loaders_;

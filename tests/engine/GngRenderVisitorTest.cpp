@@ -171,6 +171,59 @@ TEST_F(RenderVisitorTest, BinMaskQueuesIntoBinsDrawnBeforeDeferred)
     EXPECT_TRUE(visitor.bins[1].empty());
 }
 
+// Binned boxes in a row under one inherited state and one node state cost what the walk's
+// own leaves cost: after the first, each loads its modelview and draws; a box with arrays of
+// its own binds its vertices too. Nothing is pushed, popped or switched off per box.
+TEST_F(RenderVisitorTest, BinnedItemsUnderOneStateSendOnlyTheirMatrixArraysAndDraw)
+{
+    struct Case
+    {
+        bool sharedArrays;
+        int callsPerLaterBox;
+    } cases[] = {{true, 2}, {false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sharedArrays ? "shared arrays" : "arrays of its own");
+        GngScene boxes;
+        boxes.frameNumber = 0;
+        GngStateManager::makeCurrent(boxes.stateManager());
+        BtkRefPtr<GngVertexArrayGroup> first =
+            makeQuad(&boxes, 0.5f, 0.0f, GngVec4f(0.7f, 0.7f, 0.7f, 1.0f), false);
+        for (int i = 0; i < 4; ++i) {
+            BtkRefPtr<GngVertexArrayGroup> box =
+                i == 0 ? first : makeQuad(&boxes, 0.5f, 0.0f, GngVec4f(0.7f, 0.7f, 0.7f, 1.0f), false);
+            if (c.sharedArrays)
+                box->vertices = first->vertices;
+            renderOf(box.get())->setState(renderOf(first.get())->state());
+            renderOf(box.get())->binMask = 1;
+            BtkRefPtr<GngTransform> place = new GngTransform(&boxes);
+            place->matrix.makeTranslation(float(i), 0, 0);
+            place->addChild(box.get());
+            boxes.root->addChild(place.get());
+        }
+        GngRenderVisitor visitor(camera.get());
+        visitor.bins.resize(1);
+        boxes.root->accept(visitor);
+        ASSERT_EQ(visitor.bins[0].size(), 4u);
+        recorder.clear();
+        visitor.renderBins();
+        const std::vector<GngGLCall>& calls = recorder.calls();
+        std::vector<size_t> draws;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == "glDrawElements")
+                draws.push_back(i);
+        ASSERT_EQ(draws.size(), 4u);
+        for (size_t k = 1; k < draws.size(); ++k) {
+            std::string between;
+            for (size_t i = draws[k - 1] + 1; i <= draws[k]; ++i)
+                between += calls[i].name + " ";
+            EXPECT_EQ(int(draws[k] - draws[k - 1]), c.callsPerLaterBox) << between;
+            EXPECT_EQ(calls[draws[k - 1] + 1].name, "glLoadMatrixf") << between;
+        }
+        EXPECT_EQ(boxes.stateManager()->stackDepth(), 0u);
+        GngStateManager::makeCurrent(scene.stateManager());
+    }
+}
+
 TEST_F(RenderVisitorTest, SecondPassOfAFrameReusesVerdictsNewFrameRetests)
 {
     // Seen from +z the probe is in view; from far off to the side it is not.

@@ -63,6 +63,7 @@ struct ScriptedClient : FakeClient
     bool hasMessages() override { return !incoming.empty(); }
     int state() override { return connectionState; }
     void updateRates() override { ++rateUpdates; }
+    void setRejoinMessage(const VntNetMessage& message) override { rejoin = message.bytes(); }
 
     // Opcodes of what was sent since the last call, in order.
     std::vector<int> takeOpcodes()
@@ -75,6 +76,7 @@ struct ScriptedClient : FakeClient
     }
 
     std::deque<VntNetMessage> incoming;
+    std::vector<uint8_t> rejoin; // what the client sends first after reconnecting itself
     int connectionState = 2;
     int rateUpdates = 0;
     size_t read = 0;

@@ -198,11 +198,12 @@ TEST_F(MultiplayerFlight, AnInactiveAircraftSaysSoOnEveryTick)
     EXPECT_EQ(client().sent.back().bytes, bytesOf({inactive, 5}));
 }
 
-TEST_F(MultiplayerFlight, LostAndRestoredLinesOncePerOutageAndTheJoinGoesFirst)
+TEST_F(MultiplayerFlight, LostAndRestoredLinesOncePerOutageAndTheClientRejoinsWithTheJoin)
 {
     ASSERT_TRUE(join());
     const std::vector<uint8_t> connect = client().sent.front().bytes;
     ASSERT_EQ(connect[0], VntNet::CONNECT);
+    EXPECT_EQ(client().rejoin, connect) << "the client sends it first on a connection it makes itself";
     confirm();
     client().takeOpcodes();
     client().connectionState = 1;
@@ -213,14 +214,9 @@ TEST_F(MultiplayerFlight, LostAndRestoredLinesOncePerOutageAndTheJoinGoesFirst)
     EXPECT_TRUE(client().takeOpcodes().empty()) << "nothing is sent while reconnecting";
 
     client().connectionState = 2;
-    step(0.1);
-    EXPECT_EQ(chat().count("<system>", "Connection to server restored"), 1);
-    const std::vector<int> restored = client().takeOpcodes();
-    ASSERT_EQ(restored, std::vector<int>{VntNet::CONNECT}) << "the join again, before any state";
-    EXPECT_EQ(client().sent.back().bytes, connect);
-    EXPECT_TRUE(client().sent.back().reliable);
     step(1.1);
-    EXPECT_EQ(client().takeOpcodes(), std::vector<int>{VntNet::AIRCRAFT_STATE});
+    EXPECT_EQ(chat().count("<system>", "Connection to server restored"), 1);
+    EXPECT_EQ(client().takeOpcodes(), std::vector<int>{VntNet::AIRCRAFT_STATE}) << "the join is the client's";
 
     client().connectionState = 1;
     step(0.1);

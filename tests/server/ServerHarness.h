@@ -19,6 +19,28 @@
 #include <thread>
 #include <vector>
 
+// One player's AIRCRAFT_STATE (or TOWPLANE_STATE) as the simulator sends it.
+inline std::vector<uint8_t> stateBytes(uint8_t playerId, double latitude = 47.1, uint8_t opcode = VntNet::AIRCRAFT_STATE)
+{
+    VntNetState state;
+    state.playerId = playerId;
+    state.time = 43210;
+    state.latitude = latitude;
+    state.longitude = 10.2;
+    state.altitude = 900;
+    state.velocity = BtkVec3d(20, 5, -1);
+    VntNetMessage m;
+    writeState(m, opcode, state);
+    return m.bytes();
+}
+
+inline VntNetMessage chat(uint8_t sender, const std::string& text)
+{
+    VntNetMessage m;
+    writeChat(m, VntNetChat{sender, text});
+    return m;
+}
+
 struct Received
 {
     uint8_t channel = 0;
@@ -88,6 +110,23 @@ public:
     std::vector<Received> received;
 };
 
+// Pumps the clients (running `step` first each round) until done() or `rounds` rounds of
+// about 1 ms.
+inline bool pumpClients(const std::vector<TestClient*>& clients, const std::function<bool()>& done, int rounds = 2000,
+                        const std::function<void()>& step = nullptr)
+{
+    for (int i = 0; i < rounds; ++i) {
+        if (step)
+            step();
+        for (TestClient* c : clients)
+            c->pump();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 class ServerHarness
 {
 public:
@@ -119,19 +158,14 @@ public:
         return true;
     }
 
-    // Ticks the server (clock unchanged) and pumps the clients until done() or 2 s.
+    // Ticks the server (clock unchanged) and pumps the clients until done() or 10000
+    // rounds (10 s and more on a loaded machine).
     bool pumpUntil(const std::function<bool()>& done, std::vector<TestClient*> clients)
     {
-        for (int i = 0; i < 2000; ++i) {
+        return pumpClients(clients, done, 10000, [this] {
             if (exitCode < 0 && server->host)
                 server->tick(0);
-            for (TestClient* c : clients)
-                c->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        });
     }
     // Pumps a fixed number of rounds: for checking that something does not arrive.
     void pumpRounds(int rounds, std::vector<TestClient*> clients)

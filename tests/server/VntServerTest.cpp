@@ -19,27 +19,6 @@ VntNetServerInfo serverInfo(const Received& r)
     return info;
 }
 
-std::vector<uint8_t> stateBytes(uint8_t playerId, double latitude = 47.1, uint8_t opcode = VntNet::AIRCRAFT_STATE)
-{
-    VntNetState state;
-    state.playerId = playerId;
-    state.time = 43210;
-    state.latitude = latitude;
-    state.longitude = 10.2;
-    state.altitude = 900;
-    state.velocity = BtkVec3d(20, 5, -1);
-    VntNetMessage m;
-    writeState(m, opcode, state);
-    return m.bytes();
-}
-
-VntNetMessage chat(uint8_t sender, const std::string& text)
-{
-    VntNetMessage m;
-    writeChat(m, VntNetChat{sender, text});
-    return m;
-}
-
 } // namespace
 
 TEST(VntServer, LoginAnswersByVersionAndMachine)
@@ -204,7 +183,7 @@ TEST(VntServer, APeerCannotActAsAnotherPlayerIdleOrNot)
     EXPECT_EQ(h.server->player(idA)->peer, nullptr);
 }
 
-TEST(VntServer, LogoutOnAFreshConnectionFreesAnIdleSlot)
+TEST(VntServer, LogoutOfAnIdleSlotNeedsAConnectionThatProvedItsMachine)
 {
     ServerHarness h;
     ASSERT_TRUE(h.start());
@@ -215,10 +194,17 @@ TEST(VntServer, LogoutOnAFreshConnectionFreesAnIdleSlot)
     launcher.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(0)->idle; }, {}));
 
+    // Anyone behind the same address could send this.
     TestClient leave;
     ASSERT_TRUE(h.connectClient(leave));
     VntNetMessage m;
     writePlayerMessage(m, VntNet::LOGOUT, 0);
+    leave.send(m);
+    h.pumpRounds(60, {&leave});
+    ASSERT_NE(h.server->player(0), nullptr);
+    EXPECT_TRUE(h.server->player(0)->idle);
+
+    ASSERT_EQ(serverInfo(h.login(leave, 0xA)).playerId, 0);
     leave.send(m);
     EXPECT_TRUE(h.pumpUntil([&] { return h.server->player(0) == nullptr; }, {&leave}));
 }

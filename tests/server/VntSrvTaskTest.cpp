@@ -223,3 +223,27 @@ TEST(VntServerTask, ProgressWaitsForTheCompetitionGate)
     EXPECT_EQ(p->task.lastFixTime, 43222); // all the fixes recorded meanwhile were walked
     EXPECT_EQ(p->task.lastFixIndex, 6);
 }
+
+TEST(VntSrvPlayer, FixListKeepsAnHourAndWhatProgressStillReadsOverALongFlight)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a;
+    uint8_t id = 0;
+    ASSERT_TRUE(h.join(a, 0xA, id));
+    VntSrvPlayer* p = h.server->player(id);
+    p->task.points = twoPointTask();
+    // Three hours to the finish 0.1 degrees north, one state (and fix) every 2 s.
+    const int states = 3 * 3600 / 2;
+    size_t largest = 0;
+    for (int i = 0; i <= states && !p->task.finished; ++i) {
+        p->updateState(state(43200 + 2.0 * i, lat0 + 0.1 * (i + 1) / states, lon0, 1500));
+        largest = std::max(largest, p->fixes.size());
+    }
+    EXPECT_TRUE(p->task.finished) << "the fixes dropped were no longer read";
+    EXPECT_NEAR(p->task.distanceAchieved, 0.1 * metresPerDegreeNm, 1000);
+    EXPECT_LE(largest, VntSrvPlayer::keptFixes * 3 / 2);
+    EXPECT_GE(p->fixes.size(), VntSrvPlayer::keptFixes) << "the last hour stays";
+    ASSERT_LT(size_t(p->task.lastFixIndex), p->fixes.size());
+    EXPECT_EQ(p->fixes[size_t(p->task.lastFixIndex)].time, float(p->task.lastFixTime));
+}

@@ -305,3 +305,25 @@ TEST(DataReaderThread, NeverStartedThreadIsReleasedAtOnce)
     EXPECT_FALSE(thread->isRunning());
     thread.reset();
 }
+
+TEST(DataReaderThread, IdleThreadSleepsUntilRequestsAreHandedOver)
+{
+    std::atomic<bool> finished{false};
+    BtkRefPtr<GgDataReader> reader = new GgDataReader();
+    BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread();
+    thread->addReader(reader.get());
+    ASSERT_TRUE(thread->start());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double idleMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // A slow machine only gives fewer passes; a polling loop gives hundreds.
+    EXPECT_LE(thread->passCount(), long(idleMs / GgDataReaderThread::idleWaitMs) + 2);
+
+    reader->postRequest(new SlowRequest(finished));
+    reader->handOver({});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(finished);
+}

@@ -204,6 +204,52 @@ TEST_F(CloudGL, ImpostorLooksLikeTheParticlesItReplaces)
     EXPECT_NEAR(impostorY, particleY, 2.0f) << "not upside down";
 }
 
+// The quad covers only the part of the impostor that holds drawn texels: the picture is the
+// one the whole quad draws, for every model, from the side and from below and above.
+TEST_F(CloudGL, CroppedImpostorDrawsWhatTheWholeQuadDraws)
+{
+    struct Case
+    {
+        size_t model;
+        float distance, bearing, height; // m, degrees, m above the cloud's base
+    } cases[] = {{0, 2000, 0, 100}, {1, 3000, 40, -600}, {2, 4000, 200, 1500}, {3, 6000, 300, 300},
+                 {4, 9000, 90, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        VntCloud* cloud = makeCloud(c.model);
+        const float middle = (cloud->bottom + cloud->top) / 2.0f;
+        GngCamera camera;
+        aim(camera, around(c.distance, c.bearing, c.height), middle);
+        ASSERT_TRUE(cloud->updateImpostor(&camera, camera.view));
+        VntCloudImpostor& impostor = const_cast<VntCloudImpostor&>(cloud->impostors().at(&camera));
+        const float area = (impostor.crop[2] - impostor.crop[0]) * (impostor.crop[3] - impostor.crop[1]);
+        EXPECT_GT(area, 0.05f);
+        EXPECT_LT(area, 0.7f) << "a cloud is flatter than its bounding sphere";
+        drawCloud(*cloud, camera);
+        const QImage cropped = gl.grabFrame();
+        const float crop[4] = {impostor.crop[0], impostor.crop[1], impostor.crop[2], impostor.crop[3]};
+        impostor.crop[0] = impostor.crop[1] = 0;
+        impostor.crop[2] = impostor.crop[3] = 1;
+        drawCloud(*cloud, camera);
+        const QImage whole = gl.grabFrame();
+        std::copy(crop, crop + 4, impostor.crop);
+        int differing = 0, largest = 0, cloudPixels = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const QRgb a = cropped.pixel(x, y), b = whole.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                differing += d > 0;
+                largest = std::max(largest, d);
+                cloudPixels += skyDistance(x, y) > 30;
+            }
+        ASSERT_GT(cloudPixels, 20);
+        // Texture coordinates interpolated over a smaller quad round differently.
+        EXPECT_LE(largest, 1);
+        EXPECT_LE(differing, cloudPixels / 20);
+    }
+}
+
 TEST_F(CloudGL, ImpostorKeptAt14DegreesRenderedAgainAt16)
 {
     VntCloud* cloud = makeCloud(1);

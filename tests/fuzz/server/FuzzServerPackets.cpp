@@ -1,14 +1,14 @@
-// Arbitrary packets into the server's dispatcher from three peers at one address, two of
-// them logged in and connected: the packet's length picks the sender, so the message-set
-// corpus reaches every peer. Nothing may crash, read out of bounds or leak.
-#include "base/BtkLogger.h"
-#include "net/protocol/VntNet.h"
-#include "server/VntServer.h"
+// Arbitrary packets through a real server host on 127.0.0.1 (demo terrain): two players
+// logged in and connected and one connection that never logged in. Each input goes out
+// from one of the three (its length picks which) between states of the first player, all
+// queued before the server runs, so that it is handled while traffic waits and while the
+// terrain search of a state runs its nested tick. Nothing may crash, read out of bounds
+// or leak.
+#include "../../server/ServerHarness.h"
 
-#include <enet/enet.h>
+#include "base/BtkLogger.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -16,33 +16,46 @@ struct Fixture
 {
     Fixture()
     {
-        BtkLogger::instance().open("/dev/null", LOG_FATAL, false);
-        server.tickClock = [] { return 0.0; };
-        server.exitProcess = [](int) {};
-        server.players.assign(4, nullptr);
-        for (int i = 0; i < 3; ++i) {
-            std::memset(&peers[i], 0, sizeof peers[i]); // never connected: every send is refused
-            peers[i].address.host = 0x0100007F;
-        }
+        h.start();
+        h.connectClient(stranger);
     }
-    void logIn()
+    // Players the last input logged out or took over join again.
+    void keepJoined()
     {
+        const uint32_t machines[2] = {0xA, 0xB};
+        TestClient* clients[2] = {&a, &b};
         for (int i = 0; i < 2; ++i) {
-            VntSrvPlayer* p = server.player(i);
-            if (p && p->peer == &peers[i] && !p->idle)
+            VntSrvPlayer* p = h.server->player(ids[i]);
+            if (p && !p->idle && p->peer && clients[i]->connected)
                 continue;
-            if (p)
-                server.deletePlayer(i);
-            uint8_t result = 0;
-            server.loginPlayer(&peers[i], 0x100u + uint32_t(i), 1, 8, "Pilot", "nick", result);
-            VntNetConnect connect;
-            connect.machineId = 0x100u + uint32_t(i);
-            connect.playerId = uint8_t(i);
-            server.connectPlayer(&peers[i], connect, VntTask(), result);
+            if (!clients[i]->connected)
+                h.connectClient(*clients[i]);
+            Received info = h.login(*clients[i], machines[i]);
+            VntNetMessage m(info.bytes.data(), info.bytes.size());
+            uint8_t op = 0;
+            VntNetServerInfo decoded;
+            if (m.readUInt8(op) && op == VntNet::SERVER_INFO && readServerInfo(m, decoded))
+                ids[i] = decoded.playerId;
+            h.connectPlayer(*clients[i], machines[i], ids[i]);
         }
     }
-    VntServer server;
-    ENetPeer peers[3];
+    void queueState(int n)
+    {
+        VntNetState s;
+        s.playerId = ids[0];
+        s.time = 43200 + n;
+        s.latitude = 47.1 + 0.001 * (n % 7);
+        s.longitude = 10.2;
+        s.altitude = 900;
+        VntNetMessage m;
+        writeState(m, VntNet::AIRCRAFT_STATE, s);
+        enet_peer_send(a.peer, 1, enet_packet_create(m.data(), m.size(), 0));
+    }
+
+    ServerHarness h;
+    TestClient a, b, stranger;
+    uint8_t ids[2] = {0, 1};
+    int round = 0;
 };
 
 } // namespace
@@ -50,7 +63,19 @@ struct Fixture
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fixture fixture;
-    fixture.logIn();
-    fixture.server.handlePacket(data, size, &fixture.peers[size % 3]);
+    Fixture& f = fixture;
+    f.keepJoined();
+    TestClient* senders[3] = {&f.a, &f.b, &f.stranger};
+    TestClient& from = *senders[size % 3];
+    for (int i = 0; i < 3; ++i)
+        f.queueState(f.round++);
+    if (size > 0 && from.peer)
+        enet_peer_send(from.peer, size % 2 ? 0 : 1,
+                       enet_packet_create(data, size, size % 2 ? ENET_PACKET_FLAG_RELIABLE : 0));
+    for (int i = 0; i < 3; ++i)
+        f.queueState(f.round++);
+    for (TestClient* c : senders)
+        enet_host_flush(c->host);
+    f.h.pumpRounds(12, {&f.a, &f.b, &f.stranger});
     return 0;
 }

@@ -1,0 +1,33 @@
+// What the server takes from a peer: the largest packet its host accepts, the caps on the
+// text fields that it stores and hands on to the other players, and log-safe copies of
+// such text (a nick with a line break must not write lines of its own into the log).
+#pragma once
+
+#include "net/protocol/VntNetFlight.h"
+#include "net/protocol/VntNetSession.h"
+
+#include <cstddef>
+#include <string>
+
+namespace VntSrvInput {
+
+// The host refuses anything larger before it buffers it; the largest message a real
+// client sends (CONNECT with a full task) stays far below.
+constexpr size_t maxPacketBytes = 64 * 1024;
+// Pilot names, nicks, aircraft, towplane and winch ids, registrations, competition ids.
+constexpr size_t maxNameBytes = 128;
+constexpr size_t maxChatBytes = 1024;
+constexpr size_t maxTurnPoints = 100;
+constexpr size_t maxTurnPointNameBytes = 128;
+// The message of the day travels in SERVER_INFO, which must fit the host's packet size.
+constexpr size_t maxMotdBytes = 32 * 1024;
+
+// The name of the first field over its cap, or null when the message is within them.
+const char* overCap(const VntNetLogin& login);
+const char* overCap(const VntNetConnect& connect);
+const char* overCap(const VntNetChat& chat);
+
+// Control characters and backslashes as "\xNN" escapes; everything else unchanged.
+std::string logSafe(const std::string& text);
+
+} // namespace VntSrvInput

@@ -1,0 +1,466 @@
+// The server under bursts and hostile peers, over real ENet sockets on 127.0.0.1: queued
+// floods are handled one packet at a time, a connection holds one slot and leaves no
+// binding behind, a reconnected simulator (the real client) gets its slot back, and
+// messages over their caps reach nobody.
+#include "ServerHarness.h"
+#include "ServerProcess.h"
+
+#include "net/client/VntClient.h"
+#include "server/VntSrvInput.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int burstCount = 20000;
+
+VntNetMessage connectMessage(uint32_t machineId, uint8_t playerId, const std::string& aircraftId = "trainer")
+{
+    VntNetConnect connect;
+    connect.machineId = machineId;
+    connect.playerId = playerId;
+    connect.aircraftId = aircraftId;
+    VntNetMessage m;
+    writeConnect(m, connect);
+    return m;
+}
+
+// Latitudes of the AIRCRAFT_STATEs a client received.
+std::vector<double> stateLatitudes(const TestClient& c)
+{
+    std::vector<double> out;
+    for (const Received& r : c.take(VntNet::AIRCRAFT_STATE)) {
+        VntNetMessage m(r.bytes.data(), r.bytes.size());
+        uint8_t op = 0;
+        VntNetState s;
+        if (m.readUInt8(op) && readState(m, op, s))
+            out.push_back(s.latitude);
+    }
+    return out;
+}
+
+bool hasLatitude(const TestClient& c, double latitude)
+{
+    for (double lat : stateLatitudes(c))
+        if (std::abs(lat - latitude) < 1e-4)
+            return true;
+    return false;
+}
+
+// Room for a whole burst in the kernel on both sides, so that all of it waits at the server.
+void widenBuffers(ENetHost* host)
+{
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
+}
+
+// Queues `count` packets from `from` without the server running, flushing as it goes.
+void queueBurst(TestClient& from, int count, const std::function<std::vector<uint8_t>(int)>& bytes)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::vector<uint8_t> b = bytes(i);
+        enet_peer_send(from.peer, 1, enet_packet_create(b.data(), b.size(), 0));
+        if (i % 200 == 199)
+            enet_host_flush(from.host);
+    }
+    enet_host_flush(from.host);
+}
+
+int countOf(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// After a burst: the server drains it one tick at a time with its clock running (3 ms a
+// tick: faster than the float clock can step by itself), until `drained` or three ticks a
+// packet; then it answers a new connection's LOGIN, relays the next state from `sender`
+// to `receiver`, and has kept its clock and its ping cycle.
+void expectServesAfterBurst(ServerHarness& h, TestClient& sender, uint8_t senderId, TestClient& receiver,
+                            const std::vector<TestClient*>& others, const std::function<bool()>& drained)
+{
+    const double clockStartMs = h.clockMs;
+    const float timeStart = h.server->curr_time;
+    const int cyclesBefore = countOf(h.log(), ": RTT = ");
+    for (int i = 0; i < 3 * burstCount; ++i) {
+        h.clockMs += 3;
+        h.server->tick(0);
+        if (i % 64 == 0) {
+            receiver.pump();
+            for (TestClient* c : others)
+                c->pump();
+        }
+        if (i % 256 == 255 && drained())
+            break;
+    }
+    EXPECT_TRUE(drained());
+    const double elapsedS = (h.clockMs - clockStartMs) / 1000;
+    EXPECT_NEAR(h.server->curr_time - timeStart, elapsedS, 0.05);
+    // Each cycle logs one line per active player.
+    EXPECT_GE(countOf(h.log(), ": RTT = ") - cyclesBefore, 2 * int(elapsedS / 5)) << "a ping cycle every 5 s";
+
+    TestClient probe;
+    ASSERT_TRUE(h.connectClient(probe));
+    EXPECT_EQ(h.login(probe, 0x9999).opcode(), VntNet::SERVER_INFO);
+
+    receiver.pump();
+    receiver.received.clear(); // the burst's relays: only what comes next is looked at
+    // As a simulator does, the state goes out again every 50 rounds: after the burst's
+    // losses ENet throttles unreliable packets on both links and may drop a single one.
+    int round = 0;
+    EXPECT_TRUE(h.pumpUntil(
+        [&] {
+            if (round++ % 50 == 0)
+                sender.sendBytes(stateBytes(senderId, 46.9), false);
+            return hasLatitude(receiver, 46.9);
+        },
+        {&receiver, &sender}));
+}
+
+} // namespace
+
+TEST(VntServerHostile, QueuedStateBurstIsHandledOnePacketAtATime)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a, b;
+    uint8_t idA = 0, idB = 0;
+    ASSERT_TRUE(h.join(a, 0xA, idA));
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+    widenBuffers(h.server->host);
+    widenBuffers(a.host);
+    widenBuffers(b.host);
+    const double lastLatitude = 47.1 + (burstCount - 1) * 1e-6;
+    queueBurst(a, burstCount, [&](int i) { return stateBytes(idA, 47.1 + i * 1e-6); });
+
+    // The whole burst handled: its last state is the one stored.
+    expectServesAfterBurst(h, a, idA, b, {&a}, [&] {
+        return std::abs(h.server->player(idA)->currentState.latitude - lastLatitude) < 1e-5;
+    });
+}
+
+TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAtATime)
+{
+    const std::string task = "task {\n   turnpoint {\n      name = Start\n      lat = 47.1\n      lon = 10.2\n   }\n}\n";
+    ServerHarness h("start_gate_altitude = 500\nstart_gate_altitude_ref = AGL\n" + task);
+    ASSERT_TRUE(h.start());
+    TestClient a, b, flood;
+    uint8_t idA = 0, idB = 0;
+    ASSERT_TRUE(h.join(a, 0xA, idA));
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+    ASSERT_TRUE(h.connectClient(flood));
+    widenBuffers(h.server->host);
+    widenBuffers(flood.host);
+    // A fresh machine each time: each would take a slot of its own.
+    queueBurst(flood, burstCount, [](int i) {
+        VntNetMessage m;
+        // The last one is the first one's machine again: it renames the flood's slot.
+        const bool last = i == burstCount - 1;
+        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(last ? 0 : i), "Pilot", last ? "last" : "flood"});
+        return m.bytes();
+    });
+
+    const int floodSlot = 2;
+    expectServesAfterBurst(h, a, idA, b, {&a, &flood}, [&] {
+        return h.server->player(floodSlot) && h.server->player(floodSlot)->nick == "last";
+    });
+    EXPECT_EQ(h.server->numPlayers(), 4) << "the two players, the flood's one slot and the probe's";
+}
+
+TEST(VntServerHostile, OneConnectionHoldsOneSlotAndLeavesNoBindingBehind)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient b;
+    uint8_t idB = 0;
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+    auto a = std::make_unique<TestClient>();
+    ASSERT_TRUE(h.connectClient(*a));
+    VntNetServerInfo first, second;
+    {
+        Received r = h.login(*a, 0x1);
+        VntNetMessage m(r.bytes.data(), r.bytes.size());
+        uint8_t op = 0;
+        ASSERT_TRUE(m.readUInt8(op) && readServerInfo(m, first));
+        Received again = h.login(*a, 0x2);
+        VntNetMessage m2(again.bytes.data(), again.bytes.size());
+        ASSERT_TRUE(m2.readUInt8(op) && readServerInfo(m2, second));
+    }
+    EXPECT_EQ(second.playerId, first.playerId);
+    EXPECT_EQ(h.server->numPlayers(), 2);
+    const uint8_t idA = first.playerId;
+    ASSERT_EQ(h.connectPlayer(*a, 0x1, idA).opcode(), VntNet::CONNECT_OK);
+    EXPECT_EQ(h.server->scanReply().players, 2);
+
+    enet_peer_disconnect_now(a->peer, 0);
+    a.reset();
+    ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(idA)->idle; }, {&b}));
+    EXPECT_EQ(h.server->player(idA)->peer, nullptr);
+
+    // ENet gives the freed peer record to the next connection.
+    TestClient next;
+    ASSERT_TRUE(h.connectClient(next));
+    b.received.clear();
+    next.sendBytes(stateBytes(idA, 46.5), false);
+    next.send(chat(idA, "as the old connection"));
+    h.pumpRounds(100, {&b, &next});
+    EXPECT_TRUE(b.take(VntNet::AIRCRAFT_STATE).empty());
+    EXPECT_TRUE(b.take(VntNet::CHAT_MSG).empty());
+    EXPECT_EQ(h.server->scanReply().players, 1) << "only the player still connected";
+}
+
+TEST(VntServerHostile, ReconnectedClientRebindsItsSlotWithItsJoinAndIsRelayedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool serverNoticedTheLoss; // the peer timed out at the server before the client came back
+    } cases[] = {{"server saw the loss", true}, {"server did not see it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h;
+        ASSERT_TRUE(h.start());
+        TestClient b;
+        uint8_t idB = 0;
+        ASSERT_TRUE(h.join(b, 0xB, idB));
+        uint8_t idA = 0;
+        {
+            TestClient launcher;
+            ASSERT_TRUE(h.connectClient(launcher));
+            Received info = h.login(launcher, 0xA);
+            VntNetMessage m(info.bytes.data(), info.bytes.size());
+            uint8_t op = 0;
+            VntNetServerInfo decoded;
+            ASSERT_TRUE(m.readUInt8(op) && readServerInfo(m, decoded));
+            idA = decoded.playerId;
+            enet_peer_disconnect_now(launcher.peer, 0);
+        }
+
+        BtkRefPtr<VntClient> client = new VntClient;
+        ASSERT_TRUE(client->createHost(0, 0));
+        auto connected = std::async(std::launch::async, [&] { return client->connect("127.0.0.1", h.port, 5000); });
+        ASSERT_TRUE(h.pumpUntil([&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                {&b}));
+        ASSERT_TRUE(connected.get());
+        const VntNetMessage join = connectMessage(0xA, idA);
+        client->setRejoinMessage(join);
+        client->send(join, true);
+        client->start();
+        ASSERT_TRUE(h.pumpUntil([&] { return h.server->isActive(idA) && h.server->player(idA)->peer; }, {&b}));
+
+        ENetPeer* old = h.server->player(idA)->peer;
+        enet_peer_disconnect_now(old, 0); // the client sees its link go, with no logout
+        if (c.serverNoticedTheLoss)
+            h.server->connectionLost(old);
+        ASSERT_TRUE(h.pumpUntil([&] { return client->state() != VntClient::CONNECTED; }, {&b}));
+        ASSERT_TRUE(h.pumpUntil([&] { return client->state() == VntClient::CONNECTED; }, {&b}));
+
+        client->send(VntNetMessage(stateBytes(idA, 46.7).data(), 61), false);
+        EXPECT_TRUE(h.pumpUntil([&] { return hasLatitude(b, 46.7); }, {&b}));
+        EXPECT_TRUE(h.server->isActive(idA));
+        if (c.serverNoticedTheLoss)
+            EXPECT_NE(h.log().find("Player " + std::to_string(idA) + " (nick) is no longer idle"), std::string::npos);
+        client->stop();
+        client->join();
+    }
+}
+
+// The server as its own process, so that its memory is measured apart from the clients'.
+class ServerProcess
+{
+public:
+    ServerProcess()
+    {
+        port = freeUdpPort();
+        user.write("servers/VTServer.stn", "terrainId = demo\ntime = 120000\nmp_server_port = " +
+                                               std::to_string(port) + "\n");
+        pid = spawnWithoutDisplay({std::string(VT_BINARY_DIR) + "/bin/vtserver", "-userdir=" + user.path(),
+                                   "-datadir=" + std::string(VT_BINARY_DIR) + "/data", "-stn=VTServer.stn"});
+    }
+    ~ServerProcess()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    long rssKb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string key;
+        long value = -1;
+        while (status >> key)
+            if (key == "VmRSS:" && status >> value)
+                break;
+        return value;
+    }
+    std::string log() const { return TempDir::read(user.file("servers/vtserver.log")); }
+
+    TempDir user;
+    uint16_t port = 0;
+    pid_t pid = -1;
+};
+
+bool joinProcess(TestClient& c, uint16_t port, uint32_t machineId, uint8_t& playerId)
+{
+    if (!c.peer)
+        c.connectTo(port);
+    if (!pumpClients({&c}, [&] { return c.connected; }, 10000))
+        return false;
+    VntNetMessage login;
+    writeLogin(login, VntNetLogin{1, 8, machineId, "Pilot", "nick"});
+    c.send(login);
+    if (!pumpClients({&c}, [&] { return !c.take(VntNet::SERVER_INFO).empty(); }, 10000))
+        return false;
+    VntNetServerInfo info;
+    VntNetMessage m(c.take(VntNet::SERVER_INFO)[0].bytes.data(), c.take(VntNet::SERVER_INFO)[0].bytes.size());
+    uint8_t op = 0;
+    if (!m.readUInt8(op) || !readServerInfo(m, info))
+        return false;
+    playerId = info.playerId;
+    c.send(connectMessage(machineId, playerId));
+    return pumpClients({&c}, [&] { return !c.take(VntNet::CONNECT_OK).empty(); }, 10000);
+}
+
+TEST(VntServerHostile, MessagesOverTheirCapsReachNobodyAndMemoryStaysFlat)
+{
+    ASSERT_EQ(enet_initialize(), 0);
+    ServerProcess server;
+    ASSERT_GT(server.pid, 0);
+    TestClient b, c, hostile;
+    uint8_t idB = 0, idC = 0;
+    // The server loads its terrain first: the first connection attempts may go unanswered.
+    for (int attempt = 0; attempt < 10 && !b.connected; ++attempt) {
+        if (b.peer)
+            enet_peer_reset(b.peer);
+        b.connectTo(server.port);
+        pumpClients({&b}, [&] { return b.connected; }, 10000);
+    }
+    ASSERT_TRUE(joinProcess(b, server.port, 0xB, idB));
+    ASSERT_TRUE(joinProcess(c, server.port, 0xC, idC));
+    hostile.connectTo(server.port);
+    ASSERT_TRUE(pumpClients({&hostile}, [&] { return hostile.connected; }, 10000));
+    c.received.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long startKb = server.rssKb();
+    ASSERT_GT(startKb, 0);
+
+    // Just over the caps: each fits one datagram, as a hostile client would send them fast.
+    const std::string overName(VntSrvInput::maxNameBytes + 72, 'n');
+    const auto floodStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        switch (i % 3) {
+        case 0: b.send(chat(idB, std::string(VntSrvInput::maxChatBytes + 1 + i % 100, 'x')), false); break;
+        case 1: b.send(connectMessage(0xB, idB, overName + std::to_string(i))); break;
+        default: {
+            VntNetMessage login;
+            writeLogin(login, VntNetLogin{1, 8, 0x5000u + uint32_t(i), overName, "nick"});
+            hostile.send(login);
+        }
+        }
+        if (i % 8 == 0)
+            pumpClients({&b, &c, &hostile}, [] { return true; });
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    // Past the host's packet size: refused before the server buffers them.
+    for (int i = 0; i < 4; ++i) {
+        VntNetMessage huge = chat(idB, std::string(2 << 20, 'y'));
+        enet_peer_send(hostile.peer, 1, enet_packet_create(huge.data(), huge.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT));
+        enet_host_flush(hostile.host);
+        pumpClients({&b, &c, &hostile}, [] { return true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    b.send(chat(idB, "within its cap"), false);
+    ASSERT_TRUE(pumpClients({&b, &c, &hostile}, [&] { return !c.take(VntNet::CHAT_MSG).empty(); }, 10000));
+    const double floodS = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+
+    EXPECT_LT(server.rssKb() - startKb, 20 * 1024);
+    ASSERT_EQ(c.take(VntNet::CHAT_MSG).size(), 1u);
+    VntNetMessage relayed(c.take(VntNet::CHAT_MSG)[0].bytes.data(), c.take(VntNet::CHAT_MSG)[0].bytes.size());
+    uint8_t op = 0;
+    VntNetChat text;
+    ASSERT_TRUE(relayed.readUInt8(op) && readChat(relayed, text));
+    EXPECT_EQ(text.text, "within its cap") << "nothing of the flood";
+    EXPECT_TRUE(c.take(VntNet::NEW_AIRCRAFT).empty());
+    const std::string log = server.log();
+    EXPECT_EQ(countOf(log, "New player:"), 2);
+    const int drops = countOf(log, "Dropped CHAT_MSG, chat text over its cap");
+    EXPECT_GE(drops, 1);
+    EXPECT_LE(drops, int(floodS) + 2) << "once a second per peer";
+    EXPECT_GE(countOf(log, "Dropped LOGIN, pilot name over its cap"), 1);
+    enet_deinitialize();
+}
+
+TEST(VntServerHostile, KillFileMinutesOutsideADayShutDownAtTheNextTick)
+{
+    struct Case
+    {
+        const char* line;
+        int minutes;
+    } cases[] = {{"-167", 0}, {"-1", 0}, {"1441", 0}, {"99999999999999999999", 0}, {"1440", 1440}, {" 3", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ServerHarness h;
+        ASSERT_TRUE(h.start());
+        h.dir.write("servers/VTServer.kill", std::string(c.line) + "\n\n");
+        h.clockMs += 1100;
+        h.server->tick(0);
+        EXPECT_NE(h.log().find("Shutdown: " + std::to_string(c.minutes) + " min"), std::string::npos);
+        EXPECT_FLOAT_EQ(h.server->shutdownCountdown, float(c.minutes * 60));
+        h.clockMs += 100;
+        h.server->tick(0);
+        EXPECT_EQ(h.exitCode, c.minutes == 0 ? 0 : -1);
+    }
+}
+
+TEST(VntServerHostile, ControlCharactersOfNamesAreEscapedInTheLog)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a;
+    ASSERT_TRUE(h.connectClient(a));
+    VntNetMessage login;
+    writeLogin(login, VntNetLogin{1, 8, 0xA, "Pilot\r\nShutdown: 0 min", "nick\nNew player: ID = 7\x1b[2J"});
+    a.send(login);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_INFO).empty(); }, {&a}));
+    const std::string log = h.log();
+    EXPECT_NE(log.find("name = Pilot\\x0D\\x0AShutdown: 0 min, nick = nick\\x0ANew player: ID = 7\\x1B[2J"),
+              std::string::npos);
+    EXPECT_EQ(log.find("\nShutdown"), std::string::npos);
+    EXPECT_EQ(log.find("\nNew player: ID = 7"), std::string::npos);
+    EXPECT_EQ(h.server->player(0)->nick, "nick\nNew player: ID = 7\x1b[2J") << "the players still see it as sent";
+}
+
+TEST(VntServerHostile, LoginAgainGetsTheExistingThermalsAsANewPlayerDoes)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    const float now = h.server->curr_time;
+    h.server->thermalGrid.area(0, 0)->thermals.push_back(
+        new VntSrvThermal(47.1f, 10.2f, 600, 1500, 300, 3, 2, 3600, now));
+    uint8_t id = 0;
+    auto flyAndCountThermals = [&](TestClient& sim) {
+        sim.received.clear();
+        sim.sendBytes(stateBytes(id, 47.1), false);
+        h.pumpRounds(100, {&sim});
+        return sim.take(VntNet::THERMAL).size();
+    };
+    {
+        TestClient first;
+        ASSERT_TRUE(h.join(first, 0xA, id));
+        EXPECT_EQ(flyAndCountThermals(first), 1u);
+        enet_peer_disconnect_now(first.peer, 0);
+    }
+    TestClient again;
+    ASSERT_TRUE(h.join(again, 0xA, id)); // the launcher's LOGIN, then the simulator's CONNECT
+    EXPECT_NE(h.log().find("Reconnect player: ID = 0"), std::string::npos);
+    EXPECT_EQ(flyAndCountThermals(again), 1u);
+    EXPECT_EQ(flyAndCountThermals(again), 0u) << "only once per login";
+}
