@@ -461,11 +461,7 @@ void VntSoaringPilot::cruiseWithoutThermal(double dt, VntAircraft& a, VntFlightC
 void VntSoaringPilot::arrive(VntAircraft& a)
 {
     const double m = macCreadySetting;
-    // Lift met on the way counts once it stops growing, so the turn goes round the best of
-    // it rather than round the thermal's edge.
-    const bool liftPeaked = a.vario > 0.5 * m && a.vario <= lastCruiseVario;
-    lastCruiseVario = a.vario;
-    if (!(thermalDistance < 30.0 || (liftPeaked && modeTime > 25.0)) || finalGlide)
+    if (!(thermalDistance < 30.0 || (a.vario > 0.5 * m && modeTime > 25.0)) || finalGlide)
         return;
     if (a.vario > 0.5 * m && a.altitude < currentThermal->cloudBase - 400.0) {
         thermalling = circling = true;

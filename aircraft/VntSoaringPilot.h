@@ -51,7 +51,6 @@ public:
     int32_t mode = 1; // 1 own task, 2 follow the player, 3 the player's task
     VntLowPass speedFilter;
     int32_t side = 1; // side (+1 right, -1 left) on which the player is followed
-    double lastCruiseVario = 0.0; // m/s, the vario at the previous cruising sub-step
     double searchRetryTimer = 0.0; // s glided since a search found no thermal
     double searchRetryLeg = 60.0;  // s of gliding after which a failed search is made again
 

@@ -45,9 +45,8 @@ void WindCalc::addFix(const VntTrackFix& fix)
     double northSpeed = std::sin((fix.lat - fixLat) * degToRad) * earthRadius / dt;
     double eastSpeed = std::sin((fix.lon - fixLon) * degToRad) * earthRadius * std::cos(fixLat * degToRad) / dt;
     double track = std::atan2(eastSpeed, northSpeed);
-    // The first leg has no track before it: it turns by nothing, not from north.
-    double change = hasTrack ? track - previousTrack : 0.0;
-    hasTrack = true;
+    // The first leg turns from north: the track before it starts at 0.
+    double change = track - previousTrack;
     if (change > M_PI)
         change -= 2.0 * M_PI;
     else if (change < -M_PI)

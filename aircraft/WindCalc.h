@@ -36,7 +36,6 @@ private:
     double previousLat = 0;   // degrees
     double previousLon = 0;   // degrees
     double previousTrack = 0; // rad
-    bool hasTrack = false;    // previousTrack is that of a flown leg
     VntLowPass turnRate;      // rad/s, 10 s lag
     bool turningLeft = false;
     bool turningRight = false;

@@ -4,6 +4,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "engine/GngFont.h"
+#include "engine/GngGL2DCalls.h"
 #include "engine/GngGLCalls.h"
 #include "flight/VntElectricEngine.h"
 #include "instruments/VntDigitalScreen.h"
@@ -73,19 +74,37 @@ void VntEDCS::preUpdate(double, VntAircraft* aircraft)
 
 std::vector<VntEDCS::Text> VntEDCS::pageTexts() const
 {
+    // Columns from x 5, 80 and 180, each ending well before the next or the edge.
+    constexpr float left = 70, middle = 90, right = 72;
     std::vector<Text> texts;
     for (int i = 0; i < 4; ++i)
-        texts.push_back({format("%3.0f", fixedValues[i]), false, 5.0f, 229.0f - 32.0f * i});
-    texts.push_back({format("%3.0f", batteryVoltage), false, 5, 101});
-    texts.push_back({format("%3.0f", fixedValue), false, 5, 69});
-    texts.push_back({"EXT", false, 5, 37});
-    texts.push_back({"RET", false, 5, 5});
-    texts.push_back({format("%3.1f kW", power), true, 80, 100});
-    texts.push_back({format("%3.0f %%", charge), true, 180, 100});
-    texts.push_back({format("%3.0f A", current), true, 80, 50});
-    texts.push_back({format("%4.0f rpm", motorSpeed), true, 80, 5});
-    texts.push_back({format("%.2f V", cellVoltage), true, 180, 5});
+        texts.push_back({format("%3.0f", fixedValues[i]), false, 5.0f, 229.0f - 32.0f * i, left});
+    texts.push_back({format("%3.0f", batteryVoltage), false, 5, 101, left});
+    texts.push_back({format("%3.0f", fixedValue), false, 5, 69, left});
+    texts.push_back({"EXT", false, 5, 37, left});
+    texts.push_back({"RET", false, 5, 5, left});
+    texts.push_back({format("%3.1f kW", power), true, 80, 100, middle});
+    texts.push_back({format("%3.0f %%", charge), true, 180, 100, right});
+    texts.push_back({format("%3.0f A", current), true, 80, 50, middle});
+    texts.push_back({format("%4.0f rpm", motorSpeed), true, 80, 5, middle});
+    texts.push_back({format("%.2f V", cellVoltage), true, 180, 5, right});
     return texts;
+}
+
+void VntEDCS::drawFitted(GngFont& font, const Text& t)
+{
+    // Our font runs wider than the page was laid out for: a text longer than its column
+    // is narrowed to it rather than run into the next one or off the screen.
+    float lowerX = 0, lowerY = 0, upperX = 0, upperY = 0; // the ink, from the text's origin
+    if (!font.getBoundingBox(t.text.c_str(), lowerX, lowerY, upperX, upperY) || upperX <= t.width) {
+        font.drawText(t.x, t.y, t.text.c_str());
+        return;
+    }
+    GngGLCalls::pushMatrix();
+    GngGLCalls::translatef(t.x, t.y, 0);
+    GngGLCalls::scalef(t.width / upperX, 1, 1);
+    font.drawText(0, 0, t.text.c_str());
+    GngGLCalls::popMatrix();
 }
 
 bool VntEDCS::loadFonts()
@@ -113,7 +132,7 @@ void VntEDCS::update(double dt, VntFlightContext*)
     const float black[4] = {0, 0, 0, 1};
     GngGLCalls::color4fv(black);
     for (const Text& t : pageTexts())
-        (t.large ? largeFont_ : smallFont_)->drawText(t.x, t.y, t.text.c_str());
+        drawFitted(t.large ? *largeFont_ : *smallFont_, t);
     screen_->endDraw();
     elapsed_ = 0.0;
     ++pagesDrawn_;

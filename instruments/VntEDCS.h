@@ -33,9 +33,12 @@ public:
         std::string text;
         bool large;
         float x, y;
+        float width; // pixels up to the next column or the screen's edge
     };
     // What the next refresh draws, from the values now.
     std::vector<Text> pageTexts() const;
+    // The text at its place, narrowed to its column's width when it is wider.
+    static void drawFitted(GngFont& font, const Text& t);
 
     static constexpr double refreshPeriod = 1.12523; // s
 

@@ -135,12 +135,12 @@ bool VntServer::readCommandLine(int argc, char** argv)
             webAddress = value;
             webFeed = !value.empty();
         } else if (has("-web_interval=")) {
-            // Not a positive number would post on every tick: the default stays.
+            // A value that is not a number gives 0: the feed is then tried on every tick.
             char* end = nullptr;
             const double seconds = std::strtod(value.c_str(), &end);
-            if (!value.empty() && end && *end == 0 && seconds > 0 && std::isfinite(seconds))
-                webInterval = float(seconds);
-            else
+            const bool number = !value.empty() && end && *end == 0 && std::isfinite(seconds);
+            webInterval = number ? float(seconds) : 0.0f;
+            if (!number)
                 badWebInterval = "-web_interval=" + value;
         }
         else if (has("-scan_port="))
@@ -190,7 +190,7 @@ bool VntServer::startup(int argc, char** argv)
     if (!BtkLogger::instance().open(logPath.c_str(), LOG_DEBUG, false))
         std::cerr << "Couldn't open log file!\n";
     if (!badWebInterval.empty())
-        logWarning() << badWebInterval << " is not a positive number of seconds: keeping " << webInterval << " s";
+        logWarning() << badWebInterval << " is not a number of seconds: using 0 s";
     logPrintf(LOG_INFO, "Starting Ventora server %s (%s), protocol V%d.%02d", "Ventora Server v1.20.5", "Linux",
               VntNet::VERSION_MAJOR, VntNet::VERSION_MINOR);
     serverName = baseName(situationFile);

@@ -143,9 +143,9 @@ void VntServer::bcastServerMessage(const std::string& text)
 {
     VntNetMessage message;
     writeServerMessage(message, text);
-    // Versions compare as a pair: 2.0 is newer than 1.8.
+    // Major and minor are checked each on its own: a 2.0 client gets no notice.
     forEachActive(-1, [&](VntSrvPlayer* p) {
-        if (p->versionMajor > 1 || (p->versionMajor == 1 && p->versionMinor >= 8))
+        if (p->versionMajor >= 1 && p->versionMinor >= 8)
             sendToPlayer(p, message, true);
     });
 }

@@ -35,6 +35,14 @@ bool isAsciiAlphanumeric(int qtKey)
     return (qtKey >= 'A' && qtKey <= 'Z') || (qtKey >= '0' && qtKey <= '9');
 }
 
+// X11 turns Ctrl with "[", "]", "_" and the like into control characters (Ctrl+] reads
+// as 29): the key's own character is the one the bindings name.
+bool isControlText(const QString& text, int qtKey)
+{
+    const ushort first = text.at(0).unicode();
+    return (first < 0x20 || first == 0x7f) && qtKey >= 0x20 && qtKey < 0x7f;
+}
+
 } // namespace
 
 int keyEventToCode(const QKeyEvent& event)
@@ -48,6 +56,9 @@ int keyEventToCode(const QKeyEvent& event)
     if (qtKey <= 255 && isAsciiAlphanumeric(qtKey)) {
         // Qt reports letters in upper case whatever Caps Lock says.
         code = shift || qtKey < 'A' ? qtKey : qtKey - 'A' + 'a';
+        textKey = true;
+    } else if (!event.text().isEmpty() && (modifiers & Qt::ControlModifier) && isControlText(event.text(), qtKey)) {
+        code = qtKey;
         textKey = true;
     } else if (!event.text().isEmpty()) {
         QByteArray latin = event.text().left(1).toLatin1(); // "?" outside Latin-1

@@ -459,7 +459,7 @@ void VntAircraftSound::updateGear(double s)
                                                rolling.gainScale));
         } else {
             stopIfPlaying(&rolling);
-            // The next contact sounds again, also when this one's sound has run out.
+            // Lifting off re-arms the contact sound for the next touchdown.
             stopIfPlaying(entry.contact.get());
             entry.contactPlayed = false;
         }

@@ -26,14 +26,7 @@ void VntSound::apply()
         alGenSources(1, &name);
         source = name;
     }
-    // A one-shot that has run to its end plays no more: without this its owner, which
-    // starts it only when it does not play, would never sound it again.
-    if (play && !looping && !(pending & playStateBit)) {
-        ALint state = AL_PLAYING;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED)
-            play = false;
-    }
+    // A one-shot that has run to its end keeps `play` set until its owner stops it.
     if (pending & bufferBit) {
         alGetError();
         alSourcei(source, AL_BUFFER, sample ? static_cast<ALint>(sample->buffer) : 0);

@@ -19,6 +19,7 @@
 #include "launcher/setup/AircraftDialog.h"
 #include "launcher/setup/FlightsDialog.h"
 #include "launcher/setup/LocationDialog.h"
+#include "launcher/setup/LocationSelect.h"
 #include "launcher/setup/TaskListDialog.h"
 #include "launcher/setup/WeatherDialog.h"
 #include "navdata/VntOptions.h"
@@ -360,9 +361,14 @@ void MainWindow::openConfigDialog(int page)
         return;
     }
     if (launcherOptions.scenery_path != oldSceneryPath) {
-        // No scenery record is selectable yet, so there is no selection to restore.
+        const bool hadScenery = location_->currentScenery() != nullptr;
+        const QString selectedPath = hadScenery ? location_->currentScenery()->path() : QString();
         location_->clearSceneryList();
         location_->loadSceneries();
+        if (hadScenery && !location_->selectScenery(selectedPath))
+            LauncherPrompts::warning(this, tr("Scenery location changed"),
+                                     tr("Couldn't find scenery '") + selectedPath +
+                                         tr("'\nPlease select an existing scenery.\n"));
     }
 }
 

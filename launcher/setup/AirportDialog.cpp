@@ -1,4 +1,5 @@
 #include "launcher/setup/AirportDialog.h"
+#include "launcher/setup/UnitValueBox.h"
 
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkCfgFile.h"
@@ -188,10 +189,10 @@ double AirportDialog::getLongitude() const
 }
 
 double AirportDialog::getHeading() const { return hdg_edit_->value(); }
-double AirportDialog::getAltitude() const { return imperial() ? alt_edit_->value() * ftToM : alt_edit_->value(); }
+double AirportDialog::getAltitude() const { return UnitValueBox::metric(alt_edit_, imperial() ? ftToM : 1.0); }
 double AirportDialog::getAirspeed() const
 {
-    return imperial() ? airspeed_edit_->value() * ktsToKmh : airspeed_edit_->value();
+    return UnitValueBox::metric(airspeed_edit_, imperial() ? ktsToKmh : 1.0);
 }
 QString AirportDialog::getTowplane() const { return towplane_select_->currentText(); }
 bool AirportDialog::isAirborneStart() const { return start_method_->currentIndex() == 0; }
@@ -215,20 +216,16 @@ void AirportDialog::setHeading(double degrees) { hdg_edit_->setValue(truncated(d
 
 void AirportDialog::setAltitude(double metres)
 {
-    if (imperial()) {
+    if (imperial())
         alt_edit_->setSuffix(" ft");
-        metres *= mToFt;
-    }
-    alt_edit_->setValue(truncated(metres));
+    UnitValueBox::show(alt_edit_, metres, truncated(imperial() ? metres * mToFt : metres));
 }
 
 void AirportDialog::setAirspeed(double kmh)
 {
-    if (imperial()) {
+    if (imperial())
         airspeed_edit_->setSuffix(" kts");
-        kmh *= kmhToKts;
-    }
-    airspeed_edit_->setValue(truncated(kmh));
+    UnitValueBox::show(airspeed_edit_, kmh, truncated(imperial() ? kmh * kmhToKts : kmh));
 }
 
 void AirportDialog::applyAirborneClamps()
@@ -448,17 +445,14 @@ void AirportDialog::runwaySelectionChanged(int idx)
 void AirportDialog::unitsChanged(int units)
 {
     logDebug() << "LocationDialog::unitsChanged()";
-    if (units == 1) {
-        airspeed_edit_->setSuffix(" kts");
-        airspeed_edit_->setValue(truncated(airspeed_edit_->value() * kmhToKts));
-        alt_edit_->setSuffix(" ft");
-        alt_edit_->setValue(truncated(alt_edit_->value() * mToFt));
-    } else {
-        airspeed_edit_->setSuffix(" km/h");
-        airspeed_edit_->setValue(truncated(airspeed_edit_->value() * ktsToKmh));
-        alt_edit_->setSuffix(" m");
-        alt_edit_->setValue(truncated(alt_edit_->value() * ftToM));
-    }
+    const bool imperial = units == 1;
+    // The boxes still show the other units.
+    const double kmh = UnitValueBox::metric(airspeed_edit_, imperial ? 1.0 : ktsToKmh);
+    const double metres = UnitValueBox::metric(alt_edit_, imperial ? 1.0 : ftToM);
+    airspeed_edit_->setSuffix(imperial ? " kts" : " km/h");
+    UnitValueBox::show(airspeed_edit_, kmh, truncated(imperial ? kmh * kmhToKts : kmh));
+    alt_edit_->setSuffix(imperial ? " ft" : " m");
+    UnitValueBox::show(alt_edit_, metres, truncated(imperial ? metres * mToFt : metres));
 }
 
 void AirportDialog::mousePressEvent(QMouseEvent* event)

@@ -74,6 +74,22 @@ QPushButton* pushButton(const char* name, const QString& text, QWidget* parent)
     return b;
 }
 
+// Seconds from the first fix to the time of day, within the flight: a flight whose last fix
+// lies before its first on the clock runs across midnight, and a time between its end and
+// its start goes to the nearer of the two.
+int startOffsetAt(const QTime& first, const QTime& last, const QTime& time)
+{
+    constexpr int day = 86400;
+    const int offset = first.secsTo(time);
+    if (last >= first)
+        return offset;
+    const int duration = first.secsTo(last) + day;
+    const int sinceFirst = (offset + day) % day;
+    if (sinceFirst <= duration)
+        return sinceFirst;
+    return sinceFirst - duration < day - sinceFirst ? duration : 0;
+}
+
 } // namespace
 
 FlightEditDialog::FlightEditDialog(QWidget* parent, Flight* flight, TaskListDialog* taskList)
@@ -191,9 +207,11 @@ void FlightEditDialog::loadFlight(Flight* flight)
         timeLabel_->setText(tr("Start Time"));
         setWindowTitle(tr("Setup IGC Flight"));
         importButton_->setEnabled(true);
+        // A flight across midnight ends before it starts on the clock: a time range would
+        // collapse to its last fix, so the edit takes any time and accept() folds it in.
+        if (flight->lastFixTime() >= flight->firstFixTime())
+            timeEdit_->setTimeRange(flight->firstFixTime(), flight->lastFixTime());
         timeEdit_->setTime(flight->firstFixTime().addSecs(flight->startOffset()));
-        timeEdit_->setMinimumTime(flight->firstFixTime());
-        timeEdit_->setMaximumTime(flight->lastFixTime());
     }
     setRegColor(flight->regColor());
 }
@@ -218,7 +236,7 @@ void FlightEditDialog::accept()
     flight_->setModel(model_->currentText());
     flight_->setRegColor(regColor_);
     if (flight_->kind() == Flight::IgcFlight)
-        flight_->setStartOffset(flight_->firstFixTime().secsTo(timeEdit_->time()));
+        flight_->setStartOffset(startOffsetAt(flight_->firstFixTime(), flight_->lastFixTime(), timeEdit_->time()));
 }
 
 void FlightEditDialog::chooseRegColor()

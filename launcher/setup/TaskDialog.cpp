@@ -1,4 +1,5 @@
 #include "launcher/setup/TaskDialog.h"
+#include "launcher/setup/UnitValueBox.h"
 
 #include "base/BtkLogger.h"
 #include "launcher/app/LauncherGlobals.h"
@@ -403,29 +404,21 @@ void TaskDialog::tpNameChanged()
 void TaskDialog::unitsChanged(int units)
 {
     logDebug() << "LocationDialog::unitsChanged()";
-    if (units == 1) {
-        start_gate_alt_->setSuffix(" ft");
-        start_gate_alt_->setValue(truncated(start_gate_alt_->value() * mToFt));
-    } else {
-        start_gate_alt_->setSuffix(" m");
-        start_gate_alt_->setValue(truncated(start_gate_alt_->value() * ftToM));
-    }
+    const bool imperial = units == 1;
+    const double metres = UnitValueBox::metric(start_gate_alt_, imperial ? 1.0 : ftToM); // shown in the old units
+    start_gate_alt_->setSuffix(imperial ? " ft" : " m");
+    UnitValueBox::show(start_gate_alt_, metres, truncated(imperial ? metres * mToFt : metres));
 }
 
 double TaskDialog::getStartGateAltitude() const
 {
-    return imperial() ? start_gate_alt_->value() * ftToM : start_gate_alt_->value();
+    return UnitValueBox::metric(start_gate_alt_, imperial() ? ftToM : 1.0);
 }
 
 void TaskDialog::setStartGateAltitude(double metres)
 {
-    if (imperial()) {
-        start_gate_alt_->setSuffix(" ft");
-        start_gate_alt_->setValue(truncated(metres * mToFt));
-    } else {
-        start_gate_alt_->setSuffix(" m");
-        start_gate_alt_->setValue(truncated(metres));
-    }
+    start_gate_alt_->setSuffix(imperial() ? " ft" : " m");
+    UnitValueBox::show(start_gate_alt_, metres, truncated(imperial() ? metres * mToFt : metres));
 }
 
 int TaskDialog::getStartGateOpenTime() const

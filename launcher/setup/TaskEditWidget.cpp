@@ -41,8 +41,8 @@ int TaskEditWidget::dropRow(const QPoint& pos) const
 {
     if (QTreeWidgetItem* item = itemAt(pos))
         return indexOfTopLevelItem(item);
-    // Nothing under the drop lies below the last row: the point goes to the end.
-    return topLevelItemCount() - 1;
+    // No row under the drop (below the last one): -1, and the point goes to the front.
+    return -1;
 }
 
 void TaskEditWidget::dropAt(const QMimeData* data, const QPoint& pos)

@@ -1,4 +1,5 @@
 #include "launcher/setup/WeatherDialog.h"
+#include "launcher/setup/UnitValueBox.h"
 
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/LauncherPrompts.h"
@@ -222,17 +223,15 @@ QString WeatherDialog::getTime() const { return time_edit_->time().toString("hhm
 
 double WeatherDialog::altitudeFromBox(const QSpinBox* box) const
 {
-    return displayUnits == 1 ? box->value() * metresPerFoot : box->value();
+    return UnitValueBox::metric(box, displayUnits == 1 ? metresPerFoot : 1.0);
 }
 
 void WeatherDialog::setAltitudeBox(QSpinBox* box, double metres)
 {
-    if (displayUnits == 1) {
+    if (displayUnits == 1)
         box->setSuffix(" ft");
-        metres *= feetPerMetre;
-    }
     const QSignalBlocker blocker(box);
-    box->setValue(roundStep(metres));
+    UnitValueBox::show(box, metres, roundStep(displayUnits == 1 ? metres * feetPerMetre : metres));
 }
 
 void WeatherDialog::setWindStrength(int tenthsMs)
@@ -314,11 +313,11 @@ void WeatherDialog::unitsChanged(int units)
 {
     std::cerr << "WeatherDialog::unitsChanged()\n";
     const bool imperial = units == 1;
-    const double factor = imperial ? feetPerMetre : metresPerFoot;
     for (QSpinBox* box : {cloud_base_edit_, ceiling_edit_}) {
         const QSignalBlocker blocker(box);
+        const double metres = UnitValueBox::metric(box, imperial ? 1.0 : metresPerFoot); // shown in the old units
         box->setSuffix(imperial ? " ft" : " m");
-        box->setValue(roundStep(box->value() * factor));
+        UnitValueBox::show(box, metres, roundStep(imperial ? metres * feetPerMetre : metres));
     }
     wind_dial_->setVelocityUnits(imperial ? "kts" : "m/s");
     updateSimpleWindSpeed(simple_wind_str_->value());

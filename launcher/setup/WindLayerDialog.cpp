@@ -128,8 +128,9 @@ void WindLayerDialog::addWindLayer(const WindLayerData& layer)
 {
     qDebug().nospace().noquote() << "addWindLayer(" << layer.altitude << ", " << layer.direction << ")";
     const bool imperial = units_ == 1;
-    new WindLayerItem(wind_layers_, imperial ? layer.altitude * feetPerMetre : layer.altitude, layer.direction,
-                      imperial ? layer.strength * knotsPerMs : layer.strength);
+    auto* item = new WindLayerItem(wind_layers_, imperial ? layer.altitude * feetPerMetre : layer.altitude,
+                                   layer.direction, imperial ? layer.strength * knotsPerMs : layer.strength);
+    item->keepMetric(layer.altitude, layer.strength);
     edited_ = true;
 }
 
@@ -146,8 +147,8 @@ QList<WindLayerData> WindLayerDialog::getWindLayers() const
     QList<WindLayerData> layers;
     for (int i = 0; i < wind_layers_->topLevelItemCount(); ++i) {
         const auto* item = static_cast<const WindLayerItem*>(wind_layers_->topLevelItem(i));
-        layers.append({imperial ? item->altitude() * metresPerFoot : item->altitude(), item->direction(),
-                       imperial ? item->strength() * msPerKnot : item->strength()});
+        layers.append({item->altitudeMetres(imperial ? metresPerFoot : 1.0), item->direction(),
+                       item->strengthMs(imperial ? msPerKnot : 1.0)});
     }
     return layers;
 }

@@ -11,6 +11,7 @@ WindLayerItem::WindLayerItem(QTreeWidget* parent, double altitude, double direct
 void WindLayerItem::setAltitude(double value)
 {
     altitude_ = value;
+    metricAltitude_ = -1;
     setText(0, QString::number(static_cast<long long>(value)));
 }
 
@@ -23,7 +24,24 @@ void WindLayerItem::setDirection(double value)
 void WindLayerItem::setStrength(double value)
 {
     strength_ = value;
+    metricStrength_ = -1;
     setText(2, QString::number(value, 'f', 1));
+}
+
+void WindLayerItem::keepMetric(double altitudeM, double strengthMs)
+{
+    metricAltitude_ = altitudeM;
+    metricStrength_ = strengthMs;
+}
+
+double WindLayerItem::altitudeMetres(double displayToMetres) const
+{
+    return metricAltitude_ >= 0 ? metricAltitude_ : altitude_ * displayToMetres;
+}
+
+double WindLayerItem::strengthMs(double displayToMs) const
+{
+    return metricStrength_ >= 0 ? metricStrength_ : strength_ * displayToMs;
 }
 
 bool WindLayerItem::operator<(const QTreeWidgetItem& other) const

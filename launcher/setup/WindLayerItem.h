@@ -14,6 +14,11 @@ public:
     void setAltitude(double value);
     void setDirection(double value);
     void setStrength(double value);
+    // The layer's metric altitude (m) and strength (m/s) behind the shown ones, given back
+    // until the pilot edits them, so that a switch of units moves no value.
+    void keepMetric(double altitudeM, double strengthMs);
+    double altitudeMetres(double displayToMetres) const;
+    double strengthMs(double displayToMs) const;
 
     // True for the higher layer: the table's default descending sort then lists the layers
     // from the ground up.
@@ -23,4 +28,6 @@ private:
     double altitude_;
     double direction_;
     double strength_;
+    double metricAltitude_ = -1; // m, -1 when none is kept
+    double metricStrength_ = -1; // m/s, -1 when none is kept
 };

@@ -26,19 +26,13 @@ std::vector<std::string> split(const std::string& text, char separator)
     }
 }
 
-// Pieces of at most longestLine bytes, cut before a UTF-8 continuation byte never.
-std::vector<std::string> cutLine(const std::string& line)
+// The first longestLine bytes of the line, never cut before a UTF-8 continuation byte.
+std::string lineHead(const std::string& line)
 {
-    std::vector<std::string> pieces;
-    size_t begin = 0;
-    do {
-        size_t length = std::min(longestLine, line.size() - begin);
-        while (begin + length < line.size() && length > 1 && (static_cast<unsigned char>(line[begin + length]) & 0xC0) == 0x80)
-            --length;
-        pieces.push_back(line.substr(begin, length));
-        begin += length;
-    } while (begin < line.size());
-    return pieces;
+    size_t length = std::min(longestLine, line.size());
+    while (length < line.size() && length > 1 && (static_cast<unsigned char>(line[length]) & 0xC0) == 0x80)
+        --length;
+    return line.substr(0, length);
 }
 
 } // namespace
@@ -157,9 +151,11 @@ bool VntTextWidget::loadFile(const std::string& path)
     content << file.rdbuf();
     std::string text = content.str();
     if (!text.empty())
-        for (const std::string& line : split(text, '\n'))
-            for (const std::string& piece : cutLine(line))
-                addText(piece.c_str(), 0);
+        for (const std::string& line : split(text, '\n')) {
+            addText(lineHead(line).c_str(), 0);
+            if (line.size() > longestLine)
+                break; // an over-long line is read in part and ends the file
+        }
     if (scrollBar)
         scrollBar->setFraction(1);
     return true;

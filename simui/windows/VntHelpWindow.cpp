@@ -1,7 +1,5 @@
 #include "simui/windows/VntHelpWindow.h"
 
-#include <climits>
-
 VntHelpWindow::VntHelpWindow(float x, float y, float w, float h)
     : VntWindow(x, y, w, h, "Ventora Help", Title | CloseButton)
 {
@@ -14,8 +12,5 @@ VntHelpWindow::~VntHelpWindow() = default;
 
 bool VntHelpWindow::loadText(const char* path)
 {
-    // The history's 100-row limit would drop the file's first rows, the very ones the view
-    // scrolls to: the help keeps all of them.
-    text->rowLimit = INT_MAX;
     return path && text->loadFile(path);
 }

@@ -33,13 +33,15 @@ public:
         }
     }
     // Level flight at constant speed (m/s) on a circle of radius r (m) clockwise, centred
-    // at (lat0, lon0), at the altitude, sampled every interval seconds.
+    // at (lat0, lon0), at the altitude, sampled every interval seconds. It starts at the
+    // circle's west point, half a fix early, so that its first leg heads north: the wind
+    // estimate measures the first leg's turn from north.
     void circle(double r, double v, double alt, double seconds, double interval = 1.0)
     {
-        const double w = v / r, cosLat = std::cos(lat0 / degPerRad);
+        const double w = v / r, cosLat = std::cos(lat0 / degPerRad), phase = -0.5 * w * interval;
         sampleTrack(aircraft, t0, seconds, interval, [&](double t, double& lat, double& lon, double& a) {
-            lat = lat0 + r * std::cos(w * t) / (radius + alt) * degPerRad;
-            lon = lon0 + r * std::sin(w * t) / ((radius + alt) * cosLat) * degPerRad;
+            lat = lat0 + r * std::sin(w * t + phase) / (radius + alt) * degPerRad;
+            lon = lon0 - r * std::cos(w * t + phase) / ((radius + alt) * cosLat) * degPerRad;
             a = alt;
         });
     }

@@ -237,25 +237,28 @@ TEST_F(SoaringPilotTest, StrongThermalReachedStartsCircling)
     EXPECT_EQ(pilot.entryAltitude, glider.altitude);
 }
 
-TEST_F(SoaringPilotTest, LiftOnTheWayIsCircledOnceItStopsGrowing)
+TEST_F(SoaringPilotTest, LiftOnTheWayIsCircledAfter25SecondsAboveHalfTheMacCready)
 {
-    // 300 m short of the core: turning at the first lift would circle the thermal's edge.
-    pilot.currentThermal = thermalAt(300.0, 0.0);
-    addWaypoint(20000.0, 0.0, "Far");
-    pilot.cruising = true;
-    pilot.macCreadySetting = 1.0;
     struct Case
     {
-        double vario; // m/s
+        double vario;    // m/s
+        double modeTime; // s before the sub-step
         bool circles;
     };
-    const Case cases[] = {{0.8, false}, {1.4, false}, {0.4, false}, {1.3, false}, {1.2, true}};
+    // m = 1: lift above 0.5 m/s met 300 m short of the core counts once cruising has lasted 25 s.
+    const Case cases[] = {{0.6, 25.1, true}, {0.5, 25.1, false}, {2.0, 24.9, false}, {1.4, 30.0, true}};
     for (const Case& c : cases) {
-        pilot.modeTime = 30.0;
+        pilot.currentThermal = thermalAt(300.0, 0.0);
+        pilot.route.clear();
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.cruising = true;
+        pilot.thermalling = pilot.circling = false;
+        pilot.macCreadySetting = 1.0;
+        pilot.modeTime = c.modeTime;
         glider.vario = c.vario;
         step();
-        EXPECT_EQ(pilot.thermalling, c.circles) << c.vario;
-        EXPECT_EQ(pilot.circling, c.circles) << c.vario;
+        EXPECT_EQ(pilot.thermalling, c.circles) << c.vario << " after " << c.modeTime;
+        EXPECT_EQ(pilot.circling, c.circles) << c.vario << " after " << c.modeTime;
         EXPECT_FALSE(pilot.currentThermal->searchExcluded) << c.vario;
     }
 }

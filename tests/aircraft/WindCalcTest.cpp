@@ -145,25 +145,35 @@ TEST(WindCalc, GapOver13SecondsIsSkippedAndTheNextFixMeasuredFromIt)
 
 namespace {
 
-// A circle entered heading east: the first leg turns by nothing, not by 90 degrees from
-// north, so the first turn's mean holds one whole turn of fixes and calm air gives (almost)
-// no wind.
-TEST(WindCalc, FirstLegCountsNoTurnFromNorth)
+// A circle entered heading east: the first leg turns from north, a quarter turn and the half
+// fix step of a 30.5 s circle (1.674 rad), so with the 0.206 rad of each later fix the turn
+// closes on the 24th leg, three quarters round, and calm air gives the mean of that arc.
+TEST(WindCalc, FirstLegTurnsFromNorth)
 {
-    const double period = 30.5, airspeed = 20.0; // s, m/s: 31 fixes close the first turn
+    const double period = 30.5, airspeed = 20.0; // s, m/s
     const double omega = 2.0 * M_PI / period, radius = airspeed / omega;
-    WindCalc calc;
-    for (int k = 0; k < 40 && calc.getTargetWind() == BtkVec3d(); ++k) {
+    auto fixAt = [&](int k) {
         VntTrackFix f;
         f.time = float(43200.0 + k);
         f.lat = lat0 - radius * (1.0 - std::cos(omega * k)) / earthRadius * 180.0 / M_PI;
         f.lon = lon0 + radius * std::sin(omega * k) / (earthRadius * std::cos(lat0 * M_PI / 180.0)) * 180.0 / M_PI;
         f.alt = 1000.0;
-        calc.addFix(f);
+        return f;
+    };
+    WindCalc calc;
+    int k = 0;
+    for (; k < 40 && calc.getTargetWind() == BtkVec3d(); ++k)
+        calc.addFix(fixAt(k));
+    EXPECT_EQ(k - 1, 24);
+    double north = 0, east = 0; // m/s, summed over the legs of the turn
+    for (int leg = 1; leg <= 24; ++leg) {
+        VntTrackFix a = fixAt(leg - 1), b = fixAt(leg);
+        north += std::sin((b.lat - a.lat) * M_PI / 180.0) * earthRadius;
+        east += std::sin((b.lon - a.lon) * M_PI / 180.0) * earthRadius * std::cos(a.lat * M_PI / 180.0);
     }
-    ASSERT_NE(calc.getTargetWind(), BtkVec3d());
-    // The turn closes one fix late at most: a mean of 20 m/s / 31, a quarter of it taken.
-    EXPECT_LT(calc.getTargetWind().length(), 0.25 * airspeed / 31.0 + 0.05);
+    EXPECT_NEAR(calc.getTargetWind().x, 0.25 * north / 24.0, 1e-6);
+    EXPECT_NEAR(calc.getTargetWind().y, 0.25 * east / 24.0, 1e-6);
+    EXPECT_GT(calc.getTargetWind().length(), 0.25 * airspeed / 10.0);
 }
 
 } // namespace

@@ -172,27 +172,36 @@ TEST_F(AircraftSoundTest, VarioSettingsAreClamped)
 
 TEST_F(AircraftSoundTest, VarioPitchFollowsTheClimbAndTheSpeedCommand)
 {
-    ASSERT_TRUE(load("vario {\n lift_sample = lift.wav\n sink_sample = sink.wav\n}\n"));
     struct Case { double climb; bool lift, sink; float liftPitch, sinkPitch; };
-    const Case cases[] = {
-        {2.0, true, false, 1.4f, 0.0f},
-        {0.05, false, false, 0.0f, 0.0f},
-        {-3.0, false, true, 0.0f, 0.625f},
-        {-1.0, false, true, 0.0f, 1.0f / 1.2f},
-        {25.0, true, false, 3.0f, 0.0f}, // clamped to 10 m/s
+    struct Base { const char* key; std::vector<Case> cases; };
+    // Lift: climb x 0.2 + base; sink: 1 / (1 / base - climb x 0.2).
+    const Base bases[] = {
+        {"", {{2.0, true, false, 1.4f, 0.0f},
+              {0.05, false, false, 0.0f, 0.0f},
+              {-3.0, false, true, 0.0f, 0.625f},
+              {-1.0, false, true, 0.0f, 1.0f / 1.2f},
+              {25.0, true, false, 3.0f, 0.0f}}}, // clamped to 10 m/s
+        {" vario_base = 1.5\n", {{2.0, true, false, 1.9f, 0.0f},
+                                 {-3.0, false, true, 0.0f, 0.7894737f},
+                                 {-1.0, false, true, 0.0f, 1.1538462f},
+                                 {25.0, true, false, 3.5f, 0.0f}}},
     };
-    for (const Case& c : cases) {
-        aircraft.vario = c.climb;
-        step();
-        EXPECT_EQ(sound->lift->play, c.lift) << c.climb;
-        EXPECT_EQ(sound->sink->play, c.sink) << c.climb;
-        if (c.lift) {
-            EXPECT_NEAR(sound->lift->pitch, c.liftPitch, 1e-5) << c.climb;
-        }
-        if (c.sink) {
-            EXPECT_NEAR(sound->sink->pitch, c.sinkPitch, 1e-5) << c.climb;
+    for (const Base& base : bases) {
+        ASSERT_TRUE(load("vario {\n lift_sample = lift.wav\n sink_sample = sink.wav\n" + std::string(base.key) + "}\n"));
+        for (const Case& c : base.cases) {
+            aircraft.vario = c.climb;
+            step();
+            EXPECT_EQ(sound->lift->play, c.lift) << base.key << c.climb;
+            EXPECT_EQ(sound->sink->play, c.sink) << base.key << c.climb;
+            if (c.lift) {
+                EXPECT_NEAR(sound->lift->pitch, c.liftPitch, 1e-5) << base.key << c.climb;
+            }
+            if (c.sink) {
+                EXPECT_NEAR(sound->sink->pitch, c.sinkPitch, 1e-5) << base.key << c.climb;
+            }
         }
     }
+    ASSERT_TRUE(load("vario {\n lift_sample = lift.wav\n sink_sample = sink.wav\n}\n"));
     // Tone gain: the vario volume times the tone's gain.
     aircraft.vario = 1.0;
     aircraft.controls->varioVolume = 0.3f;
@@ -240,7 +249,7 @@ TEST_F(AircraftSoundTest, EngineStopSoundsOnceAndSilencesTheLoops)
     for (int i = 0; i < 5; ++i) {
         renderSeconds(0.1);
         step();
-        EXPECT_FALSE(sound->stopSound->play) << "the stop sound played again at step " << i;
+        EXPECT_FALSE(sourcePlays(*sound->stopSound)) << "the stop sound played again at step " << i;
     }
 }
 
@@ -286,14 +295,16 @@ TEST_F(AircraftSoundTest, TouchdownSoundsOnceAboveItsCompression)
     renderSeconds(0.2);
     for (int i = 0; i < 3; ++i) {
         step();
-        EXPECT_FALSE(entry.contact->play);
+        EXPECT_FALSE(sourcePlays(*entry.contact));
     }
     wheel->compression = -0.01; // lifted off
     step();
     EXPECT_FALSE(entry.rolling->play);
+    EXPECT_FALSE(entry.contact->play);
     wheel->compression = 0.08; // the next touchdown sounds again
     step();
     EXPECT_TRUE(entry.contact->play);
+    EXPECT_TRUE(sourcePlays(*entry.contact));
 }
 
 TEST_F(AircraftSoundTest, MissingGearPartWarnsAndKeepsNoPart)
@@ -328,21 +339,28 @@ TEST_F(AircraftSoundTest, ViewingAnotherAircraftStopsTheLoopsOnTheNextStep)
     EXPECT_TRUE(sourcePlays(*sound->lift));
 }
 
-TEST_F(AircraftSoundTest, EveryTowReleaseSoundsAndEveryAirbrakeChange)
+TEST_F(AircraftSoundTest, ReleaseAndFlapsSoundOncePerFlightAndEveryAirbrakeChange)
 {
     ASSERT_TRUE(load("release {\n sample = release.wav\n gain = 0.8\n pitch = 1.2\n}\n"
+                     "flaps_ext {\n sample = shot.wav\n}\n"
                      "airbrakes_ext {\n sample = shot.wav\n}\n"));
     EXPECT_FLOAT_EQ(sound->releaseSound->gain, 0.8f);
     EXPECT_FLOAT_EQ(sound->releaseSound->pitch, 1.2f);
-    for (int release = 0; release < 2; ++release) {
-        sound->release = true;
-        step();
-        EXPECT_TRUE(sound->releaseSound->play) << release;
-        EXPECT_TRUE(sourcePlays(*sound->releaseSound)) << release;
-        EXPECT_FALSE(sound->release);
-        renderSeconds(0.2);
-        step();
-    }
+    sound->release = true;
+    aircraft.controls->flaps = 1.0;
+    step();
+    EXPECT_TRUE(sourcePlays(*sound->releaseSound));
+    EXPECT_TRUE(sourcePlays(*sound->flapsExt));
+    EXPECT_FALSE(sound->release);
+    renderSeconds(0.2);
+    step();
+    // Both have ended but still count as playing: a second release and flap change stay silent.
+    sound->release = true;
+    aircraft.controls->flaps = 2.0;
+    step();
+    EXPECT_FALSE(sourcePlays(*sound->releaseSound));
+    EXPECT_FALSE(sourcePlays(*sound->flapsExt));
+    EXPECT_TRUE(sound->release);
     for (double lever : {0.5, 0.0, 0.3}) {
         aircraft.controls->airbrakes = lever;
         step();

@@ -144,20 +144,20 @@ TEST_F(SoundEnvTest, StopWithPlayAndPauseClearWritesTheStopLine)
     EXPECT_EQ(state, AL_PAUSED);
 }
 
-TEST_F(SoundEnvTest, OneShotThatEndedNoLongerCountsAsPlaying)
+TEST_F(SoundEnvTest, OneShotThatEndedCountsAsPlayingUntilItsOwnerStopsIt)
 {
     BtkRefPtr<VntSound> shot = new VntSound(toneSample(22).get()); // 0.05 s
-    BtkRefPtr<VntSound> loop = new VntSound(toneSample().get());
-    loop->setLooping(true);
     shot->start();
-    loop->start();
     env.update();
-    EXPECT_TRUE(shot->play);
     render(outputRate / 5);
     env.update();
-    EXPECT_FALSE(shot->play);
-    EXPECT_TRUE(loop->play);
-    // It can be started again, and sounds again.
+    ALint state = 0;
+    alGetSourcei(shot->source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_STOPPED);
+    EXPECT_TRUE(shot->play);
+    // Stopped and started again by its owner, it sounds again.
+    shot->stop();
+    env.update();
     shot->start();
     env.update();
     EXPECT_GT(rmsLevel(render(outputRate / 50)), 0.3);

@@ -201,6 +201,12 @@ TEST(EDCSGL, ThePanelBuildsItAndItDrawsAPageAboutOnceASecond)
     EXPECT_GT(darkIn(180, 100, 250, 122), 20); // " 46 %"
     EXPECT_GT(darkIn(80, 5, 175, 25), 20);  // "1500 rpm"
     EXPECT_EQ(darkIn(62, 130, 76, 250), 0);
+    // Every text stays in its column and on the screen: free bands before the right column
+    // and along the right edge, and the unit letters drawn before it.
+    EXPECT_EQ(darkIn(172, 0, 180, 130), 0) << "a middle text runs into the right column";
+    EXPECT_EQ(darkIn(254, 0, 256, 256), 0) << "a text runs off the screen";
+    EXPECT_GT(darkIn(230, 5, 254, 25), 10) << "the V of the cell voltage";
+    EXPECT_GT(darkIn(230, 100, 254, 122), 10) << "the per-cent sign";
 }
 
 TEST(EDCSGL, WithoutRenderToTextureInitialisationFails)

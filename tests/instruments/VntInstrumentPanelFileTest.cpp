@@ -330,3 +330,36 @@ TEST(InstrumentPanelFile, AnInstrumentUnderAParentGroupIsStillUpdatedByItsPanel)
     gauge->mouseDoubleClick(0, 0, 1, nullptr);
     EXPECT_EQ(panel->dockedList().size(), 1u);
 }
+
+// max_sink 5 and max_lift 3 bound the needle of both variometers at -5 and +3 m/s: a table of
+// 20 degrees per m/s puts -2 m/s at -40 degrees and 4 m/s, held at 3, at +60.
+TEST(InstrumentPanelFile, VariometersTakeMaxSinkBelowAndMaxLiftAbove)
+{
+    for (const char* word : {"variometer", "cai302"}) {
+        SCOPED_TRACE(word);
+        PanelFixture f;
+        bool ok = false;
+        const std::string file = std::string(word) == "cai302" ? "vt_cai302.gng" : "vt_vario.gng";
+        BtkRefPtr<VntInstrumentPanel> panel =
+            f.read(std::string(word) + " {\n  pos = [ 0 0 0 ]\n  file = " + file +
+                       "\n  args = [ -5 5 ]\n  vals = [ -100 100 ]\n  max_sink = 5\n  max_lift = 3\n}\n",
+                   ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(panel->childCount(), 1u);
+        auto* gauge = dynamic_cast<VntInstrument*>(panel->child(0));
+        ASSERT_NE(gauge, nullptr);
+        auto* needle = static_cast<GngTransform*>(gauge->findNode("needle", GngTypeId::Transform));
+        ASSERT_NE(needle, nullptr);
+        struct Case
+        {
+            double vario;     // m/s
+            double needleDeg; // degrees
+        };
+        for (const Case& c : {Case{-2.0, -40.0}, Case{4.0, 60.0}, Case{-7.0, -100.0}}) {
+            f.aircraft.vario = c.vario;
+            for (int i = 0; i < 1000; ++i) // the flight computer's needle moves at a bounded rate
+                gauge->update(0.02, &f.flight);
+            EXPECT_NEAR(angleAboutX(needle), c.needleDeg, 1e-3) << c.vario;
+        }
+    }
+}

@@ -147,8 +147,9 @@ TEST_F(Panel, ImperialDisplayTruncatesAndConvertsBack)
     };
     const Case cases[] = {
         {0, 100, 1000, 100, 1000, " km/h", " m", 100, 1000},
-        {1, 100, 1000, 53, 3280, " kts", " ft", 53 * 1.8519998400000002, 999.744},
-        {1, 150.9, 522.7, 81, 1714, " kts", " ft", 81 * 1.8519998400000002, 1714 * 0.3048},
+        // Shown truncated in knots and feet, the values set come back unchanged.
+        {1, 100, 1000, 53, 3280, " kts", " ft", 100, 1000},
+        {1, 150.9, 522.7, 81, 1714, " kts", " ft", 150.9, 522.7},
     };
     for (const Case& c : cases) {
         displayUnits = c.units;
@@ -163,24 +164,39 @@ TEST_F(Panel, ImperialDisplayTruncatesAndConvertsBack)
         EXPECT_EQ(height->suffix(), c.altitudeSuffix);
         EXPECT_DOUBLE_EQ(fresh.getAirspeed(), c.speedBack);
         EXPECT_DOUBLE_EQ(fresh.getAltitude(), c.altitudeBack);
+        // What the pilot types is read in the shown units.
+        speed->setValue(60);
+        height->setValue(3000);
+        EXPECT_DOUBLE_EQ(fresh.getAirspeed(), c.units == 1 ? 60 * 1.8519998400000002 : 60);
+        EXPECT_DOUBLE_EQ(fresh.getAltitude(), c.units == 1 ? 914.4 : 3000);
     }
-    EXPECT_DOUBLE_EQ(53 * 1.8519998400000002, 98.15599152);
 }
 
-TEST_F(Panel, SwitchingUnitsTwiceTruncatesEachTime)
+TEST_F(Panel, SwitchingUnitsTwiceGivesBackTheValuesSet)
 {
     panel->setAirspeed(100);
     panel->setAltitude(1000);
+    displayUnits = 1;
     panel->unitsChanged(1);
     EXPECT_EQ(airspeed()->value(), 53);
     EXPECT_EQ(airspeed()->suffix(), " kts");
     EXPECT_EQ(altitude()->value(), 3280);
     EXPECT_EQ(altitude()->suffix(), " ft");
+    EXPECT_DOUBLE_EQ(panel->getAirspeed(), 100);
+    EXPECT_DOUBLE_EQ(panel->getAltitude(), 1000);
+    displayUnits = 0;
     panel->unitsChanged(0);
-    EXPECT_EQ(airspeed()->value(), 98);
+    EXPECT_EQ(airspeed()->value(), 100);
     EXPECT_EQ(airspeed()->suffix(), " km/h");
-    EXPECT_EQ(altitude()->value(), 999);
+    EXPECT_EQ(altitude()->value(), 1000);
     EXPECT_EQ(altitude()->suffix(), " m");
+    // A value typed in feet is the pilot's: back in metres it shows truncated.
+    displayUnits = 1;
+    panel->unitsChanged(1);
+    altitude()->setValue(3000);
+    displayUnits = 0;
+    panel->unitsChanged(0);
+    EXPECT_EQ(altitude()->value(), 914);
 }
 
 TEST_F(Panel, ListsTheSceneryAndFiltersWithoutRegardToCase)

@@ -142,6 +142,37 @@ TEST_F(Editor, StartTimeIsBoundedByTheFirstAndLastFix)
     EXPECT_EQ(row->startOffset(), 0);
 }
 
+// A replay from 23:50:00 to 00:20:00: the start time is kept, OK without a change keeps the
+// offset, and times on either side of midnight give their seconds since the first fix.
+TEST_F(Editor, StartTimeOfAFlightAcrossMidnight)
+{
+    std::vector<Fix> fixes;
+    for (int i = 0; i <= 6; ++i)
+        fixes.push_back({85800 + 300 * i, 47.0, 10.0, 500});
+    igcPath = QString::fromStdString(folders.root.write("igc/night.igc", igcfile::file(fixes, std::string())));
+    auto* row = new Flight(&list);
+    ASSERT_TRUE(row->setupIGCFlight(igcPath));
+    ASSERT_EQ(row->firstFixTime(), QTime(23, 50, 0));
+    ASSERT_EQ(row->lastFixTime(), QTime(0, 20, 0));
+    row->setStartOffset(900);
+    struct Case
+    {
+        QTime typed; // an invalid time: OK without a change
+        int offset;  // s since the first fix
+    } cases[] = {{QTime(), 900},           {QTime(23, 55, 0), 300}, {QTime(0, 10, 0), 1200},
+                 {QTime(0, 20, 0), 1800},  {QTime(1, 0, 0), 1800},  {QTime(23, 0, 0), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toString().toStdString());
+        FlightEditDialog editor(nullptr, row, &tasks);
+        QTimeEdit* time = child<QTimeEdit>(editor, "time_edit_");
+        EXPECT_EQ(time->time(), QTime(23, 50, 0).addSecs(row->startOffset()));
+        if (c.typed.isValid())
+            time->setTime(c.typed);
+        editor.accept();
+        EXPECT_EQ(row->startOffset(), c.offset);
+    }
+}
+
 TEST_F(Editor, SelectedTaskStaysAfterCancel)
 {
     Flight* row = aiFlight();

@@ -278,7 +278,8 @@ TEST_F(Page, UnitsReachTheAirfieldPanel)
     displayUnits = 1;
     p.unitsChanged(1);
     EXPECT_EQ(p.airportDialog()->findChild<QSpinBox*>("airspeed_edit_")->value(), 53);
-    EXPECT_DOUBLE_EQ(p.airportDialog()->getAltitude(), 3280 * 0.3048);
+    EXPECT_EQ(p.airportDialog()->findChild<QSpinBox*>("alt_edit_")->value(), 3280);
+    EXPECT_DOUBLE_EQ(p.airportDialog()->getAltitude(), 1000);
     displayUnits = 0;
 }
 

@@ -8,6 +8,8 @@
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/MainWindow.h"
 #include "launcher/settings/ConfigDialog.h"
+#include "launcher/setup/LocationDialog.h"
+#include "launcher/setup/LocationSelect.h"
 #include "navdata/VntOptions.h"
 #include "ui_AboutBox.h"
 #include "ui_ConfigDialog.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTest>
@@ -440,6 +443,49 @@ TEST_F(Launcher, AcceptedSettingsAreWrittenAndAFailedWriteIsReported)
     prompts.onDialog = [](QDialog&) { return QDialog::Rejected; };
     w.openConfigDialog(3);
     EXPECT_TRUE(prompts.prompts.empty());
+}
+
+// The settings dialog's scenery folders changed to these roots, and accepted.
+void acceptSceneryRoots(RecordingPrompts& prompts, const QStringList& roots)
+{
+    prompts.onDialog = [roots](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("scenery_path_list_");
+        EXPECT_NE(list, nullptr);
+        if (list) {
+            list->clear();
+            list->addItems(roots);
+        }
+        return QDialog::Accepted;
+    };
+}
+
+TEST_F(Launcher, NewSceneryPathKeepsTheSelectedSceneryOrSaysItIsGone)
+{
+    const QString demoRoot = QString::fromStdString(std::string(VT_BINARY_DIR) + "/data/scenery");
+    const QString emptyRoot = QString::fromStdString(folders.root.file("empty"));
+    folders.root.write("empty/readme.txt", "");
+    launcherOptions.scenery_path = demoRoot.toStdString();
+    MainWindow& w = makeWindow();
+    LocationDialog& location = *w.locationDialog();
+    location.loadSceneries();
+    ASSERT_NE(location.currentScenery(), nullptr);
+    const QString demo = location.currentScenery()->path();
+
+    acceptSceneryRoots(prompts, {emptyRoot, demoRoot});
+    w.openConfigDialog(0);
+    EXPECT_EQ(launcherOptions.scenery_path, (emptyRoot + ";" + demoRoot).toStdString());
+    EXPECT_TRUE(prompts.prompts.empty());
+    ASSERT_NE(location.currentScenery(), nullptr);
+    EXPECT_EQ(location.currentScenery()->path(), demo);
+    EXPECT_EQ(location.sceneryList()->count(), 1);
+
+    acceptSceneryRoots(prompts, {emptyRoot});
+    w.openConfigDialog(0);
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].kind, LauncherPrompt::Warning);
+    EXPECT_EQ(prompts.prompts[0].title, QString("Scenery location changed"));
+    EXPECT_EQ(prompts.prompts[0].text, "Couldn't find scenery '" + demo + "'\nPlease select an existing scenery.\n");
+    EXPECT_EQ(location.sceneryList()->count(), 0);
 }
 
 TEST_F(Launcher, LoadAndSaveButtons)

@@ -255,6 +255,29 @@ TEST_F(SituationWindow, WrittenFileLoadsBackToTheSamePagesAndTheSameFile)
     EXPECT_DOUBLE_EQ(airfield().getAirspeed(), 0); // the last case is a winch launch
 }
 
+// Every value the pilot set is written the same after the pages switch to feet and knots.
+TEST_F(SituationWindow, SwitchingToImperialUnitsWritesTheSameFile)
+{
+    setFixedState();
+    airfield().setAirborneStart();
+    airfield().setAirspeed(100);
+    airfield().setAltitude(1000);
+    TaskDialog& task = *window->locationDialog()->taskDialog();
+    task.setRegattaStart(true);
+    task.setStartGateAltitude(1000);
+    window->weatherDialog()->setCloudBase(1500);
+    window->weatherDialog()->setThermalCeiling(2000);
+    const std::string metric = stnPath("metric.stn"), imperial = stnPath("imperial.stn");
+    ASSERT_TRUE(window->writeSituation(QString::fromStdString(metric)));
+    displayUnits = 1;
+    window->locationDialog()->unitsChanged(1);
+    window->weatherDialog()->unitsChanged(1);
+    const bool written = window->writeSituation(QString::fromStdString(imperial));
+    displayUnits = 0;
+    ASSERT_TRUE(written);
+    EXPECT_EQ(TempDir::read(imperial), TempDir::read(metric));
+}
+
 TEST_F(SituationWindow, AirborneSpeedOfTheFileShowsAgainInKilometresPerHour)
 {
     folders.root.write("user/situation/air.stn", "aircraftId = vt-trainer\nterrainId = " + Btk::dataDir +

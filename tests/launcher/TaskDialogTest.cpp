@@ -219,15 +219,15 @@ TEST(TaskEditor, DropsMoveThePointAfterTheRowBeneath)
     tree->dropAt(dragOf(tree, 0).get(), onThird);
     EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "3", "1", "4"}));
 
-    // Below the last row lies no row: the point goes to the end, not to the front.
+    // Below the last row lies no row: the point goes to the front.
     const QRect last = tree->visualItemRect(tree->topLevelItem(3));
     const QPoint below(last.center().x(), last.bottom() + 20);
     ASSERT_LT(below.y(), tree->viewport()->height());
     tree->dropAt(dragOf(tree, 1).get(), below);
-    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "1", "4", "3"}));
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"3", "2", "1", "4"}));
     ASSERT_EQ(moves.count(), 2);
     EXPECT_EQ(moves.at(1).at(0).toInt(), 1);
-    EXPECT_EQ(moves.at(1).at(1).toInt(), 3);
+    EXPECT_EQ(moves.at(1).at(1).toInt(), -1);
 
     // Drag data without rows names no point.
     QMimeData foreign;
@@ -242,7 +242,7 @@ TEST(TaskEditor, DropsMoveThePointAfterTheRowBeneath)
     QCoreApplication::sendEvent(tree->viewport(), &drop);
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(moves.count(), 2);
-    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "1", "4", "3"}));
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"3", "2", "1", "4"}));
 }
 
 // A real drag with the mouse: pressed on `from`, then moved through `path` and released
@@ -283,18 +283,17 @@ void dragWithMouse(QTreeWidget* tree, QPoint from, std::vector<QPoint> path,
     }
 }
 
-TEST(TaskEditor, DraggingARowBelowTheLastMovesItToTheEnd)
+TEST(TaskEditor, DraggingARowBelowTheLastMovesItToTheFront)
 {
     Panel p;
     showActive(p.dialog);
     TaskEditWidget* tree = p.tree();
-    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
     const QRect last = tree->visualItemRect(tree->topLevelItem(3));
     const QPoint end(last.center().x(), last.bottom() + 30);
-    dragWithMouse(tree, first.center(), {end - QPoint(0, 2), end});
-    EXPECT_EQ(p.names(), (std::vector<std::string>{"2", "3", "4", "1"}));
+    dragWithMouse(tree, last.center(), {end - QPoint(0, 2), end});
+    EXPECT_EQ(p.names(), (std::vector<std::string>{"4", "1", "2", "3"}));
     ASSERT_EQ(tree->topLevelItemCount(), 4); // the view removed no row after the drop
-    EXPECT_EQ(tree->topLevelItem(3)->text(1), "1");
+    EXPECT_EQ(tree->topLevelItem(0)->text(1), "4");
 }
 
 // A row dragged over the tree and dropped on another program's window, which takes it as a
@@ -472,16 +471,18 @@ TEST(TaskEditor, StartAltitudeInDisplayUnits)
     dialog.setStartGateAltitude(1000);
     EXPECT_EQ(altitude->value(), 3280);
     EXPECT_EQ(altitude->suffix(), " ft");
-    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 999.744);
+    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 1000); // not the 999.744 m of 3280 ft
 
     displayUnits = 0;
     dialog.unitsChanged(0);
-    EXPECT_EQ(altitude->value(), 999);
+    EXPECT_EQ(altitude->value(), 1000);
     EXPECT_EQ(altitude->suffix(), " m");
-    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 999);
+    EXPECT_DOUBLE_EQ(dialog.getStartGateAltitude(), 1000);
     displayUnits = 1;
     dialog.unitsChanged(1);
-    EXPECT_EQ(altitude->value(), 3277); // 999 m, truncated
+    EXPECT_EQ(altitude->value(), 3280);
+    altitude->setValue(3277); // typed: read in feet
+    EXPECT_NEAR(dialog.getStartGateAltitude(), 3277 * 0.3048, 1e-9);
     displayUnits = 0;
     dialog.setStartGateAltitude(1234.9);
     EXPECT_EQ(altitude->value(), 1234);

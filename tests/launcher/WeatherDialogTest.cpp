@@ -117,8 +117,8 @@ TEST(WindLayers, ImperialTableShowsFeetAndKnotsAndReadsMetric)
     dialog.addWindLayer({1500, 200, 15});
     EXPECT_EQ(rows(dialog), (std::vector<Row>{{"4921", "200", "29.2"}}));
     const WindLayerData layer = dialog.getWindLayers().at(0);
-    EXPECT_NEAR(layer.altitude, 1500.0000023, 1e-7);
-    EXPECT_NEAR(layer.strength, 15.0, 1e-5);
+    EXPECT_DOUBLE_EQ(layer.altitude, 1500); // as given, not read back from feet
+    EXPECT_DOUBLE_EQ(layer.strength, 15.0);
     EXPECT_DOUBLE_EQ(layer.direction, 200);
 
     // Back to metric: the same layers, the same metric values.
@@ -216,7 +216,9 @@ TEST(WeatherPage, ImperialAltitudesConvertBothWays)
         QSpinBox* base = child<QSpinBox>(page, "cloud_base_edit_");
         EXPECT_EQ(base->value(), 4921);
         EXPECT_EQ(base->suffix(), " ft");
-        EXPECT_NEAR(page.getCloudBase(), 1499.9208, 1e-9);
+        EXPECT_DOUBLE_EQ(page.getCloudBase(), 1500); // not the 1499.9208 m of 4921 ft
+        base->setValue(5000); // typed: read in feet
+        EXPECT_NEAR(page.getCloudBase(), 1524.0, 1e-9);
         page.setThermalCeiling(2000);
         EXPECT_EQ(child<QSpinBox>(page, "ceiling_edit_")->value(), 6562);
     }

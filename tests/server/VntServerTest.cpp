@@ -334,23 +334,34 @@ TEST(VntServer, LogoutHandledInsideThatPlayersOwnTerrainLookupIsSafe)
     EXPECT_EQ(h.server->numPlayers(), 0);
 }
 
-TEST(VntServer, KillFileMessageReachesVersions18And20ThenShutsDown)
+TEST(VntServer, KillFileMessageReachesMinorVersions8AndUpThenShutsDown)
 {
     ServerHarness h;
     ASSERT_TRUE(h.start());
-    TestClient a, b;
-    uint8_t idA = 0, idB = 0;
+    TestClient a, b, c;
     ASSERT_TRUE(h.connectClient(a));
     ASSERT_TRUE(h.connectClient(b));
-    idA = serverInfo(h.login(a, 0xA, 1, 8)).playerId;
-    idB = serverInfo(h.login(b, 0xB, 2, 0)).playerId;
+    ASSERT_TRUE(h.connectClient(c));
+    const uint8_t idA = serverInfo(h.login(a, 0xA, 1, 8)).playerId;
+    const uint8_t idB = serverInfo(h.login(b, 0xB, 2, 0)).playerId;
+    const uint8_t idC = serverInfo(h.login(c, 0xC, 1, 9)).playerId;
     ASSERT_NE(idA, idB);
+    ASSERT_NE(idB, idC);
     h.dir.write("servers/VTServer.kill", "1\nServer closing\n");
     h.dir.write("servers/VTServer.pid", "1234 0\n");
     h.clockMs += 1100;
     h.server->tick(0);
-    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_MSG).empty() && !b.take(VntNet::SERVER_MSG).empty(); },
-                            {&a, &b}));
+    // A chat sent after the notice reaches b behind it: once b has the chat, it would have the notice.
+    h.server->bcastChatMessage(idA, "after the notice");
+    bool aGot = false, cGot = false;
+    ASSERT_TRUE(h.pumpUntil(
+        [&] {
+            aGot = aGot || !a.take(VntNet::SERVER_MSG).empty();
+            cGot = cGot || !c.take(VntNet::SERVER_MSG).empty();
+            return aGot && cGot && !b.take(VntNet::CHAT_MSG).empty();
+        },
+        {&a, &b, &c}));
+    EXPECT_TRUE(b.take(VntNet::SERVER_MSG).empty()) << "a 2.0 client has minor version 0, below 8";
     EXPECT_NE(h.log().find("Shutdown: 1 min, msg = Server closing"), std::string::npos);
     h.dir.write("servers/VTServer.kill", "0\nchanged\n"); // not read again
     h.clockMs += 58000;

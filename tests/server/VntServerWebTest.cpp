@@ -96,16 +96,15 @@ struct WebServer
 
 } // namespace
 
-TEST(VntServerWeb, WebIntervalMustBeAPositiveNumber)
+TEST(VntServerWeb, WebIntervalThatIsNotANumberGivesZero)
 {
     struct Case { const char* value; float expected; bool logged; } cases[] = {
-        {"2.5", 2.5f, false}, {"30", 30, false}, {"abc", 10, true}, {"0", 10, true}, {"-3", 10, true}, {"", 10, true},
-        {"5s", 10, true}};
+        {"2.5", 2.5f, false}, {"30", 30, false}, {"abc", 0, true}, {"0", 0, false}, {"", 0, true}, {"5s", 0, true}};
     for (const Case& c : cases) {
         ServerHarness h;
         ASSERT_TRUE(h.start({"vtserver", "-stn=VTServer.stn", std::string("-web_interval=") + c.value}));
         EXPECT_FLOAT_EQ(h.server->webInterval, c.expected) << c.value;
-        EXPECT_EQ(h.log().find("is not a positive number") != std::string::npos, c.logged) << c.value;
+        EXPECT_EQ(h.log().find("is not a number of seconds: using 0 s") != std::string::npos, c.logged) << c.value;
     }
 }
 

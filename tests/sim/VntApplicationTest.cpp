@@ -628,6 +628,21 @@ TEST_F(Application, EventsReachTheCurrentScreenWithButtonCodes)
     EXPECT_EQ(screen.events, expected);
 }
 
+TEST_F(Application, TheMapScreenShowsLabelsAndLeavingItRestoresTheLabelMode)
+{
+    const int saved = labelMode;
+    VntApplication app;
+    for (int mode : {0, 2, 1}) {
+        labelMode = mode;
+        app.switchToMapScreen();
+        EXPECT_EQ(labelMode, 1) << mode;
+        labelMode = 0; // cycled on the map
+        app.switchToFlightModule();
+        EXPECT_EQ(labelMode, mode);
+    }
+    labelMode = saved;
+}
+
 TEST_F(Application, ReleasingAButtonDoesNotRestartTheCursorIdleTime)
 {
     VntApplication app;

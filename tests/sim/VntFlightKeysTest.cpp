@@ -2,7 +2,9 @@
 // command table's order and fall-through, and the commands with limits or messages.
 #include "FlightInputFixture.h"
 
+#include "base/BtkApplicationPaths.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using K = VntKeyboardMap;
 
@@ -327,4 +329,27 @@ TEST_F(FlightInput, ServerPermissionGatesThermalsAndRibbons)
     EXPECT_TRUE(flight->showThermals);
     EXPECT_TRUE(flight->ribbons->hidden);
     EXPECT_EQ(messages().back(), "Track ribbons: OFF");
+}
+
+TEST_F(FlightInput, DemoSpotAndFixedViewKeysSelectTheirCameras)
+{
+    const std::string saved = Btk::dataDir;
+    Btk::dataDir = std::string(VT_SOURCE_DIR) + "/data";
+    TempDir noUser;
+    Btk::userDir = noUser.path();
+    const bool read = flight->keyboardMap().read("keyboard.dat");
+    Btk::dataDir = saved;
+    Btk::userDir.clear();
+    ASSERT_TRUE(read);
+    struct Case
+    {
+        int code; // the demo file's key
+        VntViewCamera VntFlightModule::*camera;
+    } cases[] = {{'2', &VntFlightModule::spotCamera}, {'3', &VntFlightModule::fixedCamera},
+                 {'2', &VntFlightModule::spotCamera}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(press(c.code)) << char(c.code);
+        release(c.code);
+        EXPECT_EQ(flight->currentCamera, &(flight.get()->*c.camera)) << char(c.code);
+    }
 }

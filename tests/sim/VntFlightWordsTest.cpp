@@ -49,6 +49,36 @@ TEST_F(FlightInput, ControlWordsClampTheirValues)
     EXPECT_DOUBLE_EQ(controls->wheelbrakes, 0.7);
 }
 
+// Every lever word below, above and inside its range: the sticks and pedals -1..1, the
+// levers 0..1.
+TEST_F(FlightInput, EveryLeverWordHoldsItsRange)
+{
+    struct Word
+    {
+        const char* word;
+        double VntAircraftControls::*value;
+        double low, high;
+    } words[] = {
+        {"AIL", &VntAircraftControls::aileron, -1, 1},      {"ELE", &VntAircraftControls::elevator, -1, 1},
+        {"RUD", &VntAircraftControls::pedals, -1, 1},       {"THR", &VntAircraftControls::throttle, 0, 1},
+        {"PIT", &VntAircraftControls::propPitch, 0, 1},     {"PRBK", &VntAircraftControls::propBrake, 0, 1},
+        {"MIX", &VntAircraftControls::mixture, 0, 1},       {"TBO", &VntAircraftControls::turbo, 0, 1},
+        {"ABK", &VntAircraftControls::airbrakes, 0, 1},     {"WBK", &VntAircraftControls::wheelbrakes, 0, 1},
+    };
+    for (const Word& w : words) {
+        struct Case
+        {
+            double sent, expected;
+        };
+        for (const Case& c : {Case{-3.5, w.low}, Case{2.5, w.high}, Case{0.4, 0.4}, Case{w.low, w.low}}) {
+            SCOPED_TRACE(std::string(w.word) + " " + std::to_string(c.sent));
+            controls->*w.value = 0.25; // a value the word must replace
+            flight->command(std::string(w.word) + " " + std::to_string(c.sent));
+            EXPECT_DOUBLE_EQ(controls->*w.value, c.expected);
+        }
+    }
+}
+
 TEST_F(FlightInput, WordsThatDoNothing)
 {
     controls->throttle = 0.4;

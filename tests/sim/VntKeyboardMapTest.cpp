@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -30,12 +31,36 @@ public:
     TempDir root;
 };
 
-// A file that binds every command, command i to code 2000 + i.
+// The 132 commands in slot order, as the bindings file names them.
+const char* const commandNames[] = {
+    "pause", "space", "help", "quit", "gear", "canopy", "show_cockpit", "eng_retract", "map", "hud_mode",
+    "toggle_joystick", "toggle_fullscreen", "force_vectors", "left_rudder", "right_rudder", "center_rudder",
+    "left_aileron", "right_aileron", "elevator_up", "elevator_down", "center_stick", "trim_up", "trim_down",
+    "auto_trim", "extend_airbrakes", "retract_airbrakes", "wheelbrakes", "parkbrake", "extend_flaps",
+    "retract_flaps", "drop_water", "close_water", "inside_view", "fixed_view", "spot_view", "flyby_view",
+    "free_flight_view", "chase_view", "pan_left", "pan_right", "pan_up", "pan_down", "zoom_in", "zoom_out",
+    "cycle_aircraft_view", "cycle_padlock_view", "toggle_padlock_view", "padlock_nearest", "inc_throttle",
+    "dec_throttle", "inc_prop_pitch", "dec_prop_pitch", "feather_prop", "inc_prop_speed", "dec_prop_speed",
+    "prop_brake", "prop_stop", "inc_engine_mixture", "dec_engine_mixture", "inc_engine_turbo", "dec_engine_turbo",
+    "mast_extend", "mast_retract", "decompression", "mirror", "main_switch", "ignition", "engine_start",
+    "cowling_flap", "carb_heat", "fuel_pump", "fuel_primer", "inc_fuel_valve", "dec_fuel_valve", "inc_magnetos",
+    "dec_magnetos", "release", "attach", "thermal_cheat", "auto_rudder", "auto_heading", "auto_speed",
+    "auto_speed_cmd", "auto_roll", "auto_research", "task_key", "start_gate", "inc_vario_vol", "dec_vario_vol",
+    "inc_mcready", "dec_mcready", "inc_altimeter", "dec_altimeter", "reset_altimeter", "speed_cmd", "vario_mode",
+    "time_scale_up", "time_scale_down", "toggle_labels", "track_ribbon", "miracle", "select_aircraft",
+    "select_padlock", "debug_console", "screen_saver", "screenshot", "nav_menu", "nav_alpha_menu", "forward_key",
+    "backward_key", "forward_single_key", "backward_single_key", "forward_10_key", "backward_10_key", "draw_task",
+    "force_tp", "fly_to_tp", "results_menu", "standings_plot", "inc_towspeed", "dec_towspeed", "auto_pan",
+    "overview", "chat", "towleft", "towright", "record_movie", "playback_controls", "speak_key",
+    "inc_comm_volume_key", "dec_comm_volume_key", "set_comm_frq_key",
+};
+
+// A file that binds every command, the command in slot i to code 2000 + i.
 std::string completeFile()
 {
     std::ostringstream text;
-    for (int i = 0; i < VntKeyboardMap::commandCount; ++i)
-        text << VntKeyboardMap::commandName(VntKeyboardMap::Command(i)) << " = " << 2000 + i << "\n";
+    for (int i = 0; i < int(std::size(commandNames)); ++i)
+        text << commandNames[i] << " = " << 2000 + i << "\n";
     return text.str();
 }
 
@@ -53,8 +78,11 @@ TEST(KeyboardMap, DataFolderFileBindsEveryCommandInSlotOrder)
     folders.root.write("data/keyboard.dat", completeFile());
     VntKeyboardMap map;
     ASSERT_TRUE(map.read("keyboard.dat"));
-    for (int i = 0; i < VntKeyboardMap::commandCount; ++i)
-        EXPECT_EQ(map.key(VntKeyboardMap::Command(i)), 2000 + i) << VntKeyboardMap::commandName(VntKeyboardMap::Command(i));
+    ASSERT_EQ(int(std::size(commandNames)), VntKeyboardMap::commandCount);
+    for (int i = 0; i < VntKeyboardMap::commandCount; ++i) {
+        EXPECT_EQ(map.key(VntKeyboardMap::Command(i)), 2000 + i) << commandNames[i];
+        EXPECT_STREQ(VntKeyboardMap::commandName(VntKeyboardMap::Command(i)), commandNames[i]);
+    }
     EXPECT_STREQ(VntKeyboardMap::commandName(VntKeyboardMap::pause), "pause");
     EXPECT_STREQ(VntKeyboardMap::commandName(VntKeyboardMap::set_comm_frq_key), "set_comm_frq_key");
 }

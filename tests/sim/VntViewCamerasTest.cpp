@@ -427,10 +427,12 @@ TEST(ChaseCamera, NeverNearerThanSevenMetres)
     {
         double distance, aheadMetres, expected;
     };
-    for (Case c : {Case{2, 0, 7}, Case{2, 3, 4}, Case{10, 30, 10}, Case{-5, 0, 7}}) {
+    // The rule acts on the distance plus the path behind: 5 m with 3 m behind stays 5 m.
+    for (Case c : {Case{2, 0, 7}, Case{2, 3, 4}, Case{10, 30, 10}, Case{-5, 0, 7}, Case{5, 3, 5}, Case{6.5, 0.4, 6.6}}) {
         SCOPED_TRACE(c.distance);
         VntChaseCamera chase;
         chase.distance = c.distance;
+        chase.applyDistance();
         double lat = 0, lon = 0;
         destinationPoint(lat0, lon0, 180, c.aheadMetres, lat, lon);
         chase.addPose(0, lat, lon, 1000, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 
 namespace {
 
@@ -67,14 +68,15 @@ bool XKeySender::findWindow(const std::string& title, long pid)
     return window_ != 0;
 }
 
-bool XKeySender::sendKey(const char* keysymName)
+bool XKeySender::sendKeysym(unsigned long keysym, unsigned int state, bool press)
 {
     if (!display_ || !window_)
         return false;
-    KeySym keysym = XStringToKeysym(keysymName);
-    KeyCode code = XKeysymToKeycode(display_, keysym);
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
     if (!code)
         return false;
+    if (XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym)
+        state |= ShiftMask;
     XKeyEvent event{};
     event.display = display_;
     event.window = window_;
@@ -83,13 +85,16 @@ bool XKeySender::sendKey(const char* keysymName)
     event.time = CurrentTime;
     event.same_screen = True;
     event.keycode = code;
-    event.state = 0;
-    bool sent = true;
-    for (int type : {KeyPress, KeyRelease}) {
-        event.type = type;
-        // No mask and no propagation: the event goes to the client that made the window.
-        sent = XSendEvent(display_, window_, False, 0, reinterpret_cast<XEvent*>(&event)) && sent;
-    }
+    event.state = state;
+    event.type = press ? KeyPress : KeyRelease;
+    const bool sent = XSendEvent(display_, window_, False, 0, reinterpret_cast<XEvent*>(&event));
     XFlush(display_);
     return sent;
+}
+
+bool XKeySender::sendKey(const char* keysymName)
+{
+    const KeySym keysym = XStringToKeysym(keysymName);
+    const bool pressed = sendKeysym(keysym, 0, true);
+    return sendKeysym(keysym, 0, false) && pressed;
 }

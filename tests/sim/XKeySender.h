@@ -17,6 +17,12 @@ public:
     bool findWindow(const std::string& title, long pid);
     // Press and release of the key named as X names it ("Escape", "y").
     bool sendKey(const char* keysymName);
+    // Sends to this window from now on.
+    void setWindow(unsigned long window) { window_ = window; }
+    // One press or release of the key that carries the keysym, with the modifier state
+    // (ShiftMask, ControlMask, Mod1Mask); Shift is added where the layout puts the keysym
+    // on the key's shifted level. False when no key carries it.
+    bool sendKeysym(unsigned long keysym, unsigned int state, bool press);
 
 private:
     struct _XDisplay* display_ = nullptr;

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -456,3 +457,122 @@ TEST_F(HudGLTest, WhatIsDrawnAfterTheHudLiesOverIt)
             uncovered += frame.pixel(x, y) != qRgb(0, 0, 0);
     EXPECT_EQ(uncovered, 0);
 }
+
+namespace {
+
+// The bars and the wind arrow on 800 x 500 pixels at scale 1, without fonts: only the shapes.
+class HudShapes : public HudGLTest
+{
+protected:
+    // The panel drawn alone on a fresh sky.
+    void drawAlone(const std::function<void(VntHud&)>& draw)
+    {
+        hud.setSize(gl.width(), gl.height());
+        glClear(GL_COLOR_BUFFER_BIT);
+        hud.begin();
+        draw(hud);
+        hud.end();
+    }
+    static VntHudView flying()
+    {
+        VntHudView view;
+        view.hasAircraft = true;
+        view.camera.mode = 1;
+        return view;
+    }
+    VntHud hud;
+};
+
+// The navigation bar at the top centre (c = 400, a = 450) runs 80 x |deviation| / 60 pixels
+// (at most 80) from the centre towards the side of the deviation, 10 pixels high.
+TEST_F(HudShapes, NavigationBarRunsEightyPixelsPerSixtyDegrees)
+{
+    struct Case
+    {
+        double bearing, heading;
+    } cases[] = {{30, 0}, {315, 0}, {10, 350}, {120, 0}, {190, 250}};
+    for (const Case& c : cases) {
+        double d = c.bearing - c.heading;
+        d = d > 180 ? d - 360 : d <= -180 ? d + 360 : d;
+        const int length = int(80 * std::min(1.0, std::fabs(d) / 60.0));
+        const int side = d < 0 ? -1 : 1;
+        VntHudView view = flying();
+        view.heading = c.heading;
+        view.target.kind = VntHudTarget::waypoint;
+        view.target.bearing = c.bearing;
+        view.target.distance = 5000;
+        drawAlone([&](VntHud& h) { h.drawNavigation(view); });
+        SCOPED_TRACE("bearing " + std::to_string(c.bearing) + " at heading " + std::to_string(c.heading));
+        EXPECT_FALSE(sky(400 + side * (length - 2), 455)) << "the bar's end";
+        EXPECT_TRUE(sky(400 + side * (length + 2), 455)) << "beyond its end";
+        EXPECT_FALSE(sky(400 + side * 7, 455)) << "its first segment";
+        EXPECT_TRUE(sky(400 - side * 7, 455)) << "nothing on the other side";
+        EXPECT_TRUE(sky(400 + side * (length - 2), 462)) << "10 pixels high";
+    }
+}
+
+// The speed-to-fly bar at the left (x 10..20, centre g = 250) runs 80 x |e| pixels up for
+// e = (speed in km/h - speed to fly in the air mass) / 50 above 0, down below.
+TEST_F(HudShapes, SpeedToFlyBarRunsEightyPixelsPerFiftyKilometresAnHour)
+{
+    struct Case
+    {
+        double speed, speedToFly; // m/s, km/h
+    } cases[] = {{30, 88}, {20, 112}, {40, 100}, {25, 95}};
+    for (const Case& c : cases) {
+        const double e = std::max(-1.0, std::min(1.0, (c.speed * 3.6 - c.speedToFly) / 50.0));
+        const int length = int(80 * std::fabs(e));
+        const int side = e < 0 ? -1 : 1;
+        VntHudView view = flying();
+        view.trueAirspeed = c.speed;
+        view.speedToFlyAirMass = c.speedToFly;
+        drawAlone([&](VntHud& h) { h.drawSpeedToFly(view); });
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + " m/s, to fly " + std::to_string(c.speedToFly));
+        EXPECT_FALSE(sky(15, 250 + side * (length - 2))) << "the bar's end";
+        EXPECT_TRUE(sky(15, 250 + side * (length + 2))) << "beyond its end";
+        EXPECT_TRUE(sky(15, 250 - side * 7)) << "nothing on the other side";
+        EXPECT_TRUE(sky(22, 250 + side * (length - 2))) << "10 pixels wide";
+    }
+}
+
+// The arrow stands inside the ring (centre 745, 150) on the side the wind comes from, its
+// tip towards the centre; in the cockpit view that side is taken from the nose.
+TEST_F(HudShapes, WindArrowStandsOnTheSideTheWindComesFrom)
+{
+    struct Case
+    {
+        double north, east; // m/s, the air's motion
+        int cameraMode;
+        double heading;   // deg
+        double fromDeg;   // where the arrow stands: clockwise from the top of the ring
+    } cases[] = {
+        {-5, 0, 1, 0, 0},     // from the north
+        {0, -5, 1, 200, 90},  // from the east, whatever the heading outside the cockpit
+        {3, 3, 1, 0, 225},    // from the south-west
+        {0, -5, 0, 90, 0},    // from the east into the nose of a glider heading east
+        {-5, 0, 0, 315, 45},  // from the north, ahead and right of a glider heading north-west
+    };
+    for (const Case& c : cases) {
+        VntHudView view = flying();
+        view.camera.mode = c.cameraMode;
+        view.heading = c.heading;
+        view.windNorth = c.north;
+        view.windEast = c.east;
+        drawAlone([&](VntHud& h) { h.drawWindIndicator(view, -1, -1); });
+        SCOPED_TRACE("wind " + std::to_string(c.north) + ", " + std::to_string(c.east) + " camera " +
+                     std::to_string(c.cameraMode));
+        save(("hud_wind_" + std::to_string(int(c.fromDeg)) + "_" + std::to_string(c.cameraMode) + ".png").c_str());
+        // The arrow's colour, (0.8, 0.8, 0.4).
+        auto arrowAt = [&](double deg, double radius) {
+            const double a = deg * M_PI / 180.0;
+            auto p = gl.pixel(int(std::lround(745 + radius * std::sin(a))), int(std::lround(150 + radius * std::cos(a))));
+            return std::abs(p[0] - 204) <= 12 && std::abs(p[1] - 204) <= 12 && std::abs(p[2] - 102) <= 12;
+        };
+        EXPECT_TRUE(arrowAt(c.fromDeg, 24)) << "the arrow";
+        EXPECT_TRUE(arrowAt(c.fromDeg, 21)) << "towards its tip";
+        for (double other : {90.0, 180.0, 270.0})
+            EXPECT_FALSE(arrowAt(c.fromDeg + other, 24)) << "no arrow " << other << " degrees round";
+    }
+}
+
+} // namespace

@@ -193,16 +193,29 @@ protected:
     TempDir dir;
 };
 
-TEST_F(HelpWindowTest, AFileOfMoreThanAHundredRowsKeepsItsFirstRowInView)
+TEST_F(HelpWindowTest, AFileOfMoreThanAHundredRowsKeepsItsLast100Rows)
 {
     VntHelpWindow help(500, 300, 400, 300);
     EXPECT_EQ(help.text->indentStep, 75);
     ASSERT_TRUE(help.loadText(writeHelp(150).c_str()));
-    ASSERT_FALSE(help.text->lines.empty());
-    EXPECT_EQ(help.text->lines.back()->text, "line 1 ");
+    // Two texts a row; the tab column that shared the 101st row from the end stays.
+    ASSERT_EQ(help.text->lines.size(), 201u);
+    EXPECT_EQ(help.text->lines[199]->text, "line 51 ");
     EXPECT_EQ(help.text->lines.front()->text, "key ") << "the last row's second column";
     EXPECT_FLOAT_EQ(help.text->lines.front()->x, 75 + 5) << "a tab column at the indent step";
     EXPECT_FLOAT_EQ(help.text->scrollBar->fraction, 1) << "scrolled to the first line";
+}
+
+TEST_F(HelpWindowTest, TheDemoHelpFitsTheRowLimitWhole)
+{
+    const std::string path = std::string(VT_SOURCE_DIR) + "/data/help.txt";
+    std::ifstream file(path);
+    std::string first;
+    ASSERT_TRUE(std::getline(file, first));
+    VntHelpWindow help(500, 300, 400, 300);
+    ASSERT_TRUE(help.loadText(path.c_str()));
+    ASSERT_FALSE(help.text->lines.empty());
+    EXPECT_EQ(help.text->lines.back()->text.substr(0, 10), first.substr(0, 10));
 }
 
 TEST_F(HelpWindowTest, AMissingFileLoadsNothing)

@@ -78,13 +78,15 @@ TEST_F(StandingsTest, FlyingAndFinishedRankBySpeedThenOutlandedByDistance)
     const Progress field[] = {
         {"SLOW", 95.2, 300000, true, false},  {"OUT1", 150, 20000, false, true},
         {"FAST", 101.7, 300000, true, false}, {"FLY", 80, 150000, false, false},
-        {"OUT2", 40, 90000, false, true},     {"BACK", 70, 300000, true, true}, // finished, then outlanded
+        {"OUT2", 40, 90000, false, true},     {"BACK", 90, 300000, true, true}, // finished, then outlanded
     };
+    // Finished counts before outlanded: BACK ranks by its speed among the flying, above FLY
+    // (by its distance among the outlanded it would come after FLY).
     for (const Progress& p : field)
         glider(p);
     VntResultsMenu menu(500, 300, &flight);
     menu.update();
-    const std::vector<std::string> expected{"FAST", "SLOW", "FLY", "BACK", "OUT2", "OUT1"};
+    const std::vector<std::string> expected{"FAST", "SLOW", "BACK", "FLY", "OUT2", "OUT1"};
     EXPECT_EQ(ids(menu), expected);
 }
 

@@ -96,19 +96,29 @@ TEST_F(TextWidgetTest, WheelScrollsOnlyWhenContentOverflows)
     EXPECT_FLOAT_EQ(w->scrollBar->value(), 0);
 }
 
-TEST_F(TextWidgetTest, LoadFileKeepsTheFinalEmptyRowAndReadsPastLongLines)
+TEST_F(TextWidgetTest, LoadFileKeepsTheFinalEmptyRowAndStopsAtALongLineCutAt1023)
 {
     TempDir dir;
-    std::string path = dir.path() + "/help.txt";
-    std::ofstream(path) << "first\n" << std::string(2500, 'x') << "\nlast\n";
-    BtkRefPtr<VntTextWidget> w = makeWidget(300, 100, VntTextWidget::ScrollBar | VntTextWidget::OneLine);
-    ASSERT_TRUE(w->loadFile(path));
-    // One line per text with flag 1: the texts stand as read, newest first.
-    std::vector<std::string> expected{"", "last", std::string(454, 'x'), std::string(1023, 'x'), std::string(1023, 'x'), "first"};
-    ASSERT_EQ(w->lines.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(w->lines[i]->text, expected[i]) << i;
-    EXPECT_EQ(w->scrollBar->fraction, 1.0f);
+    struct Case
+    {
+        std::string content;
+        std::vector<std::string> texts; // newest first; one line per text with flag 1
+    } cases[] = {
+        {"first\nlast\n", {"", "last", "first"}},
+        {"first\n" + std::string(1023, 'x') + "\nlast", {"last", std::string(1023, 'x'), "first"}},
+        {"first\n" + std::string(2500, 'x') + "\nlast\n", {std::string(1023, 'x'), "first"}},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.path() + "/help.txt";
+        std::ofstream(path, std::ios::trunc) << c.content;
+        BtkRefPtr<VntTextWidget> w = makeWidget(300, 100, VntTextWidget::ScrollBar | VntTextWidget::OneLine);
+        ASSERT_TRUE(w->loadFile(path));
+        ASSERT_EQ(w->lines.size(), c.texts.size()) << c.content.size();
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(w->lines[i]->text, c.texts[i]) << c.content.size() << " line " << i;
+        EXPECT_EQ(w->scrollBar->fraction, 1.0f);
+    }
+    BtkRefPtr<VntTextWidget> w = makeWidget(300, 100, VntTextWidget::ScrollBar);
     EXPECT_FALSE(w->loadFile(dir.path() + "/missing.txt"));
 }
 
