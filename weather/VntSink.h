@@ -5,7 +5,8 @@
 
 #include "weather/VntAirmass.h"
 
-class VntSink final : public VntAirmass
+// Aligned to cache lines, as the thermal: a query reads the whole of it.
+class alignas(64) VntSink final : public VntAirmass
 {
 public:
     // Degrees, m above sea level, radius (m), strength (m/s, positive sinks), life (s).
