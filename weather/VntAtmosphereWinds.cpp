@@ -172,15 +172,20 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
             }
         const bool zeroHeld = ruledOut != 0 && !exhaustiveQueries;
         bool skipped = false, negativeZero = false;
-        auto strongest = [&](auto skipSinks) {
+        // Locals, which the items' calls cannot change.
+        VntSpatialItem* const* const list = items_.data();
+        const size_t count = items_.size();
+        const bool fromTree = !fromNeighbourhood_, exhaustive = exhaustiveQueries;
+        auto strongest = [&, list, count, fromTree, exhaustive](auto skipSinks) {
             double strongestLift = -9999.0;
-            for (size_t i = 0; i < items_.size(); ++i) {
-                VntSpatialItem* item = items_[i];
-                anyWave |= (item->kind & VntSpatialItem::WAVE) != 0;
+            bool waves = false;
+            for (size_t i = 0; i < count; ++i) {
+                VntSpatialItem* item = list[i];
+                waves |= (item->kind & VntSpatialItem::WAVE) != 0;
                 if (!(item->kind & lifting))
                     continue;
                 if (sortedOut ? ((ruledOut >> i) & 1) != 0
-                              : !fromNeighbourhood_ && item->thermalColumn &&
+                              : fromTree && item->thermalColumn &&
                                     static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude)) {
                     strongestLift = std::max(strongestLift, 0.0);
                     continue;
@@ -191,13 +196,14 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
                 }
                 auto* mass = static_cast<VntAirmass*>(item);
                 // An item that cannot beat the lift found so far changes nothing.
-                if (strongestLift > 0.0 && !exhaustiveQueries && mass->highestLift() < strongestLift)
+                if (strongestLift > 0.0 && !exhaustive && mass->highestLift() < strongestLift)
                     continue;
                 const double vertical = mass->verticalSpeed(latitude, longitude, altitude);
                 if (skipSinks())
                     negativeZero |= vertical == 0.0 && std::signbit(vertical);
                 strongestLift = std::max(strongestLift, vertical);
             }
+            anyWave |= waves;
             return strongestLift;
         };
         lift = zeroHeld ? strongest(std::true_type()) : strongest(std::false_type());
