@@ -4,11 +4,13 @@
 #include "base/BtkLogger.h"
 #include "weather/VntAirmassClock.h"
 #include "weather/VntLogForm.h"
+#include "weather/VntSink.h"
 #include "weather/VntWave.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 void VntAtmosphere::getLayerWind(double altitude, BtkVec3d& direction, double& strength) const
 {
@@ -154,29 +156,65 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     double lift = 0.0;
     bool anyWave = false; // no waves, no wave sums
     if (!items_.empty()) {
-        lift = -9999.0;
-        for (VntSpatialItem* item : items_) {
-            anyWave |= (item->kind & VntSpatialItem::WAVE) != 0;
-            if (!(item->kind & (VntSpatialItem::THERMAL | VntSpatialItem::SINK)))
-                continue;
-            // Most thermals the tree finds are far from their core at the altitude: they
-            // answer 0. (The items of a box are those within reach already.)
-            if (!fromNeighbourhood_ && item->thermalColumn &&
-                static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude)) {
-                lift = std::max(lift, 0.0);
-                continue;
+        const int32_t lifting = VntSpatialItem::THERMAL | VntSpatialItem::SINK;
+        // Most thermals the tree finds are far from their core at the altitude: they
+        // answer +0. (The items of a box are those within reach already.) Where one does,
+        // the strongest vertical air is +0 at least, and the sinks that only sink at the
+        // altitude need not be asked (which most points of the field are in).
+        uint64_t ruledOut = 0;
+        const bool sortedOut = !fromNeighbourhood_ && items_.size() <= 64;
+        if (sortedOut)
+            for (size_t i = 0; i < items_.size(); ++i) {
+                VntSpatialItem* item = items_[i];
+                if ((item->kind & lifting) && item->thermalColumn &&
+                    static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude))
+                    ruledOut |= uint64_t(1) << i;
             }
-            auto* mass = static_cast<VntAirmass*>(item);
-            // An item that cannot beat the lift found so far changes nothing.
-            if (lift > 0.0 && !exhaustiveQueries && mass->highestLift() < lift)
-                continue;
-            lift = std::max(lift, mass->verticalSpeed(latitude, longitude, altitude));
-        }
+        const bool zeroHeld = ruledOut != 0 && !exhaustiveQueries;
+        bool skipped = false, negativeZero = false;
+        // Locals, which the items' calls cannot change.
+        VntSpatialItem* const* const list = items_.data();
+        const size_t count = items_.size();
+        const bool fromTree = !fromNeighbourhood_, exhaustive = exhaustiveQueries;
+        auto strongest = [&, list, count, fromTree, exhaustive](auto skipSinks) {
+            double strongestLift = -9999.0;
+            bool waves = false;
+            for (size_t i = 0; i < count; ++i) {
+                VntSpatialItem* item = list[i];
+                waves |= (item->kind & VntSpatialItem::WAVE) != 0;
+                if (!(item->kind & lifting))
+                    continue;
+                if (sortedOut ? ((ruledOut >> i) & 1) != 0
+                              : fromTree && item->thermalColumn &&
+                                    static_cast<VntThermal*>(item)->ruledOut(latitude, longitude, altitude)) {
+                    strongestLift = std::max(strongestLift, 0.0);
+                    continue;
+                }
+                if (skipSinks() && item->sinkCylinder && static_cast<VntSink*>(item)->sinksOnlyAt(altitude)) {
+                    skipped = true;
+                    continue;
+                }
+                auto* mass = static_cast<VntAirmass*>(item);
+                // An item that cannot beat the lift found so far changes nothing.
+                if (strongestLift > 0.0 && !exhaustive && mass->highestLift() < strongestLift)
+                    continue;
+                const double vertical = mass->verticalSpeed(latitude, longitude, altitude);
+                if (skipSinks())
+                    negativeZero |= vertical == 0.0 && std::signbit(vertical);
+                strongestLift = std::max(strongestLift, vertical);
+            }
+            anyWave |= waves;
+            return strongestLift;
+        };
+        lift = zeroHeld ? strongest(std::true_type()) : strongest(std::false_type());
+        // A sink left out might have been the first zero before a -0 answer.
+        if (skipped && negativeZero && lift == 0.0)
+            lift = strongest(std::false_type());
         if (lift == -9999.0)
             lift = 0.0;
         // Sinking air wins only where no item left out holds the point: that one would
         // have answered 0.
-        if (lift < 0.0 && leftOutHolds(latitude, longitude, altitude, VntSpatialItem::THERMAL | VntSpatialItem::SINK))
+        if (lift < 0.0 && leftOutHolds(latitude, longitude, altitude, lifting))
             lift = 0.0;
     }
 

@@ -31,6 +31,7 @@ VntSink::VntSink(double latitudeDeg, double longitudeDeg, double baseM, double t
       longitude(longitudeDeg), base(baseM), top(topM)
 {
     kind = SINK | AIRMASS;
+    sinkCylinder = true;
     const double halfLatitude = radius * Vnt::degPerM;
     const double halfLongitude = halfLatitude / std::cos(latitude * Vnt::degToRad);
     extendBox(latitude - halfLatitude, longitude - halfLongitude);
@@ -93,6 +94,25 @@ double VntSink::highestLift() const
         !(VntAirmassClock::timeScale() < 0.0))
         return 1e-9;
     return HUGE_VAL;
+}
+
+bool VntSink::sinksOnlyAt(double altitude) const
+{
+    // The answer is fades x profile x strength. Strictly within the altitudes both fades
+    // are positive (and their product, above the bound, too), and at an age fraction of 0
+    // to 1 the profile is -1 to 0 and never -0, its curves being at most 0 and their
+    // blends sums of such values: so the product is negative or +0. The bound keeps the
+    // product of the fades and the profile from rounding to zero.
+    const double lower = (altitude - base) / 40.0, upper = (top - altitude) / 40.0;
+    if (!(strength > 0.0f) || !(lower > 1e-100) || !(upper > 1e-100))
+        return false;
+    if (life > 0.0f) {
+        // The age fraction is min(1, age / life x time scale): not negative, or not a
+        // number (which min takes as 1).
+        if (VntAirmassClock::timeScale() < 0.0 || ageMs(VntAirmassClock::timeOfDayMs()) < 0.0)
+            return false;
+    }
+    return true;
 }
 
 double VntSink::verticalSpeed(double pointLatitude, double pointLongitude, double altitude)

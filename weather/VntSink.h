@@ -5,7 +5,8 @@
 
 #include "weather/VntAirmass.h"
 
-class VntSink : public VntAirmass
+// Aligned to cache lines, as the thermal: a query reads the whole of it.
+class alignas(64) VntSink final : public VntAirmass
 {
 public:
     // Degrees, m above sea level, radius (m), strength (m/s, positive sinks), life (s).
@@ -18,6 +19,11 @@ public:
     double turbulence(double latitude, double longitude, double altitude) override;
     // A sink of positive strength that ages forwards only sinks (up to rounding).
     double highestLift() const override;
+
+    // Whether every answer at the altitude, anywhere, is negative or +0 (or not a number)
+    // at the present instant: then, where some item answers +0 at the point, this one
+    // changes nothing that the strongest vertical air takes. False where that cannot tell.
+    bool sinksOnlyAt(double altitude) const;
 
     // Wall-clock ms since birth at the time of day nowMs; a day that restarted at local
     // midnight since the birth is counted in.

@@ -88,4 +88,7 @@ public:
     // Set by VntThermal: the air query may rule the item out inline (VntThermal::ruledOut)
     // before asking it.
     bool thermalColumn = false;
+    // Set by VntSink: the air query may ask it inline (VntSink::sinksOnlyAt) whether it can
+    // lift at an altitude.
+    bool sinkCylinder = false;
 };

@@ -15,7 +15,9 @@
 class VntAtmosphere;
 class VntCloudData;
 
-class VntThermal : public VntAirmass
+// Aligned to cache lines: a query that rules a thermal out reads its box and the packed core
+// behind it, the first lines of the object, and a thermal should not straddle one more.
+class alignas(64) VntThermal : public VntAirmass
 {
     // At most the cosine of any latitude in the box (0 when unknown): bounds the east
     // distance from below without a cosine per query.

@@ -213,6 +213,62 @@ TEST(AirmassCells, DemoWindsAndTurbulenceAsTheExhaustiveQueries)
     EXPECT_GT(inBand, 20000);
 }
 
+// Queries far apart take their items from the tree, where sinks are not asked at points
+// that a thermal ruled out holds: with sinks at every stage of their lives, some of no or
+// negative strength, and points at the very bases and tops of sinks, the winds stay those
+// of the exhaustive queries bit for bit, and sinking air still wins where no item answers
+// +0.
+TEST(AirmassCells, SinksUnaskedAtRandomPointsChangeNoAnswer)
+{
+    DemoAir air;
+    ASSERT_TRUE(air.ok);
+    air.clock.clockMs = 12.0 * 3600000.0;
+    std::mt19937 random(83);
+    std::uniform_real_distribution<double> u(0.0, 1.0), lat(air.group->south, air.group->north),
+        lon(air.group->west, air.group->east);
+    const double frozenMs = 50000000.0;
+    std::vector<VntSink*> sinks;
+    for (const BtkRefPtr<VntSink>& sink : air.atmosphere->sinks) {
+        sink->life = float(600.0 + 1200.0 * u(random));
+        sink->birth = frozenMs - u(random) * 1000.0 * sink->life;
+        const double pick = u(random);
+        sink->strength = pick < 0.05 ? -sink->strength : pick < 0.1 ? 0.0f : sink->strength;
+        sinks.push_back(sink.get());
+    }
+    std::uniform_int_distribution<size_t> anySink(0, sinks.size() - 1);
+    int sinking = 0, atEdges = 0;
+    for (int i = 0; i < 60000; ++i) {
+        double la = lat(random), lo = lon(random);
+        VntSurfaceQuery query;
+        query.maximumError = 5.0f;
+        double altitude = 0.0;
+        if (i % 4 == 3) {
+            // At a sink's centre, at its base or top or a unit in the last place off them.
+            const VntSink& sink = *sinks[anySink(random)];
+            la = sink.latitude;
+            lo = sink.longitude;
+            const double edge = i % 8 == 3 ? sink.base : sink.top;
+            altitude = i % 3 == 0 ? edge : std::nextafter(edge, i % 3 == 1 ? -HUGE_VAL : HUGE_VAL);
+            ++atEdges;
+        }
+        if (!air.surface->querySurface(la, lo, query))
+            continue;
+        if (i % 4 != 3)
+            altitude = query.elevation + 3000.0 * u(random);
+        const VntAirmassClock::Hold instant(uint32_t(12.0 * 3600000.0), frozenMs, 1.0);
+        air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = true;
+        const BtkVec3d expected = air.atmosphere->getWinds(la, lo, altitude, query);
+        air.atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = false;
+        const BtkVec3d got = air.atmosphere->getWinds(la, lo, altitude, query);
+        ASSERT_FALSE(air.atmosphere->lastQueryFromNeighbourhood());
+        ASSERT_TRUE(sameBits(got.x, expected.x) && sameBits(got.y, expected.y) && sameBits(got.z, expected.z))
+            << la << " " << lo << " " << altitude;
+        sinking += got.z > 0.5;
+    }
+    EXPECT_GT(atEdges, 10000);
+    EXPECT_GT(sinking, 100) << "where no thermal holds the point, the sinks still sink";
+}
+
 // The altitude bands of the cells leave out only columns that answer nothing there: every
 // thermal or sink the query at an altitude leaves out gives no lift and no turbulence at
 // the point, the rest come in the leaf's order, and leftOutHolds tells whether any was

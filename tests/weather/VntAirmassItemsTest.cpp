@@ -301,6 +301,44 @@ TEST_F(ThermalItems, Sink_LiftNeverExceedsItsHighestLift)
     }
 }
 
+// Where a sink says it only sinks at an altitude, every answer there is negative or +0
+// (never -0, never lift), at every distance and age; a sink that can lift or answer -0 (no
+// strength, a negative one, a time scale running backwards, a birth after the time of day
+// a day ago, the very base or top) says so nowhere.
+TEST_F(ThermalItems, Sink_SinksOnlyWhereItSaysSo)
+{
+    struct Case
+    {
+        float strength, life;
+        double timeScale, birthMs;
+        bool sinksOnly; // in the middle of the column
+    } cases[] = {
+        {2.5f, 1000.0f, 1.0, 1000000.0, true},   {2.5f, 0.0f, 1.0, 1000000.0, true},
+        {2.5f, 1000.0f, 0.0, 1000000.0, true},   {0.0f, 1000.0f, 1.0, 1000000.0, false},
+        {-1.5f, 1000.0f, 1.0, 1000000.0, false}, {2.5f, 1000.0f, -1.0, 1000000.0, false},
+        {2.5f, 1000.0f, 1.0, 1e9, false},
+    };
+    for (const Case& c : cases) {
+        VntSink sink(lat0, lon0, 500.0, 4500.0, 800.0f, c.strength, c.life);
+        sink.birth = c.birthMs;
+        for (double ageS = 0.0; ageS <= 1300.0; ageS += 13.0) {
+            const VntAirmassClock::Hold instant(0u, 1000000.0 + ageS * 1000.0, c.timeScale);
+            EXPECT_EQ(sink.sinksOnlyAt(2000.0), c.sinksOnly) << c.strength << " " << c.timeScale << " " << ageS;
+            for (double altitude : {500.0, std::nextafter(500.0, 1e9), 500.0 + 1e-9, 520.0, 2000.0, 4499.0,
+                                    std::nextafter(4500.0, 0.0), 4500.0, std::nan("")}) {
+                if (!sink.sinksOnlyAt(altitude))
+                    continue;
+                EXPECT_TRUE(altitude > 500.0 && altitude < 4500.0) << altitude;
+                for (double metres = 0.0; metres <= 820.0; metres += 4.1) {
+                    const double v = sink.verticalSpeed(northBy(metres, altitude), lon0, altitude);
+                    ASSERT_TRUE(v < 0.0 || (v == 0.0 && !std::signbit(v)))
+                        << v << " at " << ageS << " s, " << metres << " m, " << altitude << " m";
+                }
+            }
+        }
+    }
+}
+
 TEST(SinkAge, CountsTheDayRestartingAtMidnight)
 {
     VntSink sink(lat0, lon0, 0.0, 4000.0, 500.0f, 2.5f, 600.0f);
