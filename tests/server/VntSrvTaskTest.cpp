@@ -35,6 +35,13 @@ std::vector<VntTaskPoint> twoPointTask()
     return {start, finish};
 }
 
+// The server's record of a client joined as machine 0xA.
+VntSrvPlayer* joinedPlayer(ServerHarness& h, TestClient& client)
+{
+    uint8_t id = 0;
+    return h.join(client, 0xA, id) ? h.server->player(id) : nullptr;
+}
+
 // The ground the player's own query (no error allowed) finds at the point.
 double groundAt(ServerHarness& h, double lat, double lon)
 {
@@ -50,9 +57,8 @@ TEST(VntSrvPlayer, FirstStateGivesAFixButNoSpeedOrTrack)
     ServerHarness h;
     ASSERT_TRUE(h.start());
     TestClient a;
-    uint8_t id = 0;
-    ASSERT_TRUE(h.join(a, 0xA, id));
-    VntSrvPlayer* p = h.server->player(id);
+    VntSrvPlayer* p = joinedPlayer(h, a);
+    ASSERT_NE(p, nullptr);
     const double ground = groundAt(h, lat0, lon0);
     p->updateState(state(43210.7, lat0, lon0, ground + 0.5, STATE_ENGINE_RUNNING | STATE_HOOKED));
     ASSERT_EQ(p->fixes.size(), 1u);
@@ -79,9 +85,8 @@ TEST(VntSrvPlayer, StatesHalfASecondApartGiveAFixEveryTwoSeconds)
     ServerHarness h;
     ASSERT_TRUE(h.start());
     TestClient a;
-    uint8_t id = 0;
-    ASSERT_TRUE(h.join(a, 0xA, id));
-    VntSrvPlayer* p = h.server->player(id);
+    VntSrvPlayer* p = joinedPlayer(h, a);
+    ASSERT_NE(p, nullptr);
     for (int i = 0; i <= 16; ++i)
         p->updateState(state(43210.3 + 0.5 * i, lat0 + 0.0001 * i, lon0, 1500));
     std::vector<float> times;
@@ -102,9 +107,8 @@ TEST(VntSrvPlayer, SpeedTrackAndGroundStateComeFromTheLastTwoStates)
         ServerHarness h;
         ASSERT_TRUE(h.start());
         TestClient a;
-        uint8_t id = 0;
-        ASSERT_TRUE(h.join(a, 0xA, id));
-        VntSrvPlayer* p = h.server->player(id);
+        VntSrvPlayer* p = joinedPlayer(h, a);
+        ASSERT_NE(p, nullptr);
         p->updateState(state(43200, lat0, lon0, groundAt(h, lat0, lon0) + 50));
         const double metres = c.kmh / 3.6 * 10;
         const double course = c.courseDeg * M_PI / 180;
@@ -184,9 +188,8 @@ TEST(VntServerTask, FinishIsReportedToTheWebFeedOnlyOnce)
     ServerHarness h;
     ASSERT_TRUE(h.start());
     TestClient a;
-    uint8_t id = 0;
-    ASSERT_TRUE(h.join(a, 0xA, id));
-    VntSrvPlayer* p = h.server->player(id);
+    VntSrvPlayer* p = joinedPlayer(h, a);
+    ASSERT_NE(p, nullptr);
     p->task.points = twoPointTask();
     p->task.finished = true;
     for (bool first : {true, false}) {
@@ -205,9 +208,8 @@ TEST(VntServerTask, ProgressWaitsForTheCompetitionGate)
     ASSERT_TRUE(h.server->situation.competition_mode);
     ASSERT_EQ(h.server->situation.start_gate_open_time, 46800);
     TestClient a;
-    uint8_t id = 0;
-    ASSERT_TRUE(h.join(a, 0xA, id));
-    VntSrvPlayer* p = h.server->player(id);
+    VntSrvPlayer* p = joinedPlayer(h, a);
+    ASSERT_NE(p, nullptr);
     p->task.points = twoPointTask();
     for (int i = 0; i < 5; ++i)
         p->updateState(state(43210 + 2 * i, lat0 + 0.001 * i, lon0, 1500));
@@ -229,9 +231,8 @@ TEST(VntSrvPlayer, FixListKeepsAnHourAndWhatProgressStillReadsOverALongFlight)
     ServerHarness h;
     ASSERT_TRUE(h.start());
     TestClient a;
-    uint8_t id = 0;
-    ASSERT_TRUE(h.join(a, 0xA, id));
-    VntSrvPlayer* p = h.server->player(id);
+    VntSrvPlayer* p = joinedPlayer(h, a);
+    ASSERT_NE(p, nullptr);
     p->task.points = twoPointTask();
     // Three hours to the finish 0.1 degrees north, one state (and fix) every 2 s.
     const int states = 3 * 3600 / 2;
