@@ -270,8 +270,8 @@ TEST_F(SoaringCrossCountry, FinishesTheTaskInWindFromEveryQuarter)
                     EXPECT_LT(climb.second, 150.0) << "a climb of " << climb.first << " s, from " << from;
             }
         }
-    // Under Part 7.113's arrival rule (lift above half the MacCready after 25 s of cruise is
-    // circled at once) three of the twelve land out: two in the headwind from the north.
+    // Lift above half the MacCready met after 25 s of cruise is circled at once, so three of
+    // the twelve land out: in the headwinds from the north and in the 10 m/s from the west.
     EXPECT_GE(finished, 9) << "of " << flights;
     EXPECT_NEAR(tailwindCruise, calmCruise, 0.05 * calmCruise);
 }
