@@ -353,3 +353,40 @@ TEST_F(FlightInput, DemoSpotAndFixedViewKeysSelectTheirCameras)
         EXPECT_EQ(flight->currentCamera, &(flight.get()->*c.camera)) << char(c.code);
     }
 }
+
+// Every flight command the demo bindings give a key is taken by the flight screen when its
+// key is pressed on a fresh flight: a code that reaches the screen (the key path test) runs
+// a command, and none falls through to the unbound-key line.
+TEST_F(FlightInput, EveryDemoBindingRunsACommandOnAFreshFlight)
+{
+    const std::string saved = Btk::dataDir;
+    Btk::dataDir = std::string(VT_SOURCE_DIR) + "/data";
+    TempDir noUser;
+    Btk::userDir = noUser.path();
+    VntKeyboardMap demo;
+    const bool read = demo.read("keyboard.dat");
+    Btk::dataDir = saved;
+    Btk::userDir.clear();
+    ASSERT_TRUE(read);
+    // The replay keys and force_tp are the map screen's; the tow turns need a towplane ahead.
+    const K::Command elsewhere[] = {K::forward_key,        K::backward_key,   K::forward_single_key,
+                                    K::backward_single_key, K::forward_10_key, K::backward_10_key,
+                                    K::force_tp,            K::towleft,        K::towright};
+    int pressed = 0;
+    for (int i = 0; i < K::commandCount; ++i) {
+        const auto command = K::Command(i);
+        const int code = demo.key(command);
+        if (code == -1 || std::find(std::begin(elsewhere), std::end(elsewhere), command) != std::end(elsewhere))
+            continue;
+        start(nullptr);
+        theOptions.movie_capture = true; // the movie key runs only while capturing
+        for (int j = 0; j < K::commandCount; ++j)
+            bind(K::Command(j), demo.key(K::Command(j)));
+        LogCapture log;
+        EXPECT_TRUE(press(code)) << K::commandName(command) << " = " << code;
+        release(code);
+        EXPECT_EQ(log.count("Pressed key"), 0) << K::commandName(command) << ": " << log.text();
+        ++pressed;
+    }
+    EXPECT_GT(pressed, 80);
+}
