@@ -20,7 +20,7 @@ VntFlightLogRecord recordAt(int i)
     r.flaps = uint8_t(i * 7);
     r.throttle = uint8_t(i * 3);
     r.airbrakes = uint8_t(i * 11);
-    r.flags = uint16_t(i % 128);
+    r.flags = uint16_t((i * 9) % 128); // every flag bit set in some record
     return r;
 }
 
@@ -46,7 +46,7 @@ bool writeLog(const std::string& path, int count, int damaged, bool outOfRange)
 int main(int argc, char** argv)
 {
     return runCorpusMaker(argc, argv, [](const std::string& folder) {
-        return writeLog(folder + "/flight.log", 40, -1, false) && writeLog(folder + "/damaged.log", 12, 5, false) &&
+        return writeLog(folder + "/flight.log", 16, -1, false) && writeLog(folder + "/damaged.log", 12, 5, false) &&
                writeLog(folder + "/nan-tail.log", 12, -1, true) && writeLog(folder + "/two.log", 2, -1, false);
     });
 }
