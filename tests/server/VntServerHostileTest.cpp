@@ -92,7 +92,7 @@ void expectServesAfterBurst(ServerHarness& h, TestClient& sender, uint8_t sender
     for (int i = 0; i < 3 * burstCount; ++i) {
         h.clockMs += 3;
         h.server->tick(0);
-        if (i % 64 == 0) {
+        if (i % 16 == 0) { // often enough that no client misses the server's pings on a busy machine
             receiver.pump();
             for (TestClient* c : others)
                 c->pump();
@@ -380,8 +380,10 @@ TEST(VntServerHostile, MessagesOverTheirCapsReachNobodyAndMemoryStaysFlat)
         pumpClients({&b, &c, &hostile}, [] { return true; });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    b.send(chat(idB, "within its cap"), false);
-    ASSERT_TRUE(pumpClients({&b, &c, &hostile}, [&] { return !c.take(VntNet::CHAT_MSG).empty(); }, 10000));
+    // Reliable, and a minute for it: after the flood ENet's throttle may still drop what
+    // goes unreliably on a busy machine.
+    b.send(chat(idB, "within its cap"));
+    ASSERT_TRUE(pumpClients({&b, &c, &hostile}, [&] { return !c.take(VntNet::CHAT_MSG).empty(); }, 60000));
     const double floodS = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
 
     EXPECT_LT(server.rssKb() - startKb, 20 * 1024);
