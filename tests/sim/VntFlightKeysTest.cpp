@@ -1,6 +1,7 @@
 // The flight screen's keys: routing through widgets, the held map and the quit prompt, the
 // command table's order and fall-through, and the commands with limits or messages.
 #include "FlightInputFixture.h"
+#include "DemoBindings.h"
 
 #include "base/BtkApplicationPaths.h"
 #include "support/LogCapture.h"
@@ -333,14 +334,7 @@ TEST_F(FlightInput, ServerPermissionGatesThermalsAndRibbons)
 
 TEST_F(FlightInput, DemoSpotAndFixedViewKeysSelectTheirCameras)
 {
-    const std::string saved = Btk::dataDir;
-    Btk::dataDir = std::string(VT_SOURCE_DIR) + "/data";
-    TempDir noUser;
-    Btk::userDir = noUser.path();
-    const bool read = flight->keyboardMap().read("keyboard.dat");
-    Btk::dataDir = saved;
-    Btk::userDir.clear();
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(readDemoBindings(flight->keyboardMap()));
     struct Case
     {
         int code; // the demo file's key
@@ -359,15 +353,8 @@ TEST_F(FlightInput, DemoSpotAndFixedViewKeysSelectTheirCameras)
 // a command, and none falls through to the unbound-key line.
 TEST_F(FlightInput, EveryDemoBindingRunsACommandOnAFreshFlight)
 {
-    const std::string saved = Btk::dataDir;
-    Btk::dataDir = std::string(VT_SOURCE_DIR) + "/data";
-    TempDir noUser;
-    Btk::userDir = noUser.path();
     VntKeyboardMap demo;
-    const bool read = demo.read("keyboard.dat");
-    Btk::dataDir = saved;
-    Btk::userDir.clear();
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(readDemoBindings(demo));
     // The replay keys and force_tp are the map screen's; the tow turns need a towplane ahead.
     const K::Command elsewhere[] = {K::forward_key,        K::backward_key,   K::forward_single_key,
                                     K::backward_single_key, K::forward_10_key, K::backward_10_key,

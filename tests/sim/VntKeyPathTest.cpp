@@ -2,6 +2,7 @@
 // X server as a keyboard delivers it, reaches the current screen as the code that binds its
 // command.
 #include "XKeySender.h"
+#include "DemoBindings.h"
 
 #include "base/BtkApplicationPaths.h"
 #include "sim/VntApplication.h"
@@ -88,15 +89,8 @@ TEST(KeyPath, EveryDemoBindingPressedOnTheWindowReachesTheScreenAsItsCode)
     XKeySender keys;
     if (!keys.connected())
         GTEST_SKIP() << "no X display";
-    const std::string savedData = Btk::dataDir;
-    TempDir noUser;
-    Btk::dataDir = std::string(VT_SOURCE_DIR) + "/data";
-    Btk::userDir = noUser.path();
     VntKeyboardMap bindings;
-    const bool read = bindings.read("keyboard.dat");
-    Btk::dataDir = savedData;
-    Btk::userDir.clear();
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(readDemoBindings(bindings));
 
     VntApplication app;
     app.modulesInitialised = true; // a window for its keys only: no flight behind it
