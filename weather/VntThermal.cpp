@@ -179,6 +179,11 @@ BtkVec3d VntThermal::getCorePosition(double altitude) const
 
 double VntThermal::fade(double altitude) const
 {
+    return core.empty() ? 0.0 : fadeAt(altitude, ageNow().cloudFade);
+}
+
+double VntThermal::fadeAt(double altitude, double cloudFadeNow) const
+{
     if (core.empty())
         return 0.0;
     const double h = altitude - base();
@@ -188,12 +193,31 @@ double VntThermal::fade(double altitude) const
     double f = h < 100.0 ? h / 100.0 : 1.0;
     if (h > height - 100.0)
         f *= (height - h) / 100.0;
-    return f * cloudFade();
+    return f * cloudFadeNow;
 }
 
 double VntThermal::cloudFade() const
 {
+    return cloudFadeAt(now());
+}
+
+const VntThermal::AgeAt& VntThermal::ageNow() const
+{
     const uint32_t time = now();
+    if (!ageAt_.valid || ageAt_.now != time || ageAt_.birth != birth || ageAt_.life != life) {
+        ageAt_.now = time;
+        ageAt_.birth = birth;
+        ageAt_.life = life;
+        ageAt_.cloudFade = cloudFadeAt(time);
+        ageAt_.ageFraction = ageFractionAt(time);
+        ageAt_.blend = Vnt::thermalProfile().blendAt(ageAt_.ageFraction);
+        ageAt_.valid = true;
+    }
+    return ageAt_;
+}
+
+double VntThermal::cloudFadeAt(uint32_t time) const
+{
     const double remaining = double(int64_t(birth) + life - int64_t(time)) / 1000.0; // s
     if (remaining < 0.0)
         return 0.0;
@@ -217,9 +241,14 @@ void VntThermal::update()
 
 double VntThermal::ageFraction() const
 {
+    return ageNow().ageFraction;
+}
+
+double VntThermal::ageFractionAt(uint32_t time) const
+{
     if (life <= 0)
         return 1.0;
-    const uint32_t age = now() - uint32_t(birth);
+    const uint32_t age = time - uint32_t(birth);
     return std::min(1.0, double(age) / double(uint32_t(life)));
 }
 
@@ -251,7 +280,8 @@ bool VntThermal::relativeRadius(double latitude, double longitude, double altitu
     r = d / reach;
     if (r > 1.0)
         return false;
-    f = fade(altitude);
+    // Also brings the age of now in ageAt_ up to date.
+    f = fadeAt(altitude, ageNow().cloudFade);
     return f != 0.0;
 }
 
@@ -260,7 +290,7 @@ double VntThermal::verticalSpeed(double latitude, double longitude, double altit
     double r = 0.0, f = 0.0;
     if (!relativeRadius(latitude, longitude, altitude, r, f))
         return 0.0;
-    return strength * f * Vnt::thermalProfile().lookup(ageFraction(), r);
+    return strength * f * Vnt::thermalProfile().lookup(ageAt_.blend, r); // of now, by relativeRadius
 }
 
 double VntThermal::turbulence(double latitude, double longitude, double altitude)
@@ -271,6 +301,13 @@ double VntThermal::turbulence(double latitude, double longitude, double altitude
     VntInterpTable2D& profile = Vnt::thermalProfile();
     const double a = ageFraction();
     return std::fabs(profile.lookup(a, r + 0.1) - profile.lookup(a, std::fabs(r - 0.1))) / 0.2 * strength * f;
+}
+
+double VntThermal::highestLift() const
+{
+    // The shared profile is built once and never changes.
+    static const double largest = Vnt::largestProfileValue(Vnt::thermalProfile());
+    return largest < HUGE_VAL ? std::fabs(double(strength)) * largest : HUGE_VAL;
 }
 
 bool VntThermal::reachAltitudes(double south, double west, double north, double east, double& lowest,
