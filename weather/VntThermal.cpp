@@ -340,9 +340,33 @@ bool VntThermal::reachAltitudes(double south, double west, double north, double 
         if (std::min(a.x, b.x) - dLatitude > north || std::max(a.x, b.x) + dLatitude < south ||
             std::min(a.y, b.y) - dLongitude > east || std::max(a.y, b.y) + dLongitude < west)
             continue;
+        double from = std::min(a.z, b.z), to = std::max(a.z, b.z);
+        // Up the segment the core runs straight from end to end: only over part of it does
+        // it pass within that distance of the box (a leaning column crosses most boxes in a
+        // few hundred metres). Widened by a metre, far beyond the rounding of the core's
+        // position at an altitude.
+        const double span = b.z - a.z;
+        if (span > 1.0 && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y)) {
+            double s0 = 0.0, s1 = 1.0; // the fraction of the way up the segment
+            auto clip = [&s0, &s1](double start, double change, double below, double above) {
+                if (!(std::fabs(change) > 1e-12))
+                    return; // the bound of the segment's box, as before
+                double enter = (below - start) / change, leave = (above - start) / change;
+                if (change < 0.0)
+                    std::swap(enter, leave);
+                s0 = std::max(s0, enter);
+                s1 = std::min(s1, leave);
+            };
+            clip(a.x, b.x - a.x, south - dLatitude, north + dLatitude);
+            clip(a.y, b.y - a.y, west - dLongitude, east + dLongitude);
+            if (s0 > s1 + 1e-6)
+                continue;
+            from = std::max(from, a.z + s0 * span - 1.0);
+            to = std::min(to, a.z + s1 * span + 1.0);
+        }
         reaches = true;
-        low = std::min(low, std::min(a.z, b.z));
-        high = std::max(high, std::max(a.z, b.z));
+        low = std::min(low, from);
+        high = std::max(high, to);
     }
     lowest = low;
     highest = high;
