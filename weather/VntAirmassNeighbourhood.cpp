@@ -62,12 +62,6 @@ void VntAirmassNeighbourhood::gather(const VntQuadTile& tile)
             gathered_.push_back(&entry);
 }
 
-bool VntAirmassNeighbourhood::covers(double latitude, double longitude, double altitude) const
-{
-    return made_ && box_.contains(latitude, longitude) && altitude >= lowest_ && altitude <= highest_ &&
-           changeCount_ == VntQuadTile::changeCount();
-}
-
 void VntAirmassNeighbourhood::queryAt(double latitude, double longitude, int32_t kindMask,
                                       std::vector<VntSpatialItem*>& out) const
 {

@@ -254,8 +254,9 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     checkWind(v, "hang");
 
     // Logarithmic ground profile, roughness 0.1 m, full strength from about 93 m up. At
-    // full strength (gradient 1) the speed is left as it is.
-    const double gradient = tableLog(std::max(1.0, height) / 0.1) / tableLog(1000.0);
+    // full strength (gradient 1) the speed is left as it is, and from 100 m up the gradient
+    // is 1 but for the rounding, which scales nothing (only one under 0.99 does).
+    const double gradient = height >= 100.0 ? 1.0 : tableLog(std::max(1.0, height) / 0.1) / tableLog(1000.0);
     if (gradient < 1.0) {
         if (speed < 0.0)
             speed = v.length();
