@@ -146,7 +146,7 @@ bool VntThermal::exactDistanceOnly = false;
 namespace {
 // The core's point at the altitude on its segment from point i - 1 up to point i; the
 // base point below the core.
-BtkVec3d coreOnSegment(const std::vector<BtkVec3d>& core, size_t i, double altitude)
+inline BtkVec3d coreOnSegment(const std::vector<BtkVec3d>& core, size_t i, double altitude)
 {
     const BtkVec3d& lower = core[i - 1];
     if (altitude < lower.z)
@@ -256,12 +256,23 @@ double VntThermal::ageFractionAt(uint32_t time) const
 // fraction of the radius, which widens by a fifth per 1000 m. False outside the column.
 bool VntThermal::relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const
 {
-    if (!boxContains(latitude, longitude) || core.empty() || altitude < core.front().z || altitude > core.back().z ||
+    const BtkVec3d* const points = core.data();
+    const size_t count = core.size();
+    if (!boxContains(latitude, longitude) || count == 0 || altitude < points[0].z || altitude > points[count - 1].z ||
         radius <= 0.0f)
         return false;
-    const BtkVec3d c = getCorePosition(altitude);
+    BtkVec3d c;
+    if (fastSegments_ == kCorePoints - 1) {
+        // As getCorePosition finds it, the altitude being within the core's.
+        size_t i = 1;
+        for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
+            i += points[j].z < altitude;
+        c = coreOnSegment(core, i, altitude);
+    } else {
+        c = getCorePosition(altitude);
+    }
     const double rad = altitude + Vnt::earthRadius;
-    const double reach = radius * (1.0 + (altitude - base()) / 5000.0);
+    const double reach = radius * (1.0 + (altitude - points[0].z) / 5000.0);
     {
         // Most points in the box lie well outside the column: a lower bound of the
         // distance (sin x >= x - x^3 / 6) rules them out before the sines, with a margin
