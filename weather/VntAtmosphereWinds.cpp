@@ -194,6 +194,11 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
                     skipped = true;
                     continue;
                 }
+                // Behind an answer of 0 or more a sink that only sinks changes nothing, not
+                // even which zero comes first.
+                if (!skipSinks() && strongestLift >= 0.0 && !exhaustive && item->sinkCylinder &&
+                    static_cast<VntSink*>(item)->sinksOnlyAt(altitude))
+                    continue;
                 auto* mass = static_cast<VntAirmass*>(item);
                 // An item that cannot beat the lift found so far changes nothing.
                 if (strongestLift > 0.0 && !exhaustive && mass->highestLift() < strongestLift)
