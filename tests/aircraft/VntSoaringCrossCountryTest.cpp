@@ -270,8 +270,6 @@ TEST_F(SoaringCrossCountry, FinishesTheTaskInWindFromEveryQuarter)
                     EXPECT_LT(climb.second, 150.0) << "a climb of " << climb.first << " s, from " << from;
             }
         }
-    // Lift above half the MacCready met after 25 s of cruise is circled at once, so three of
-    // the twelve land out: in the headwinds from the north and in the 10 m/s from the west.
-    EXPECT_GE(finished, 9) << "of " << flights;
+    EXPECT_GE(finished, 10) << "of " << flights;
     EXPECT_NEAR(tailwindCruise, calmCruise, 0.05 * calmCruise);
 }
