@@ -250,9 +250,13 @@ TEST_F(SoaringCrossCountry, FinishesTheTaskInWindFromEveryQuarter)
     double calmCruise = 0.0, tailwindCruise = 0.0; // m/s
     for (double strength : {0.0, 5.0, 10.0})
         for (double from : {0.0, 90.0, 180.0, 270.0}) {
+            // Calm air blows from nowhere: its one flight stands for all four quarters.
+            const int quarters = strength == 0.0 ? 4 : 1;
+            if (strength == 0.0 && from != 0.0)
+                continue;
             const Outcome run = fly(1234u, 3600.0, {0.17, 0.45, 0.72}, strength, from);
-            ++flights;
-            finished += run.finished;
+            flights += quarters;
+            finished += quarters * run.finished;
             if (strength == 0.0 && from == 0.0)
                 calmCruise = run.cruiseAirspeed;
             if (strength == 10.0 && from == 180.0) // the goal lies north
