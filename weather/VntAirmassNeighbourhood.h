@@ -42,6 +42,7 @@ private:
     {
         VntLatLonBox box;   // the item's
         VntLatLonBox reach; // outside it the item holds no point of the box kept
+        VntLatLonBox both;  // where box and reach overlap (none where a bound is not a number)
         int32_t kind;
         VntSpatialItem* item;
     };
