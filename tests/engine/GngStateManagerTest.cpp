@@ -689,3 +689,19 @@ TEST(GngGL, ExtensionTestMatchesWholeWordsOnly)
         EXPECT_EQ(GngGL::isExtensionInString(extensions, c.name), c.expected) << c.name;
     EXPECT_FALSE(GngGL::isWglExtensionSupported("WGL_ARB_pbuffer"));
 }
+
+TEST(GngGL, SoftwareRendererKnownByItsRasteriserName)
+{
+    struct Case { const char* renderer; bool software; };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.42, 5.10.0)", false}, // LLVM compiles its shaders
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GngGL::isSoftwareRendererName(c.renderer), c.software) << c.renderer;
+    EXPECT_FALSE(GngGL::isSoftwareRendererName(nullptr));
+}
