@@ -1,6 +1,7 @@
 #include "engine/GngFBOTexture2.h"
 
 #include "base/BtkLogger.h"
+#include "engine/GngGL.h"
 #include "engine/GngGL2DCalls.h"
 #include "engine/GngTexUnit.h"
 
@@ -108,6 +109,11 @@ void GngFBOTexture2::release()
     GngGLCalls::bindFramebuffer(GL_FRAMEBUFFER, GLuint(savedBinding_));
     if (minFilter == GL_LINEAR_MIPMAP_LINEAR)
         onUnit0([] { GngGLCalls::generateMipmap(GL_TEXTURE_2D); });
+    // Mesa's software rasteriser can keep a render target it has finished marked as being
+    // drawn into, and then flushes and waits for the whole frame so far at every later draw
+    // that samples the texture, frame after frame. Waiting for the rendering here avoids it.
+    if (GngGL::isSoftwareRenderer())
+        GngGLCalls::finish();
 }
 
 void GngFBOTexture2::apply(GngTexUnit& unit)

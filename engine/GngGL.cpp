@@ -81,6 +81,7 @@ void readVendorAndVersion(GngGLCaps& caps)
         caps.vendor = 3;
         logDebug() << "Found Intel adapter";
     }
+    caps.softwareRenderer = GngGL::isSoftwareRendererName(glString(GL_RENDERER));
     GngGLCalls::getIntegerv(GL_MAX_TEXTURE_SIZE, &caps.maxTextureSize);
     GngGLCalls::getIntegerv(GL_MAX_3D_TEXTURE_SIZE, &caps.max3DTextureSize);
     GngGLCalls::getIntegerv(GL_MAX_TEXTURE_UNITS, &caps.maxTextureUnits);
@@ -197,6 +198,12 @@ void GngGLProcs::set(const char* name, Function function)
 void GngGLProcs::clear()
 {
     procTable().clear();
+}
+
+bool GngGL::isSoftwareRendererName(const char* renderer)
+{
+    // Not "LLVM" alone: hardware drivers name the LLVM that compiles their shaders.
+    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
 }
 
 bool GngGL::isExtensionInString(const char* extensions, const char* name)

@@ -19,6 +19,7 @@ struct GngGLCaps
     bool textureCompression = false, textureCompressionS3TC = false, shaderObjects = false;
     bool vertexProgram = false, geometryShader4 = false, textureArray = false, gpuMemoryInfo = false;
     bool sync = false, timerQuery = false, pbuffer = false;
+    bool softwareRenderer = false; // Mesa's rasterisers on the CPU
     float anisotropyLevel = 1.0f; // what new textures get
 };
 
@@ -43,6 +44,8 @@ public:
     static bool isExtensionSupported(const char* name);
     // The same over a given string (the rule itself).
     static bool isExtensionInString(const char* extensions, const char* name);
+    // Whether a GL_RENDERER string names one of Mesa's rasterisers that run on the CPU.
+    static bool isSoftwareRendererName(const char* renderer);
     // No WGL on this platform: always false.
     static bool isWglExtensionSupported(const char* name);
 
@@ -67,6 +70,7 @@ public:
     static int versionMajor() { return caps_.versionMajor; }
     static int versionMinor() { return caps_.versionMinor; }
     static int vendor() { return caps_.vendor; }
+    static bool isSoftwareRenderer() { return caps_.softwareRenderer; }
 
     // The whole record, for tests that stand in for a GL implementation.
     static GngGLCaps& caps() { return caps_; }

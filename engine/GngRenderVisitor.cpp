@@ -384,11 +384,14 @@ void GngRenderVisitor::renderBins()
                 stateOpen = true;
             }
             if (item.arrays != pushedArrays) {
-                if (pushedArrays)
-                    manager->popArrays();
-                pushedArrays = nullptr;
-                if (item.arrays)
-                    manager->pushArrays(item.arrays->arrays);
+                if (pushedArrays && item.arrays) {
+                    manager->switchArrays(item.arrays->arrays);
+                } else {
+                    if (pushedArrays)
+                        manager->popArrays();
+                    if (item.arrays)
+                        manager->pushArrays(item.arrays->arrays);
+                }
                 pushedArrays = item.arrays;
             }
             asKnown = item.drawUnderState(camera_.get());

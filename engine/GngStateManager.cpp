@@ -615,6 +615,16 @@ void GngStateManager::pushArrays(const GngBoundArrays& arrays)
     pushArraysLazily(arrays.vertices.get(), arrays.normals.get(), arrays.colours.get(), arrays.texCoords);
 }
 
+void GngStateManager::switchArrays(const GngBoundArrays& arrays)
+{
+    vertexArray_ = arrays.vertices;
+    normalArray_ = arrays.normals;
+    colorArray_ = arrays.colours;
+    texCoordArrays_ = arrays.texCoords;
+    if (texCoordArrays_.empty())
+        texCoordArrays_.resize(1);
+}
+
 void GngStateManager::pushArraysLazily(GngVertexArray* vertices, GngNormalArray* normals, GngColorArray* colours,
                                        const GngTexCoordArrayList& texCoords)
 {
@@ -748,9 +758,33 @@ BtkRefPtr<const GngArraysSnapshot> GngStateManager::arraysSnapshot()
             same = held[i].get() == (i < texCoordArrays_.size() ? texCoordArrays_[i].get() : nullptr);
     }
     if (!same) {
-        BtkRefPtr<GngArraysSnapshot> fresh = new GngArraysSnapshot();
-        fresh->arrays = boundArrays();
-        arraysSnapshot_ = fresh.get();
+        GngArraysSnapshot* fresh = spareArraysSnapshot();
+        fresh->arrays.vertices = vertexArray_;
+        fresh->arrays.normals = normalArray_;
+        fresh->arrays.colours = colorArray_;
+        fresh->arrays.texCoords = texCoordArrays_;
+        if (fresh->arrays.texCoords.empty())
+            fresh->arrays.texCoords.resize(1);
+        arraysSnapshot_ = fresh;
     }
     return arraysSnapshot_;
+}
+
+GngArraysSnapshot* GngStateManager::spareArraysSnapshot()
+{
+    // Items are released in the order they were recorded, so the copies after the last
+    // one handed out are the first to be free again; a few busy ones in a row (items of
+    // an enclosing walk still waiting) and a new copy joins the pool.
+    constexpr size_t looks = 4;
+    for (size_t i = 0; i < looks && !arraysPool_.empty(); ++i) {
+        if (arraysPoolNext_ >= arraysPool_.size())
+            arraysPoolNext_ = 0;
+        GngArraysSnapshot* candidate = arraysPool_[arraysPoolNext_++].get();
+        // Held by the pool alone (the manager's last snapshot holds one more).
+        if (candidate->refCount() == 1)
+            return candidate;
+    }
+    arraysPool_.push_back(new GngArraysSnapshot());
+    arraysPoolNext_ = arraysPool_.size();
+    return arraysPool_.back().get();
 }

@@ -94,6 +94,9 @@ public:
     void pushArrays(const GngVertexArrayGroup& group);
     // The same for the arrays a render item recorded.
     void pushArrays(const GngBoundArrays& arrays);
+    // Takes other arrays into the level pushed last, lazily as that push did: items in a
+    // row with arrays of their own share one level.
+    void switchArrays(const GngBoundArrays& arrays);
     void popArrays();
     // Brings GL's client arrays to the bound ones, switching and binding only what differs.
     void flushArrays();
@@ -152,6 +155,8 @@ private:
     void applyTexCoords(const GngTexCoordArrayList& arrays, bool alwaysOff);
     void pushArraysLazily(GngVertexArray* vertices, GngNormalArray* normals, GngColorArray* colours,
                           const GngTexCoordArrayList& texCoords);
+    // A copy held by nobody but the pool, to be filled as a new snapshot.
+    GngArraysSnapshot* spareArraysSnapshot();
     // The unit records, saved first when a pushed level changes them.
     std::vector<GngTexUnit>& unitRecords();
     void restoreUnits(std::vector<GngTexUnit>& saved);
@@ -200,6 +205,10 @@ private:
     BtkRefPtr<GngState> current_;
     BtkRefPtr<const GngState> snapshot_;
     BtkRefPtr<const GngArraysSnapshot> arraysSnapshot_;
+    // Array snapshots filled again once their items are gone, so that items with arrays of
+    // their own cost no allocation frame after frame.
+    std::vector<BtkRefPtr<GngArraysSnapshot>> arraysPool_;
+    size_t arraysPoolNext_ = 0;
     std::vector<BtkRefPtr<GngLight>> lights_;
     BtkRefPtr<GngVertexArray> vertexArray_;
     BtkRefPtr<GngNormalArray> normalArray_;

@@ -283,11 +283,10 @@ void VntApplication::startSimulationLoop()
 // the filter is off unless the user chose one in the launcher.
 void VntApplication::filterForSoftwareRenderer()
 {
+    if (!GngGL::isSoftwareRenderer() || theOptions.anisotropicFilterChosen || GngGL::anisotropyLevel() <= 1.0f)
+        return;
     const char* text = GngGLCalls::getString(GL_RENDERER);
     const std::string renderer = text ? text : "";
-    const bool software = contains(renderer, "llvmpipe") || contains(renderer, "softpipe");
-    if (!software || theOptions.anisotropicFilterChosen || GngGL::anisotropyLevel() <= 1.0f)
-        return;
     GngGL::setAnisotropyLevel(1.0f);
     logInfo() << "Software renderer (" << renderer
               << "): anisotropic filtering 1x (off); a value chosen in the launcher's graphics settings is kept";

@@ -151,6 +151,26 @@ TEST_F(GngFBOTextureTest, ReleaseRegeneratesMipmapsOnlyForTheTrilinearFilter)
     }
 }
 
+// On a rasteriser that runs on the CPU the rendering is waited for at the release, so
+// that sampling the texture later does not wait for the frame drawn so far; a GPU is left
+// to run on.
+TEST_F(GngFBOTextureTest, ReleaseWaitsForTheRenderingOnlyOnASoftwareRenderer)
+{
+    const bool detected = GngGL::isSoftwareRenderer();
+    for (bool software : {true, false}) {
+        GngGL::caps().softwareRenderer = software;
+        BtkRefPtr<GngFBOTexture2> texture = new GngFBOTexture2(scene.textureManager(), 16, 16, GL_TEXTURE_2D);
+        ASSERT_TRUE(texture->init());
+        GngGLRecorder recorder(true);
+        recorder.start();
+        paint(*texture, 0, 1, 0);
+        recorder.stop();
+        EXPECT_EQ(recorder.count("glFinish"), software ? 1 : 0) << software;
+        EXPECT_EQ(pixelsUnlike(*texture, qRgb(0, 255, 0)), 0);
+    }
+    GngGL::caps().softwareRenderer = detected;
+}
+
 TEST_F(GngFBOTextureTest, InnerReleaseRestoresTheOuterFrameBuffer)
 {
     BtkRefPtr<GngFBOTexture2> outer = new GngFBOTexture2(scene.textureManager(), 16, 16, GL_TEXTURE_2D);

@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -416,6 +417,36 @@ TEST_F(StateManagerTest, ClientArraysAreKnownByData)
     EXPECT_EQ(recorder.count("glDisableClientState", GL_VERTEX_ARRAY), 2);
 }
 
+// Array snapshots are filled again once nothing holds them; one an item still holds keeps
+// the arrays it was taken with, whatever is bound and snapshotted after it.
+TEST_F(StateManagerTest, HeldArraysSnapshotKeepsItsArraysWhileReleasedOnesAreReused)
+{
+    std::vector<BtkRefPtr<GngVertexArray3f>> arrays;
+    for (int i = 0; i < 12; ++i)
+        arrays.push_back(new GngVertexArray3f(3));
+    BtkRefPtr<GngTexCoordArray> texCoords = new GngTexCoordArray2f(3);
+    manager.setVertexArray(arrays[0].get());
+    manager.setTexCoordArrays({texCoords});
+    BtkRefPtr<const GngArraysSnapshot> held = manager.arraysSnapshot();
+    EXPECT_EQ(manager.arraysSnapshot(), held) << "unchanged arrays share one snapshot";
+    std::vector<const GngArraysSnapshot*> seen;
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<BtkRefPtr<const GngArraysSnapshot>> items;
+        for (int i = 1; i < 12; ++i) {
+            manager.setVertexArray(arrays[size_t(i)].get());
+            items.push_back(manager.arraysSnapshot());
+            EXPECT_NE(items.back(), held);
+            EXPECT_EQ(items.back()->arrays.vertices.get(), arrays[size_t(i)].get());
+            seen.push_back(items.back().get());
+        }
+        EXPECT_EQ(held->arrays.vertices.get(), arrays[0].get()) << frame;
+        ASSERT_EQ(held->arrays.texCoords.size(), 1u);
+        EXPECT_EQ(held->arrays.texCoords[0].get(), texCoords.get());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_LE(std::unique(seen.begin(), seen.end()) - seen.begin(), 13) << "released snapshots are taken again";
+}
+
 TEST_F(StateManagerTest, TexCoordArraysPerUnit)
 {
     BtkRefPtr<GngTexCoordArray2f> t0 = new GngTexCoordArray2f(4), t1 = new GngTexCoordArray2f(4);
@@ -657,4 +688,20 @@ TEST(GngGL, ExtensionTestMatchesWholeWordsOnly)
     for (const Case& c : cases)
         EXPECT_EQ(GngGL::isExtensionInString(extensions, c.name), c.expected) << c.name;
     EXPECT_FALSE(GngGL::isWglExtensionSupported("WGL_ARB_pbuffer"));
+}
+
+TEST(GngGL, SoftwareRendererKnownByItsRasteriserName)
+{
+    struct Case { const char* renderer; bool software; };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.42, 5.10.0)", false}, // LLVM compiles its shaders
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GngGL::isSoftwareRendererName(c.renderer), c.software) << c.renderer;
+    EXPECT_FALSE(GngGL::isSoftwareRendererName(nullptr));
 }
