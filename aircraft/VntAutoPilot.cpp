@@ -419,7 +419,7 @@ double VntAutoPilot::centringBank(double bank, const VntAircraft& a) const
     constexpr double fastestPull = 6.0;          // m/s
     constexpr double lead = 2.5;                 // s the bank takes to follow its target
     constexpr double overdrive = 1.5;            // the bank limits clip the swing of the radius
-    constexpr double shallowest = 15.0 * degToRad;
+    constexpr double shallowest = 25.0 * degToRad; // flatter arcs swing out of the lift
     const BtkVec3d air = transformVector(a.bodyToLocal, a.airVelocity); // m/s through the air
     const double speed = std::hypot(air.x, air.y);
     if (speed < 5.0 || bank < 1.0 * degToRad)
@@ -428,23 +428,33 @@ double VntAutoPilot::centringBank(double bank, const VntAircraft& a) const
     const double rate = speed / radius;                           // rad/s
     const BtkVec3d wind = a.localVelocity - air;
     BtkVec3d shift = circleGroundVelocity - wind; // m/s the centre must move through the air
+    const double heading = std::atan2(air.y, air.x);
     if (circleCentreSet) {
-        // the centre lies a radius to the turn's side of the track through the air
-        const double track = std::atan2(air.y, air.x) + turnDirection * M_PI / 2.0;
-        double latitude = 0.0, longitude = 0.0;
-        destinationPoint(a.latitude, a.longitude, track * radToDeg, radius, latitude, longitude);
         double courseRad = 0.0, distance = 0.0;
-        greatCircleDistBearing(latitude * degToRad, longitude * degToRad, circleCentreLatitude * degToRad,
+        greatCircleDistBearing(a.latitude * degToRad, a.longitude * degToRad, circleCentreLatitude * degToRad,
                                circleCentreLongitude * degToRad, courseRad, distance);
         const double course = -courseRad; // clockwise from north
-        const double towards = std::min(fastestPull, pull * distance);
-        shift.x += towards * std::cos(course);
-        shift.y += towards * std::sin(course);
+        const double along = distance * std::cos(course - heading); // m ahead of the aircraft
+        // A turn started now centres its circle a radius to the side of the point the bank
+        // has followed by: while the point to circle lies ahead of that, flying on straight
+        // carries the circle there faster than any bank would.
+        if (along > speed * lead)
+            return 0.0;
+        // the centre lies a radius to the turn's side of the track through the air
+        const double side = heading + turnDirection * M_PI / 2.0;
+        const double north = distance * std::cos(course) - radius * std::cos(side);
+        const double east = distance * std::sin(course) - radius * std::sin(side);
+        const double apart = std::hypot(north, east); // m
+        if (apart > 1e-9) {
+            const double towards = std::min(fastestPull, pull * apart);
+            shift.x += towards * north / apart;
+            shift.y += towards * east / apart;
+        }
     }
     // Flying a radius longer by 2 / rate times the track's share of the shift moves the
     // circle's centre at the shift on average over a turn; the track is taken where it will
     // be when the bank has followed.
-    const double ahead = std::atan2(air.y, air.x) + turnDirection * rate * lead;
+    const double ahead = heading + turnDirection * rate * lead;
     const double along = std::cos(ahead) * shift.x + std::sin(ahead) * shift.y; // m/s
     const double wanted = std::max(0.5 * radius, radius + overdrive * 2.0 * along / rate);
     return std::max(std::min(bank, shallowest), std::atan(speed * speed / (g * wanted)));

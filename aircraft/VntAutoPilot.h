@@ -182,7 +182,8 @@ private:
     void stepCircling(double dt, VntAircraft& aircraft);
     // The bank (rad, in the turn's direction) that moves the circle flown at bank as the
     // centring asks: shallower while the air-relative track points where the centre must
-    // go relative to the air, steeper while it points away.
+    // go relative to the air, steeper while it points away; wings level while the point to
+    // circle lies farther ahead than a turn started now would put the circle's centre.
     double centringBank(double bank, const VntAircraft& aircraft) const;
     void stepRollHold(double dt, double u, VntAircraft& aircraft);
     void stepPitchHold(double dt, double u, VntAircraft& aircraft);

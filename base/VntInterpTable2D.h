@@ -20,13 +20,25 @@ public:
     ~VntInterpTable2D() = default;
 
     // Value of curve family at key a and argument b; updates the consulted curves' caches.
-    double lookup(double a, double b)
+    double lookup(double a, double b) { return lookup(blendAt(a), b); }
+
+    // Which curves a key blends and by how much: lookups at one key for many arguments
+    // find it once.
+    struct Blend
     {
+        size_t lower = 0, upper = 0; // curves; upper == lower for a single curve
+        double t = 0.0;              // weight of the upper curve
+        bool none = true;            // no curves: every value is 0
+    };
+    Blend blendAt(double a) const
+    {
+        Blend blend;
         const size_t m = keys.size() < tables.size() ? keys.size() : tables.size();
         if (m == 0)
-            return 0.0;
+            return blend;
+        blend.none = false;
         if (m == 1)
-            return tables[0].lookup(b);
+            return blend;
         size_t upper = m - 1;
         if (a <= keys[0]) {
             upper = 1;
@@ -38,11 +50,21 @@ public:
                 }
             }
         }
-        const size_t lower = upper - 1;
-        const double t = (a - keys[lower]) / (keys[upper] - keys[lower]);
-        const double p = tables[lower].lookup(b);
-        const double q = tables[upper].lookup(b);
-        return p + t * (q - p);
+        blend.upper = upper;
+        blend.lower = upper - 1;
+        blend.t = (a - keys[blend.lower]) / (keys[upper] - keys[blend.lower]);
+        return blend;
+    }
+    // The value at argument b of the key the blend was found for (on this table as it was).
+    double lookup(const Blend& blend, double b)
+    {
+        if (blend.none)
+            return 0.0;
+        if (blend.upper == blend.lower)
+            return tables[blend.lower].lookup(b);
+        const double p = tables[blend.lower].lookup(b);
+        const double q = tables[blend.upper].lookup(b);
+        return p + blend.t * (q - p);
     }
 
     // False, with a log line naming the source, on a short or malformed input, a curve that

@@ -9,7 +9,7 @@ if [ -n "${VT_OWN_DISPLAY:-}" ]; then
   # A server of the test's own; it picks a free display number itself, so servers started
   # at the same moment never collide.
   ready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" 2>/dev/null &
   xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null' EXIT
   for _ in $(seq 600); do
@@ -25,7 +25,7 @@ if [ -n "${VT_OWN_DISPLAY:-}" ]; then
   exit $?
 fi
 if [ -z "$DISPLAY" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 # LeakSanitizer's own thread tracer now and then crashes at exit while the display
 # connection's threads wind down, after every test has passed (more often on a busy

@@ -31,7 +31,9 @@ before=$(fingerprint)
 # Two more tests than cores: some spend seconds waiting on a program or a timer.
 jobs=$(( $(nproc) + 2 ))
 rc=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# -noreset: the server otherwise resets whenever its last client leaves, and a test that
+# connects during the reset fails to open the display.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@" || rc=$?
 if [ "$(fingerprint)" != "$before" ]; then
   echo "run-tests.sh: the real user folder $user_folder changed during the tests" >&2

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 bool VntAirmassNeighbourhood::make(const VntQuadTile& root, double latitude, double longitude, double altitude)
 {
@@ -33,10 +34,20 @@ bool VntAirmassNeighbourhood::make(const VntQuadTile& root, double latitude, dou
         previous = entry->item;
         Listed listed{{entry->minLatitude, entry->minLongitude, entry->maxLatitude, entry->maxLongitude},
                       {0, 0, 0, 0},
+                      {0, 0, 0, 0},
                       entry->kind,
                       entry->item};
-        if (entry->item->mayHoldIn(box_, lowest_, highest_, listed.reach))
+        if (entry->item->mayHoldIn(box_, lowest_, highest_, listed.reach)) {
+            const VntLatLonBox& a = listed.box;
+            const VntLatLonBox& b = listed.reach;
+            bool numbers = true;
+            for (double bound : {a.south, a.west, a.north, a.east, b.south, b.west, b.north, b.east})
+                numbers = numbers && !std::isnan(bound);
+            listed.both = numbers ? VntLatLonBox{std::max(a.south, b.south), std::max(a.west, b.west),
+                                                 std::min(a.north, b.north), std::min(a.east, b.east)}
+                                  : VntLatLonBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             items_.push_back(listed);
+        }
         else if (listed.box.contains(box_.south, box_.west) && listed.box.contains(box_.north, box_.east))
             coveringKinds_ |= entry->kind;
         else
@@ -62,18 +73,11 @@ void VntAirmassNeighbourhood::gather(const VntQuadTile& tile)
             gathered_.push_back(&entry);
 }
 
-bool VntAirmassNeighbourhood::covers(double latitude, double longitude, double altitude) const
-{
-    return made_ && box_.contains(latitude, longitude) && altitude >= lowest_ && altitude <= highest_ &&
-           changeCount_ == VntQuadTile::changeCount();
-}
-
 void VntAirmassNeighbourhood::queryAt(double latitude, double longitude, int32_t kindMask,
                                       std::vector<VntSpatialItem*>& out) const
 {
     for (const Listed& listed : items_)
-        if ((listed.kind & kindMask) && listed.reach.contains(latitude, longitude) &&
-            listed.box.contains(latitude, longitude))
+        if ((listed.kind & kindMask) && listed.both.contains(latitude, longitude))
             out.push_back(listed.item);
 }
 

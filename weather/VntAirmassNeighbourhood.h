@@ -24,7 +24,11 @@ public:
     // where the box reaches the edge of the tree's area.
     bool make(const VntQuadTile& root, double latitude, double longitude, double altitude);
     // Whether the box holds the point and the tree is as it was when the box was made.
-    bool covers(double latitude, double longitude, double altitude) const;
+    bool covers(double latitude, double longitude, double altitude) const
+    {
+        return made_ && box_.contains(latitude, longitude) && altitude >= lowest_ && altitude <= highest_ &&
+               changeCount_ == VntQuadTile::changeCount();
+    }
     void clear() { made_ = false; }
 
     // As VntQuadTile::queryAt and VntQuadTile::leftOutHolds, for a point the box covers.
@@ -38,6 +42,7 @@ private:
     {
         VntLatLonBox box;   // the item's
         VntLatLonBox reach; // outside it the item holds no point of the box kept
+        VntLatLonBox both;  // where box and reach overlap (none where a bound is not a number)
         int32_t kind;
         VntSpatialItem* item;
     };

@@ -194,6 +194,11 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
                     skipped = true;
                     continue;
                 }
+                // Behind an answer of 0 or more a sink that only sinks changes nothing, not
+                // even which zero comes first.
+                if (!skipSinks() && strongestLift >= 0.0 && !exhaustive && item->sinkCylinder &&
+                    static_cast<VntSink*>(item)->sinksOnlyAt(altitude))
+                    continue;
                 auto* mass = static_cast<VntAirmass*>(item);
                 // An item that cannot beat the lift found so far changes nothing.
                 if (strongestLift > 0.0 && !exhaustive && mass->highestLift() < strongestLift)
@@ -254,8 +259,9 @@ BtkVec3d VntAtmosphere::getWinds(double latitude, double longitude, double altit
     checkWind(v, "hang");
 
     // Logarithmic ground profile, roughness 0.1 m, full strength from about 93 m up. At
-    // full strength (gradient 1) the speed is left as it is.
-    const double gradient = tableLog(std::max(1.0, height) / 0.1) / tableLog(1000.0);
+    // full strength (gradient 1) the speed is left as it is, and from 100 m up the gradient
+    // is 1 but for the rounding, which scales nothing (only one under 0.99 does).
+    const double gradient = height >= 100.0 ? 1.0 : tableLog(std::max(1.0, height) / 0.1) / tableLog(1000.0);
     if (gradient < 1.0) {
         if (speed < 0.0)
             speed = v.length();

@@ -1,5 +1,7 @@
 #include "weather/VntLiftProfiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -46,6 +48,34 @@ VntInterpTable2D& sinkProfile()
         {1.0, {{0, 0}, {1, 0}}},
     });
     return table;
+}
+
+} // namespace Vnt
+
+namespace Vnt {
+
+double largestProfileValue(const VntInterpTable2D& profile)
+{
+    // Keys ascending from 0 or below to 1 or above: an age fraction of 0 to 1 blends two
+    // neighbouring curves and never extrapolates.
+    const std::vector<double>& keys = profile.keys;
+    if (keys.empty() || keys.size() != profile.tables.size() || !(keys.front() <= 0.0) || !(keys.back() >= 1.0))
+        return HUGE_VAL;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (!(keys[i] > keys[i - 1]))
+            return HUGE_VAL;
+    double largest = 0.0;
+    for (const VntInterpTable& curve : profile.tables) {
+        if (curve.y.empty())
+            return HUGE_VAL;
+        for (double y : curve.y) {
+            if (!(std::fabs(y) <= 1e6))
+                return HUGE_VAL;
+            largest = std::max(largest, std::fabs(y));
+        }
+    }
+    // Each interpolation lands within its ends but for a few units in the last place.
+    return largest * (1.0 + 1e-9) + 1e-300;
 }
 
 } // namespace Vnt

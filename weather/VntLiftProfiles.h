@@ -11,4 +11,8 @@ namespace Vnt {
 VntInterpTable2D& thermalProfile();
 // Sink: negative through its life, fading in and out at both ends.
 VntInterpTable2D& sinkProfile();
+// No lookup at a key between the first and the last answers more than this in magnitude
+// (a blend of two curves, each clamped to its points); HUGE_VAL for a table that is not
+// plainly so.
+double largestProfileValue(const VntInterpTable2D& profile);
 } // namespace Vnt

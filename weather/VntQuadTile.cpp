@@ -119,25 +119,6 @@ int VntQuadTile::cellColumn(double longitude) const
     return !(c > 0.0) ? 0 : c >= kCells - 1 ? kCells - 1 : int(c);
 }
 
-// The floor and ceiling by conversion, which truncates: the same as std::floor and
-// std::ceil in the range kept, and no library call on the query's path.
-uint16_t VntQuadTile::bandFloor(double altitude)
-{
-    const double metres = altitude - kAltitudeBase;
-    return !(metres > 0.0) ? 0 : metres >= 65535.0 ? 65535 : uint16_t(metres);
-}
-
-uint16_t VntQuadTile::bandCeiling(double altitude)
-{
-    const double metres = altitude - kAltitudeBase;
-    if (!(metres <= 65534.0))
-        return 65535; // NaN: every altitude
-    if (!(metres > 0.0))
-        return 0;
-    const uint16_t whole = uint16_t(metres);
-    return uint16_t(whole + (double(whole) < metres));
-}
-
 namespace {
 // Brings one set of cell lists up to date: the kept members less the removed entry (later
 // entries move down by one), then the new members, so that every list stays ascending.

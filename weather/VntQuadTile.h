@@ -49,8 +49,23 @@ public:
     // The whole metres above -2000 m at or below (floor) or at or above (ceiling) an
     // altitude, clamped to 0..65535 (a NaN ceiling is 65535): the rounding of the cells'
     // altitude bands. Monotonic, so comparing them keeps a band's altitudes.
-    static uint16_t bandFloor(double altitude);
-    static uint16_t bandCeiling(double altitude);
+    // By conversion, which truncates: the same as std::floor and std::ceil in the range
+    // kept, and no library call on the query's path.
+    static uint16_t bandFloor(double altitude)
+    {
+        const double metres = altitude - kAltitudeBase;
+        return !(metres > 0.0) ? 0 : metres >= 65535.0 ? 65535 : uint16_t(metres);
+    }
+    static uint16_t bandCeiling(double altitude)
+    {
+        const double metres = altitude - kAltitudeBase;
+        if (!(metres <= 65534.0))
+            return 65535; // NaN: every altitude
+        if (!(metres > 0.0))
+            return 0;
+        const uint16_t whole = uint16_t(metres);
+        return uint16_t(whole + (double(whole) < metres));
+    }
 
     bool isLeaf() const { return leaf_; }
     bool contains(double latitude, double longitude) const

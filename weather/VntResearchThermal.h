@@ -20,6 +20,8 @@ public:
 
     double verticalSpeed(double latitude, double longitude, double altitude) override;
     double turbulence(double latitude, double longitude, double altitude) override;
+    // Its own profile and fluctuations: no bound.
+    double highestLift() const override { return HUGE_VAL; }
 
     // Readers of the three text files; false, with a message naming the file, when it cannot
     // be opened or does not hold what its counts announce. A data file must hold at least

@@ -146,7 +146,7 @@ bool VntThermal::exactDistanceOnly = false;
 namespace {
 // The core's point at the altitude on its segment from point i - 1 up to point i; the
 // base point below the core.
-BtkVec3d coreOnSegment(const std::vector<BtkVec3d>& core, size_t i, double altitude)
+inline BtkVec3d coreOnSegment(const std::vector<BtkVec3d>& core, size_t i, double altitude)
 {
     const BtkVec3d& lower = core[i - 1];
     if (altitude < lower.z)
@@ -179,6 +179,11 @@ BtkVec3d VntThermal::getCorePosition(double altitude) const
 
 double VntThermal::fade(double altitude) const
 {
+    return core.empty() ? 0.0 : fadeAt(altitude, ageNow().cloudFade);
+}
+
+double VntThermal::fadeAt(double altitude, double cloudFadeNow) const
+{
     if (core.empty())
         return 0.0;
     const double h = altitude - base();
@@ -188,12 +193,31 @@ double VntThermal::fade(double altitude) const
     double f = h < 100.0 ? h / 100.0 : 1.0;
     if (h > height - 100.0)
         f *= (height - h) / 100.0;
-    return f * cloudFade();
+    return f * cloudFadeNow;
 }
 
 double VntThermal::cloudFade() const
 {
+    return cloudFadeAt(now());
+}
+
+const VntThermal::AgeAt& VntThermal::ageNow() const
+{
     const uint32_t time = now();
+    if (!ageAt_.valid || ageAt_.now != time || ageAt_.birth != birth || ageAt_.life != life) {
+        ageAt_.now = time;
+        ageAt_.birth = birth;
+        ageAt_.life = life;
+        ageAt_.cloudFade = cloudFadeAt(time);
+        ageAt_.ageFraction = ageFractionAt(time);
+        ageAt_.blend = Vnt::thermalProfile().blendAt(ageAt_.ageFraction);
+        ageAt_.valid = true;
+    }
+    return ageAt_;
+}
+
+double VntThermal::cloudFadeAt(uint32_t time) const
+{
     const double remaining = double(int64_t(birth) + life - int64_t(time)) / 1000.0; // s
     if (remaining < 0.0)
         return 0.0;
@@ -217,9 +241,14 @@ void VntThermal::update()
 
 double VntThermal::ageFraction() const
 {
+    return ageNow().ageFraction;
+}
+
+double VntThermal::ageFractionAt(uint32_t time) const
+{
     if (life <= 0)
         return 1.0;
-    const uint32_t age = now() - uint32_t(birth);
+    const uint32_t age = time - uint32_t(birth);
     return std::min(1.0, double(age) / double(uint32_t(life)));
 }
 
@@ -227,12 +256,23 @@ double VntThermal::ageFraction() const
 // fraction of the radius, which widens by a fifth per 1000 m. False outside the column.
 bool VntThermal::relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const
 {
-    if (!boxContains(latitude, longitude) || core.empty() || altitude < core.front().z || altitude > core.back().z ||
+    const BtkVec3d* const points = core.data();
+    const size_t count = core.size();
+    if (!boxContains(latitude, longitude) || count == 0 || altitude < points[0].z || altitude > points[count - 1].z ||
         radius <= 0.0f)
         return false;
-    const BtkVec3d c = getCorePosition(altitude);
+    BtkVec3d c;
+    if (fastSegments_ == kCorePoints - 1) {
+        // As getCorePosition finds it, the altitude being within the core's.
+        size_t i = 1;
+        for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
+            i += points[j].z < altitude;
+        c = coreOnSegment(core, i, altitude);
+    } else {
+        c = getCorePosition(altitude);
+    }
     const double rad = altitude + Vnt::earthRadius;
-    const double reach = radius * (1.0 + (altitude - base()) / 5000.0);
+    const double reach = radius * (1.0 + (altitude - points[0].z) / 5000.0);
     {
         // Most points in the box lie well outside the column: a lower bound of the
         // distance (sin x >= x - x^3 / 6) rules them out before the sines, with a margin
@@ -251,7 +291,8 @@ bool VntThermal::relativeRadius(double latitude, double longitude, double altitu
     r = d / reach;
     if (r > 1.0)
         return false;
-    f = fade(altitude);
+    // Also brings the age of now in ageAt_ up to date.
+    f = fadeAt(altitude, ageNow().cloudFade);
     return f != 0.0;
 }
 
@@ -260,7 +301,7 @@ double VntThermal::verticalSpeed(double latitude, double longitude, double altit
     double r = 0.0, f = 0.0;
     if (!relativeRadius(latitude, longitude, altitude, r, f))
         return 0.0;
-    return strength * f * Vnt::thermalProfile().lookup(ageFraction(), r);
+    return strength * f * Vnt::thermalProfile().lookup(ageAt_.blend, r); // of now, by relativeRadius
 }
 
 double VntThermal::turbulence(double latitude, double longitude, double altitude)
@@ -271,6 +312,13 @@ double VntThermal::turbulence(double latitude, double longitude, double altitude
     VntInterpTable2D& profile = Vnt::thermalProfile();
     const double a = ageFraction();
     return std::fabs(profile.lookup(a, r + 0.1) - profile.lookup(a, std::fabs(r - 0.1))) / 0.2 * strength * f;
+}
+
+double VntThermal::highestLift() const
+{
+    // The shared profile is built once and never changes.
+    static const double largest = Vnt::largestProfileValue(Vnt::thermalProfile());
+    return largest < HUGE_VAL ? std::fabs(double(strength)) * largest : HUGE_VAL;
 }
 
 bool VntThermal::reachAltitudes(double south, double west, double north, double east, double& lowest,
@@ -303,9 +351,33 @@ bool VntThermal::reachAltitudes(double south, double west, double north, double 
         if (std::min(a.x, b.x) - dLatitude > north || std::max(a.x, b.x) + dLatitude < south ||
             std::min(a.y, b.y) - dLongitude > east || std::max(a.y, b.y) + dLongitude < west)
             continue;
+        double from = std::min(a.z, b.z), to = std::max(a.z, b.z);
+        // Up the segment the core runs straight from end to end: only over part of it does
+        // it pass within that distance of the box (a leaning column crosses most boxes in a
+        // few hundred metres). Widened by a metre, far beyond the rounding of the core's
+        // position at an altitude.
+        const double span = b.z - a.z;
+        if (span > 1.0 && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y)) {
+            double s0 = 0.0, s1 = 1.0; // the fraction of the way up the segment
+            auto clip = [&s0, &s1](double start, double change, double below, double above) {
+                if (!(std::fabs(change) > 1e-12))
+                    return; // the bound of the segment's box, as before
+                double enter = (below - start) / change, leave = (above - start) / change;
+                if (change < 0.0)
+                    std::swap(enter, leave);
+                s0 = std::max(s0, enter);
+                s1 = std::min(s1, leave);
+            };
+            clip(a.x, b.x - a.x, south - dLatitude, north + dLatitude);
+            clip(a.y, b.y - a.y, west - dLongitude, east + dLongitude);
+            if (s0 > s1 + 1e-6)
+                continue;
+            from = std::max(from, a.z + s0 * span - 1.0);
+            to = std::min(to, a.z + s1 * span + 1.0);
+        }
         reaches = true;
-        low = std::min(low, std::min(a.z, b.z));
-        high = std::max(high, std::max(a.z, b.z));
+        low = std::min(low, from);
+        high = std::max(high, to);
     }
     lowest = low;
     highest = high;

@@ -6,6 +6,7 @@
 
 #include "base/BtkRefPtr.h"
 #include "base/BtkVec3d.h"
+#include "base/VntInterpTable2D.h"
 #include "weather/VntAirmass.h"
 #include "weather/VntAtmospherePainter.h"
 
@@ -48,6 +49,9 @@ public:
 
     double verticalSpeed(double latitude, double longitude, double altitude) override;
     double turbulence(double latitude, double longitude, double altitude) override;
+    // The strength (either sign) times the largest value of the shared profile: the fades
+    // are at most 1.
+    double highestLift() const override;
     // From the core's segments, each widened by the column's largest reach along it.
     bool reachAltitudes(double south, double west, double north, double east, double& lowest,
                         double& highest) const override;
@@ -113,6 +117,24 @@ protected:
     bool relativeRadius(double latitude, double longitude, double altitude, double& r, double& f) const;
 
 private:
+    // What the thermal's age gives at one instant (the clock's ms, with the birth and life
+    // it was found for), kept for the further queries at that instant: an aircraft's panels
+    // all ask at one.
+    struct AgeAt
+    {
+        uint32_t now = 0;
+        int32_t birth = 0, life = 0;
+        bool valid = false;
+        double cloudFade = 0.0, ageFraction = 0.0;
+        VntInterpTable2D::Blend blend; // of the shared profile at the age fraction
+    };
+    const AgeAt& ageNow() const;
+    // fade with the cloud's fade of now given.
+    double fadeAt(double altitude, double cloudFadeNow) const;
+    double cloudFadeAt(uint32_t time) const;
+    double ageFractionAt(uint32_t time) const;
+    mutable AgeAt ageAt_;
+
     void buildCoreShape();
     void buildFastCore();
     // Whether the point lies beyond the reach of the core at its altitude, by the packed

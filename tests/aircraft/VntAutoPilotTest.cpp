@@ -4,6 +4,7 @@
 #include "flight/VntAircraftConfig.h"
 
 #include "aircraft/VntAutoPilot.h"
+#include "base/BtkGeodesy.h"
 
 #include <map>
 
@@ -349,6 +350,54 @@ TEST_F(AutoPilotTest, CirclingInWindSwingsTheBankToHoldTheCircleOverTheGround)
         } else {
             EXPECT_NEAR(bank, 40.0, 1e-3);
         }
+    }
+}
+
+// Circling round a point met at the edge of its lift, 200 m ahead and a little to the turn's
+// side: the glider flies on into it before it turns, rather than turning at once and leaving
+// it outside the circle, and then holds its circle round it, whether the point stands still
+// in the air or moves through it (as lift standing on the ground does in wind).
+TEST_F(AutoPilotTest, CirclingRoundAPointEntersFromTheEdgeAndHoldsTheCircleOnIt)
+{
+    struct Case
+    {
+        double north, east; // m/s the point moves through the air
+        double farthest;    // m from the point, from 30 s into the climb
+    };
+    const Case cases[] = {{0.0, 0.0, 110.0}, {5.0, 0.0, 140.0}, {-5.0, 0.0, 140.0}, {0.0, 5.0, 140.0}};
+    const double metresPerDegree = VntAircraftState::earthRadius * deg;
+    for (const Case& c : cases) {
+        place(glider, 800.0, 95.0 * kmh);
+        auto* pilot = new VntAutoPilot;
+        ASSERT_TRUE(pilot->initialize(folder.file("autopilot.dat")));
+        pilot->rollHold = pilot->rollHoldEngage = pilot->rudderCoordination = true;
+        pilot->targetSpeed = 95.0 * kmh;
+        pilot->speedLimiter.reset(pilot->targetSpeed);
+        pilot->speedByPitch = pilot->speedByPitchEngage = pilot->pitchHold = pilot->pitchHoldEngage = true;
+        pilot->circling = pilot->circleCentreSet = true;
+        pilot->turnDirection = 1;
+        pilot->circleGroundVelocity = {c.north, c.east, 0.0};
+        destinationPoint(glider.latitude, glider.longitude, 3.0, 200.0, pilot->circleCentreLatitude,
+                         pilot->circleCentreLongitude);
+        bool near = false;            // the point has come within 100 m
+        double steepestBefore = 0.0; // deg of bank until then
+        const std::vector<double> distance = flyWith(pilot, 90.0, [&] {
+            pilot->circleCentreLatitude += c.north * 0.02 / metresPerDegree;
+            pilot->circleCentreLongitude += c.east * 0.02 / (metresPerDegree * std::cos(glider.latitude * deg));
+            double courseRad = 0.0, metres = 0.0;
+            greatCircleDistBearing(glider.latitude * deg, glider.longitude * deg, pilot->circleCentreLatitude * deg,
+                                   pilot->circleCentreLongitude * deg, courseRad, metres);
+            near = near || metres < 100.0;
+            if (!near)
+                steepestBefore = std::max(steepestBefore, std::fabs(glider.roll) / deg);
+            return metres;
+        });
+        glider.pilot = nullptr;
+        delete pilot;
+        EXPECT_LT(steepestBefore, 5.0) << c.north << " " << c.east;
+        EXPECT_LT(*std::min_element(distance.begin(), distance.end()), 50.0) << c.north << " " << c.east;
+        const double farthest = *std::max_element(distance.begin() + int(30.0 / 0.02), distance.end());
+        EXPECT_LT(farthest, c.farthest) << c.north << " " << c.east;
     }
 }
 

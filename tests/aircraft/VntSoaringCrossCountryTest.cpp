@@ -250,9 +250,13 @@ TEST_F(SoaringCrossCountry, FinishesTheTaskInWindFromEveryQuarter)
     double calmCruise = 0.0, tailwindCruise = 0.0; // m/s
     for (double strength : {0.0, 5.0, 10.0})
         for (double from : {0.0, 90.0, 180.0, 270.0}) {
+            // Calm air blows from nowhere: its one flight stands for all four quarters.
+            const int quarters = strength == 0.0 ? 4 : 1;
+            if (strength == 0.0 && from != 0.0)
+                continue;
             const Outcome run = fly(1234u, 3600.0, {0.17, 0.45, 0.72}, strength, from);
-            ++flights;
-            finished += run.finished;
+            flights += quarters;
+            finished += quarters * run.finished;
             if (strength == 0.0 && from == 0.0)
                 calmCruise = run.cruiseAirspeed;
             if (strength == 10.0 && from == 180.0) // the goal lies north
@@ -270,8 +274,6 @@ TEST_F(SoaringCrossCountry, FinishesTheTaskInWindFromEveryQuarter)
                     EXPECT_LT(climb.second, 150.0) << "a climb of " << climb.first << " s, from " << from;
             }
         }
-    // Lift above half the MacCready met after 25 s of cruise is circled at once, so three of
-    // the twelve land out: in the headwinds from the north and in the 10 m/s from the west.
-    EXPECT_GE(finished, 9) << "of " << flights;
+    EXPECT_GE(finished, 10) << "of " << flights;
     EXPECT_NEAR(tailwindCruise, calmCruise, 0.05 * calmCruise);
 }

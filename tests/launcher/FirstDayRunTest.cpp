@@ -155,8 +155,9 @@ TEST_P(FirstDay, FlightIsFlownFiledAndAnalysed)
     for (const char* sub : {"IGC", "log", "aircraft", "scenery", "situation", "servers"})
         EXPECT_TRUE(fs::is_directory(user + "/" + sub)) << sub;
 
-    // vtsim flies the written situation; the word lets the paused start go, '=' twice
-    // speeds time up four times.
+    // vtsim flies the written situation; the word lets the paused start go, '=' three times
+    // speeds time up eight times (faster, each of a loaded machine's frames spans seconds of
+    // flight, and the log's records and the fixes drawn from them thin out).
     const std::string log = user + "/vtsim.log", flightLog = user + "/log/flight.log";
     ASSERT_TRUE(waitFor([&] { return has(fileText(log), "Enter flight mode"); }, 240)) << fileText(log);
     std::vector<long> simulators = ourProcesses(bin + "/vtsim", dataHome);
@@ -170,8 +171,8 @@ TEST_P(FirstDay, FlightIsFlownFiledAndAnalysed)
         [&] {
             const long size = unpause.poll();
             if (size > 0 && !spedUp) {
-                keys.sendKey("equal");
-                keys.sendKey("equal");
+                for (int press = 0; press < 3; ++press)
+                    keys.sendKey("equal");
                 spedUp = true;
             }
             return size >= flightRecords * recordBytes;

@@ -42,6 +42,7 @@ public:
         mp().setHostname("127.0.0.1");
         mp().setPort(server.port);
         mp().setNickname("Ace");
+        server.answerSpareLogins({bytesOf(info())}); // the logout's own login
         prompts.prompts.clear();
     }
     MultiplayerWidget& mp() const { return *window->multiplayerWidget(); }

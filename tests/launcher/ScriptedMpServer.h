@@ -1,7 +1,8 @@
 // A scripted multiplayer server for the launcher's login: an ENet host on 127.0.0.1 (a
 // port the system picks) serviced by its own thread. It records every packet with its
-// channel and answers each LOGIN with the next scripted list of packets (none when the
-// script is used up). Every wait is bounded.
+// channel and answers each LOGIN with the next scripted list of packets, or with the spare
+// answer when the script is used up (none unless set: a real server answers every login,
+// and the launcher's logout logs in first). Every wait is bounded.
 #pragma once
 
 #include "net/protocol/VntNet.h"
@@ -49,6 +50,11 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         script_.push_back(std::move(packets));
     }
+    void answerSpareLogins(std::vector<std::vector<uint8_t>> packets)
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        spare_ = std::move(packets);
+    }
     std::vector<MpPacket> received()
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -82,9 +88,13 @@ private:
             {
                 std::lock_guard<std::mutex> guard(mutex_);
                 received_.push_back(packet);
-                if (!packet.bytes.empty() && packet.bytes[0] == VntNet::LOGIN && !script_.empty()) {
-                    answer = std::move(script_.front());
-                    script_.pop_front();
+                if (!packet.bytes.empty() && packet.bytes[0] == VntNet::LOGIN) {
+                    if (script_.empty()) {
+                        answer = spare_;
+                    } else {
+                        answer = std::move(script_.front());
+                        script_.pop_front();
+                    }
                 }
             }
             for (const std::vector<uint8_t>& bytes : answer)
@@ -99,5 +109,6 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::deque<std::vector<std::vector<uint8_t>>> script_;
+    std::vector<std::vector<uint8_t>> spare_;
     std::vector<MpPacket> received_;
 };

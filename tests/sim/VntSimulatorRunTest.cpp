@@ -203,12 +203,27 @@ TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
     const std::string log = folders.user + "/vtsim.log";
     const std::string flightLog = folders.user + "/log/flight.log";
     const bool flying = waitForLog(log, "Enter flight mode", 120);
-    // The demo flight starts paused: the remote control's word lets it go.
+    // The demo flight starts paused: the remote control's word lets it go, and '=' three
+    // times flies it at eight times speed.
+    XKeySender keys;
+    ASSERT_TRUE(keys.connected()) << "needs the test's X display";
+    bool found = false;
+    for (int i = 0; flying && !found && i < 300; ++i) {
+        found = keys.findWindow("Ventora", long(vtsim.processId()));
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     constexpr long records = 40; // 20 s of flight, a record every 0.5 s
     RemoteUnpause unpause(port, flightLog);
-    bool flown = false;
-    for (int i = 0; flying && !flown && i < 2400; ++i) {
-        flown = unpause.poll() >= records * 52;
+    bool flown = false, spedUp = false;
+    for (int i = 0; flying && found && !flown && i < 2400; ++i) {
+        const long size = unpause.poll();
+        if (size > 0 && !spedUp) {
+            for (int press = 0; press < 3; ++press)
+                keys.sendKey("equal");
+            spedUp = true;
+        }
+        flown = size >= records * 52;
         if (!flown)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -220,6 +235,7 @@ TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
     if (!finished)
         vtsim.kill();
     ASSERT_TRUE(flying) << TempDir::read(log);
+    ASSERT_TRUE(found) << "no window of the flight";
     ASSERT_TRUE(flown) << "the flight log did not grow: " << fileSize(flightLog);
     ASSERT_TRUE(finished) << "still running 10 s after SIGTERM";
     EXPECT_LT(seconds, 10.0);

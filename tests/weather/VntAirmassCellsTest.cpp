@@ -384,6 +384,12 @@ TEST(AirmassCells, PanelRunsAnswerAsTheExhaustiveQueries)
     air.clock.clockMs = 12.0 * 3600000.0;
     std::mt19937 random(53);
     spreadSinkAges(air, random);
+    // Some sinks of no or of negative strength, which answer +0 or lift: the runs must still
+    // ask those where the thermals they pass answer 0.
+    for (size_t i = 0; i < air.atmosphere->sinks.size(); i += 10) {
+        VntSink& sink = *air.atmosphere->sinks[i];
+        sink.strength = i % 20 ? 0.0f : -sink.strength;
+    }
     const VntAirmassTree& tree = *air.atmosphere->airmassTree();
     const double leafWidth = (tree.east - tree.west) / double(1 << tree.deepestLevel);
     std::uniform_real_distribution<double> u(0.0, 1.0), lat(tree.south, tree.north), lon(tree.west, tree.east);
