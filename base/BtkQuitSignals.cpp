@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,6 +16,10 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+// Records written and not yet read: a plain loop asks on every pass and must not pay a read
+// call for the common answer "none".
+std::atomic<int> pendingRecords{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may touch only a lock-free atomic");
 
 // Only async-signal-safe calls here: one write of a fixed-size record.
 void onSignal(int signal, siginfo_t* info, void*)
@@ -24,8 +29,8 @@ void onSignal(int signal, siginfo_t* info, void*)
     caught.signal = signal;
     if (info && (info->si_code == SI_USER || info->si_code == SI_QUEUE))
         caught.sender = info->si_pid;
-    ssize_t ignored = write(pipeEnds[1], &caught, sizeof caught);
-    (void)ignored;
+    if (write(pipeEnds[1], &caught, sizeof caught) == ssize_t(sizeof caught))
+        pendingRecords.fetch_add(1);
     errno = savedErrno;
 }
 
@@ -37,6 +42,14 @@ bool makePipe()
         logError() << "Quit signals: no pipe: " << strerror(errno);
         return false;
     }
+    return true;
+}
+
+bool readRecord(BtkQuitSignals::Caught& caught)
+{
+    if (pipeEnds[0] < 0 || read(pipeEnds[0], &caught, sizeof caught) != ssize_t(sizeof caught))
+        return false;
+    pendingRecords.fetch_sub(1);
     return true;
 }
 
@@ -61,9 +74,8 @@ bool BtkQuitSignals::install()
 
 bool BtkQuitSignals::take(Caught& caught)
 {
-    if (pipeEnds[0] < 0)
-        return false;
-    return read(pipeEnds[0], &caught, sizeof caught) == ssize_t(sizeof caught);
+    // The count may lag the pipe by the handler's last step; the record is taken next time.
+    return pendingRecords.load() > 0 && readRecord(caught);
 }
 
 bool BtkQuitSignals::watch(QObject* parent, std::function<void(const Caught&)> quit)
@@ -73,7 +85,7 @@ bool BtkQuitSignals::watch(QObject* parent, std::function<void(const Caught&)> q
     auto* notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [quit = std::move(quit)] {
         Caught caught;
-        while (take(caught))
+        while (readRecord(caught))
             quit(caught);
     });
     return true;

@@ -23,7 +23,8 @@ public:
     // Calls `quit` on the event loop's thread for each signal caught; installs the handler too.
     // The notifier lives as a child of `parent`.
     static bool watch(QObject* parent, std::function<void(const Caught&)> quit);
-    // A signal caught since the last call, without waiting; false when none.
+    // A signal caught since the last call, without waiting; false when none (then without
+    // a system call, so a loop may ask on every pass).
     static bool take(Caught& caught);
     // The executable of a process (its /proc link), empty when it is gone or unknown.
     static std::string executableOf(pid_t pid);

@@ -161,6 +161,10 @@ private:
     void sendToPlayer(VntSrvPlayer* player, const VntNetMessage& message, bool reliable);
     // Walks the active players (re-reading the table each step), skipping `except`.
     void forEachActive(int except, const std::function<void(VntSrvPlayer*)>& visit);
+    // Queues the message for every active player but `except` that `wanted` (when given)
+    // accepts, the send rule's way, as one packet the recipients share.
+    void sendToActive(int except, const VntNetMessage& message, bool reliable,
+                      const std::function<bool(const VntSrvPlayer&)>& wanted = {});
     // Deletes a removed record, or keeps it until the outermost handling returns.
     void retire(VntSrvPlayer* record);
     void removeDeferred();

@@ -38,9 +38,33 @@ void VntServer::forEachActive(int except, const std::function<void(VntSrvPlayer*
     }
 }
 
+void VntServer::sendToActive(int except, const VntNetMessage& message, bool reliable,
+                             const std::function<bool(const VntSrvPlayer&)>& wanted)
+{
+    // One packet that every recipient's peer holds a reference to: ENet frees it once the
+    // last of them has sent it (or, reliably, seen it acknowledged).
+    ENetPacket* packet = nullptr;
+    for (size_t i = 0; i < players.size(); ++i) {
+        VntSrvPlayer* p = players[i];
+        if (!p || p->idle || int(i) == except || (wanted && !wanted(*p)))
+            continue;
+        if (!p->peer) {
+            sendPacket(nullptr, message, reliable); // the send rule's error lines
+            continue;
+        }
+        if (!packet)
+            packet = enet_packet_create(message.data(), message.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet)
+            return;
+        enet_peer_send(p->peer, reliable ? VntNet::RELIABLE_CHANNEL : VntNet::UNRELIABLE_CHANNEL, packet);
+    }
+    if (packet && packet->referenceCount == 0)
+        enet_packet_destroy(packet);
+}
+
 void VntServer::bcastAircraftState(int senderId, const VntNetMessage& message)
 {
-    forEachActive(senderId, [&](VntSrvPlayer* p) { sendToPlayer(p, message, false); });
+    sendToActive(senderId, message, false);
 }
 
 void VntServer::bcastChatMessage(int senderId, const std::string& text)
@@ -51,14 +75,14 @@ void VntServer::bcastChatMessage(int senderId, const std::string& text)
     }
     VntNetMessage message;
     writeChat(message, VntNetChat{uint8_t(senderId), text});
-    forEachActive(senderId, [&](VntSrvPlayer* p) { sendToPlayer(p, message, true); });
+    sendToActive(senderId, message, true);
 }
 
 void VntServer::bcastPlayerLeft(int playerId)
 {
     VntNetMessage message;
     writePlayerMessage(message, VntNet::AIRCRAFT_DISCONNECT, uint8_t(playerId));
-    forEachActive(playerId, [&](VntSrvPlayer* p) { sendToPlayer(p, message, true); });
+    sendToActive(playerId, message, true);
 }
 
 VntNetAircraftInfo VntServer::describe(const VntSrvPlayer& p, bool existing) const
@@ -88,7 +112,7 @@ void VntServer::bcastNewAircraft(int playerId)
     }
     VntNetMessage message;
     writeAircraftInfo(message, VntNet::NEW_AIRCRAFT, describe(*subject, false));
-    forEachActive(playerId, [&](VntSrvPlayer* p) { sendToPlayer(p, message, true); });
+    sendToActive(playerId, message, true);
 }
 
 void VntServer::sendExistingAircraft(int playerId)
@@ -144,18 +168,12 @@ void VntServer::bcastServerMessage(const std::string& text)
     VntNetMessage message;
     writeServerMessage(message, text);
     // Major and minor are checked each on its own: a 2.0 client gets no notice.
-    forEachActive(-1, [&](VntSrvPlayer* p) {
-        if (p->versionMajor >= 1 && p->versionMinor >= 8)
-            sendToPlayer(p, message, true);
-    });
+    sendToActive(-1, message, true, [](const VntSrvPlayer& p) { return p.versionMajor >= 1 && p.versionMinor >= 8; });
 }
 
 void VntServer::bcastVoice(int senderId, const VntNetMessage& message, uint16_t channel)
 {
-    forEachActive(senderId, [&](VntSrvPlayer* p) {
-        if (p->radioChannel == channel)
-            sendToPlayer(p, message, true);
-    });
+    sendToActive(senderId, message, true, [channel](const VntSrvPlayer& p) { return p.radioChannel == channel; });
 }
 
 bool VntServer::sendServerInfo(int playerId)
@@ -220,6 +238,6 @@ void VntServer::sendTaskUpdates()
                   task.distanceAchieved / 1000);
         VntNetMessage message;
         writeTaskUpdate(message, update);
-        forEachActive(int(i), [&](VntSrvPlayer* other) { sendToPlayer(other, message, false); });
+        sendToActive(int(i), message, false);
     }
 }

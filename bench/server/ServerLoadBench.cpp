@@ -4,7 +4,9 @@
 // every 100 ms, spread evenly over the period. Reported per process: its CPU time over
 // every thread (from /proc/<pid>/task/*/schedstat) per second of traffic as a fraction of
 // one core, the fraction of the states that reached every other player, and their
-// latency from send to receipt. Also vtserver's CPU with no player at all.
+// latency from send to receipt. Also vtserver's CPU with no player at all, and under the
+// same traffic with "-lan" as the launcher starts it (one more poll of the scan socket
+// per tick).
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
 
@@ -69,6 +71,7 @@ struct Child
 {
     pid_t pid = -1;
     uint16_t port = 0;
+    std::filesystem::path folder; // removed once the process has ended
 
     Child(std::vector<std::string> args, bool readPort)
     {
@@ -104,6 +107,9 @@ struct Child
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
 };
 
@@ -318,7 +324,7 @@ public:
 
 std::filesystem::path userFolder(uint16_t port)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-bench-load-" + std::to_string(getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-bench-load-" + std::to_string(getpid()) + "-" + std::to_string(port));
     std::filesystem::create_directories(dir / "servers");
     std::ofstream(dir / "servers" / "VTServer.stn")
         << "terrainId = demo\ntime = 120000\nmp_server_port = " << port << "\nmp_max_players = 32\n";
@@ -327,9 +333,9 @@ std::filesystem::path userFolder(uint16_t port)
 
 // A port below the ephemeral range, so that no client socket made meanwhile can take it
 // before the server has bound it.
-uint16_t serverPort()
+uint16_t serverPort(uint16_t first = uint16_t(20000 + getpid() % 10000))
 {
-    for (uint16_t candidate = uint16_t(20000 + getpid() % 10000);; candidate = uint16_t(candidate + 7)) {
+    for (uint16_t candidate = first;; candidate = uint16_t(candidate + 7)) {
         ENetAddress address{ENET_HOST_ANY, candidate};
         ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
         const bool free = enet_socket_bind(socket, &address) == 0;
@@ -339,17 +345,24 @@ uint16_t serverPort()
     }
 }
 
-std::unique_ptr<Child> startServer(uint16_t& port)
+// With `lan` as the launcher starts it for a local or internet flight: also answering
+// scans, on a port of its own here.
+std::unique_ptr<Child> startServer(uint16_t& port, bool lan = false)
 {
     port = serverPort();
     const std::filesystem::path user = userFolder(port);
-    return std::make_unique<Child>(
-        std::vector<std::string>{std::string(VT_BINARY_DIR) + "/bin/vtserver", "-userdir=" + user.string(),
-                                 "-datadir=" + std::string(VT_BINARY_DIR) + "/data", "-stn=VTServer.stn"},
-        false);
+    std::vector<std::string> args{std::string(VT_BINARY_DIR) + "/bin/vtserver", "-userdir=" + user.string(),
+                                  "-datadir=" + std::string(VT_BINARY_DIR) + "/data", "-stn=VTServer.stn"};
+    if (lan) {
+        args.push_back("-scan_port=" + std::to_string(serverPort(uint16_t(port + 1))));
+        args.push_back("-lan");
+    }
+    auto child = std::make_unique<Child>(args, false);
+    child->folder = user;
+    return child;
 }
 
-void runLoad(benchmark::State& state, bool server)
+void runLoad(benchmark::State& state, bool server, bool lan = false)
 {
     enet_initialize();
     const int players = int(state.range(0));
@@ -361,7 +374,7 @@ void runLoad(benchmark::State& state, bool server)
         std::string failure = "process did not start";
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
             uint16_t port = 0;
-            child = server ? startServer(port)
+            child = server ? startServer(port, lan)
                            : std::make_unique<Child>(std::vector<std::string>{VT_RAW_RELAY}, true);
             if (!server)
                 port = child->port;
@@ -393,14 +406,17 @@ void runLoad(benchmark::State& state, bool server)
         state.counters["latency_ms"] = meanMs;
         state.counters["latency_p99_ms"] = p99Ms;
     }
-    state.SetLabel(server ? "vtserver process, per second of 10 Hz traffic"
-                          : "raw ENet relay process, per second of 10 Hz traffic");
+    state.SetLabel(!server ? "raw ENet relay process, per second of 10 Hz traffic"
+                   : lan   ? "vtserver -lan process, per second of 10 Hz traffic"
+                           : "vtserver process, per second of 10 Hz traffic");
     enet_deinitialize();
 }
 
 void BM_VtserverLoad(benchmark::State& state) { runLoad(state, true); }
 void BM_RawRelayLoad(benchmark::State& state) { runLoad(state, false); }
+void BM_VtserverLanLoad(benchmark::State& state) { runLoad(state, true, true); }
 BENCHMARK(BM_VtserverLoad)->Arg(8)->Arg(16)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_VtserverLanLoad)->Arg(8)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RawRelayLoad)->Arg(8)->Arg(16)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // vtserver with nobody connected: what its threads cost while it waits.

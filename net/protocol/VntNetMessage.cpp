@@ -64,41 +64,6 @@ void VntNetMessage::writeTask(const std::vector<VntTaskPoint>& points)
     }
 }
 
-bool VntNetMessage::readUInt(uint32_t& out, int byteCount)
-{
-    if (remaining() < static_cast<size_t>(byteCount))
-        return false;
-    uint32_t value = 0;
-    for (int i = byteCount - 1; i >= 0; --i)
-        value = value << 8 | bytes_[cursor_ + static_cast<uint32_t>(i)];
-    cursor_ += static_cast<uint32_t>(byteCount);
-    out = value;
-    return true;
-}
-
-bool VntNetMessage::readUInt8(uint8_t& out)
-{
-    uint32_t value = 0;
-    if (!readUInt(value, 1))
-        return false;
-    out = static_cast<uint8_t>(value);
-    return true;
-}
-
-bool VntNetMessage::readUInt16(uint16_t& out)
-{
-    uint32_t value = 0;
-    if (!readUInt(value, 2))
-        return false;
-    out = static_cast<uint16_t>(value);
-    return true;
-}
-
-bool VntNetMessage::readUInt32(uint32_t& out)
-{
-    return readUInt(out, 4);
-}
-
 bool VntNetMessage::readFloat(float& out)
 {
     uint32_t bits = 0;

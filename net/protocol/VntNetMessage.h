@@ -40,10 +40,11 @@ public:
     void writeTask(const VntTask& task);
     void writeTask(const std::vector<VntTaskPoint>& points);
 
-    // False with the cursor unchanged when too few bytes remain.
-    bool readUInt8(uint8_t& out);
-    bool readUInt16(uint16_t& out);
-    bool readUInt32(uint32_t& out);
+    // False with the cursor unchanged when too few bytes remain. Inline: a relayed state
+    // is read field by field, a few dozen of them per packet.
+    bool readUInt8(uint8_t& out) { return readUInt(out, 1); }
+    bool readUInt16(uint16_t& out) { return readUInt(out, 2); }
+    bool readUInt32(uint32_t& out) { return readUInt(out, 4); }
     // Also false, cursor unchanged, for a NaN or an infinity: no receiver can use one.
     bool readFloat(float& out);
     // Appends bytes up to a zero byte, which is consumed. Without one it returns false,
@@ -60,7 +61,18 @@ public:
 private:
     bool readPoint(VntTaskPoint& point);
     void writeUInt(uint32_t value, int byteCount);
-    bool readUInt(uint32_t& out, int byteCount);
+    template <class T>
+    bool readUInt(T& out, int byteCount)
+    {
+        if (remaining() < static_cast<size_t>(byteCount))
+            return false;
+        uint32_t value = 0;
+        for (int i = byteCount - 1; i >= 0; --i)
+            value = value << 8 | bytes_[cursor_ + static_cast<uint32_t>(i)];
+        cursor_ += static_cast<uint32_t>(byteCount);
+        out = static_cast<T>(value);
+        return true;
+    }
 
     std::vector<uint8_t> bytes_;
     uint32_t cursor_ = 0;

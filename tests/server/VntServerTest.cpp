@@ -148,6 +148,29 @@ TEST(VntServer, StatesAndChatReachTheOthersOnly)
     EXPECT_DOUBLE_EQ(h.server->player(idA)->currentState.altitude, 900);
 }
 
+// A broadcast is one packet the recipients share: an active player without a peer gets the
+// send rule's error lines, and the players behind it still get the message.
+TEST(VntServer, BroadcastPassesOverAnActivePlayerWithoutAPeer)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a, b, c;
+    uint8_t idA = 0, idB = 0, idC = 0;
+    ASSERT_TRUE(h.join(a, 0xA, idA));
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+    ASSERT_TRUE(h.join(c, 0xC, idC));
+    ASSERT_LT(idA, idB);
+    ASSERT_LT(idB, idC);
+    h.server->player(idB)->setPeer(nullptr);
+
+    a.send(chat(idA, "behind the gap"));
+    ASSERT_TRUE(h.pumpUntil([&] { return !c.take(VntNet::CHAT_MSG).empty(); }, {&a, &b, &c}));
+    EXPECT_TRUE(b.take(VntNet::CHAT_MSG).empty());
+    const std::string log = h.log();
+    EXPECT_NE(log.find("Trying to send data to empty peer"), std::string::npos);
+    EXPECT_NE(log.find("packet signature = 0xB"), std::string::npos);
+}
+
 // Loopback clients share one address: B must never act as A, whether A is idle or not.
 TEST(VntServer, APeerCannotActAsAnotherPlayerIdleOrNot)
 {
