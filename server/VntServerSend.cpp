@@ -44,20 +44,18 @@ void VntServer::sendToActive(int except, const VntNetMessage& message, bool reli
     // One packet that every recipient's peer holds a reference to: ENet frees it once the
     // last of them has sent it (or, reliably, seen it acknowledged).
     ENetPacket* packet = nullptr;
-    for (size_t i = 0; i < players.size(); ++i) {
-        VntSrvPlayer* p = players[i];
-        if (!p || p->idle || int(i) == except || (wanted && !wanted(*p)))
-            continue;
+    forEachActive(except, [&](VntSrvPlayer* p) {
+        if (wanted && !wanted(*p))
+            return;
         if (!p->peer) {
             sendPacket(nullptr, message, reliable); // the send rule's error lines
-            continue;
+            return;
         }
         if (!packet)
             packet = enet_packet_create(message.data(), message.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (!packet)
-            return;
-        enet_peer_send(p->peer, reliable ? VntNet::RELIABLE_CHANNEL : VntNet::UNRELIABLE_CHANNEL, packet);
-    }
+        if (packet)
+            enet_peer_send(p->peer, reliable ? VntNet::RELIABLE_CHANNEL : VntNet::UNRELIABLE_CHANNEL, packet);
+    });
     if (packet && packet->referenceCount == 0)
         enet_packet_destroy(packet);
 }
