@@ -157,20 +157,26 @@ inline BtkVec3d coreOnSegment(const std::vector<BtkVec3d>& core, size_t i, doubl
     const double t = (altitude - lower.z) / span;
     return lower + (core[i] - lower) * t;
 }
+
+// The segment of a packed core (its altitudes ascend) that holds an altitude within the
+// core's: the first point at or above it follows every point below it, as a walk up the
+// core finds it.
+template <size_t points>
+inline size_t packedSegment(const std::vector<BtkVec3d>& core, double altitude)
+{
+    size_t i = 1;
+    for (size_t j = 1; j < points - 1; ++j)
+        i += core[j].z < altitude;
+    return i;
+}
 } // namespace
 
 BtkVec3d VntThermal::getCorePosition(double altitude) const
 {
     if (core.empty())
         return {};
-    if (fastSegments_ == kCorePoints - 1 && altitude <= core.back().z) {
-        // The core's altitudes ascend (the packed core's condition): the first point at or
-        // above the altitude follows every point below it, as the walk below finds it.
-        size_t i = 1;
-        for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
-            i += core[j].z < altitude;
-        return coreOnSegment(core, i, altitude);
-    }
+    if (fastSegments_ == kCorePoints - 1 && altitude <= core.back().z)
+        return coreOnSegment(core, packedSegment<kCorePoints>(core, altitude), altitude);
     for (size_t i = 1; i < core.size(); ++i)
         if (altitude <= core[i].z)
             return coreOnSegment(core, i, altitude);
@@ -261,16 +267,10 @@ bool VntThermal::relativeRadius(double latitude, double longitude, double altitu
     if (!boxContains(latitude, longitude) || count == 0 || altitude < points[0].z || altitude > points[count - 1].z ||
         radius <= 0.0f)
         return false;
-    BtkVec3d c;
-    if (fastSegments_ == kCorePoints - 1) {
-        // As getCorePosition finds it, the altitude being within the core's.
-        size_t i = 1;
-        for (size_t j = 1; j < size_t(kCorePoints) - 1; ++j)
-            i += points[j].z < altitude;
-        c = coreOnSegment(core, i, altitude);
-    } else {
-        c = getCorePosition(altitude);
-    }
+    // As getCorePosition finds it, without its checks: the altitude is within the core's.
+    const BtkVec3d c = fastSegments_ == kCorePoints - 1
+                           ? coreOnSegment(core, packedSegment<kCorePoints>(core, altitude), altitude)
+                           : getCorePosition(altitude);
     const double rad = altitude + Vnt::earthRadius;
     const double reach = radius * (1.0 + (altitude - points[0].z) / 5000.0);
     {
