@@ -735,13 +735,18 @@ BtkRefPtr<const GngState> GngStateManager::snapshot()
 GngBoundArrays GngStateManager::boundArrays() const
 {
     GngBoundArrays bound;
-    bound.vertices = vertexArray_;
-    bound.normals = normalArray_;
-    bound.colours = colorArray_;
-    bound.texCoords = texCoordArrays_;
-    if (bound.texCoords.empty())
-        bound.texCoords.resize(1);
+    copyBoundArrays(bound);
     return bound;
+}
+
+void GngStateManager::copyBoundArrays(GngBoundArrays& into) const
+{
+    into.vertices = vertexArray_;
+    into.normals = normalArray_;
+    into.colours = colorArray_;
+    into.texCoords = texCoordArrays_; // into the list's own storage, when it is large enough
+    if (into.texCoords.empty())
+        into.texCoords.resize(1);
 }
 
 BtkRefPtr<const GngArraysSnapshot> GngStateManager::arraysSnapshot()
@@ -759,12 +764,7 @@ BtkRefPtr<const GngArraysSnapshot> GngStateManager::arraysSnapshot()
     }
     if (!same) {
         GngArraysSnapshot* fresh = spareArraysSnapshot();
-        fresh->arrays.vertices = vertexArray_;
-        fresh->arrays.normals = normalArray_;
-        fresh->arrays.colours = colorArray_;
-        fresh->arrays.texCoords = texCoordArrays_;
-        if (fresh->arrays.texCoords.empty())
-            fresh->arrays.texCoords.resize(1);
+        copyBoundArrays(fresh->arrays);
         arraysSnapshot_ = fresh;
     }
     return arraysSnapshot_;

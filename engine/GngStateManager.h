@@ -155,6 +155,8 @@ private:
     void applyTexCoords(const GngTexCoordArrayList& arrays, bool alwaysOff);
     void pushArraysLazily(GngVertexArray* vertices, GngNormalArray* normals, GngColorArray* colours,
                           const GngTexCoordArrayList& texCoords);
+    // The bound arrays into a record, reusing its lists' storage.
+    void copyBoundArrays(GngBoundArrays& into) const;
     // A copy held by nobody but the pool, to be filled as a new snapshot.
     GngArraysSnapshot* spareArraysSnapshot();
     // The unit records, saved first when a pushed level changes them.
