@@ -48,29 +48,52 @@ size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 
 } // namespace
 
-std::string toUtf8(const std::string& text)
+bool isValidUtf8(const std::string& text)
 {
     auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
-    bool valid = true;
-    for (const unsigned char* q = p; q < end;) {
-        size_t len = utf8SequenceLength(q, end);
-        if (!len) {
-            valid = false;
-            break;
-        }
-        q += len;
+    while (p < end) {
+        size_t len = utf8SequenceLength(p, end);
+        if (!len)
+            return false;
+        p += len;
     }
-    if (valid)
+    return true;
+}
+
+std::string toUtf8(const std::string& text)
+{
+    if (isValidUtf8(text))
         return text;
     std::string out;
     out.reserve(text.size() * 2);
-    for (const unsigned char* q = p; q < end; ++q) {
-        if (*q < 0x80) {
-            out += static_cast<char>(*q);
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
         } else {
-            out += static_cast<char>(0xC0 | (*q >> 6));
-            out += static_cast<char>(0x80 | (*q & 0x3F));
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string validUtf8(const std::string& text)
+{
+    if (isValidUtf8(text))
+        return text;
+    auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    std::string out;
+    out.reserve(text.size() + 16);
+    while (p < end) {
+        size_t len = utf8SequenceLength(p, end);
+        if (len) {
+            out.append(reinterpret_cast<const char*>(p), len);
+            p += len;
+        } else {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            ++p;
         }
     }
     return out;

@@ -13,6 +13,14 @@ double stringToDouble(const char* text);
 // Valid UTF-8 comes back unchanged; anything else is read as Latin-1.
 std::string toUtf8(const std::string& text);
 
+// True when every byte belongs to a well-formed UTF-8 sequence (no overlong forms,
+// surrogates or code points above U+10FFFF).
+bool isValidUtf8(const std::string& text);
+
+// Valid UTF-8 comes back unchanged; each byte that starts no valid sequence becomes U+FFFD.
+// Text from peers and files goes through this (or toUtf8) before a font or a widget sees it.
+std::string validUtf8(const std::string& text);
+
 namespace Btk {
 
 // First index at or after `from` whose byte is one of the delimiters, or -1.

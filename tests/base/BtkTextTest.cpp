@@ -60,6 +60,30 @@ TEST(Text, ToUtf8KeepsUtf8AndConvertsLatin1)
         EXPECT_EQ(toUtf8(c.in), c.out);
 }
 
+TEST(Text, ValidUtf8ReplacesEveryByteThatStartsNoSequence)
+{
+    const std::string bad = "\xEF\xBF\xBD";
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},  // valid two-byte forms kept
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},             // four bytes kept
+        {"hi\xFF", "hi" + bad},
+        {"a\xC0" "b", "a" + bad + "b"},
+        {"\xC0\xAF", bad + bad},                                 // overlong "/"
+        {"\xED\xA0\x80", bad + bad + bad},                      // surrogate
+        {"\xF4\x90\x80\x80", bad + bad + bad + bad},           // above U+10FFFF
+        {"\xE2\x82", bad + bad},                                 // cut short
+        {"\xFE\xFF", bad + bad},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(validUtf8(c.in), c.out) << c.in;
+        EXPECT_EQ(isValidUtf8(c.in), c.in == c.out) << c.in;
+        EXPECT_TRUE(isValidUtf8(validUtf8(c.in)));
+    }
+}
+
 TEST(Text, StringToDoubleIsLocaleFree)
 {
     struct Case { const char* text; double value; };
