@@ -140,13 +140,7 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
     stand(towplane, -350.0 + options.tow_rope_length + 5.0 + 2.9 - 2.0, 1.54, 11.3 * deg);
     const double startLat = glider.latitude, startLon = glider.longitude;
     VntTowRope rope(nullptr);
-    rope.length = options.tow_rope_length;
-    rope.ropeMass = options.tow_rope_weight;
-    rope.maxForce = options.tow_rope_max_force;
-    rope.setSegments(options.tow_rope_segments);
-    rope.springCoeff = options.tow_rope_spring_coeff;
-    rope.dampingCoeff = options.tow_rope_damping_coeff;
-    rope.forceFilter.tau = options.tow_rope_filter_time;
+    rope.setUp(options, glider);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(tow->initAerotow(&glider, surface.get(), options.tow_release_left));
     glider.towHook->engaged = towplane.towHook->engaged = true;
@@ -156,7 +150,7 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
     double tautTime = -1.0, rollTime = -1.0, liftOffTime = -1.0, releaseTime = -1.0, towEnd = -1.0;
     double at100 = -1.0, at450 = -1.0; // s at those heights above the airfield
     double creep = 0.0, liftOffHeading = 0.0, liftOffRun = 0.0, releaseAltitude = 0.0, turnAwayBank = 0.0;
-    double t = 0.0;
+    double t = 0.0, peakRope = 0.0;
     for (int i = 0; i < int(1200.0 / step) && !tow->done; ++i, t += step) {
         tick();
         if (i == 50)
@@ -170,10 +164,18 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
             else
                 holder.pilot->targetPitch = 0.0;
             glider.update(step, &flight);
+            if (glider.altitude - fieldElevation > 500.0) {
+                glider.towHook->engaged = false; // the glider's pilot pulls the release
+                released = true;
+                releaseTime = t;
+                releaseAltitude = glider.altitude - fieldElevation;
+            }
         }
         towplane.update(step, &flight);
         if (launch)
             launch->step(step, &rope, &towplane, &glider);
+        if (launch)
+            peakRope = std::max(peakRope, rope.totalForce);
         // The flight screen ends the tow after the frame's sub-steps.
         if (launch && (rope.broken || !glider.towHook->engaged || !towplane.towHook->engaged)) {
             broken = rope.broken;
@@ -197,12 +199,6 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
             at100 = t;
         if (at450 < 0.0 && above > 450.0)
             at450 = t;
-        if (!released && above > 500.0) {
-            glider.towHook->engaged = false; // the glider's pilot pulls the release
-            released = true;
-            releaseTime = t;
-            releaseAltitude = above;
-        }
         if (released && !tow->turnAwayDone)
             turnAwayBank = std::max(turnAwayBank, towplane.roll / deg);
     }
@@ -217,6 +213,7 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
     EXPECT_LT(liftOffRun, 1000.0);
     // Towed without a break until the glider let go, climbing 1.5 to 4 m/s.
     EXPECT_FALSE(broken);
+    EXPECT_LT(peakRope, 0.5 * rope.maxForce); // far from the glider's weak link
     EXPECT_TRUE(released);
     EXPECT_NEAR(towEnd, releaseTime, 0.03);
     EXPECT_NEAR(releaseAltitude, 500.0, 2.0);

@@ -9,6 +9,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkMachineId.h"
 #include "base/BtkRandom.h"
+#include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
 #include "flight/VntTowHook.h"
 #include "navdata/VntAirspace.h"
@@ -660,6 +661,9 @@ TEST_F(FlightStart, TowplaneStandsRopeLengthAheadOnTheGlidersAxis)
         EXPECT_DOUBLE_EQ(glider->varioFilter.tau, 3.0);
         ASSERT_TRUE(flight->towRope);
         EXPECT_DOUBLE_EQ(flight->towRope->length, 40);
+        // The glider's weak link, not the options' much stronger rope.
+        EXPECT_GT(glider->config->towWeakLink, 0.0);
+        EXPECT_DOUBLE_EQ(flight->towRope->maxForce, glider->config->towWeakLink);
         EXPECT_NE(flight->aerotowLaunch, nullptr);
         EXPECT_TRUE(log.contains("dist = 47.400000"));
         EXPECT_EQ(services.hud->messages.back(), "Press Space Bar to start aerotow");
