@@ -98,14 +98,14 @@ protected:
         group->readerThread->threadLock().unlock();
         AircraftTest::TearDown();
     }
-    // Standing on the ground (m north of the airfield's centre), heading north.
-    void stand(VntAircraft& aircraft, double north, double height, double pitch)
+    // Standing on the ground (m north of the airfield's centre), heading north or as given.
+    void stand(VntAircraft& aircraft, double north, double height, double pitch, double heading = 0.0)
     {
         double lat = 0.0, lon = 0.0;
         destinationPoint(airfieldLat, airfieldLon, 0.0, north, lat, lon);
         aircraft.reset();
         aircraft.setPosition(lat, lon, surface->getElevation(lat, lon, 1.0f) + height);
-        aircraft.setAttitude(0.0, pitch, 0.0);
+        aircraft.setAttitude(heading, pitch, 0.0);
         aircraft.setAirspeed(0.0);
         aircraft.getTerrainElevation(surface.get());
     }
@@ -288,4 +288,79 @@ TEST_F(LaunchScenario, WinchLaunchClimbsReleasesAndReelsTheCableIn)
     EXPECT_TRUE(endFell);
     EXPECT_FALSE(winch.active);
     EXPECT_NE(log.find("Winch: Done. \n"), std::string::npos);
+}
+
+// The scenery ends 10 km south of the airfield (47.0 N). Beyond it the ground continues
+// level at the elevation of its edge: the aircraft's height above it (what the HUD shows),
+// its gear and its landing agree on that ground, whether the flight began in the air or
+// with a take-off whose gear last touched the airfield. The self-launching variant flies
+// south at the height under power to 1.5 km past the edge, then glides down, lands and
+// stops.
+TEST_F(LaunchScenario, BeyondTheSceneryTheGroundContinuesLevelFromItsEdge)
+{
+    editDefinition("engine_model = none", "engine_model = electric\nengine_file = electric_engine.dat");
+    constexpr double edgeLatitude = 47.0, south = 180.0;
+    struct Case
+    {
+        bool takeOff;
+        double height; // m above the ground, across the edge
+    };
+    const Case cases[] = {{false, 30.0}, {true, 30.0}, {false, 600.0}, {true, 600.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.takeOff ? "after a take-off at " : "from an air start at ") << c.height);
+        VntAircraft a("vt-trainer");
+        ASSERT_TRUE(load(a));
+        ASSERT_NE(a.engine, nullptr);
+        LaunchHolder pilot;
+        pilot.pilot = a.pilot;
+        if (c.takeOff) {
+            stand(a, 350.0, 0.8, 0.0, south * deg);
+        } else {
+            stand(a, -8000.0, c.height, 0.0, south * deg); // 2 km short of the edge
+            a.setAirspeed(100.0 * kmh);
+        }
+        a.controls->throttle = 1.0;
+        bool beyond = false, landing = false, active = true;
+        double worstGround = 0.0, touchHeight = -1.0, lowest = 1e9;
+        double edgeElevation = 0.0;
+        for (int i = 0; i < int(1800.0 / step); ++i) {
+            tick();
+            const double height = heightOf(a);
+            pilot.holdWings(a, south);
+            if (!landing && a.trueAirspeed > 75.0 * kmh)
+                pilot.holdAltitude(a, a.terrainQuery.elevation + c.height, 0.0, step);
+            else if (!landing)
+                pilot.pilot->targetPitch = 0.0;
+            if (a.latitude < edgeLatitude - 1500.0 / 111195.0)
+                landing = true;
+            if (landing) {
+                // Motor off, 95 km/h on the pitch, the airbrakes out down to 40 m; a flare.
+                a.controls->throttle = 0.0;
+                a.controls->airbrakes = height > 40.0 ? 1.0 : 0.0;
+                pilot.pilot->targetPitch = height < 3.0 ? 0.03 : std::clamp(0.01 * (a.trueAirspeed / kmh - 95.0), -0.3, 0.1);
+            }
+            a.update(step, &flight);
+            active = active && a.active;
+            if (a.latitude < edgeLatitude) {
+                if (!beyond)
+                    edgeElevation = surface->getElevation(edgeLatitude + 1e-5, a.longitude, 1.0f);
+                beyond = true;
+                worstGround = std::max(worstGround, std::fabs(a.terrainQuery.elevation - edgeElevation));
+                lowest = std::min(lowest, a.altitude - edgeElevation);
+                if (touchHeight < 0.0 && a.landingGear.force.length() > 1.0)
+                    touchHeight = height;
+            }
+            if (landing && a.speed < 0.5 && a.landingGear.force.length() > 1.0)
+                break;
+        }
+        EXPECT_TRUE(beyond);
+        EXPECT_TRUE(active) << "destroyed";
+        EXPECT_LT(worstGround, 0.5);
+        EXPECT_GT(lowest, 0.0); // never under the ground it flew over
+        EXPECT_GE(touchHeight, 0.0);
+        EXPECT_LT(touchHeight, 1.5);
+        EXPECT_LT(a.speed, 0.5);
+        EXPECT_NEAR(heightOf(a), a.landingGear.gearHeight, 0.3);
+        EXPECT_LT(a.latitude, edgeLatitude);
+    }
 }
