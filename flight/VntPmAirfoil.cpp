@@ -73,12 +73,14 @@ struct FlatPlate
 // Appends the extension point at a and its mirror at mirrorBase - a. A point goes in only
 // where the set has none yet: the polar's own point stays the only one at its angle, since
 // a second value there (the plate joined at a stall angle below the last point) would
-// fold the table once the correction to three dimensions shifts the two apart.
+// fold the table once the correction to three dimensions shifts the two apart. Flying
+// backwards the trailing edge leads and the section lifts the other way, weaker: a plate's
+// lift at 180 deg - a is minus its lift at a.
 void addExtension(PolarSet& set, const FlatPlate& plate, double a, double mirrorBase)
 {
     const double cl = plate.lift(a), cd = plate.drag(a);
     set.addNew(a, cl, cd, 0.0);
-    set.addNew(mirrorBase - a, 0.7 * cl, cd, 0.0);
+    set.addNew(mirrorBase - a, -0.7 * cl, cd, 0.0);
 }
 
 void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, double stallAlphaNeg)

@@ -100,6 +100,33 @@ TEST_F(AirfoilFiles, PolarIsExtendedOverTheWholeCircle)
     EXPECT_TRUE(cl.isLookupReady());
 }
 
+// Flying backwards the trailing edge leads: at 180 deg - a a plate lifts the other way
+// from a, here at 0.7 of the forward lift, on both sides of the circle. Lifting the same
+// way would make a tail slide stable in pitch and a parked glider's wing lift in a
+// tailwind.
+TEST_F(AirfoilFiles, BackwardsTheSectionLiftsTheOtherWay)
+{
+    ASSERT_TRUE(readPolar(linearSet(), "k = 1\naspectratio = 20\n"));
+    const VntInterpTable& cl = lift();
+    auto liftAt = [&](double degrees) {
+        for (size_t i = 0; i < cl.size(); ++i)
+            if (std::fabs(sectionAngle(cl, i) - degrees * degree) < 1e-9)
+                return cl.y[i];
+        ADD_FAILURE() << "no point at " << degrees;
+        return 0.0;
+    };
+    struct Case
+    {
+        double forward, backward; // deg
+    };
+    const Case cases[] = {{14.0, 166.0}, {44.0, 136.0}, {-14.0, -166.0}, {-39.0, -141.0}};
+    for (const Case& c : cases) {
+        const double ahead = liftAt(c.forward);
+        EXPECT_NEAR(liftAt(c.backward), -0.7 * ahead, 1e-9) << c.backward;
+        EXPECT_GT(std::fabs(ahead), 0.3) << c.forward;
+    }
+}
+
 // A stall angle below the last point joins the flat plate there, but the extension still
 // starts at the last point: the polar's own value at that angle must be the only one, or
 // the induced-angle shift pulls the two apart and the lift table folds back.
