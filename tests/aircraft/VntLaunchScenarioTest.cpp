@@ -65,6 +65,19 @@ struct LaunchHolder
     }
 };
 
+// The towplane, its pilot and the rope of one aerotow, and how the tow ended.
+struct Aerotow
+{
+    VntAircraft towplane{"vt-tug"};
+    VntTowPilot* pilot = nullptr;
+    VntTowRope rope{nullptr};
+    std::unique_ptr<VntAerotowLaunch> launch = std::make_unique<VntAerotowLaunch>();
+    double startLat = 0.0, startLon = 0.0; // the glider's start, on the runway's line
+    bool broken = false;
+    double end = -1.0;     // s, when the tow ended
+    double peakRope = 0.0; // N
+};
+
 class LaunchScenario : public AircraftTest
 {
 protected:
@@ -110,6 +123,57 @@ protected:
         aircraft.getTerrainElevation(surface.get());
     }
     double heightOf(const VntAircraft& a) const { return a.altitude - a.terrainQuery.elevation; }
+    // Metres east of the runway's line through the glider's start (the runway runs north).
+    double eastOf(const VntAircraft& a, const Aerotow& tow) const
+    {
+        return (a.longitude - tow.startLon) * 111195.0 * std::cos(tow.startLat * deg);
+    }
+    // As the flight screen sets an aerotow up: the glider at the runway's south end, the
+    // towplane ahead on its tail wheel with the rope 2 m slack, both hooks engaged.
+    void startAerotow(Aerotow& tow)
+    {
+        ASSERT_TRUE(tow.towplane.initialize(nullptr, tugFolder.path(), "aircraft.cfg", &flight));
+        tow.pilot = dynamic_cast<VntTowPilot*>(tow.towplane.pilot);
+        ASSERT_NE(tow.pilot, nullptr);
+        const VntOptions options;
+        stand(glider, -350.0, 0.8, 0.0);
+        stand(tow.towplane, -350.0 + options.tow_rope_length + 5.0 + 2.9 - 2.0, 1.54, 11.3 * deg);
+        tow.startLat = glider.latitude;
+        tow.startLon = glider.longitude;
+        tow.rope.setUp(options, glider);
+        ASSERT_TRUE(tow.pilot->initAerotow(&glider, surface.get(), options.tow_release_left));
+        glider.towHook->engaged = tow.towplane.towHook->engaged = true;
+    }
+    // The test's pilot on tow: level on the ground, off at 65 km/h, then a little above
+    // the towplane, keeping it straight ahead (in a crosswind that crabs the glider as the
+    // towplane crabs).
+    void followTowplane(const Aerotow& tow)
+    {
+        const double north = (tow.towplane.latitude - glider.latitude) * 111195.0;
+        const double east = (tow.towplane.longitude - glider.longitude) * 111195.0 * std::cos(glider.latitude * deg);
+        holder.holdWings(glider, std::atan2(east, north) / deg);
+        const double wanted = std::max(glider.terrainQuery.elevation + 2.0, tow.towplane.altitude + 3.0);
+        if (glider.trueAirspeed > 65.0 * kmh || heightOf(glider) > 1.5)
+            holder.holdAltitude(glider, wanted, tow.towplane.altitudeRate, step);
+        else
+            holder.pilot->targetPitch = 0.0;
+    }
+    // After the glider's own update: the towplane and the rope for one sub-step (s at its
+    // end), and the end of the tow as the flight screen makes it after the frame's sub-steps.
+    void stepAerotow(Aerotow& tow, double t)
+    {
+        tow.towplane.update(step, &flight);
+        if (!tow.launch)
+            return;
+        tow.launch->step(step, &tow.rope, &tow.towplane, &glider);
+        tow.peakRope = std::max(tow.peakRope, tow.rope.totalForce);
+        if (tow.rope.broken || !glider.towHook->engaged || !tow.towplane.towHook->engaged) {
+            tow.broken = tow.rope.broken;
+            glider.towHook->engaged = tow.towplane.towHook->engaged = false;
+            tow.launch.reset();
+            tow.end = t;
+        }
+    }
     void tick()
     {
         clock.clockMs += step * 1000.0;
@@ -129,40 +193,23 @@ protected:
 
 TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
 {
-    VntAircraft towplane("vt-tug");
-    ASSERT_TRUE(towplane.initialize(nullptr, tugFolder.path(), "aircraft.cfg", &flight));
-    auto* tow = dynamic_cast<VntTowPilot*>(towplane.pilot);
-    ASSERT_NE(tow, nullptr);
-    // As the flight screen sets an aerotow up: the glider at the runway's south end, the
-    // towplane ahead on its tail wheel with the rope 2 m slack, both hooks engaged.
-    const VntOptions options;
-    stand(glider, -350.0, 0.8, 0.0);
-    stand(towplane, -350.0 + options.tow_rope_length + 5.0 + 2.9 - 2.0, 1.54, 11.3 * deg);
-    const double startLat = glider.latitude, startLon = glider.longitude;
-    VntTowRope rope(nullptr);
-    rope.setUp(options, glider);
+    Aerotow tow;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(tow->initAerotow(&glider, surface.get(), options.tow_release_left));
-    glider.towHook->engaged = towplane.towHook->engaged = true;
-    auto launch = std::make_unique<VntAerotowLaunch>();
+    ASSERT_NO_FATAL_FAILURE(startAerotow(tow));
+    VntAircraft& towplane = tow.towplane;
+    const VntTowRope& rope = tow.rope;
 
-    bool broken = false, released = false;
-    double tautTime = -1.0, rollTime = -1.0, liftOffTime = -1.0, releaseTime = -1.0, towEnd = -1.0;
+    bool released = false;
+    double tautTime = -1.0, rollTime = -1.0, liftOffTime = -1.0, releaseTime = -1.0;
     double at100 = -1.0, at450 = -1.0; // s at those heights above the airfield
     double creep = 0.0, liftOffHeading = 0.0, liftOffRun = 0.0, releaseAltitude = 0.0, turnAwayBank = 0.0;
-    double t = 0.0, peakRope = 0.0;
-    for (int i = 0; i < int(1200.0 / step) && !tow->done; ++i, t += step) {
+    double t = 0.0;
+    for (int i = 0; i < int(1200.0 / step) && !tow.pilot->done; ++i, t += step) {
         tick();
         if (i == 50)
-            tow->activate();
+            tow.pilot->activate();
         if (!released) {
-            holder.holdWings(glider, towplane.noseHeading);
-            // Level on the ground, off at 65 km/h, then a little above the towplane.
-            const double wanted = std::max(glider.terrainQuery.elevation + 2.0, towplane.altitude + 3.0);
-            if (glider.trueAirspeed > 65.0 * kmh || heightOf(glider) > 1.5)
-                holder.holdAltitude(glider, wanted, towplane.altitudeRate, step);
-            else
-                holder.pilot->targetPitch = 0.0;
+            followTowplane(tow);
             glider.update(step, &flight);
             if (glider.altitude - fieldElevation > 500.0) {
                 glider.towHook->engaged = false; // the glider's pilot pulls the release
@@ -171,35 +218,24 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
                 releaseAltitude = glider.altitude - fieldElevation;
             }
         }
-        towplane.update(step, &flight);
-        if (launch)
-            launch->step(step, &rope, &towplane, &glider);
-        if (launch)
-            peakRope = std::max(peakRope, rope.totalForce);
-        // The flight screen ends the tow after the frame's sub-steps.
-        if (launch && (rope.broken || !glider.towHook->engaged || !towplane.towHook->engaged)) {
-            broken = rope.broken;
-            glider.towHook->engaged = towplane.towHook->engaged = false;
-            launch.reset();
-            towEnd = t;
-        }
+        stepAerotow(tow, t);
         if (tautTime < 0.0 && rope.stretch > 0.0)
             tautTime = t;
-        if (tow->active && !tow->rolling)
+        if (tow.pilot->active && !tow.pilot->rolling)
             creep = std::max(creep, towplane.speed);
-        if (rollTime < 0.0 && tow->rolling)
+        if (rollTime < 0.0 && tow.pilot->rolling)
             rollTime = t;
         if (liftOffTime < 0.0 && heightOf(towplane) > 1.54 + 10.0) {
             liftOffTime = t;
             liftOffHeading = towplane.noseHeading;
-            liftOffRun = surfaceDistance(startLat, startLon, towplane.latitude, towplane.longitude);
+            liftOffRun = surfaceDistance(tow.startLat, tow.startLon, towplane.latitude, towplane.longitude);
         }
         const double above = glider.altitude - fieldElevation;
         if (at100 < 0.0 && above > 100.0)
             at100 = t;
         if (at450 < 0.0 && above > 450.0)
             at450 = t;
-        if (released && !tow->turnAwayDone)
+        if (released && !tow.pilot->turnAwayDone)
             turnAwayBank = std::max(turnAwayBank, towplane.roll / deg);
     }
     const std::string log = testing::internal::GetCapturedStderr();
@@ -212,10 +248,10 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
     EXPECT_NEAR(VntAutoPilot::wrap180(liftOffHeading), 0.0, 5.0);
     EXPECT_LT(liftOffRun, 1000.0);
     // Towed without a break until the glider let go, climbing 1.5 to 4 m/s.
-    EXPECT_FALSE(broken);
-    EXPECT_LT(peakRope, 0.5 * rope.maxForce); // far from the glider's weak link
+    EXPECT_FALSE(tow.broken);
+    EXPECT_LT(tow.peakRope, 0.5 * rope.maxForce); // far from the glider's weak link
     EXPECT_TRUE(released);
-    EXPECT_NEAR(towEnd, releaseTime, 0.03);
+    EXPECT_NEAR(tow.end, releaseTime, 0.03);
     EXPECT_NEAR(releaseAltitude, 500.0, 2.0);
     const double climb = 350.0 / (at450 - at100);
     EXPECT_GT(climb, 1.5);
@@ -225,16 +261,51 @@ TEST_F(LaunchScenario, AerotowClimbsReleasesAndTheTowplaneLandsAgain)
     for (const char* line : {"Towplane: Glider release \n", ", entering downwind leg \n", ", entering final leg \n",
                              ", flare \n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    EXPECT_TRUE(tow->done) << log.substr(0, 3000);
+    EXPECT_TRUE(tow.pilot->done) << log.substr(0, 3000);
     EXPECT_FALSE(towplane.active);
     EXPECT_LT(heightOf(towplane), 2.0);
     EXPECT_LT(towplane.speed, 2.0);
     // Down on the runway's line, rolled out to the far end of the field.
-    const double east = (towplane.longitude - startLon) * 111195.0 * std::cos(startLat * deg);
-    const double north = (towplane.latitude - startLat) * 111195.0;
-    EXPECT_LT(std::fabs(east), 60.0);
+    const double north = (towplane.latitude - tow.startLat) * 111195.0;
+    EXPECT_LT(std::fabs(eastOf(towplane, tow)), 60.0);
     EXPECT_GT(north, 0.0);
     EXPECT_LT(north, 1000.0);
+}
+
+// A crosswind of 8 m/s from either side: the towplane's rudder, in its slipstream, and its
+// heading hold keep it on the runway's line with its tail up, and the glider behind it
+// until the glider is off the ground.
+TEST_F(LaunchScenario, AerotowInACrosswindKeepsTheRunwayLine)
+{
+    for (double towardsEast : {8.0, -8.0}) {
+        SCOPED_TRACE(testing::Message() << "wind " << towardsEast << " m/s towards the east");
+        UniformWind wind({0.0, towardsEast, 0.0});
+        Aerotow tow;
+        testing::internal::CaptureStderr();
+        ASSERT_NO_FATAL_FAILURE(startAerotow(tow));
+        // each to its own lift-off
+        bool gliderOff = false, towplaneOff = false;
+        double worstGlider = 0.0, worstTowplane = 0.0, t = 0.0;
+        for (int i = 0; i < int(200.0 / step) && !(gliderOff && towplaneOff); ++i, t += step) {
+            tick();
+            if (i == 50)
+                tow.pilot->activate();
+            followTowplane(tow);
+            glider.update(step, &flight);
+            stepAerotow(tow, t);
+            gliderOff = gliderOff || heightOf(glider) > 2.0;
+            towplaneOff = towplaneOff || heightOf(tow.towplane) > 1.54 + 2.0;
+            if (!gliderOff)
+                worstGlider = std::max(worstGlider, std::fabs(eastOf(glider, tow)));
+            if (!towplaneOff)
+                worstTowplane = std::max(worstTowplane, std::fabs(eastOf(tow.towplane, tow)));
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(tow.broken);
+        EXPECT_TRUE(gliderOff && towplaneOff);
+        EXPECT_LT(worstGlider, 30.0);
+        EXPECT_LT(worstTowplane, 30.0);
+    }
 }
 
 TEST_F(LaunchScenario, WinchLaunchClimbsReleasesAndReelsTheCableIn)
