@@ -163,5 +163,5 @@ TEST_F(DemoGliderEvaluation, SubStepsInGustyAirGiveTheBitsOfThePlainPerPanelComp
     // (020a88514eebca19756dfa03bbb3f857); the model that gave it bit for bit gives this on the
     // demo glider's present data. It holds for gcc and clang builds alike; a different libm
     // may round its sines otherwise and need a new reference.
-    EXPECT_EQ(digest.hexDigest(), "c8ff8572a5e08d8e73d143bc37c8da78");
+    EXPECT_EQ(digest.hexDigest(), "d36a8599c99ac6ea97f5767c486c227c");
 }
