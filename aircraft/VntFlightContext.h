@@ -17,7 +17,6 @@
 #include <cstdint>
 
 class GgTerrainGroup;
-class GngCamera;
 class GngGroup;
 class GngScene;
 class GngTexture;
@@ -25,6 +24,7 @@ class VntAircraft;
 class VntAtmosphere;
 class VntOptions;
 class VntTerrainSurface;
+class VntViewCamera; // the flight screen's; only compared here
 
 class VntFlightContext
 {
@@ -54,15 +54,16 @@ public:
 
     VntAircraft* playerAircraft = nullptr;
     VntAircraft* viewAircraft = nullptr;
-    GngCamera* currentCamera = nullptr;
-    GngCamera* firstViewCamera = nullptr; // the view aircraft's cockpit camera
+    // The view aircraft's label hides while the current camera is its first (cockpit) one.
+    const VntViewCamera* currentCamera = nullptr;
+    const VntViewCamera* firstViewCamera = nullptr;
 
     VntAtmosphere* atmosphere = nullptr;   // none: calm standard air
     GgTerrainGroup* terrainGroup = nullptr;
     VntTerrainSurface* terrain = nullptr;  // the terrain group's query seam; none: no ground
 
     bool thermalVisuals = false;
-    bool trackTaskProgress = false; // run the task rules over the aircraft's fixes
+    bool trackTaskProgress = false; // run the task rules over the aircraft's fixes: a task flight
     int32_t taskGateTime = -1;      // s of the day the start opens, -1 for none
     // The flight's date as the situation sets it; it stays the start's date past midnight.
     // Day 0: not known, and files for other tools take the computer's date.

@@ -29,6 +29,7 @@
 #include "navdata/VntAirspace.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "navdata/VntTask.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightHud.h"
@@ -54,6 +55,7 @@
 #include "weather/VntAtmosphere.h"
 #include "weather/VntCloudGroup.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -586,6 +588,8 @@ void VntFlightModule::updateFlightContext()
     VntFlightContext& context = flightContext;
     context.playerAircraft = playerAircraft;
     context.viewAircraft = viewAircraft;
+    context.currentCamera = currentCamera;
+    context.firstViewCamera = &insideCamera;
     context.atmosphere = atmosphere.get();
     context.terrainGroup = terrainGroup;
     context.terrain = terrainSurface.get();
@@ -595,6 +599,7 @@ void VntFlightModule::updateFlightContext()
         context.sunDirection[i] = float(sky.sunVector[i]);
     context.environmentMap = envMap.get();
     context.thermalVisuals = showThermals;
+    context.trackTaskProgress = flightHasTask();
     context.competitionMode = competitionMode;
     context.startGateEnabled = competitionMode && !startGateOpened;
     context.taskGateTime = competitionMode ? startGateTime : -1;
@@ -604,6 +609,12 @@ void VntFlightModule::updateFlightContext()
     context.labelMode = labelMode;
     context.uiScale = application ? float(application->devicePixelRatio()) : 1.0f;
     context.options = &theOptions;
+}
+
+bool VntFlightModule::flightHasTask() const
+{
+    return std::any_of(aircraftList.begin(), aircraftList.end(),
+                       [](const VntAircraft* aircraft) { return aircraft->task && !aircraft->task->points.empty(); });
 }
 
 void VntFlightModule::showMessage(const std::string& text, double seconds, int priority)

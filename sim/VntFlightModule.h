@@ -220,8 +220,10 @@ public:
     // Fades out every shown results menu, or standings plot, of the root widgets.
     void hideResultsMenus();
     void hideStandingsPlots();
-    // Copies the flight screen's state into the aircraft's flight context.
+    // Copies the flight screen's state into the aircraft's flight context; every step.
     void updateFlightContext();
+    // Whether some aircraft of the list flies a task: its fixes then advance the task.
+    bool flightHasTask() const;
     // Pausing sets the time scale back to 1 and queues the paused message; resuming
     // removes it and re-bases the simulation clock.
     void setPaused(bool value);

@@ -41,6 +41,8 @@ void VntFlightModule::step()
     if (terrainGroup)
         for (auto& area : terrainGroup->areas)
             area->processFinishedRequest();
+    // The views, switches and aircraft the keys and windows changed since the last step.
+    updateFlightContext();
 
     if (paused || quitPromptShown) {
         soundEnv->setListenerGain(0.0f);
