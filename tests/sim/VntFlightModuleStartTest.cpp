@@ -4,6 +4,7 @@
 
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
+#include "aircraft/VntTowPilot.h"
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
 #include "base/BtkApplicationPaths.h"
@@ -608,24 +609,36 @@ TEST_F(FlightStart, TrackingModeWordsAreExact)
 
 // ---- launches
 
-// A data folder that is the demo one plus a glider without a tow hook.
-struct DataWithHooklessGlider
+// A data folder that is the demo one plus a copy of the demo glider under the id, which
+// the edit changes (it is given the folder and the copy's path below it).
+struct DataWithGlider
 {
     TempDir root;
-    DataWithHooklessGlider()
+    DataWithGlider(const std::string& id, const std::function<void(TempDir&, const std::string&)>& edit)
     {
         namespace fs = std::filesystem;
         for (const auto& entry : fs::directory_iterator(demoData))
             if (entry.path().filename() != "aircraft")
                 fs::create_directory_symlink(entry.path(), root.file(entry.path().filename().string()));
         fs::create_directories(root.file("aircraft"));
-        for (const char* id : {"vt-trainer", "vt-tug"})
-            fs::create_directory_symlink(demoData + "/aircraft/" + id, root.file(std::string("aircraft/") + id));
-        fs::copy(demoData + "/aircraft/vt-trainer", root.file("aircraft/vt-nohook"), fs::copy_options::recursive);
-        std::string config = TempDir::read(root.file("aircraft/vt-nohook/config.dat"));
-        const size_t hook = config.find("tow_hook_pos");
-        config.erase(hook, config.find('\n', hook) + 1 - hook);
-        root.write("aircraft/vt-nohook/config.dat", config);
+        for (const char* demo : {"vt-trainer", "vt-tug"})
+            fs::create_directory_symlink(demoData + "/aircraft/" + demo, root.file(std::string("aircraft/") + demo));
+        fs::copy(demoData + "/aircraft/vt-trainer", root.file("aircraft/" + id), fs::copy_options::recursive);
+        edit(root, "aircraft/" + id + "/");
+    }
+};
+
+// The demo glider without a tow hook.
+struct DataWithHooklessGlider : DataWithGlider
+{
+    DataWithHooklessGlider()
+        : DataWithGlider("vt-nohook", [](TempDir& root, const std::string& folder) {
+              std::string config = TempDir::read(root.file(folder + "config.dat"));
+              const size_t hook = config.find("tow_hook_pos");
+              config.erase(hook, config.find('\n', hook) + 1 - hook);
+              root.write(folder + "config.dat", config);
+          })
+    {
     }
 };
 
@@ -666,6 +679,45 @@ TEST_F(FlightStart, TowplaneStandsRopeLengthAheadOnTheGlidersAxis)
         flight->releaseLaunch();
         EXPECT_FALSE(tug->towHook->engaged);
         EXPECT_EQ(flight->aerotowLaunch, nullptr);
+        flight.reset();
+    }
+}
+
+// The General page's "Tug descent": after the release the tug banks away to that side.
+TEST_F(FlightStart, TugTurnsAwayAfterTheReleaseToTheSideTheOptionsGive)
+{
+    situation.altitude = 0; // on the airfield
+    struct Case
+    {
+        bool releaseLeft;
+        int direction; // +1 right
+    } cases[] = {{false, 1}, {true, -1}};
+    for (const Case& c : cases) {
+        theOptions.tow_release_left = c.releaseLeft;
+        ASSERT_TRUE(startDemo());
+        ASSERT_TRUE(flight->initTowplane("vt-tug", 0));
+        VntAircraft* tug = flight->towplane;
+        auto* pilot = dynamic_cast<VntTowPilot*>(tug->pilot);
+        ASSERT_NE(pilot, nullptr);
+        EXPECT_EQ(pilot->releaseTurnDirection, c.direction) << c.releaseLeft;
+        // The tow, climbing 300 m over the field when the glider lets go.
+        int64_t now = 1'000'000'000;
+        flight->simClock.setTimeSource([&now] { return now; });
+        tug->setPosition(tug->latitude, tug->longitude, tug->altitude + 300.0);
+        tug->setAttitude(0, 0, 0);
+        tug->setAirspeed(35);
+        pilot->takeoffPhase = false;
+        pilot->activate();
+        flight->setPaused(false);
+        flight->releaseLaunch();
+        double bank = 0; // rad, right positive, the most either way
+        for (int i = 0; i < 80; ++i) { // 2 s
+            now += 25'000'000;
+            flight->step();
+            if (std::fabs(tug->roll) > std::fabs(bank))
+                bank = tug->roll;
+        }
+        EXPECT_GT(bank * c.direction * 180.0 / M_PI, 45.0) << c.releaseLeft;
         flight.reset();
     }
 }
