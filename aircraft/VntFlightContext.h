@@ -41,7 +41,7 @@ public:
     virtual VntHudMessages& hud();
     // The simulation's time factor (simulated seconds per wall-clock second) as a pilot
     // sets it, and the program's end as on the user's exit. Here they do nothing; the
-    // flight screen passes them to its clock and its application.
+    // flight screen sets its time speed-up and ends the flight after its step.
     virtual void setTimeScale(double factor) {}
     virtual void requestExit() {}
 

@@ -91,6 +91,16 @@ VntHudMessages& VntSimFlightContext::hud()
     return *flight_.hud;
 }
 
+void VntSimFlightContext::setTimeScale(double factor)
+{
+    flight_.setTimeScale(factor);
+}
+
+void VntSimFlightContext::requestExit()
+{
+    flight_.requestExit();
+}
+
 VntFlightModule::VntFlightModule(VntApplication* owner, VntFlightServices* flightServices)
     : VntScreen(owner), services(flightServices ? *flightServices : VntFlightServices::current()),
       hud(services.createHud()), panelDisplay(services.createPanelDisplay()),
@@ -615,6 +625,15 @@ bool VntFlightModule::flightHasTask() const
 {
     return std::any_of(aircraftList.begin(), aircraftList.end(),
                        [](const VntAircraft* aircraft) { return aircraft->task && !aircraft->task->points.empty(); });
+}
+
+void VntFlightModule::endFlight()
+{
+    if (exitQueued || !application)
+        return;
+    exitQueued = true;
+    VntApplication* owner = application;
+    QMetaObject::invokeMethod(owner, [owner] { owner->exitProcess(); }, Qt::QueuedConnection);
 }
 
 void VntFlightModule::showMessage(const std::string& text, double seconds, int priority)

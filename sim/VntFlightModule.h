@@ -107,6 +107,9 @@ public:
     BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene) override;
     VntAircraftSoundBase* createSound() override;
     VntHudMessages& hud() override;
+    // The flight screen's own time speed-up and exit, as the research pilot asks for them.
+    void setTimeScale(double factor) override;
+    void requestExit() override;
     // The flight screen itself, for the cockpit instruments that set its radio channel or
     // draw its map.
     VntFlightModule& flightModule() const { return flight_; }
@@ -224,6 +227,9 @@ public:
     void updateFlightContext();
     // Whether some aircraft of the list flies a task: its fixes then advance the task.
     bool flightHasTask() const;
+    // The program ends as on the user's quit once the running step is over; a flight that
+    // has asked once stays ending.
+    void requestExit() { exitRequested = true; }
     // Pausing sets the time scale back to 1 and queues the paused message; resuming
     // removes it and re-bases the simulation clock.
     void setPaused(bool value);
@@ -390,6 +396,7 @@ public:
     bool autoRudder = false;
     bool messagesEnabled = true;
     bool quitPromptShown = false;
+    bool exitRequested = false; // by a pilot, from inside the step
     bool competitionMode = false, regattaStart = false;
     bool startGateOpened = true;
     bool speedCmdDisplay = false; // the HUD's speed-to-fly bar (speed_cmd key)
@@ -442,6 +449,9 @@ protected:
     VntNmeaInput nmeaInput() const;
     // Wall-clock milliseconds for the loading fade.
     virtual double wallMilliseconds() const;
+    // The requested exit: the application's, queued so that it runs after the frame that
+    // asked and the flight screen is not deleted under its own step; once only.
+    virtual void endFlight();
 
 private:
     friend struct VntFlightKeys;
@@ -510,4 +520,5 @@ private:
 
     double startLatitude = 0, startLongitude = 0; // degrees
     bool cleanedUp = false;
+    bool exitQueued = false;
 };

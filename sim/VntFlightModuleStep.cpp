@@ -134,6 +134,8 @@ void VntFlightModule::step()
             area->cleanup();
     simulationLock().unlock();
 
+    if (exitRequested)
+        endFlight();
     std::vector<std::string> lines;
     remoteControl->takeLines(lines);
     for (const std::string& line : lines)

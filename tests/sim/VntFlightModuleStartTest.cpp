@@ -1,6 +1,7 @@
 // The flight screen's start-up steps on the demo scenery and the demo glider: scenery
 // blocks, the start placement, other aircraft, the multiplayer connection and clean-up.
 #include "FlightModuleFakes.h"
+#include "InstalledSimContext.h"
 
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
@@ -720,6 +721,74 @@ TEST_F(FlightStart, TugTurnsAwayAfterTheReleaseToTheSideTheOptionsGive)
         EXPECT_GT(bank * c.direction * 180.0 / M_PI, 45.0) << c.releaseLeft;
         flight.reset();
     }
+}
+
+// A flight screen that notes when it ends the flight, instead of ending the program.
+class EndRecordingFlight : public VntFlightModule
+{
+public:
+    using VntFlightModule::VntFlightModule;
+    int ends = 0;
+    double endedAfter = -1; // s of physics at the first end
+
+protected:
+    void endFlight() override
+    {
+        if (ends++ == 0)
+            endedAfter = simulatedTime;
+    }
+};
+
+// The demo glider flown by the research pilot of these keys.
+struct DataWithResearchGlider : DataWithGlider
+{
+    explicit DataWithResearchGlider(const std::string& keys)
+        : DataWithGlider("vt-research", [&keys](TempDir& root, const std::string& folder) {
+              root.write(folder + "aircraft.cfg",
+                         TempDir::read(root.file(folder + "aircraft.cfg")) + "research_pilot_file = research.dat\n");
+              root.write(folder + "research.dat", TempDir::read(root.file(folder + "autopilot.dat")) + "\n" + keys);
+          })
+    {
+    }
+};
+
+// A research flight speeds the simulation up once and ends the flight by itself at its
+// end time, after the step that passed it.
+TEST_F(FlightStart, ResearchFlightRunsAtItsTimeFactorAndEndsAtItsEndTime)
+{
+    InstalledSimContext context;
+    DataWithResearchGlider data("research_log_filename = research.txt\nresearch_speed = 25\n"
+                                "research_flap_setting = 0\nresearch_end_time = 15\n"
+                                "research_time_scale_multiplier = 4\n");
+    Btk::dataDir = data.root.path();
+    situation.aircraftId = "vt-research";
+    situation.research = true;
+    EndRecordingFlight& f = make<EndRecordingFlight>();
+    int64_t now = 1'000'000'000;
+    f.simClock.setTimeSource([&now] { return now; });
+    ASSERT_TRUE(startDemo());
+    ASSERT_FALSE(f.paused) << "a research flight starts at once";
+    const double physicsBefore = simulatedTime;
+    int frames = 0, fastFrom = -1; // the frame whose step first ran the research pilot
+    for (; frames < 2000 && f.ends == 0; ++frames) {
+        now += 1'000'000'000 / 60;
+        f.step();
+        if (fastFrom < 0 && f.lastSubSteps > 0)
+            fastFrom = frames;
+    }
+    EXPECT_DOUBLE_EQ(timeScale, 4.0);
+    EXPECT_EQ(services.hud->messages.back(), "Time speedup: x4.0");
+    ASSERT_EQ(f.ends, 1) << "ended once, after the step that passed the end time";
+    // 15 s of flight and the sub-step that passed it, within one frame of 4/60 s.
+    EXPECT_GT(f.endedAfter - physicsBefore, 15.0);
+    EXPECT_LT(f.endedAfter - physicsBefore, 15.0 + 4.0 / 60 + 0.02);
+    // At four times real time from its first step: 15 s of flight in 225 frames of 1/60 s.
+    EXPECT_NEAR(frames - fastFrom, 225, 2);
+    for (int i = 0; i < 5; ++i) {
+        now += 1'000'000'000 / 60;
+        f.step();
+    }
+    EXPECT_GE(f.ends, 1);
 }
 
 TEST_F(FlightStart, TowplaneFailuresNameTheFolder)

@@ -14,8 +14,8 @@
 #include "navdata/VntWaypoint.h"
 #include "sim/ClockedFlight.h"
 #include "sim/DemoSituation.h"
+#include "sim/InstalledSimContext.h"
 #include "sim/VntFlightModule.h"
-#include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "simui/hud/VntHud.h"
 #include "simui/widgets/VntMenuBar.h"
@@ -238,18 +238,9 @@ struct SeenStage
     double flownKm = 0;           // of the task, as the aircraft's task holds it
 };
 
-// The simulator's context for the test's length: the aircraft's fixes carry its clock, as
-// in the program.
-struct InstalledSimContext
-{
-    InstalledSimContext() { BtkSimContext::install(&context); }
-    ~InstalledSimContext() { BtkSimContext::install(nullptr); }
-    VntSimContext context;
-};
-
 TEST_F(HudFlight, TaskFlownAdvancesOnTheHudForThePilotAndAnAiGlider)
 {
-    InstalledSimContext clock;
+    InstalledSimContext clock; // the aircraft's fixes carry the flight's clock
     situation.max_num_thermals = 0;
     situation.turbulence_strength = 0;
     situation.altitude = 600; // m above the valley floor: the whole task is a glide
