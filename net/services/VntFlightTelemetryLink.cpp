@@ -12,6 +12,8 @@ void VntFlightTelemetryLink::sendFlightState(float timeOfDay, VntFlightModule& f
         return;
     VntTelemetrySample sample;
     sample.takeAircraft(*flight.playerAircraft, flight.atmosphere.get());
+    sample.altimeterReference = flight.playerAircraft->airfieldElevation;
+    sample.radioChannel = flight.commChannel;
     sample.clockMs = timeOfDayMs;
     update(timeOfDay, sample);
 }
