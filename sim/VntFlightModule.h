@@ -458,6 +458,7 @@ private:
     friend struct VntFlightWords;
     // The render's steps.
     void placeEye();
+    void updateAtmosphereDrawing();
     void updateAircraftVisuals();
     void placeViewedModels();
     void updateRopesAndWinches();
