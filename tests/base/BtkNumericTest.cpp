@@ -4,6 +4,7 @@
 #include "base/BtkRandom.h"
 #include "base/VntLowPass.h"
 #include "base/VntRateLimiter.h"
+#include "base/VntStdAtmosphere.h"
 
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -255,4 +257,40 @@ TEST(Numeric, PerlinNoiseIsSmoothBoundedAndZeroOnLattice)
     // The tables are rebuilt from a fixed seed, so the pattern repeats.
     setPerlinNoiseSize(64);
     EXPECT_EQ(perlinNoise2(3.25, 5.5), a);
+}
+
+// Every tabulated row against the standard atmosphere's barometric formula, computed here:
+// a linear lapse of 6.5 K/km to 11 km, isothermal above.
+TEST(StdAtmosphere, EveryRowToTwentyKilometresFollowsTheBarometricFormula)
+{
+    const double g = 9.80665, gasConstant = 287.053, lapse = 0.0065; // m/s^2, J/(kg K), K/m
+    auto isa = [&](double altitude, double& kelvin, double& pascal) {
+        if (altitude <= 11000.0) {
+            kelvin = 288.15 - lapse * altitude;
+            pascal = 101325.0 * std::pow(kelvin / 288.15, g / (gasConstant * lapse));
+        } else {
+            kelvin = 216.65;
+            pascal = 22632.06 * std::exp(-g * (altitude - 11000.0) / (gasConstant * kelvin));
+        }
+    };
+    VntStdAtmosphere atmosphere;
+    double seaKelvin = 0, seaPascal = 0;
+    isa(0.0, seaKelvin, seaPascal);
+    const double seaDensity = seaPascal / (gasConstant * seaKelvin);
+    std::vector<double> altitudes;
+    for (double a = -500.0; a <= 10000.0; a += 500.0)
+        altitudes.push_back(a);
+    for (double a : {11000.0, 12000.0, 13000.0, 14000.0, 15000.0, 20000.0})
+        altitudes.push_back(a);
+    for (double altitude : altitudes) {
+        double kelvin = 0, pascal = 0;
+        isa(altitude, kelvin, pascal);
+        const double density = pascal / (gasConstant * kelvin);
+        // The rows are rounded to 4-5 digits: 0.3 % holds them, a wrong row is off by more.
+        EXPECT_NEAR(atmosphere.pressure.lookup(altitude) / pascal, 1.0, 3e-3) << altitude;
+        EXPECT_NEAR(atmosphere.density.lookup(altitude) / density, 1.0, 3e-3) << altitude;
+        EXPECT_NEAR(atmosphere.getSqrtDensityRatio(altitude), std::sqrt(density / seaDensity), 2e-3) << altitude;
+        if (altitude <= 20000.0)
+            EXPECT_NEAR(atmosphere.temperature.lookup(altitude), kelvin - 273.15, 0.06) << altitude;
+    }
 }
