@@ -5,6 +5,7 @@
 #include "base/VntLowPass.h"
 #include "base/VntRateLimiter.h"
 #include "base/VntStdAtmosphere.h"
+#include "base/BtkValueRanges.h"
 
 #include "support/TempDir.h"
 
@@ -293,4 +294,36 @@ TEST(StdAtmosphere, EveryRowToTwentyKilometresFollowsTheBarometricFormula)
         if (altitude <= 20000.0)
             EXPECT_NEAR(atmosphere.temperature.lookup(altitude), kelvin - 273.15, 0.06) << altitude;
     }
+}
+
+TEST(ValueRanges, BoundsAreInsideAndNonFiniteValuesNever)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case
+    {
+        double value, low, high;
+        bool within;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, 2.0, true},   {2.0, 1.0, 2.0, true},   {1.5, 1.0, 2.0, true},
+        {std::nextafter(2.0, 3.0), 1.0, 2.0, false},      {std::nextafter(1.0, 0.0), 1.0, 2.0, false},
+        {nan, 1.0, 2.0, false},  {inf, 1.0, inf, false},  {-inf, -inf, 2.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Btk::isWithin(c.value, c.low, c.high), c.within) << c.value << " in " << c.low << ".." << c.high;
+
+    struct Position
+    {
+        double latitude, longitude;
+        bool valid;
+    };
+    const Position positions[] = {
+        {90.0, 180.0, true},  {-90.0, -180.0, true}, {0.0, 0.0, true},     {90.0001, 0.0, false},
+        {0.0, -180.0001, false}, {nan, 0.0, false},  {0.0, inf, false},
+    };
+    for (const Position& p : positions)
+        EXPECT_EQ(Btk::isGeoPosition(p.latitude, p.longitude), p.valid) << p.latitude << " " << p.longitude;
+    EXPECT_TRUE(Btk::isTimeOfDay(0.0));
+    EXPECT_TRUE(Btk::isTimeOfDay(1.5 * 86400.0));
+    EXPECT_FALSE(Btk::isTimeOfDay(-0.5));
 }
