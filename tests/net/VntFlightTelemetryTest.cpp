@@ -4,32 +4,31 @@
 #include "UdpTestSupport.h"
 
 #include "aircraft/VntAircraft.h"
-#include "base/BtkApplicationPaths.h"
 #include "base/BtkGeodesy.h"
 #include "engine/GngGL.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "net/services/VntFlightTelemetryLink.h"
+#include "sim/DemoFlightSetting.h"
 #include "sim/DemoSituation.h"
 #include "sim/InstalledSimContext.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntFlightServices.h"
-#include "sim/VntSimGlobals.h"
 #include "sim/VntTelemetryOutput.h"
 #include "support/GlTestContext.h"
-#include "support/TempDir.h"
 #include "weather/VntAtmosphere.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 
 namespace {
+
+constexpr int frameWidth = 320, frameHeight = 240;
 
 // The null parts, and the telemetry link the simulator has.
 struct TelemetryServices : VntFlightServices
@@ -60,31 +59,16 @@ protected:
     {
         ASSERT_TRUE(gl.valid());
         GngGL::initExtensions();
-        savedData = Btk::dataDir;
-        savedUser = Btk::userDir;
-        Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
-        Btk::userDir = user.path();
-        std::filesystem::create_directories(user.file("log"));
-        theOptions = VntOptions();
-        theOptions.enable_sound = false;
-        theOptions.use_trackir = false;
         theOptions.use_output_udp = true;
         theOptions.output_udp_address = "127.0.0.1";
         theOptions.output_udp_port = receiver.port();
         theOptions.output_udp_protocol = "condor";
         theOptions.output_udp_rate = 10;
     }
-    void TearDown() override
-    {
-        flight.reset();
-        theOptions = VntOptions();
-        Btk::dataDir = savedData;
-        Btk::userDir = savedUser;
-    }
+    void TearDown() override { flight.reset(); }
 
     GlTestContext gl;
-    TempDir user;
-    std::string savedData, savedUser;
+    DemoFlightSetting setting{frameWidth, frameHeight};
     UdpReceiver receiver;
     TelemetryServices services;
     std::unique_ptr<VntFlightModule> flight;
@@ -100,11 +84,7 @@ TEST_F(FlightTelemetry, CondorLinesCarryTheAltimeterNettoAndRadioOfTheFlyingGlid
     flight = std::make_unique<VntFlightModule>(nullptr, &services);
     int64_t now = 1'000'000'000;
     flight->simClock.setTimeSource([&now] { return now; });
-    ASSERT_TRUE(flight->init());
-    ASSERT_TRUE(flight->initScenery(std::string(VT_BINARY_DIR) + "/data/scenery/demo"));
-    flight->setDateTime(6, 21, 13, 0, 0);
-    ASSERT_TRUE(flight->initWeather(situation));
-    ASSERT_TRUE(flight->initPlayerAircraft(situation, false));
+    ASSERT_TRUE(startDemoFlight(*flight, situation, frameWidth, frameHeight));
     VntAirport field;
     field.lat = situation.latitude;
     field.lon = situation.longitude;
