@@ -126,20 +126,84 @@ bool takePrefix(std::string& text, const char* prefix)
     return true;
 }
 
-// Reads a position from tokens[at...]: a latitude and a longitude, each either with its
-// hemisphere letter written into it or followed by the letter as a token of its own.
-// `at` moves past the tokens read.
-bool readPosition(const std::vector<std::string>& tokens, size_t& at, double& lat, double& lon)
+// The degrees of the digits "DD:MM", "DD:MM:SS" or "DD:MM.mm" in [begin, end).
+bool parseDegrees(const char* begin, const char* end, double& degrees)
+{
+    // Degrees, minutes and optional seconds; only the last part may carry decimals.
+    double values[3] = {0, 0, 0};
+    size_t parts = 0;
+    const char* at = begin;
+    for (;;) {
+        const char* partEnd = std::find(at, end, ':');
+        bool last = partEnd == end;
+        if (parts == 3 || partEnd == at)
+            return false;
+        double value = 0, scale = 0;
+        for (const char* p = at; p < partEnd; ++p) {
+            char c = *p;
+            if (c == '.' && last && scale == 0 && partEnd - at > 1) {
+                scale = 1;
+            } else if (c >= '0' && c <= '9') {
+                if (scale > 0)
+                    value += (c - '0') * (scale *= 0.1);
+                else
+                    value = value * 10 + (c - '0');
+            } else {
+                return false;
+            }
+        }
+        values[parts++] = value;
+        if (last)
+            break;
+        at = partEnd + 1;
+    }
+    if (parts < 2)
+        return false;
+    // A written 60 rolls over into the next minute or degree.
+    if (values[1] > 60 || values[2] > 60)
+        return false;
+    degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
+    return true;
+}
+
+bool isHemisphere(char c)
+{
+    return c != '\0' && strchr("NESWnesw", c) != nullptr;
+}
+
+bool negatesCoordinate(char hemisphere)
+{
+    return hemisphere == 'S' || hemisphere == 'W' || hemisphere == 's' || hemisphere == 'w';
+}
+
+bool isCoordinateChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+// Reads a position from text[at...]: a latitude and a longitude, each with its hemisphere
+// letter after it in either case, apart or written into the number ("47:30:00N",
+// "50:24:32 N03:36:50 E"). `at` moves past what was read.
+bool readPosition(const std::string& text, size_t& at, double& lat, double& lon)
 {
     double values[2];
     for (double& value : values) {
-        if (at >= tokens.size() || !parseOpenAirCoordinate(tokens[at], value))
-            return false;
-        ++at;
-        if (at < tokens.size() && tokens[at].size() == 1 && strchr("NESW", tokens[at][0])) {
-            if (tokens[at] == "S" || tokens[at] == "W")
-                value = -value;
+        while (at < text.size() && text[at] == ' ')
             ++at;
+        const size_t start = at;
+        while (at < text.size() && isCoordinateChar(text[at]))
+            ++at;
+        if (!parseDegrees(text.data() + start, text.data() + at, value))
+            return false;
+        size_t letter = at;
+        while (letter < text.size() && text[letter] == ' ')
+            ++letter;
+        // A letter, not the start of a word: then it is the hemisphere.
+        if (letter < text.size() && isHemisphere(text[letter]) &&
+            (letter + 1 == text.size() || !isalpha(static_cast<unsigned char>(text[letter + 1])))) {
+            if (negatesCoordinate(text[letter]))
+                value = -value;
+            at = letter + 1;
         }
     }
     lat = values[0];
@@ -202,44 +266,14 @@ VntAirspace::~VntAirspace() = default;
 
 bool parseOpenAirCoordinate(const std::string& token, double& degrees)
 {
-    size_t end = token.size();
+    const char* end = token.data() + token.size();
     bool negative = false;
-    if (end > 0 && strchr("NESW", token[end - 1])) {
-        negative = token[end - 1] == 'S' || token[end - 1] == 'W';
+    if (!token.empty() && isHemisphere(token.back())) {
+        negative = negatesCoordinate(token.back());
         --end;
     }
-    // Degrees, minutes and optional seconds; only the last part may carry decimals.
-    double values[3] = {0, 0, 0};
-    size_t parts = 0, at = 0;
-    while (at <= end) {
-        size_t colon = token.find(':', at);
-        size_t partEnd = colon == std::string::npos || colon > end ? end : colon;
-        bool last = partEnd == end;
-        if (parts == 3 || partEnd == at)
-            return false;
-        double value = 0, scale = 0;
-        for (size_t i = at; i < partEnd; ++i) {
-            char c = token[i];
-            if (c == '.' && last && scale == 0 && partEnd - at > 1) {
-                scale = 1;
-            } else if (c >= '0' && c <= '9') {
-                if (scale > 0)
-                    value += (c - '0') * (scale *= 0.1);
-                else
-                    value = value * 10 + (c - '0');
-            } else {
-                return false;
-            }
-        }
-        values[parts++] = value;
-        at = partEnd + 1;
-    }
-    if (parts < 2)
+    if (!parseDegrees(token.data(), end, degrees))
         return false;
-    // A written 60 rolls over into the next minute or degree.
-    if (values[1] > 60 || values[2] > 60)
-        return false;
-    degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
     if (negative)
         degrees = -degrees;
     return true;
@@ -522,14 +556,14 @@ VntAirspacePolygon& VntAirspace::polygonFor(ReadState& state)
 
 void VntAirspace::readPoint(const std::vector<std::string>& tokens, const std::string& line, ReadState& state)
 {
-    if (tokens.size() < 3) {
-        logError() << "Parse error for DP item: " << line;
-        return;
-    }
     double lat = 0, lon = 0;
-    size_t at = 1;
-    if (!readPosition(tokens, at, lat, lon)) {
-        logError() << "Parse error for DP coordinates in " << state.path << ":" << state.lineNumber << ": " << line;
+    size_t at = tokens[0].size(); // the line starts with its record word
+    if (!readPosition(line, at, lat, lon)) {
+        if (tokens.size() < 3)
+            logError() << "Parse error for DP item: " << line;
+        else
+            logError() << "Parse error for DP coordinates in " << state.path << ":" << state.lineNumber << ": "
+                       << line;
         return;
     }
     polygonFor(state).addPoint(0, lat, lon);
@@ -562,11 +596,11 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
 {
     std::string rest = restAfterRecord(line, record);
     std::replace(rest.begin(), rest.end(), ',', ' ');
-    std::vector<std::string> tokens = splitAtBlanks(rest);
     double startBearing = 0, endBearing = 0, startRadius = 0, endRadius = 0;
     double startLat = 0, startLon = 0, endLat = 0, endLon = 0;
     bool valid = state.hasCenter;
     if (valid && record == "DA") {
+        std::vector<std::string> tokens = splitAtBlanks(rest);
         double values[3];
         for (size_t i = 0; i < 3 && valid; ++i)
             valid = i < tokens.size() && leadingNumber(tokens[i], values[i]);
@@ -576,7 +610,7 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
         valid = valid && startRadius > 0;
     } else if (valid) {
         size_t at = 0;
-        valid = readPosition(tokens, at, startLat, startLon) && readPosition(tokens, at, endLat, endLon);
+        valid = readPosition(rest, at, startLat, startLon) && readPosition(rest, at, endLat, endLon);
         polarFrom(centerLat_, centerLon_, startLat, startLon, startBearing, startRadius);
         polarFrom(centerLat_, centerLon_, endLat, endLon, endBearing, endRadius);
         valid = valid && startRadius > 0 && endRadius > 0;
@@ -640,7 +674,7 @@ void VntAirspace::readVariable(const std::string& line, ReadState& state)
         return; // airway width, time
     double lat = 0, lon = 0;
     size_t at = 0;
-    if (!readPosition(splitAtBlanks(value), at, lat, lon)) {
+    if (!readPosition(value, at, lat, lon)) {
         logError() << "Parse error for V item centre in " << state.path << ":" << state.lineNumber << ": " << line;
         return;
     }

@@ -310,3 +310,49 @@ TEST_F(AirspaceFormsTest, ExtendedRecordsByteOrderMarkAndTrailingBlanks)
                                      airspace_->classStyle(VntAirspace::R).lineColor + 4));
     }
 }
+
+// National files write the hemisphere letters in lower case and glue them to the number
+// that follows: each form gives the point its letters say, and a western point never
+// turns east.
+TEST_F(AirspaceFormsTest, HemisphereLettersInEitherCaseAndGluedToTheNextNumber)
+{
+    constexpr double lat1 = 47 + 51 / 60.0 + 8 / 3600.0, lon1 = 56 / 60.0;
+    constexpr double lat2 = 50 + 24 / 60.0 + 32 / 3600.0, lon2 = 3 + 36 / 60.0 + 50 / 3600.0;
+    struct Case { const char* line; double lat, lon; };
+    const Case cases[] = {
+        {"DP 47:51:08 N 000:56:00 W", lat1, -lon1},
+        {"DP 47:51:08 N 000:56:00 w", lat1, -lon1},
+        {"DP 47:51:08n 000:56:00w", lat1, -lon1},
+        {"DP 47:51:08 s 000:56:00 e", -lat1, lon1},
+        {"DP 47:51:08 S 000:56:00 E", -lat1, lon1},
+        {"DP 50:24:32 N03:36:50 E", lat2, lon2},
+        {"DP 50:24:32N03:36:50E", lat2, lon2},
+        {"DP 50:24:32 s03:36:50 w", -lat2, -lon2},
+        {"DP 50:24:32S03:36:50W", -lat2, -lon2},
+    };
+    for (const Case& c : cases) {
+        std::vector<BtkVec3d> ring = ringOf((std::string("AC D\nAN Corner\n") + c.line + "\n").c_str());
+        ASSERT_EQ(ring.size(), 1u) << c.line << "\n" << log();
+        EXPECT_NEAR(ring[0].y, c.lat, 1e-12) << c.line;
+        EXPECT_NEAR(ring[0].x, c.lon, 1e-12) << c.line;
+    }
+    EXPECT_EQ(log().find("Parse error"), std::string::npos) << log();
+
+    // A centre written the same way, and a letter that is no hemisphere.
+    airspace_ = new VntAirspace;
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("v.txt", "AC D\nAN Circle\nV X=43:25:40 n 000:17:00 w\nDC 2\n"
+                                                           "AC D\nAN Odd\nDP 47:00:00 x 008:00:00 E\n")));
+    ASSERT_EQ(airspace_->items()[0]->geometries.size(), 1u);
+    auto* circle = dynamic_cast<VntAirspaceCircle*>(airspace_->items()[0]->geometries[0].get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->centerLat, 43 + 25 / 60.0 + 40 / 3600.0, 1e-12);
+    EXPECT_NEAR(circle->centerLon, -17 / 60.0, 1e-12);
+    EXPECT_TRUE(airspace_->items()[1]->geometries.empty());
+    EXPECT_NE(log().find("Parse error for DP coordinates in " + dir_.file("v.txt") + ":7"), std::string::npos) << log();
+
+    double degrees = 0;
+    EXPECT_TRUE(parseOpenAirCoordinate("52:30:00s", degrees));
+    EXPECT_DOUBLE_EQ(degrees, -52.5);
+    EXPECT_TRUE(parseOpenAirCoordinate("13:20:00w", degrees));
+    EXPECT_DOUBLE_EQ(degrees, -(13 + 1 / 3.0));
+}
