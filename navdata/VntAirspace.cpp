@@ -38,6 +38,7 @@ const VntAirspaceClass defaultClasses[VntAirspace::classCount] = {
     {{0, 0.5f, 0, 1}, {0, 0, 0, 0}, 1, false, true},    // F
     {{0.4f, 0.4f, 0.4f, 1}, {0, 0, 0, 0}, 2, false, true}, // TMZ
     {{0.6f, 0.2f, 0.8f, 1}, {0, 0, 0, 0}, 2, false, true}, // RMZ
+    {{1, 0.5f, 0, 1}, {0, 0, 0, 0}, 2, false, true},       // unknown word
 };
 
 std::vector<std::string> splitAtBlanks(const std::string& line)
@@ -253,6 +254,7 @@ struct VntAirspace::ReadState
     BtkRefPtr<VntAirspaceCircle> circle;
     std::string path;
     int lineNumber = 0;
+    bool classOpen = false; // the "AC" word left the class to an "AY" record
     bool hasCenter = false; // a "V X=" read in this file: later airspaces may use its centre
     bool clockwise = true;  // "V D=+" (the default) or "V D=-", back to + with each airspace
 };
@@ -324,6 +326,51 @@ bool parseOpenAirAltitude(const std::string& text, float& value, int& reference)
     return true;
 }
 
+namespace {
+
+// Class and type words read by the whole word, in "AC" and "AY" records alike, so one word
+// gives one class. Areas of information only (FIR, FIS) and sporting areas are "other":
+// they must never answer for the controlled or restricted airspace inside them.
+constexpr int classGivenApart = -1; // a type whose class the "AC" record carries (TMA, CTA)
+
+const std::unordered_map<std::string, int>& classWords()
+{
+    using A = VntAirspace;
+    const int apart = classGivenApart;
+    static const std::unordered_map<std::string, int> words = {
+        {"A", A::A}, {"B", A::B}, {"C", A::C}, {"D", A::D}, {"E", A::E}, {"F", A::F}, {"G", A::G},
+        {"P", A::P}, {"PROHIBITED", A::P}, {"NO_FLY_ZONE", A::P},
+        {"GP", A::P}, // glider prohibited: a glider pilot's prohibited area
+        {"Q", A::Q}, {"DANGER", A::Q}, {"WARNING", A::Q}, {"ALERT", A::Q},
+        {"R", A::R}, {"RESTRICTED", A::R}, {"TRA", A::R}, {"TSA", A::R},
+        // Wave windows, gliding sectors and the areas a gliding or free-flight federation
+        // has agreed with the authorities: where gliders may go by an arrangement.
+        {"W", A::W}, {"GLIDING_SECTOR", A::W}, {"GSEC", A::W}, {"GAW", A::W}, {"FFVP", A::W}, {"FFVL", A::W},
+        {"CTR", A::CTR}, {"TIA", A::TIA}, {"TIZ", A::TIZ}, {"TMZ", A::TMZ}, {"RMZ", A::RMZ},
+        {"FIR", A::OTHER}, {"UIR", A::OTHER}, {"FIS", A::OTHER}, {"FIS_SECTOR", A::OTHER},
+        {"ACC_SECTOR", A::OTHER}, {"ASRA", A::OTHER}, {"AERIAL_SPORTING_RECREATIONAL", A::OTHER},
+        {"UNCLASSIFIED", A::OTHER}, {"UNC", A::OTHER}, {"VFR_SECTOR", A::OTHER}, {"NATIONAL_PARK", A::OTHER},
+        {"OVERFLIGHT_RESTRICTION", A::OTHER}, {"LOW_OVERFLIGHT_RESTRICTION", A::OTHER},
+        {"CTA", apart}, {"TMA", apart}, {"ATZ", apart}, {"MATZ", apart}, {"AWY", apart}, {"LTA", apart},
+        {"UTA", apart}, {"MTR", apart}, {"MTA", apart}, {"HTZ", apart},
+    };
+    return words;
+}
+
+// The class of a whole word; false (and `unknown`) for a word not in the table.
+bool wordClass(const std::string& word, int typeWithoutClass, int unknown, int& classIndex)
+{
+    const auto found = classWords().find(word);
+    if (found == classWords().end()) {
+        classIndex = unknown;
+        return false;
+    }
+    classIndex = found->second == classGivenApart ? typeWithoutClass : found->second;
+    return classIndex != unknown;
+}
+
+} // namespace
+
 bool VntAirspace::classOf(const std::string& word, int& classIndex)
 {
     struct Prefix
@@ -331,7 +378,7 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
         const char* text;
         int classIndex;
     };
-    // Words checked before the first letter decides.
+    // Words taken by their start ("CTR1", "TMZ-W").
     static const Prefix prefixes[] = {{"CTR", CTR},       {"TIA", TIA},        {"TIZ", TIZ},
                                       {"TMZ", TMZ},       {"RMZ", RMZ},        {"DANGER", Q},
                                       {"RESTRICTED", R},  {"PROHIBITED", P}};
@@ -341,43 +388,14 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
             return true;
         }
     }
-    static const char letters[] = "ABCDEGPQRWF";
-    static const int letterClasses[] = {A, B, C, D, E, G, P, Q, R, W, F};
-    // strchr finds the terminator of the table for a NUL byte: that is no class letter.
-    const char* hit = word.empty() || word[0] == '\0' ? nullptr : strchr(letters, word[0]);
-    if (!hit) {
-        classIndex = OTHER;
-        return false;
-    }
-    classIndex = letterClasses[hit - letters];
-    return true;
+    // Any other word by the whole word: "GP" is no class G, "FFVP" no class F. A type
+    // such as TMA names no class here, so nothing says the area is harmless.
+    return wordClass(word, UNKNOWN, UNKNOWN, classIndex);
 }
 
 bool VntAirspace::typeClassOf(const std::string& word, int& classIndex)
 {
-    // Whole words, as the extended format and the files that follow it write "AY". Areas
-    // of information only (FIR, FIS) and sporting areas are "other": they must never
-    // answer for the controlled or restricted airspace inside them.
-    static const std::unordered_map<std::string, int> types = {
-        {"A", A}, {"B", B}, {"C", C}, {"D", D}, {"E", E}, {"F", F}, {"G", G},
-        {"P", P}, {"PROHIBITED", P}, {"NO_FLY_ZONE", P},
-        {"Q", Q}, {"DANGER", Q}, {"WARNING", Q}, {"ALERT", Q},
-        {"R", R}, {"RESTRICTED", R}, {"TRA", R}, {"TSA", R},
-        {"W", W}, {"GLIDING_SECTOR", W}, {"GSEC", W},
-        {"CTR", CTR}, {"TIA", TIA}, {"TIZ", TIZ}, {"TMZ", TMZ}, {"RMZ", RMZ},
-        {"FIR", OTHER}, {"UIR", OTHER}, {"FIS", OTHER}, {"FIS_SECTOR", OTHER}, {"ACC_SECTOR", OTHER},
-        {"ASRA", OTHER}, {"AERIAL_SPORTING_RECREATIONAL", OTHER}, {"UNCLASSIFIED", OTHER}, {"UNC", OTHER},
-        {"CTA", OTHER}, {"TMA", OTHER}, {"ATZ", OTHER}, {"MATZ", OTHER}, {"AWY", OTHER}, {"LTA", OTHER},
-        {"UTA", OTHER}, {"MTR", OTHER}, {"MTA", OTHER}, {"HTZ", OTHER}, {"VFR_SECTOR", OTHER},
-        {"NATIONAL_PARK", OTHER}, {"OVERFLIGHT_RESTRICTION", OTHER}, {"LOW_OVERFLIGHT_RESTRICTION", OTHER},
-    };
-    const auto found = types.find(word);
-    if (found != types.end()) {
-        classIndex = found->second;
-        return true;
-    }
-    classIndex = OTHER;
-    return false;
+    return wordClass(word, OTHER, UNKNOWN, classIndex);
 }
 
 bool VntAirspace::readOpenAir(const std::string& path)
@@ -449,8 +467,9 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
             return;
         }
         int classIndex = OTHER;
-        // "UNC" (unclassified) leaves the class to a following "AY".
-        if (!classOf(tokens[1], classIndex) && tokens[1] != "UNC")
+        // "UNC" (unclassified) and an unknown word leave the class to a following "AY".
+        state.classOpen = !classOf(tokens[1], classIndex) || tokens[1] == "UNC";
+        if (classIndex == UNKNOWN)
             logError() << "Unknown category for airspace: " << tokens[1];
         state.item = new VntAirspaceItem;
         state.item->classIndex = classIndex;
@@ -462,10 +481,11 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         pendingColor_[3] = 1;
         pendingWidth_ = -1;
     } else if (record == "AY") {
-        int classIndex = OTHER;
         VntAirspaceItem* item = itemFor(state);
-        if (tokens.size() >= 2 && item->classIndex == OTHER && typeClassOf(upperCase(tokens[1]), classIndex))
-            item->classIndex = classIndex;
+        if (tokens.size() >= 2 && state.classOpen) {
+            if (!typeClassOf(upperCase(tokens[1]), item->classIndex))
+                logError() << "Unknown category for airspace: " << tokens[1];
+        }
     } else if (record == "AN") {
         std::string rest = trimmed(restAfterRecord(line, record));
         if (rest.empty())
@@ -687,7 +707,8 @@ int VntAirspace::lookupRank(int classIndex)
 {
     // The classes of the extended format (F, TMZ, RMZ) lie over or around the airspace a
     // pilot must know about first: they rank just above "other", below every class of the
-    // original table, which keep their order.
+    // original table, which keep their order. An area whose class word nobody knows may
+    // be anything: it answers before the classes A to G, after the special-use areas.
     switch (classIndex) {
     case F:
         return 1;
@@ -695,8 +716,12 @@ int VntAirspace::lookupRank(int classIndex)
         return 2;
     case RMZ:
         return 3;
+    case UNKNOWN:
+        return G + 4;
     default:
-        return classIndex >= A && classIndex <= TIZ ? classIndex + 3 : 0;
+        if (classIndex >= A && classIndex <= G)
+            return classIndex + 3;
+        return classIndex > G && classIndex <= TIZ ? classIndex + 4 : 0;
     }
 }
 

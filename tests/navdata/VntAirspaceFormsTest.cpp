@@ -216,8 +216,8 @@ TEST_F(AirspaceFormsTest, TypeWordsMapByNameAndInformationAreasRankLast)
         {"PROHIBITED", VntAirspace::P, true}, {"DANGER", VntAirspace::Q, true},
         {"TSA", VntAirspace::R, true},       {"GLIDING_SECTOR", VntAirspace::W, true},
         {"TIZ", VntAirspace::TIZ, true},     {"RMZ", VntAirspace::RMZ, true},
-        {"AWY", VntAirspace::OTHER, true},   {"ASR", VntAirspace::OTHER, false},
-        {"CTRL", VntAirspace::OTHER, false}, {"", VntAirspace::OTHER, false},
+        {"AWY", VntAirspace::OTHER, true},   {"ASR", VntAirspace::UNKNOWN, false},
+        {"CTRL", VntAirspace::UNKNOWN, false}, {"", VntAirspace::UNKNOWN, false},
     };
     for (const Word& w : words) {
         int classIndex = -1;
@@ -355,4 +355,64 @@ TEST_F(AirspaceFormsTest, HemisphereLettersInEitherCaseAndGluedToTheNextNumber)
     EXPECT_DOUBLE_EQ(degrees, -52.5);
     EXPECT_TRUE(parseOpenAirCoordinate("13:20:00w", degrees));
     EXPECT_DOUBLE_EQ(degrees, -(13 + 1 / 3.0));
+}
+
+// Class words of more than one letter are words, not letters: glider prohibited is no
+// harmless class G, a federation's area no class F; one word gives one class in "AC" and
+// "AY"; a word nobody knows is kept, logged and never taken for a harmless class.
+TEST_F(AirspaceFormsTest, ClassWordsAreReadWholeAndUnknownOnesAreKeptAndLogged)
+{
+    struct Case { const char* records; int classIndex; bool logged; };
+    const Case cases[] = {
+        {"AC GP", VntAirspace::P, false},       {"AC GSEC", VntAirspace::W, false},
+        {"AC UNC\nAY GSEC", VntAirspace::W, false}, {"AC GAW", VntAirspace::W, false},
+        {"AC FFVP", VntAirspace::W, false},     {"AC FFVL", VntAirspace::W, false},
+        {"AC TMZ", VntAirspace::TMZ, false},    {"AC RMZ", VntAirspace::RMZ, false},
+        {"AC CTR", VntAirspace::CTR, false},    {"AC G", VntAirspace::G, false},
+        {"AC F", VntAirspace::F, false},        {"AC W", VntAirspace::W, false},
+        {"AC FIR", VntAirspace::OTHER, false},  {"AC UNC", VntAirspace::OTHER, false},
+        {"AC UNC\nAY RMZ", VntAirspace::RMZ, false},
+        {"AC GX", VntAirspace::UNKNOWN, true},  {"AC FFVX", VntAirspace::UNKNOWN, true},
+        {"AC X", VntAirspace::UNKNOWN, true},   {"AC TMA", VntAirspace::UNKNOWN, true},
+        {"AC XYZ\nAY R", VntAirspace::R, true}, {"AC UNC\nAY ZSX", VntAirspace::UNKNOWN, true},
+        {"AC D\nAY ZSX", VntAirspace::D, false},
+    };
+    const char* const message = "Unknown category for airspace: ";
+    for (const Case& c : cases) {
+        const int before = capture_.count(message);
+        airspace_ = new VntAirspace;
+        ASSERT_TRUE(airspace_->readOpenAir(dir_.write("class.txt", std::string(c.records) + "\nAN Zone\n")));
+        ASSERT_EQ(airspace_->items().size(), 1u) << c.records;
+        EXPECT_EQ(airspace_->items()[0]->classIndex, c.classIndex) << c.records;
+        EXPECT_EQ(capture_.count(message) - before, c.logged ? 1 : 0) << c.records << "\n" << log();
+    }
+}
+
+// Where an area of unknown class overlaps the ordinary classes, the lookup answers it, and
+// it is drawn; a restricted area inside it still answers first.
+TEST_F(AirspaceFormsTest, UnknownClassRanksAboveTheOrdinaryClassesAndIsDrawn)
+{
+    auto square = [](const char* head, int minutes) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "%s\nDP 47:00:00N 008:00:00E\nDP 47:00:00N 008:%02d:00E\nDP 47:%02d:00N 008:%02d:00E\n"
+                 "DP 47:%02d:00N 008:00:00E\n",
+                 head, minutes, minutes, minutes, minutes);
+        return std::string(text);
+    };
+    airspace_ = new VntAirspace;
+    const std::string text = square("AC G\nAN Gee", 40) + square("AC E\nAN Echo", 40) +
+                             square("AC ZONE\nAN Federation zone", 30) + square("AC R\nAN Range", 10);
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("rank.txt", text)));
+    struct Case { double lat, lon; const char* name; };
+    const Case cases[] = {{47.05, 8.05, "Range"}, {47.4, 8.4, "Federation zone"}, {47.6, 8.6, "Gee"}};
+    for (const Case& c : cases) {
+        BtkRefPtr<VntAirspaceItem> item;
+        ASSERT_TRUE(airspace_->findAt(c.lat, c.lon, item)) << c.name;
+        EXPECT_EQ(item->name, c.name);
+    }
+    const VntAirspaceClass& style = airspace_->classStyle(VntAirspace::UNKNOWN);
+    EXPECT_TRUE(style.visible);
+    EXPECT_GT(style.lineColor[3], 0);
+    EXPECT_GT(style.lineWidth, 0);
 }
