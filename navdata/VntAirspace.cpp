@@ -491,7 +491,7 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         if (rest.empty())
             logError() << "Parse error for AN item: " << line;
         else
-            itemFor(state)->name = rest;
+            itemFor(state)->name = toUtf8(rest); // files of the 8-bit era write Latin-1
     } else if (record == "AL" || record == "AH") {
         if (tokens.size() < 2) {
             logError() << "Parse error for " << record << " item: " << line;
@@ -500,7 +500,7 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         VntAirspaceItem* item = itemFor(state);
         bool lower = record == "AL";
         std::string rest = trimmed(restAfterRecord(line, record));
-        (lower ? item->lowerText : item->upperText) = rest;
+        (lower ? item->lowerText : item->upperText) = toUtf8(rest);
         parseOpenAirAltitude(rest, lower ? item->lowerAltitude : item->upperAltitude,
                              lower ? item->lowerReference : item->upperReference);
     } else if (record == "SP" || record == "SB") {

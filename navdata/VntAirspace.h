@@ -17,7 +17,7 @@
 //   DP 47:40.5N 008:25:00E          # decimal minutes and letters in the token
 //   DP 47:35:00 n008:25:00 e        # letters in either case, glued to the next number
 //   AC GP                           # glider prohibited: words are read whole, not by letter
-//   AN Glider exclusion
+//   AN Gl\xE9nan                    # a name that is not UTF-8 is read as Latin-1
 //   DP 47:30:00 N 008:10:00 E
 //   DP 47:32:00 N 008:12:00 E
 //   DP 47:30:00 N 008:14:00 E

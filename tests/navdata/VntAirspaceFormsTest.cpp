@@ -416,3 +416,15 @@ TEST_F(AirspaceFormsTest, UnknownClassRanksAboveTheOrdinaryClassesAndIsDrawn)
     EXPECT_GT(style.lineColor[3], 0);
     EXPECT_GT(style.lineWidth, 0);
 }
+
+// Names and limit texts of files saved in Latin-1 reach the map as UTF-8; UTF-8 stays.
+TEST_F(AirspaceFormsTest, Latin1NamesAndLimitTextsAreReadAsLatin1)
+{
+    airspace_ = new VntAirspace;
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("latin1.txt", "AC R\nAN \xCEles de Gl\xE9nan\nAL 300m AGL \xE9t\xE9\n"
+                                                                "AC D\nAN Z\xC3\xBCrich CTA\n")));
+    ASSERT_EQ(airspace_->items().size(), 2u);
+    EXPECT_EQ(airspace_->items()[0]->name, "\xC3\x8Eles de Gl\xC3\xA9nan");
+    EXPECT_EQ(airspace_->items()[0]->lowerText, "300m AGL \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(airspace_->items()[1]->name, "Z\xC3\xBCrich CTA");
+}
