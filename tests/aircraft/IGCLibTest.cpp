@@ -231,9 +231,7 @@ TEST(IGCLib, BadFilesFailWithTheirMessage)
     struct Case { std::string text; const char* message; };
     const Case cases[] = {
         {"", "IGCLib: Missing A record"},
-        {"HFPLTPILOT:Jo\r\nAXXX000\r\n", "IGCLib: Missing A record"},
-        {"AXX\r\n", "IGCLib: parse error in A record"},
-        {"AXXX000\r\nH\r\n", "IGCLib: parse error in H record"},
+        {"no flight recorder wrote this\r\nat all\r\n", "IGCLib: Missing A record"},
     };
     for (const Case& c : cases) {
         IgcRead file(c.text);
@@ -246,6 +244,56 @@ TEST(IGCLib, BadFilesFailWithTheirMessage)
     EXPECT_FALSE(igc.readFile("/nonexistent/x.igc"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "IGCLib: Couldn't open input file '/nonexistent/x.igc'\n");
     EXPECT_EQ(igc.readError(), "Couldn't open input file '/nonexistent/x.igc'");
+}
+
+// Files as instruments write them: an A record without serial, an empty date line, a
+// header before the A record. Each record that cannot be read costs only itself, with its
+// message; the rest of the file, fixes above all, is read.
+TEST(IGCLib, UnreadableRecordsCostOnlyThemselves)
+{
+    const std::string fixes = "B1200004712345N00812345EA0100001010\r\nB1200044712400N00812400EA0101001011\r\n";
+    struct Case
+    {
+        std::string head;
+        const char* manufacturer;
+        const char* loggerId;
+        int day;
+        const char* pilot;
+        const char* message; // on standard error; empty: none
+    };
+    const Case cases[] = {
+        {"AXSR\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XSR", "", 17, "Jo", ""},
+        {"AXX\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo", "IGCLib: parse error in A record"},
+        {"AXXX000\r\nH\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo", "IGCLib: parse error in H record"},
+        {"ALXV12AB\r\nHFDTE\r\nHFPLTPILOT:Jo\r\n", "LXV", "12AB", 0, "Jo", ""},
+        {"HFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo", "IGCLib: Missing A record"},
+        {"HFPLTPILOT:Jo\r\nALXV123\r\nHFDTE170626\r\n", "LXV", "123", 17, "Jo", ""},
+        {"\xEF\xBB\xBF" "AXXX000\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo",
+         "IGCLib: first line is no A or H record"},
+        {"Recorder dump 2026\r\nALXV123\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "LXV", "123", 17, "Jo",
+         "IGCLib: first line is no A or H record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        LogCapture log;
+        IgcRead file(c.head + fixes);
+        EXPECT_TRUE(file.ok) << file.errors;
+        EXPECT_EQ(file.igc.readError(), "");
+        EXPECT_EQ(file.igc.manufacturer, c.manufacturer);
+        EXPECT_EQ(file.igc.loggerId, c.loggerId);
+        EXPECT_EQ(file.igc.date.day, c.day);
+        EXPECT_EQ(file.igc.pilot, c.pilot);
+        EXPECT_EQ(file.igc.fixes.size(), 2u);
+        if (*c.message) {
+            EXPECT_NE(file.errors.find(c.message), std::string::npos) << file.errors;
+            EXPECT_TRUE(log.contains("IGC file " + file.dir.file("flight.igc") + ": " + (c.message + 8))) << log.text();
+        } else {
+            EXPECT_EQ(file.errors.find("IGCLib: parse error"), std::string::npos) << file.errors;
+        }
+    }
+    // A record without serial is written back as it was read.
+    IgcRead file("AXSR\r\n" + fixes);
+    EXPECT_EQ(file.igc.toText().substr(0, 6), "AXSR\r\n");
 }
 
 // Declarations as recorders write them when nobody declared a task: the flight is read
