@@ -505,8 +505,9 @@ std::string IGCLib::toText() const
                  limitedTo(fix.second, 0, 99));
         out += number;
         out += writeLatLon(fix.latDegrees, fix.latMinutes, fix.lonDegrees, fix.lonMinutes);
+        // Below sea level the five characters carry the sign: -12 m is "-0012".
         snprintf(number, sizeof number, "%c%05d%05d%03d%02d%03d\r\n", fix.validity == 'V' ? 'V' : 'A',
-                 fix.pressureAltitude < 0 ? 0 : fix.pressureAltitude, fix.gnssAltitude < 0 ? 0 : fix.gnssAltitude,
+                 limitedTo(fix.pressureAltitude, -9999, 99999), limitedTo(fix.gnssAltitude, -9999, 99999),
                  limitedTo(fix.fxa, 0, 999), limitedTo(fix.siu, 0, 99), limitedTo(fix.enl, 0, 999));
         out += number;
     }

@@ -158,11 +158,32 @@ TEST(IGCLib, WrittenLinesFollowTheFormat)
         "AXXX000\r\nHFDTE050121\r\nHFFXA500\r\nHFPLTPILOT:Unknown\r\nHFGTYGLIDERTYPE:Unknown\r\n"
         "HFGIDGLIDERID:Unknown\r\nHFDTM100GPSDATUM:WGS84\r\nHFRFWFIRMWAREVERSION:1.0\r\n"
         "HFRHWHARDWAREVERSION:1.0\r\nHFFTYFRTYPE:Unknown\r\nHFGPS:Unknown\r\nI033638FXA3940SIU4143ENL\r\n"
-        "B0102034730000N00815000WA000000000000104000\r\n";
+        "B0102034730000N00815000WA-0012-001200104000\r\n";
     EXPECT_EQ(text, expected);
     // A B record is 43 characters, the extensions where the I record puts them.
     size_t b = text.find("\r\nB") + 2;
     EXPECT_EQ(text.substr(b + 35, 8), "00104000");
+}
+
+// Altitudes below sea level keep their sign in the five characters, as recorders write
+// them, and read back as written; what five characters cannot hold is held at the limit.
+TEST(IGCLib, NegativeAltitudesAreWrittenWithTheirSign)
+{
+    struct Case { int16_t altitude; const char* field; int16_t readBack; };
+    const Case cases[] = {{-12, "-0012", -12}, {-430, "-0430", -430}, {-9999, "-9999", -9999},
+                          {-32768, "-9999", -9999}, {0, "00000", 0}, {12, "00012", 12}, {32767, "32767", 32767}};
+    for (const Case& c : cases) {
+        IGCLib igc;
+        igc.fixes = {makeFix(36000, 31.5, 35.4, c.altitude)};
+        const std::string text = igc.toText();
+        const size_t b = text.find("\r\nB") + 2;
+        EXPECT_EQ(text.substr(b + 25, 10), std::string(c.field) + c.field) << c.altitude;
+        IgcRead file(text);
+        ASSERT_TRUE(file.ok) << c.altitude;
+        ASSERT_EQ(file.igc.fixes.size(), 1u) << c.altitude;
+        EXPECT_EQ(file.igc.fixes[0].pressureAltitude, c.readBack) << c.altitude;
+        EXPECT_EQ(file.igc.fixes[0].gnssAltitude, c.readBack) << c.altitude;
+    }
 }
 
 TEST(IGCLib, DatesKeepTwoDigits)
@@ -424,7 +445,7 @@ TEST(IGCLib, FixesWithoutExtensionsAndBrokenFixes)
     EXPECT_EQ(second.pressureAltitude, -12); // read as it is
     EXPECT_EQ(second.gnssAltitude, -34);
     IGCLib copy = file.igc;
-    EXPECT_NE(copy.toText().find("V0000000000"), std::string::npos) << "negative altitudes are written 00000";
+    EXPECT_NE(copy.toText().find("V-0012-0034"), std::string::npos) << "negative altitudes keep their sign";
 }
 
 TEST(IGCLib, ExtensionsComeFromTheirColumnsAndAreAbsentPastTheLineEnd)

@@ -266,7 +266,7 @@ TEST(VntFlightLog, IgcFixesCarryPositionAltitudeAndEngineNoise)
     struct Case { double lat, lon, altitude; uint16_t flags; const char* position; int storedAltitude; int enl; };
     const Case cases[] = {
         {47.5, 8.25, 1234.9, 0, "4730000N00815000E", 1234, 0},
-        {-33.25, -70.5, -12.0, VntFlightLogRecord::ENGINE_RUNNING, "3315000S07030000W", 0, 500},
+        {-33.25, -70.5, -12.0, VntFlightLogRecord::ENGINE_RUNNING, "3315000S07030000W", -12, 500},
         {10.0, 20.0, 900.0, VntFlightLogRecord::TOW_ATTACHED, "1000000N02000000E", 900, 500},
         {10.0, 20.0, 900.0, VntFlightLogRecord::WINCH_ATTACHED, "1000000N02000000E", 900, 500},
         {10.0, 20.0, 900.0, VntFlightLogRecord::THERMAL_VISUALS, "1000000N02000000E", 900, 500},
