@@ -260,7 +260,7 @@ TEST(AirspaceTypeWords, EachWordReadsAsItsOwnClass)
     for (const char* unknown : {"RESTRICT", "GLIDING", ""}) {
         int classIndex = -1;
         EXPECT_FALSE(VntAirspace::typeClassOf(unknown, classIndex)) << unknown;
-        EXPECT_EQ(classIndex, A::OTHER) << unknown;
+        EXPECT_EQ(classIndex, A::UNKNOWN) << unknown;
     }
 }
 
