@@ -12,6 +12,6 @@ void VntFlightTelemetryLink::sendFlightState(float timeOfDay, VntFlightModule& f
         return;
     VntTelemetrySample sample;
     sample.takeAircraft(*flight.playerAircraft, flight.atmosphere.get());
-    sample.clockMs = timeOfDayMs;
+    sample.clockMs = timeOfDayMs % 86400000u; // the flight's clock runs on past midnight
     update(timeOfDay, sample);
 }
