@@ -551,6 +551,12 @@ void VntFlightModule::setDateTime(int newMonth, int newDay, int hours, int minut
     updateLighting();
 }
 
+void VntFlightModule::setUtcOffset(int seconds)
+{
+    utcOffsetSeconds = seconds;
+    flightContext.utcOffsetSeconds = seconds;
+}
+
 double VntFlightModule::playerLatitude() const
 {
     return playerAircraft ? playerAircraft->latitude : startLatitude;
@@ -601,6 +607,7 @@ void VntFlightModule::updateFlightContext()
     context.flightDay = day;
     context.flightMonth = month;
     context.flightYear = year;
+    context.utcOffsetSeconds = utcOffsetSeconds;
     context.labelMode = labelMode;
     context.uiScale = application ? float(application->devicePixelRatio()) : 1.0f;
     context.options = &theOptions;

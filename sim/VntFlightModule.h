@@ -175,6 +175,9 @@ public:
     virtual bool initScenery(const std::string& sceneryFolder);
     virtual bool initAirspace(const std::string& sceneryFolder);
     virtual void setDateTime(int month, int day, int hours, int minutes, int seconds);
+    // How far the flight's local clock runs ahead of UTC (s); files and sentences for other
+    // tools carry UTC, the local time minus this.
+    void setUtcOffset(int seconds);
     virtual bool initWeather(const VntSituation& situation);
     virtual bool initPlayerAircraft(const VntSituation& situation, bool resumed);
     virtual bool initAirport(const VntAirport& airport);
@@ -344,6 +347,7 @@ public:
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
     int year = 2000; // the situation's; the date stays the start's past midnight
+    int utcOffsetSeconds = 0; // s the flight's clock runs ahead of UTC (setUtcOffset)
     BtkRefPtr<VntTowRope> towRope;
     BtkRefPtr<VntWinch> winch;
     BtkRefPtr<VntWinchVisual> winchVisual; // the winch model, when the options name one
@@ -436,7 +440,7 @@ protected:
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();
     virtual void writeInstrumentSentences();
-    // What the GPS set reports of the player's aircraft now, dated with the flight's date.
+    // What the GPS set reports of the player's aircraft now: its time and date in UTC.
     VntNmeaInput nmeaInput() const;
     // Wall-clock milliseconds for the loading fade.
     virtual double wallMilliseconds() const;
