@@ -440,7 +440,8 @@ protected:
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();
     virtual void writeInstrumentSentences();
-    // What the GPS set reports of the player's aircraft now: its time and date in UTC.
+    // What the GPS set reports of the player's aircraft now: the time it was due for and its
+    // date, both in UTC.
     VntNmeaInput nmeaInput() const;
     // Wall-clock milliseconds for the loading fade.
     virtual double wallMilliseconds() const;

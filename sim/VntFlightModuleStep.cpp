@@ -221,9 +221,10 @@ void VntFlightModule::sleepMilliseconds(int milliseconds)
 
 VntNmeaInput VntFlightModule::nmeaInput() const
 {
-    // In UTC and on the date the clock falls on, which advances at midnight. Whole
+    // The set is stamped with the moment it was due for, so a late frame repeats no second,
+    // in UTC and on the date that moment falls on, which advances at midnight. Whole
     // milliseconds first, so the time and the date agree at a midnight.
-    const double localSeconds = std::round(simClock.total * 1000.0) / 1000.0;
+    const double localSeconds = std::round((simClock.total - nmeaGpsRate.late * timeScale) * 1000.0) / 1000.0;
     const BtkDayTime utc = Btk::splitDayTime({day, month, year}, localSeconds - utcOffsetSeconds);
     VntNmeaInput input =
         VntNmeaInput::of(utc.secondsOfDay, *playerAircraft, *playerAircraft->controls, atmosphere.get());

@@ -470,6 +470,37 @@ TEST_F(FlightStep, NmeaCarriesUtcAndItsDateTurnsAtMidnight)
     }
 }
 
+// A frame that stalls the loop for more than a period: the late set carries the second it
+// was due for, so no two sets of a 1 Hz stream carry the same second.
+TEST_F(FlightStep, ALateNmeaSetCarriesTheSecondItWasDueFor)
+{
+    struct Case { double stall; std::vector<std::string> times; };
+    const Case cases[] = {
+        {1.9, {"120000", "120001", "120002", "120003", "120004"}},  // late 0.9 s, then on time
+        {2.3, {"120000", "120001", "120003", "120004", "120005"}},  // two missed: the later one
+        {0.02, {"120000", "120001", "120002", "120003", "120004"}}, // no stall
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stall);
+        SetUp();
+        theOptions.use_nmea = true;
+        theOptions.nmea_frequency = 1;
+        auto* player = addAircraft("player");
+        player->controls = new VntAircraftControls;
+        flight->playerAircraft = player;
+        for (int i = 0; i < 75; ++i) // sets at 0.5 and 1.5 s
+            frame(0.02);
+        frame(c.stall);
+        while (flight->gpsSets.size() < c.times.size())
+            frame(0.02);
+        std::vector<std::string> times;
+        for (const std::string& set : flight->gpsSets)
+            times.push_back(rmcTimeAndDate(set).first);
+        EXPECT_EQ(times, c.times);
+        TearDown();
+    }
+}
+
 // Ten real seconds of frames give each output its rate exactly, whatever the frame rate.
 TEST_F(FlightStep, OutputsKeepTheirRatesAtCommonFrameRates)
 {
