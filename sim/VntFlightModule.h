@@ -178,6 +178,9 @@ public:
     // How far the flight's local clock runs ahead of UTC (s); files and sentences for other
     // tools carry UTC, the local time minus this.
     void setUtcOffset(int seconds);
+    // The situation's date and its start time by its clock mode, with the offset that goes
+    // with it; nowUtcSeconds: the computer's clock (s since 1970).
+    void startClock(const VntSituation& situation, long long nowUtcSeconds);
     virtual bool initWeather(const VntSituation& situation);
     virtual bool initPlayerAircraft(const VntSituation& situation, bool resumed);
     virtual bool initAirport(const VntAirport& airport);
