@@ -124,6 +124,16 @@ protected:
         flight->aircraftList.push_back(aircraft); // the flight screen deletes it
         return aircraft;
     }
+    // The GPS set at 1 Hz from a player's aircraft with its controls.
+    void flyWithNmeaAtOneHertz()
+    {
+        theOptions.use_nmea = true;
+        theOptions.nmea_frequency = 1;
+        theOptions.use_nmea_special = 0;
+        auto* player = addAircraft("player");
+        player->controls = new VntAircraftControls; // the aircraft deletes it
+        flight->playerAircraft = player;
+    }
     // One frame of s real seconds.
     void frame(double seconds)
     {
@@ -452,11 +462,7 @@ TEST_F(FlightStep, NmeaCarriesUtcAndItsDateTurnsAtMidnight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utcOffset);
         SetUp();
-        theOptions.use_nmea = true;
-        theOptions.nmea_frequency = 1;
-        auto* player = addAircraft("player");
-        player->controls = new VntAircraftControls; // the aircraft deletes it
-        flight->playerAircraft = player;
+        flyWithNmeaAtOneHertz();
         flight->year = 2025;
         flight->setUtcOffset(c.utcOffset);
         flight->setDateTime(6, c.day, c.hour, c.minute, c.second);
@@ -483,11 +489,7 @@ TEST_F(FlightStep, ALateNmeaSetCarriesTheSecondItWasDueFor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stall);
         SetUp();
-        theOptions.use_nmea = true;
-        theOptions.nmea_frequency = 1;
-        auto* player = addAircraft("player");
-        player->controls = new VntAircraftControls;
-        flight->playerAircraft = player;
+        flyWithNmeaAtOneHertz();
         for (int i = 0; i < 75; ++i) // sets at 0.5 and 1.5 s
             frame(0.02);
         frame(c.stall);
