@@ -68,6 +68,8 @@ public:
     // The flight's date as the situation sets it; it stays the start's date past midnight.
     // Day 0: not known, and files for other tools take the computer's date.
     int flightDay = 0, flightMonth = 0, flightYear = 0;
+    // s the flight's clock runs ahead of UTC: files for other tools carry the clock minus it.
+    int utcOffsetSeconds = 0;
     bool competitionMode = false;
     bool startGateEnabled = false;
     double startGateAltitude = 0.0; // m

@@ -11,6 +11,7 @@
 #include "aircraft/VntWinchLaunch.h"
 #include "aircraft/VntWinchVisual.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMutex.h"
 #include "base/BtkThread.h"
@@ -563,6 +564,24 @@ void VntFlightModule::setDateTime(int newMonth, int newDay, int hours, int minut
     updateLighting();
 }
 
+void VntFlightModule::setUtcOffset(int seconds)
+{
+    utcOffsetSeconds = seconds;
+    flightContext.utcOffsetSeconds = seconds;
+}
+
+void VntFlightModule::startClock(const VntSituation& situation, long long nowUtcSeconds)
+{
+    const VntStartTime start = startTimeOf(situation, nowUtcSeconds, Btk::localUtcOffset(nowUtcSeconds));
+    setUtcOffset(start.utcOffsetSeconds);
+    logInfo() << "Flight clock "
+              << (situation.timeMode == VntSituation::LOCAL_CLOCK ? "from the local clock"
+                  : situation.timeMode == VntSituation::UTC_CLOCK ? "from the UTC clock"
+                                                                  : "as given")
+              << ", " << start.utcOffsetSeconds / 3600.0 << " h ahead of UTC";
+    setDateTime(situation.month, situation.day, start.hour, start.minute, start.second);
+}
+
 double VntFlightModule::playerLatitude() const
 {
     return playerAircraft ? playerAircraft->latitude : startLatitude;
@@ -616,6 +635,7 @@ void VntFlightModule::updateFlightContext()
     context.flightDay = day;
     context.flightMonth = month;
     context.flightYear = year;
+    context.utcOffsetSeconds = utcOffsetSeconds;
     context.labelMode = labelMode;
     context.uiScale = application ? float(application->devicePixelRatio()) : 1.0f;
     context.options = &theOptions;

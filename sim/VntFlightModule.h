@@ -178,6 +178,12 @@ public:
     virtual bool initScenery(const std::string& sceneryFolder);
     virtual bool initAirspace(const std::string& sceneryFolder);
     virtual void setDateTime(int month, int day, int hours, int minutes, int seconds);
+    // How far the flight's local clock runs ahead of UTC (s); files and sentences for other
+    // tools carry UTC, the local time minus this.
+    void setUtcOffset(int seconds);
+    // The situation's date and its start time by its clock mode, with the offset that goes
+    // with it; nowUtcSeconds: the computer's clock (s since 1970).
+    void startClock(const VntSituation& situation, long long nowUtcSeconds);
     virtual bool initWeather(const VntSituation& situation);
     virtual bool initPlayerAircraft(const VntSituation& situation, bool resumed);
     virtual bool initAirport(const VntAirport& airport);
@@ -352,6 +358,7 @@ public:
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
     int year = 2000; // the situation's; the date stays the start's past midnight
+    int utcOffsetSeconds = 0; // s the flight's clock runs ahead of UTC (setUtcOffset)
     BtkRefPtr<VntTowRope> towRope;
     BtkRefPtr<VntWinch> winch;
     BtkRefPtr<VntWinchVisual> winchVisual; // the winch model, when the options name one
@@ -445,7 +452,8 @@ protected:
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();
     virtual void writeInstrumentSentences();
-    // What the GPS set reports of the player's aircraft now, dated with the flight's date.
+    // What the GPS set reports of the player's aircraft now: the time it was due for and its
+    // date, both in UTC.
     VntNmeaInput nmeaInput() const;
     // Wall-clock milliseconds for the loading fade.
     virtual double wallMilliseconds() const;

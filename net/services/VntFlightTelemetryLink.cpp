@@ -14,6 +14,6 @@ void VntFlightTelemetryLink::sendFlightState(float timeOfDay, VntFlightModule& f
     sample.takeAircraft(*flight.playerAircraft, flight.atmosphere.get());
     sample.altimeterReference = flight.playerAircraft->airfieldElevation;
     sample.radioChannel = flight.commChannel;
-    sample.clockMs = timeOfDayMs;
+    sample.clockMs = timeOfDayMs % 86400000u; // the flight's clock runs on past midnight
     update(timeOfDay, sample);
 }

@@ -1,7 +1,10 @@
-// The "condor" telemetry of a flying demo glider, as the flight screen's step sends it to a
-// receiver on 127.0.0.1: the altimeter's height over the field it was zeroed at, the netto
-// climb of the air it flies through and the radio's frequency.
+// The telemetry as the flight screen's step sends it, over a socket on 127.0.0.1: the
+// binary record's clock, milliseconds since midnight that wrap when the flight's clock passes
+// one; and the "condor" lines of a flying demo glider, with the altimeter's height over the
+// field it was zeroed at, the netto climb of the air it flies through and the radio's
+// frequency.
 #include "UdpTestSupport.h"
+#include "sim/FlightModuleFakes.h"
 
 #include "aircraft/VntAircraft.h"
 #include "base/BtkGeodesy.h"
@@ -14,6 +17,7 @@
 #include "sim/InstalledSimContext.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntFlightServices.h"
+#include "sim/VntSimGlobals.h"
 #include "sim/VntTelemetryOutput.h"
 #include "support/GlTestContext.h"
 #include "weather/VntAtmosphere.h"
@@ -21,14 +25,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int frameWidth = 320, frameHeight = 240;
+
+// Holds still: the record needs an aircraft, not its flight.
+class ParkedAircraft : public VntAircraft
+{
+public:
+    ParkedAircraft() : VntAircraft("vt-trainer") {}
+    void update(double, VntFlightContext*) override {}
+};
 
 // The null parts, and the telemetry link the simulator has.
 struct TelemetryServices : VntFlightServices
@@ -51,7 +66,7 @@ bool readLine(const std::string& datagram, std::string& key, double& value)
     return end && *end == '\r';
 }
 
-class FlightTelemetry : public testing::Test
+class CondorTelemetry : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
@@ -76,7 +91,7 @@ protected:
 
 // Zeroed at the demo airfield (the default altimeter setting), the radio on 123.450 MHz,
 // gliding through a thermal: each update's values against the aircraft after that step.
-TEST_F(FlightTelemetry, CondorLinesCarryTheAltimeterNettoAndRadioOfTheFlyingGlider)
+TEST_F(CondorTelemetry, LinesCarryTheAltimeterNettoAndRadioOfTheFlyingGlider)
 {
     InstalledSimContext clock;
     VntSituation situation = demoGliderSituation();
@@ -126,6 +141,61 @@ TEST_F(FlightTelemetry, CondorLinesCarryTheAltimeterNettoAndRadioOfTheFlyingGlid
     EXPECT_GT(*nettos.rbegin(), 0.5) << "the thermal's climb, m/s";
     EXPECT_GT(nettos.size(), 20u) << "the netto moves through the thermal";
     EXPECT_EQ(frequencies, std::set<double>{123.45});
+}
+
+TEST(FlightTelemetry, BinaryClockWrapsAtMidnight)
+{
+    theOptions = VntOptions();
+    theOptions.use_output_udp = true;
+    theOptions.output_udp_rate = 10;
+    theOptions.enable_sound = false;
+    UdpReceiver receiver;
+    FakeServices services;
+    VntFlightModule flight(nullptr, &services);
+    auto link = std::make_unique<VntFlightTelemetryLink>();
+    ASSERT_TRUE(link->open("127.0.0.1", receiver.port()));
+    link->protocol = 0; // the binary record
+    flight.outputUdp = std::move(link);
+    auto* player = new ParkedAircraft; // the flight screen deletes it
+    player->latitude = 47.0;
+    player->longitude = 8.0;
+    flight.aircraftList.push_back(player);
+    flight.playerAircraft = player;
+    int64_t nowNs = 0;
+    flight.simClock.setTimeSource([&nowNs] { return nowNs; });
+    flight.setDateTime(6, 21, 23, 59, 59);
+    flight.paused = false;
+
+    std::vector<uint32_t> clocks;
+    for (int i = 0; i < 20; ++i) {
+        nowNs += 100000000; // frames of 0.1 s
+        flight.step();
+        std::string datagram;
+        while (receiver.receive(datagram, 0)) {
+            ASSERT_EQ(datagram.size(), 132u);
+            uint32_t ms = 0;
+            std::memcpy(&ms, datagram.data(), 4);
+            clocks.push_back(ms);
+        }
+    }
+    std::string datagram;
+    while (receiver.receive(datagram, 200)) {
+        uint32_t ms = 0;
+        std::memcpy(&ms, datagram.data(), 4);
+        clocks.push_back(ms);
+    }
+    ASSERT_GE(clocks.size(), 15u);
+    size_t wraps = 0;
+    for (size_t i = 0; i < clocks.size(); ++i) {
+        EXPECT_LT(clocks[i], 86400000u) << i;
+        if (i > 0 && clocks[i] < clocks[i - 1])
+            ++wraps;
+    }
+    EXPECT_EQ(wraps, 1u);
+    EXPECT_GE(clocks.front(), 86399000u);
+    EXPECT_LT(clocks.back(), 1100u);
+    EXPECT_GT(timeOfDayMs, 86400000u) << "the flight's own clock runs on";
+    theOptions = VntOptions();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "navdata/VntWaypointList.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntNMEA.h"
 #include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "support/GlTestContext.h"
@@ -322,6 +323,64 @@ TEST_F(FlightStart, IgcFileCarriesTheSituationsDatePastMidnight)
     EXPECT_NE(text.find("\r\nC210625000000210625000101\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nB235940"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nB000016"), std::string::npos) << text;
+}
+
+// The flight screen with its GPS set in reach.
+class NmeaFlight : public VntFlightModule
+{
+public:
+    using VntFlightModule::VntFlightModule;
+    using VntFlightModule::nmeaInput;
+};
+
+// A flight on the UTC clock two hours ahead: at 14:00 local its IGC fixes and its RMC
+// sentence say 12:00 UTC; started at 01:30 local on the 22nd, both carry 23:30 UTC on the
+// 21st, the UTC date of the first fix in the header and the declaration.
+TEST_F(FlightStart, IgcAndNmeaCarryUtcFromTheSituationsClock)
+{
+    const long long noon = 1750507200; // 2025-06-21 12:00:00 UTC
+    struct Case
+    {
+        const char* date;
+        long long now;
+        double localStart; // s of the day
+        const char* igcDate;
+        const char* firstFix;
+        const char* rmc;
+    };
+    const Case cases[] = {
+        {"21062025", noon, 14 * 3600, "210625", "B120000", "GPRMC,120000,A,"},
+        {"22062025", noon + 41400, 1.5 * 3600, "210625", "B233000", "GPRMC,233000,A,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        VntSimContext context;
+        BtkSimContext::install(&context);
+        ASSERT_TRUE(situation.read(user.write("utc.stn", std::string("time = UTC+2\ndate = ") + c.date + "\n")));
+        NmeaFlight& f = make<NmeaFlight>();
+        ASSERT_TRUE(startDemo());
+        f.year = situation.year;
+        f.startClock(situation, c.now);
+        EXPECT_DOUBLE_EQ(f.simClock.total, c.localStart);
+        VntAircraft* player = f.playerAircraft;
+        player->task = new VntTask;
+        for (int i = 0; i < 2; ++i)
+            player->task->addTurnPoint(VntTaskPoint(VntWaypoint(47.09 + 0.01 * i, 10.16, "P" + std::to_string(i), 500)));
+        for (int i = 0; i < 20; ++i) {
+            timeOfDayMs = uint32_t((c.localStart + 0.5 * i) * 1000);
+            ASSERT_TRUE(player->writeFlightRecord(&f.flightContext));
+        }
+        const std::string rmc = VntNMEA::gpsSentences(f.nmeaInput());
+        EXPECT_NE(rmc.find(std::string("$") + c.rmc), std::string::npos) << rmc;
+        EXPECT_NE(rmc.find(std::string(",") + c.igcDate + ",000.0,E*"), std::string::npos) << rmc;
+        f.cleanup();
+        BtkSimContext::install(nullptr);
+        const std::string text = TempDir::read(user.file("log/lastflight.igc"));
+        EXPECT_NE(text.find(std::string("\r\nHFDTE") + c.igcDate + "\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\r\nC") + c.igcDate + "000000" + c.igcDate), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + c.firstFix), std::string::npos) << text;
+        flight.reset();
+    }
 }
 
 TEST_F(FlightStart, FlightScreenEndsItsThreadsAndFreesItsAircraft)
