@@ -649,11 +649,21 @@ bool VntFlightModule::flightHasTask() const
 
 void VntFlightModule::endFlight()
 {
+    queueExit(&VntApplication::exitProcess);
+}
+
+void VntFlightModule::restartFlight()
+{
+    queueExit(&VntApplication::restartProcess);
+}
+
+void VntFlightModule::queueExit(void (VntApplication::*leave)())
+{
     if (exitQueued || !application)
         return;
     exitQueued = true;
     VntApplication* owner = application;
-    QMetaObject::invokeMethod(owner, [owner] { owner->exitProcess(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(owner, [owner, leave] { (owner->*leave)(); }, Qt::QueuedConnection);
 }
 
 void VntFlightModule::showMessage(const std::string& text, double seconds, int priority)

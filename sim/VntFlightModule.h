@@ -460,6 +460,8 @@ protected:
     // The requested exit: the application's, queued so that it runs after the frame that
     // asked and the flight screen is not deleted under its own step; once only.
     virtual void endFlight();
+    // The restart the same way (the quit prompt's or the remote control's).
+    void restartFlight();
 
 private:
     friend struct VntFlightKeys;
@@ -530,4 +532,5 @@ private:
     double startLatitude = 0, startLongitude = 0; // degrees
     bool cleanedUp = false;
     bool exitQueued = false;
+    void queueExit(void (VntApplication::*leave)());
 };

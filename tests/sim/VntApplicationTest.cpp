@@ -619,6 +619,31 @@ TEST_F(Application, WithFsaaEachFrameSwitchesMultisampleOnAndOff)
     EXPECT_EQ(recorder.count("glDisable", GL_MULTISAMPLE), 4);
 }
 
+// A remote QUIT ends the flight after the lines of its step, which still find the flight
+// screen; a restart queued behind it is not run as well.
+TEST_F(Application, RemoteQuitLeavesAfterTheStepsLinesAndOnlyOnce)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    record.exitAfterRenders = -1;
+    bool flightKept = false;
+    record.onAppRender = [&](VntApplication& app, int render) {
+        if (render == 2)
+            QTimer::singleShot(0, &app, [&app, &flightKept] {
+                app.flightModule->command("QUIT");
+                flightKept = app.flightModule != nullptr;
+                if (flightKept) {
+                    app.flightModule->command("HUD 1");
+                    app.flightModule->command("RST");
+                }
+            });
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    EXPECT_TRUE(flightKept);
+    EXPECT_EQ(capture.launches.size(), 1u) << "the launcher, and no second simulator";
+}
+
 // ---- event forwarding
 
 class EventScreen : public VntScreen
