@@ -54,6 +54,20 @@ class Application : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
+    // The program reads its options file over the process-wide record, which keeps what an
+    // earlier case's file switched on (web images into that case's removed folder): each
+    // case starts from the values a fresh process has.
+    void SetUp() override { resetProcessValues(); }
+    void TearDown() override { resetProcessValues(); }
+    static void resetProcessValues()
+    {
+        theOptions = VntOptions();
+        timeScale = 1.0;
+        labelMode = 0;
+        timeOfDayMs = 0;
+        simulatedTime = 0.0;
+        serverFlags = 0xFF;
+    }
 };
 
 // Runs the whole program on the folders with a recording flight screen.
