@@ -65,7 +65,8 @@ bool VntAircraft::writeFlightRecord(const VntFlightContext* flight)
     if (!flightLog.isOpen())
         return false;
     VntFlightLogRecord record;
-    record.time = static_cast<float>(std::floor(BtkSimContext::current().simulationTimeMs()) / 1000.0);
+    const double clockMs = flight ? flight->stepTimeMs() : BtkSimContext::current().simulationTimeMs();
+    record.time = static_cast<float>(std::floor(clockMs) / 1000.0);
     record.latitude = latitude;
     record.longitude = longitude;
     record.altitude = altitude;

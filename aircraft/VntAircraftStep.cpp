@@ -226,7 +226,7 @@ void VntAircraft::record(double dt, VntFlightContext& flight)
         writeFlightRecord(&flight);
         flightLogTimer = 0.0;
     }
-    const double clock = flight.clockSeconds();
+    const double clock = flight.stepTimeMs() / 1000.0; // s of the day
     trackFixTimer += dt;
     if (trackFixTimer > trackFixInterval) {
         trackFixTimer = 0.0;

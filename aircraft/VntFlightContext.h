@@ -50,6 +50,9 @@ public:
     BtkSimContext& simContext() const { return BtkSimContext::current(); }
     // Simulation clock in seconds of the day.
     double clockSeconds() const { return simContext().simulationTimeMs() / 1000.0; }
+    // The time of day (ms) of the physics sub-step that runs now, which its flight-log
+    // record and track fix carry; outside the sub-steps the clock's.
+    double stepTimeMs() const { return subStepTimeMs >= 0.0 ? subStepTimeMs : simContext().simulationTimeMs(); }
     double timeFactor() const { return simContext().timeScale(); }
 
     VntAircraft* playerAircraft = nullptr;
@@ -62,6 +65,7 @@ public:
     GgTerrainGroup* terrainGroup = nullptr;
     VntTerrainSurface* terrain = nullptr;  // the terrain group's query seam; none: no ground
 
+    double subStepTimeMs = -1.0; // ms of the day; set by the flight screen for each sub-step
     bool thermalVisuals = false;
     bool trackTaskProgress = false; // run the task rules over the aircraft's fixes: a task flight
     int32_t taskGateTime = -1;      // s of the day the start opens, -1 for none

@@ -448,6 +448,8 @@ protected:
     virtual void* windowHandle() const { return nullptr; }
     // The aerotow and winch physics of one sub-step, after that sub-step's aircraft.
     virtual void stepLaunchObjects(double dt);
+    // The time of day (ms) of a clock reading in seconds of the day.
+    static uint32_t clockMilliseconds(double seconds);
     // The fixed frame time's wait for the rest of its frame.
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();

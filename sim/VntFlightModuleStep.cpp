@@ -27,6 +27,7 @@
 #include "terrain/GgTerrainGroup.h"
 #include "weather/VntAtmosphere.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,7 +61,7 @@ void VntFlightModule::step()
         double realDt = dt / timeScale;
         // From the clock, not summed per frame: truncating each frame's share lost up to
         // 1 ms a frame and drifted from the time the NMEA sentences carry.
-        timeOfDayMs = uint32_t(std::floor(simClock.total * 1000.0 + 1e-6));
+        timeOfDayMs = clockMilliseconds(simClock.total);
 
         if (joystick->enabled)
             processJoystick();
@@ -86,8 +87,15 @@ void VntFlightModule::step()
 
         // Rope and winch act after the aircraft of their own sub-step, so both ends of the
         // rope see the same instant; the chase camera trails the viewed aircraft by whole
-        // sub-steps, so its delay is the same at any frame rate.
+        // sub-steps, so its delay is the same at any frame rate. Records and track fixes
+        // carry the time of day their sub-step ends at (the physics lags the clock by the
+        // remainder): with the frame's time, a slow frame at a high time scale stamped many
+        // records alike and the IGC file dropped them. All else reads the frame's clock: the
+        // weather dated this frame's new thermals by it, and an earlier time would find them
+        // not yet born.
+        const double physicsEnd = simClock.total - stepRemainder; // s of the day after the last sub-step
         for (int i = 0; i < n; ++i) {
+            flightContext.subStepTimeMs = clockMilliseconds(physicsEnd - (n - 1 - i) * physicsStep);
             for (VntAircraft* aircraft : aircraftList) {
                 aircraft->update(physicsStep, &flightContext);
                 if (aircraft == viewAircraft && currentCamera == &chaseCamera)
@@ -95,6 +103,7 @@ void VntFlightModule::step()
             }
             stepLaunchObjects(physicsStep);
         }
+        flightContext.subStepTimeMs = -1.0;
         for (VntAircraft* aircraft : aircraftList)
             aircraft->updateSound(&flightContext);
         simulatedTime += physicsStep * n;
@@ -141,6 +150,12 @@ void VntFlightModule::step()
     remoteControl->takeLines(lines);
     for (const std::string& line : lines)
         command(line);
+}
+
+uint32_t VntFlightModule::clockMilliseconds(double seconds)
+{
+    // The guard keeps a whole millisecond that the sum of sub-steps lands a hair below.
+    return uint32_t(std::floor(std::max(seconds, 0.0) * 1000.0 + 1e-6));
 }
 
 void VntFlightModule::stepLaunchObjects(double dt)

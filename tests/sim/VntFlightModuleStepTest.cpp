@@ -2,6 +2,7 @@
 // order, the pause, the fixed frame time, the start gate and the output rates.
 #include "FlightModuleFakes.h"
 
+#include "aircraft/IGCLib.h"
 #include "aircraft/VntAerotowLaunch.h"
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
@@ -14,8 +15,10 @@
 #include "navdata/VntOptions.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntNMEA.h"
+#include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -682,4 +685,58 @@ TEST_F(FlightStep, TheChaseCameraTrailsTheViewedAircraftSubStepBySubStep)
     flight->currentCamera = &flight->insideCamera;
     frame(0.05);
     EXPECT_EQ(flight->chaseCamera.poses.size(), 2u);
+}
+
+// Flight-log records and track fixes carry the time of their own sub-step: at eight times
+// speed one frame holds many records, and a frame's single time stamped them all alike, so
+// the IGC export, keeping a fix 4 s after the last, kept one a frame.
+TEST_F(FlightStep, RecordsOfOneFrameCarryTheirOwnSubStepsTime)
+{
+    struct Recording : VntAircraft
+    {
+        Recording() : VntAircraft("vt-trainer") {}
+        void update(double dt, VntFlightContext* context) override
+        {
+            latitude += 1e-5;
+            record(dt, *context);
+        }
+    };
+    // The simulator's clock, so that what does not take the sub-step's time takes the frame's.
+    struct Installed
+    {
+        VntSimContext context;
+        Installed() { BtkSimContext::install(&context); }
+        ~Installed() { BtkSimContext::install(nullptr); }
+    } clock;
+    TempDir dir;
+    auto* glider = new Recording;
+    flight->aircraftList.push_back(glider);
+    ASSERT_TRUE(glider->flightLog.open(dir.file("flight.log"), false));
+    timeScale = 8.0;
+    // 16.01 s of flight a frame: 800 sub-steps, and the 0.01 s left over moves the next
+    // frame's sub-steps (each ends at the clock less what is left after it).
+    for (int i = 0; i < 4; ++i)
+        frame(16.01 / 8.0);
+    EXPECT_EQ(timeOfDayMs, 43264040u); // the frame's clock
+    const int32_t count = glider->flightLog.getRecordCount();
+    ASSERT_EQ(count, 128); // 3202 sub-steps, a record every 25
+    std::vector<float> times;
+    glider->flightLog.rewind();
+    for (int32_t i = 0; i < count; ++i) {
+        VntFlightLogRecord record;
+        ASSERT_TRUE(glider->flightLog.readRecord(record));
+        times.push_back(record.time);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_FLOAT_EQ(times[size_t(i)], 43200.5f + 0.5f * float(i)) << "record " << i;
+    ASSERT_GE(glider->trackFixes.size(), 31u);
+    for (size_t i = 1; i < glider->trackFixes.size(); ++i)
+        EXPECT_NEAR(glider->trackFixes[i].time - glider->trackFixes[i - 1].time, 2.0, 0.021) << "fix " << i;
+
+    IGCLib igc;
+    ASSERT_TRUE(glider->flightLog.writeIgc(dir.file("flight.igc"), *glider, IgcDate()));
+    ASSERT_TRUE(igc.readFile(dir.file("flight.igc")));
+    ASSERT_EQ(igc.fixes.size(), 16u); // every eighth record, from the first
+    for (size_t i = 0; i < igc.fixes.size(); ++i)
+        EXPECT_EQ(igc.fixes[i].secondsOfDay(), 43200 + 4 * int(i)) << "fix " << i;
 }
