@@ -87,7 +87,8 @@ std::string VntNet::ipToString(uint32_t address)
     return text;
 }
 
-VntServer::VntServer() : tickClock(steadyMs), exitProcess([](int code) { std::exit(code); })
+VntServer::VntServer()
+    : tickClock(steadyMs), exitProcess([](int code) { std::exit(code); }), console(std::make_unique<VntSrvConsole>())
 {
     if (enet_initialize() != 0) {
         std::cerr << "An error occurred while initializing ENet.\n";
@@ -394,6 +395,7 @@ void VntServer::tick(int timeoutMs)
     service(timeoutMs);
     if (lanAnswers)
         answerScan();
+    console->flush(tickClock());
 }
 
 void VntServer::pollKillFile()
@@ -430,7 +432,7 @@ void VntServer::service(int timeoutMs)
         const std::string address = VntNet::ipToString(event.peer->address.host);
         logPrintf(LOG_INFO, "New connection from %s (peer = %d/%d)", address.c_str(), event.peer->outgoingPeerID,
                   event.peer->incomingPeerID);
-        std::cerr << "New connection from " << address << "\n";
+        console->write(VntSrvConsole::ERR, "New connection from " + address + "\n");
         // ENet reuses peer records: a record reset without a disconnect event must not
         // bring its old slot into the new connection.
         connectionLost(event.peer);
@@ -464,6 +466,7 @@ void VntServer::shutdown()
         retire(slot);
         slot = nullptr;
     }
+    console->finish();
     exitProcess(0);
 }
 

@@ -13,6 +13,7 @@
 #include "navdata/VntSituation.h"
 #include "net/protocol/VntNetMessage.h"
 #include "net/protocol/VntNetScan.h"
+#include "server/VntSrvConsole.h"
 #include "server/VntSrvPlayer.h"
 #include "server/VntSrvThermalGrid.h"
 
@@ -105,6 +106,8 @@ public:
     std::function<double()> tickClock;
     // Ends the process; tests catch the code instead.
     std::function<void(int)> exitProcess;
+    // Standard output and error; tests point it elsewhere.
+    std::unique_ptr<VntSrvConsole> console;
 
     _ENetHost* host = nullptr;
     float curr_time = 0; // s since midnight of the flight's day
@@ -156,6 +159,10 @@ private:
     void handleChat(VntNetMessage& message, _ENetPeer* peer);
     void handleVoice(VntNetMessage& message, _ENetPeer* peer);
     void handleCommFrq(VntNetMessage& message, _ENetPeer* peer);
+    // A console trace that one peer can repeat at its packet rate: summarised.
+    void peerTrace(_ENetPeer* peer, VntSrvConsole::Stream stream, const char* kind, const std::string& text);
+    // "address:port" of the peer, for log lines and console summaries.
+    static std::string peerName(const _ENetPeer* peer);
     void reportBadPacket(_ENetPeer* peer, const char* what, size_t length);
     VntNetAircraftInfo describe(const VntSrvPlayer& player, bool existing) const;
     void sendToPlayer(VntSrvPlayer* player, const VntNetMessage& message, bool reliable);

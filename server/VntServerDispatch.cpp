@@ -9,12 +9,27 @@
 #include <enet/enet.h>
 
 #include <cstdio>
-#include <iostream>
 
 namespace {
 std::string peerHost(ENetPeer* peer) { return VntNet::ipToString(peer->address.host); }
 std::string safe(const std::string& text) { return VntSrvInput::logSafe(text); }
+std::string hex(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
 } // namespace
+
+std::string VntServer::peerName(const ENetPeer* peer)
+{
+    return VntNet::ipToString(peer->address.host) + ":" + std::to_string(peer->address.port);
+}
+
+void VntServer::peerTrace(ENetPeer* peer, VntSrvConsole::Stream stream, const char* kind, const std::string& text)
+{
+    console->trace(stream, peer, kind, peer ? peerName(peer) : "?", text, tickClock());
+}
 
 VntSrvPlayer* VntServer::sender(int playerId, ENetPeer* peer) const
 {
@@ -91,8 +106,10 @@ void VntServer::handleLogin(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("LOGIN, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
-    std::cout << "LOGIN:   HW = 0x" << std::hex << login.machineId << std::dec << "\n  Player name = " << safe(login.pilotName)
-              << "\n  Nick = " << safe(login.nickName) << "\n  avg. RTT = " << peer->roundTripTime << "ms\n";
+    peerTrace(peer, VntSrvConsole::OUT, "LOGIN",
+              "LOGIN:   HW = 0x" + hex(login.machineId) + "\n  Player name = " + safe(login.pilotName) +
+                  "\n  Nick = " + safe(login.nickName) + "\n  avg. RTT = " + std::to_string(peer->roundTripTime) +
+                  "ms\n");
     uint8_t result = VntNet::VERSION_TOO_OLD;
     int id = -1;
     if (VntNet::versionAccepted(login.versionMajor, login.versionMinor))
@@ -170,12 +187,12 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("CONNECT, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
-    std::cerr << "CONNECT:   HW = 0x" << std::hex << connect.machineId << std::dec << "\n  Player = " << int(connect.playerId)
-              << "\n  Aircraft = " << safe(connect.aircraftId) << "\n  Registration = " << safe(connect.registration)
-              << "\n  Comp. ID = " << safe(connect.competitionId) << "\n";
+    std::string trace = "CONNECT:   HW = 0x" + hex(connect.machineId) + "\n  Player = " + std::to_string(connect.playerId) +
+                        "\n  Aircraft = " + safe(connect.aircraftId) + "\n  Registration = " +
+                        safe(connect.registration) + "\n  Comp. ID = " + safe(connect.competitionId) + "\n";
     if (connect.launch.startMethod == START_AEROTOW)
-        std::cerr << "  Towplane = " << safe(connect.launch.towplaneId) << "\n";
-    std::cerr << "  avg. RTT = " << peer->roundTripTime << "ms\n";
+        trace += "  Towplane = " + safe(connect.launch.towplaneId) + "\n";
+    trace += "  avg. RTT = " + std::to_string(peer->roundTripTime) + "ms\n";
 
     VntTask task;
     for (size_t i = 0; i < connect.task.size(); ++i) {
@@ -198,12 +215,13 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
     uint8_t result = VntNet::UNKNOWN_PLAYER;
     connectPlayer(peer, connect, task, result);
     if (result != VntNet::CONNECT_OK) {
+        peerTrace(peer, VntSrvConsole::ERR, "CONNECT", trace);
         VntNetMessage reply;
         writeSignal(reply, VntNet::UNKNOWN_PLAYER);
         sendPacket(peer, reply, true);
         return;
     }
-    std::cerr << " - Connect OK\n";
+    peerTrace(peer, VntSrvConsole::ERR, "CONNECT", trace + " - Connect OK\n");
     VntNetConnectOk ok;
     ok.serverFlags = uint8_t(situation.mp_server_flags);
     ok.month = uint8_t(situation.month);
@@ -284,7 +302,7 @@ void VntServer::handlePlayerMessage(VntNetMessage& message, uint8_t opcode, ENet
     }
     VntSrvPlayer* p = sender(id, peer);
     if (opcode == VntNet::LOGOUT) {
-        std::cerr << "VntNet::LOGOUT\n  Player ID = " << int(id) << "\n";
+        peerTrace(peer, VntSrvConsole::ERR, "LOGOUT", "VntNet::LOGOUT\n  Player ID = " + std::to_string(id) + "\n");
         // Only the connection bound to the slot: a connection proves the slot's machine by
         // a LOGIN or CONNECT, which bind it. The address alone is shared by everyone
         // behind the same router.
@@ -315,7 +333,7 @@ void VntServer::handleChat(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("CHAT_MSG, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
-    std::cerr << "VntNet::CHAT_MSG\n  Player ID = " << int(chat.sender) << "\n";
+    peerTrace(peer, VntSrvConsole::ERR, "CHAT_MSG", "VntNet::CHAT_MSG\n  Player ID = " + std::to_string(chat.sender) + "\n");
     VntSrvPlayer* p = sender(chat.sender, peer);
     if (!p)
         return;
@@ -364,7 +382,7 @@ void VntServer::connectionLost(ENetPeer* peer)
         VntSrvPlayer* p = players[i];
         if (!p || p->peer != peer)
             continue;
-        std::cerr << "player_id = " << i << " idle\n";
+        console->write(VntSrvConsole::ERR, "player_id = " + std::to_string(i) + " idle\n");
         p->idle = true;
         p->setPeer(nullptr);
         if (p->idleTimeLeft < 360)
@@ -376,7 +394,7 @@ void VntServer::connectionLost(ENetPeer* peer)
 
 void VntServer::deletePlayer(int playerId)
 {
-    std::cerr << "Player " << playerId << " disconnected\n";
+    console->write(VntSrvConsole::ERR, "Player " + std::to_string(playerId) + " disconnected\n");
     logPrintf(LOG_INFO, "Disconnect player: ID = %d", playerId);
     bcastPlayerLeft(playerId);
     VntSrvPlayer* p = player(playerId);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +159,10 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     ASSERT_TRUE(h.join(a, 0xA, idA));
     ASSERT_TRUE(h.join(b, 0xB, idB));
     ASSERT_TRUE(h.connectClient(flood));
+    // The console goes to a pipe that nobody reads: the slowest reader there is.
+    int console[2] = {-1, -1};
+    ASSERT_EQ(pipe(console), 0);
+    h.server->console = std::make_unique<VntSrvConsole>(console[1], console[1]);
     widenBuffers(h.server->host);
     widenBuffers(flood.host);
     // A fresh machine each time: each would take a slot of its own.
@@ -170,10 +175,21 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     });
 
     const int floodSlot = 2;
+    const double burstStartMs = h.clockMs;
     expectServesAfterBurst(h, a, idA, b, {&a, &flood}, [&] {
         return h.server->player(floodSlot) && h.server->player(floodSlot)->nick == "last";
     });
     EXPECT_EQ(h.server->numPlayers(), 4) << "the two players, the flood's one slot and the probe's";
+    h.server->console.reset();
+    close(console[1]);
+    std::string traces;
+    char chunk[4096];
+    for (ssize_t n; (n = read(console[0], chunk, sizeof chunk)) > 0;)
+        traces.append(chunk, size_t(n));
+    close(console[0]);
+    const int seconds = int((h.clockMs - burstStartMs) / 1000) + 2;
+    EXPECT_LE(countOf(traces, "LOGIN:   HW"), VntSrvConsole::tracesPerSecond * seconds) << "summarised, not one per LOGIN";
+    EXPECT_NE(traces.find("more from 127.0.0.1"), std::string::npos);
 }
 
 TEST(VntServerHostile, OneConnectionHoldsOneSlotAndLeavesNoBindingBehind)
