@@ -226,6 +226,8 @@ bool VntServer::startup(int argc, char** argv)
         return false;
     }
     host->maximumPacketSize = VntSrvInput::maxPacketBytes;
+    inbox.resize(host->peerCount);
+    links.assign(host->peerCount, Link());
     defaultRadioChannel = VntRadioChannel::fromMHz(situation.mp_comm_frq);
     players.assign(size_t(std::clamp(situation.mp_max_players, 0, maxSlots)), nullptr);
     setUpWebFeed();
@@ -411,45 +413,6 @@ void VntServer::pollKillFile()
         bcastServerMessage(text);
     shutdownCountdown = float(minutes) * 60;
     logPrintf(LOG_INFO, "Shutdown: %d min, msg = %s", minutes, text.empty() ? "(no message)" : text.c_str());
-}
-
-void VntServer::service(int timeoutMs)
-{
-    if (!host)
-        return;
-    // Inside the handling of a packet (a terrain search's tick, the pings) only what is
-    // queued goes out: taking the next packet here would nest one handling in the other
-    // without bound under a burst.
-    if (handlingDepth > 0) {
-        enet_host_flush(host);
-        return;
-    }
-    ENetEvent event;
-    if (enet_host_service(host, &event, enet_uint32(std::max(timeoutMs, 0))) <= 0)
-        return;
-    switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT: {
-        const std::string address = VntNet::ipToString(event.peer->address.host);
-        logPrintf(LOG_INFO, "New connection from %s (peer = %d/%d)", address.c_str(), event.peer->outgoingPeerID,
-                  event.peer->incomingPeerID);
-        console->write(VntSrvConsole::ERR, "New connection from " + address + "\n");
-        // ENet reuses peer records: a record reset without a disconnect event must not
-        // bring its old slot into the new connection.
-        connectionLost(event.peer);
-        break;
-    }
-    case ENET_EVENT_TYPE_DISCONNECT:
-        logPrintf(LOG_INFO, "Peer disconnected (peer = %d/%d)", event.peer->outgoingPeerID, event.peer->incomingPeerID);
-        connectionLost(event.peer);
-        lastBadPacketMs.erase(event.peer);
-        break;
-    case ENET_EVENT_TYPE_RECEIVE:
-        handlePacket(event.packet->data, event.packet->dataLength, event.peer);
-        enet_packet_destroy(event.packet);
-        break;
-    default:
-        break;
-    }
 }
 
 void VntServer::shutdown()

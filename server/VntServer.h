@@ -2,7 +2,9 @@
 // display, no GL), hosts up to 32 players over ENet and runs one main loop whose tick keeps
 // the shared clock, pings the players, frees idle slots and watches the kill file through
 // which the launcher stops it. Packets are dispatched to the player table; a message that
-// names a player counts only from the connection bound to that player's slot.
+// names a player counts only from the connection bound to that player's slot. Each
+// service pass takes every event out of ENet and handles a few packets of each connection
+// in turn (VntSrvInbox), so one peer's flood delays only itself.
 //
 // Kill file "<servers>/<name>.kill":
 //   2                      minutes until shutdown
@@ -14,6 +16,7 @@
 #include "net/protocol/VntNetMessage.h"
 #include "net/protocol/VntNetScan.h"
 #include "server/VntSrvConsole.h"
+#include "server/VntSrvInbox.h"
 #include "server/VntSrvPlayer.h"
 #include "server/VntSrvThermalGrid.h"
 
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 class GgTerrainGroup;
@@ -163,6 +167,14 @@ private:
     void peerTrace(_ENetPeer* peer, VntSrvConsole::Stream stream, const char* kind, const std::string& text);
     // "address:port" of the peer, for log lines and console summaries.
     static std::string peerName(const _ENetPeer* peer);
+    // Takes one event out of ENet: a packet waits in the inbox; a connection's start or
+    // end comes after the packets it sent before.
+    void takeEvent(const _ENetEvent& event);
+    void handleWaiting(_ENetPeer* peer, size_t limit);
+    void connectionStarted(_ENetPeer* peer);
+    void connectionEnded(_ENetPeer* peer);
+    void forgetConnection(_ENetPeer* peer);
+    void noteQueueDrops(_ENetPeer* peer, size_t dropped);
     void reportBadPacket(_ENetPeer* peer, const char* what, size_t length);
     VntNetAircraftInfo describe(const VntSrvPlayer& player, bool existing) const;
     void sendToPlayer(VntSrvPlayer* player, const VntNetMessage& message, bool reliable);
@@ -189,6 +201,14 @@ private:
     int handlingDepth = 0;
     std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns
     std::map<_ENetPeer*, double> lastBadPacketMs;
+    VntSrvInbox inbox;
+    // What the server knows of the connection on each ENet peer record (by its incoming id).
+    struct Link
+    {
+        uint64_t queueDrops = 0; // packets dropped past its inbox queue, not yet logged
+        double queueDropLogMs = -1e9;
+    };
+    std::vector<Link> links;
     std::string badWebInterval; // logged once the log is open
     int scanSocket = -1; // ENet's socket handle
     struct ScanWindow

@@ -374,24 +374,6 @@ void VntServer::handleCommFrq(VntNetMessage& message, ENetPeer* peer)
     p->radioChannel = frq.channel;
 }
 
-void VntServer::connectionLost(ENetPeer* peer)
-{
-    // Every slot bound to the connection: ENet hands the peer record to a later connection,
-    // which must not find a binding left over.
-    for (size_t i = 0; i < players.size(); ++i) {
-        VntSrvPlayer* p = players[i];
-        if (!p || p->peer != peer)
-            continue;
-        console->write(VntSrvConsole::ERR, "player_id = " + std::to_string(i) + " idle\n");
-        p->idle = true;
-        p->setPeer(nullptr);
-        if (p->idleTimeLeft < 360)
-            p->idleTimeLeft = 360;
-        logPrintf(LOG_INFO, "Player %d (%s) is idle (%f seconds left)", int(i), p->logNick().c_str(),
-                  double(p->idleTimeLeft));
-    }
-}
-
 void VntServer::deletePlayer(int playerId)
 {
     console->write(VntSrvConsole::ERR, "Player " + std::to_string(playerId) + " disconnected\n");

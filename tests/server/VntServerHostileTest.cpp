@@ -159,6 +159,7 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     ASSERT_TRUE(h.join(a, 0xA, idA));
     ASSERT_TRUE(h.join(b, 0xB, idB));
     ASSERT_TRUE(h.connectClient(flood));
+    ASSERT_EQ(h.login(flood, 0x10000, 1, 8, "flood").opcode(), VntNet::SERVER_INFO);
     // The console goes to a pipe that nobody reads: the slowest reader there is.
     int console[2] = {-1, -1};
     ASSERT_EQ(pipe(console), 0);
@@ -168,9 +169,9 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     // A fresh machine each time: each would take a slot of its own.
     queueBurst(flood, burstCount, [](int i) {
         VntNetMessage m;
-        // The last one is the first one's machine again: it renames the flood's slot.
+        // The last one is the flood's own machine again: it renames the flood's slot.
         const bool last = i == burstCount - 1;
-        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(last ? 0 : i), "Pilot", last ? "last" : "flood"});
+        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(last ? 0 : i + 1), "Pilot", last ? "last" : "flood"});
         return m.bytes();
     });
 
@@ -484,4 +485,35 @@ TEST(VntServerHostile, LoginAgainGetsTheExistingThermalsAsANewPlayerDoes)
     EXPECT_NE(h.log().find("Reconnect player: ID = 0"), std::string::npos);
     EXPECT_EQ(flyAndCountThermals(again), 1u);
     EXPECT_EQ(flyAndCountThermals(again), 0u) << "only once per login";
+}
+
+TEST(VntServerHostile, FloodedConnectionDelaysOnlyItself)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a, b, flood;
+    uint8_t idA = 0, idB = 0;
+    ASSERT_TRUE(h.join(a, 0xA, idA));
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+    ASSERT_TRUE(h.connectClient(flood));
+    ASSERT_EQ(h.login(flood, 0xF, 1, 8, "flood").opcode(), VntNet::SERVER_INFO);
+    widenBuffers(h.server->host);
+    widenBuffers(flood.host);
+    queueBurst(flood, burstCount, [](int i) {
+        VntNetMessage m;
+        writeLogin(m, VntNetLogin{1, 8, 0xF, "Pilot", "flood " + std::to_string(i)});
+        return m.bytes();
+    });
+    a.received.clear();
+    b.sendBytes(stateBytes(idB, 46.9), false); // behind the whole flood in the server's socket
+
+    int ticks = 0;
+    for (; ticks < 50 && !hasLatitude(a, 46.9); ++ticks) {
+        h.clockMs += 3;
+        h.server->tick(0);
+        a.pump();
+    }
+    EXPECT_TRUE(hasLatitude(a, 46.9)) << "within a few ticks, not after the flood's 20000 packets";
+    EXPECT_LT(ticks, 10);
+    EXPECT_NE(h.log().find("Dropped "), std::string::npos) << "the flood past its queue";
 }
