@@ -393,6 +393,11 @@ void VntServer::tick(int timeoutMs)
     webCountdown -= dt;
     if (webCountdown <= 0 && sendWebUpdate())
         webCountdown = webInterval;
+    linkCheckCountdown -= dt;
+    if (linkCheckCountdown < 0 && handlingDepth == 0 && host) {
+        linkCheckCountdown = 1;
+        dropConnectionsWithoutSlot();
+    }
     ++tickNumber;
     service(timeoutMs);
     if (lanAnswers)

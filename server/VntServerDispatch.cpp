@@ -47,6 +47,11 @@ int VntServer::slotOfPeer(ENetPeer* peer, int except) const
     return -1;
 }
 
+bool VntServer::heldByFlyingSimulator(const VntSrvPlayer& p, const ENetPeer* peer) const
+{
+    return p.joined && !p.idle && p.peer && p.peer != peer && linkAlive(p.peer);
+}
+
 void VntServer::endIdle(VntSrvPlayer* p, ENetPeer* peer, uint8_t opcode)
 {
     if (!p->idle)
@@ -141,6 +146,9 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
         VntSrvPlayer* p = players[i];
         if (!p || p->machineId != machineId || p->host != address)
             continue;
+        // A second simulator of this machine (or of a clone of it) flies as a player of its own.
+        if (heldByFlyingSimulator(*p, peer))
+            continue;
         logPrintf(LOG_INFO, "Reconnect player: ID = %d. HW = 0x%X, host = %s, name = %s, nick = %s", int(i), machineId,
                   address.c_str(), safe(pilotName).c_str(), safe(nick).c_str());
         p->versionMajor = major;
@@ -150,6 +158,7 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
         p->nick = nick;
         p->idle = true;
         p->idleTimeLeft = 300;
+        p->joined = false;
         // The simulator that follows starts with an empty sky, as a new player's does.
         p->pendingThermals.clear();
         p->existingThermalsDue = true;
@@ -240,8 +249,13 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
 bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, const VntTask& task, uint8_t& result)
 {
     VntSrvPlayer* p = player(connect.playerId);
-    // A connection that holds another slot cannot take this one as well.
-    if (!p || p->machineId != connect.machineId || p->host != peerHost(peer) || slotOfPeer(peer, connect.playerId) >= 0) {
+    // A connection that holds another slot cannot take this one as well, nor one whose
+    // simulator still flies on its own link (a reconnect wins it once that link is gone).
+    const bool taken = p && heldByFlyingSimulator(*p, peer);
+    if (taken)
+        logPrintf(LOG_INFO, "Connect player %d refused: its simulator is connected on another link", connect.playerId);
+    if (!p || taken || p->machineId != connect.machineId || p->host != peerHost(peer) ||
+        slotOfPeer(peer, connect.playerId) >= 0) {
         logPrintf(LOG_INFO, "Connect player failed (unknown player): ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s",
                   connect.playerId, connect.machineId, safe(connect.aircraftId).c_str(),
                   safe(connect.registration).c_str(), safe(connect.competitionId).c_str());
@@ -264,6 +278,7 @@ bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, cons
     p->idle = false;
     p->idleTimeLeft = 0;
     p->hooked = connect.launch.startMethod == START_AEROTOW || connect.launch.startMethod == START_WINCH;
+    p->joined = true;
     logPrintf(LOG_INFO, "Connect player: ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s", connect.playerId,
               connect.machineId, safe(connect.aircraftId).c_str(), safe(connect.registration).c_str(),
               safe(connect.competitionId).c_str());

@@ -73,5 +73,6 @@ public:
     bool hooked = false;
     bool finishReported = false;
     bool existingThermalsDue = true; // at the first state after a LOGIN
+    bool joined = false; // a simulator's CONNECT was accepted since the last LOGIN
     int versionMajor = 0, versionMinor = 0;
 };

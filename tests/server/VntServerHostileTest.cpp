@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <future>
@@ -218,7 +219,7 @@ TEST(VntServerHostile, OneConnectionHoldsOneSlotAndLeavesNoBindingBehind)
     ASSERT_EQ(h.connectPlayer(*a, 0x1, idA).opcode(), VntNet::CONNECT_OK);
     EXPECT_EQ(h.server->scanReply().players, 2);
 
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(idA)->idle; }, {&b}));
     EXPECT_EQ(h.server->player(idA)->peer, nullptr);
@@ -478,7 +479,8 @@ TEST(VntServerHostile, LoginAgainGetsTheExistingThermalsAsANewPlayerDoes)
         TestClient first;
         ASSERT_TRUE(h.join(first, 0xA, id));
         EXPECT_EQ(flyAndCountThermals(first), 1u);
-        enet_peer_disconnect_now(first.peer, 0);
+        h.vanish(first);
+        ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(id)->idle; }, {}));
     }
     TestClient again;
     ASSERT_TRUE(h.join(again, 0xA, id)); // the launcher's LOGIN, then the simulator's CONNECT
@@ -516,4 +518,171 @@ TEST(VntServerHostile, FloodedConnectionDelaysOnlyItself)
     EXPECT_TRUE(hasLatitude(a, 46.9)) << "within a few ticks, not after the flood's 20000 packets";
     EXPECT_LT(ticks, 10);
     EXPECT_NE(h.log().find("Dropped "), std::string::npos) << "the flood past its queue";
+}
+
+TEST(VntServerHostile, SilentConnectionsAreDroppedAndAPlayerJoinsTenSecondsLater)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    // Every record of the host taken by a connection that never logs in.
+    std::vector<std::unique_ptr<TestClient>> silent;
+    for (int i = 0; i < 32; ++i) {
+        silent.push_back(std::make_unique<TestClient>());
+        ASSERT_TRUE(h.connectClient(*silent.back())) << i;
+    }
+    std::vector<TestClient*> all;
+    for (auto& c : silent)
+        all.push_back(c.get());
+    auto holdOpenFor = [&](double ms) {
+        for (double t = 0; t < ms; t += 100) {
+            h.clockMs += 100;
+            h.server->tick(0);
+            for (TestClient* c : all)
+                c->pump();
+        }
+    };
+    holdOpenFor(4500);
+    EXPECT_EQ(countOf(h.log(), "no login within 5 s"), 0) << "not before the deadline";
+    holdOpenFor(5500);
+    EXPECT_EQ(countOf(h.log(), "no login within 5 s"), 32);
+
+    TestClient player;
+    uint8_t id = 0;
+    EXPECT_TRUE(h.join(player, 0xA, id));
+}
+
+TEST(VntServerHostile, EightVanishedLoginsLeaveAFullServerWithinFifteenSeconds)
+{
+    ServerHarness h("", 8);
+    ASSERT_TRUE(h.start());
+    std::vector<std::unique_ptr<TestClient>> launchers;
+    for (uint32_t i = 0; i < 8; ++i) {
+        launchers.push_back(std::make_unique<TestClient>());
+        ASSERT_TRUE(h.connectClient(*launchers.back()));
+        ASSERT_EQ(h.login(*launchers.back(), 0x100 + i).opcode(), VntNet::SERVER_INFO);
+    }
+    // Gone without a word, with ENet's own time-outs: the server finds out by itself.
+    for (auto& launcher : launchers) {
+        enet_host_destroy(launcher->host);
+        launcher->host = nullptr;
+    }
+    // A pilot tries again every second, as from the launcher, on the server's real time.
+    const auto start = std::chrono::steady_clock::now();
+    const double clockStartMs = h.clockMs;
+    auto elapsedS = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    bool joined = false;
+    while (!joined && elapsedS() < 20) {
+        TestClient pilot;
+        h.clockMs = clockStartMs + elapsedS() * 1000;
+        if (!h.connectClient(pilot))
+            continue;
+        joined = h.login(pilot, 0xA).opcode() == VntNet::SERVER_INFO;
+        enet_peer_disconnect(pilot.peer, 0);
+        h.pumpRounds(1000, {&pilot}); // about a second, with the server's clock on real time
+        h.clockMs = clockStartMs + elapsedS() * 1000;
+    }
+    EXPECT_TRUE(joined);
+    EXPECT_LT(elapsedS(), 15);
+}
+
+TEST(VntServerHostile, HowAConnectionEndsDecidesWhatItsSlotKeeps)
+{
+    struct Case
+    {
+        const char* name;
+        bool joined;   // the simulator's CONNECT was accepted
+        bool vanished; // the link went without a word (else the peer closed it)
+        float reserve; // s; below 0: the slot is freed at once
+    } cases[] = {
+        {"simulator closes its link, its logout lost", true, false, -1},
+        {"simulator's link is lost", true, true, 360},
+        {"launcher closes its link after its login", false, false, 360},
+        {"launcher's link is lost after its login", false, true, VntServer::unjoinedReserveS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h;
+        ASSERT_TRUE(h.start());
+        TestClient observer, leaving;
+        uint8_t idO = 0;
+        ASSERT_TRUE(h.join(observer, 0xB, idO));
+        ASSERT_TRUE(h.connectClient(leaving));
+        ASSERT_EQ(h.login(leaving, 0xA).opcode(), VntNet::SERVER_INFO);
+        const uint8_t id = uint8_t(idO == 0 ? 1 : 0);
+        if (c.joined)
+            ASSERT_EQ(h.connectPlayer(leaving, 0xA, id).opcode(), VntNet::CONNECT_OK);
+        observer.received.clear();
+        if (c.vanished) {
+            h.vanish(leaving);
+        } else {
+            enet_peer_disconnect(leaving.peer, 0);
+            ASSERT_TRUE(h.pumpUntil([&] { return !leaving.connected; }, {&leaving, &observer}));
+        }
+        ASSERT_TRUE(h.pumpUntil([&] { return !h.server->player(id) || h.server->player(id)->idle; }, {&observer}));
+        if (c.reserve < 0) {
+            EXPECT_EQ(h.server->player(id), nullptr);
+            EXPECT_TRUE(h.pumpUntil([&] { return !observer.take(VntNet::AIRCRAFT_DISCONNECT).empty(); }, {&observer}));
+            continue;
+        }
+        ASSERT_NE(h.server->player(id), nullptr);
+        EXPECT_FLOAT_EQ(h.server->player(id)->idleTimeLeft, c.reserve);
+        h.clockMs += c.reserve * 1000 - 500;
+        h.server->tick(0);
+        EXPECT_NE(h.server->player(id), nullptr);
+        h.clockMs += 1000;
+        h.server->tick(0);
+        EXPECT_EQ(h.server->player(id), nullptr);
+    }
+}
+
+TEST(VntServerHostile, FlyingSlotIsNotTakenButTheSameMachineFliesTwiceAndHandsOver)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient pilot, second;
+    uint8_t id = 0;
+    ASSERT_TRUE(h.join(pilot, 0xA, id));
+    ENetPeer* pilotsLink = h.server->player(id)->peer;
+
+    // The same address and machine id from another connection: a second simulator (or a
+    // thief) gets a slot of its own and cannot claim the flying one.
+    ASSERT_TRUE(h.connectClient(second));
+    VntNetServerInfo info;
+    {
+        Received r = h.login(second, 0xA);
+        VntNetMessage m(r.bytes.data(), r.bytes.size());
+        uint8_t op = 0;
+        ASSERT_TRUE(m.readUInt8(op) && op == VntNet::SERVER_INFO && readServerInfo(m, info));
+    }
+    EXPECT_NE(info.playerId, id);
+    EXPECT_EQ(h.connectPlayer(second, 0xA, id).opcode(), VntNet::UNKNOWN_PLAYER);
+    EXPECT_EQ(h.server->player(id)->peer, pilotsLink);
+    EXPECT_FALSE(h.server->player(id)->idle);
+    EXPECT_EQ(h.connectPlayer(second, 0xA, info.playerId).opcode(), VntNet::CONNECT_OK);
+    pilot.received.clear();
+    second.send(chat(info.playerId, "second simulator"));
+    ASSERT_TRUE(h.pumpUntil([&] { return !pilot.take(VntNet::CHAT_MSG).empty(); }, {&pilot, &second}));
+    VntNetMessage relayed(pilot.take(VntNet::CHAT_MSG)[0].bytes.data(), pilot.take(VntNet::CHAT_MSG)[0].bytes.size());
+    uint8_t op = 0;
+    VntNetChat line;
+    ASSERT_TRUE(relayed.readUInt8(op) && readChat(relayed, line));
+    EXPECT_EQ(line.sender, info.playerId) << "under its own id, not the pilot's";
+
+    // The launcher's login, then the simulator on a connection of its own while the
+    // launcher's is still open: the hand-over.
+    TestClient launcher, simulator;
+    ASSERT_TRUE(h.connectClient(launcher));
+    Received r = h.login(launcher, 0xC);
+    VntNetMessage m(r.bytes.data(), r.bytes.size());
+    VntNetServerInfo handOver;
+    ASSERT_TRUE(m.readUInt8(op) && readServerInfo(m, handOver));
+    ASSERT_TRUE(h.connectClient(simulator));
+    EXPECT_EQ(h.connectPlayer(simulator, 0xC, handOver.playerId).opcode(), VntNet::CONNECT_OK);
+
+    // Once the pilot's link is gone its reconnect wins the slot back.
+    h.vanish(pilot);
+    TestClient back;
+    ASSERT_TRUE(h.connectClient(back));
+    ASSERT_TRUE(h.pumpUntil([&] { return !h.server->linkAlive(pilotsLink); }, {&back}));
+    EXPECT_EQ(h.connectPlayer(back, 0xA, id).opcode(), VntNet::CONNECT_OK);
 }

@@ -198,7 +198,7 @@ TEST(VntServer, APeerCannotActAsAnotherPlayerIdleOrNot)
     };
     impersonate();
 
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(idA)->idle; }, {&b, &c}));
     impersonate();
@@ -239,7 +239,7 @@ TEST(VntServer, IdleSlotIsFreed360SecondsAfterTheLoss)
     auto a = std::make_unique<TestClient>();
     uint8_t id = 0;
     ASSERT_TRUE(h.join(*a, 0xA, id));
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(id) && h.server->player(id)->idle; }, {}));
     EXPECT_FLOAT_EQ(h.server->player(id)->idleTimeLeft, 360);
