@@ -4,7 +4,6 @@
 #include "base/BtkLogger.h"
 #include "server/VntSrvInput.h"
 #include "net/protocol/VntNet.h"
-#include "terrain/GgTerrainGroup.h"
 
 #include <enet/enet.h>
 
@@ -208,16 +207,11 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
         task.points.push_back(connect.task[i]);
         logPrintf(LOG_DEBUG, "Task: TP %d: %s", int(i), safe(connect.task[i].name).c_str());
     }
-    if (situation.competition_mode && !task.points.empty()) {
-        double gate = task.points[0].maxAltitude;
-        if (situation.start_gate_altitude_ref == VntSituation::AGL && terrain) {
-            terrain->loadFullDetail(task.points[0].lat, task.points[0].lon, 0);
-            const double ground = terrain->getElevation(task.points[0].lat, task.points[0].lon, 0);
-            if (ground < 1e300)
-                gate += ground;
-        }
-        situation.start_gate_altitude = gate;
-    }
+    // The task codec gives every turn point "no limit" (99999 m): only a real limit
+    // replaces the situation's start gate, in the situation's own reference, to which
+    // SERVER_INFO adds the ground once.
+    if (situation.competition_mode && !task.points.empty() && task.points[0].maxAltitude < VntTaskPoint().maxAltitude)
+        situation.start_gate_altitude = task.points[0].maxAltitude;
     if (situation.regatta_start)
         task.regattaStart = true;
 

@@ -311,6 +311,32 @@ TEST(VntServer, StartGateAboveGroundAddsTheTerrainUnderTheFirstTurnPoint)
     }
 }
 
+TEST(VntServer, CompetitionConnectWithATaskKeepsTheSituationsStartGate)
+{
+    const std::string task = "task {\n   turnpoint {\n      name = Start\n      lat = 47.1\n      lon = 10.2\n   }\n}\n";
+    ServerHarness h("competition_mode = true\nstart_gate_altitude = 500\nstart_gate_altitude_ref = AGL\n" + task);
+    ASSERT_TRUE(h.start());
+    TestClient a, b;
+    ASSERT_TRUE(h.connectClient(a));
+    const VntNetServerInfo before = serverInfo(h.login(a, 0xA));
+    // The pilot's CONNECT carries the task as the codec sends it: no altitude limit.
+    VntNetConnect connect;
+    connect.machineId = 0xA;
+    connect.playerId = before.playerId;
+    connect.aircraftId = "trainer";
+    connect.task = before.task;
+    VntNetMessage m;
+    writeConnect(m, connect);
+    a.send(m);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::CONNECT_OK).empty(); }, {&a}));
+
+    ASSERT_TRUE(h.connectClient(b));
+    const VntNetServerInfo after = serverInfo(h.login(b, 0xB));
+    EXPECT_EQ(after.startGateAltitude, before.startGateAltitude);
+    EXPECT_LT(after.startGateAltitude, 2000);
+    EXPECT_DOUBLE_EQ(h.server->situation.start_gate_altitude, 500);
+}
+
 TEST(VntServer, StateOfAnyOtherLengthIsNeitherStoredNorForwarded)
 {
     ServerHarness h;
