@@ -11,6 +11,7 @@
 #include "base/VntRadioChannel.h"
 #include "server/VntSrvInput.h"
 #include "server/VntSrvTerrainSurface.h"
+#include "server/VntSrvTextFile.h"
 #include "server/VntUpdateThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
@@ -25,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -50,17 +50,6 @@ std::string baseName(const std::string& file)
     if (dot != std::string::npos && dot != 0)
         name.erase(dot);
     return name;
-}
-
-std::string readLine(std::istream& in)
-{
-    std::string line;
-    std::getline(in, line);
-    if (line.size() > 1023)
-        line.resize(1023);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
 }
 
 constexpr long maxShutdownMinutes = 1440; // a day
@@ -163,23 +152,23 @@ void VntServer::readMotd()
     if (situation.mp_server_message_file.empty())
         return;
     const std::string path = serversFile(situation.mp_server_message_file);
-    std::ifstream in(path);
-    if (!in) {
-        logError() << "Couldn't open MOTD file: " << path;
+    VntSrvTextFile file;
+    std::string refusal;
+    if (!file.open(serversFile(""), situation.mp_server_message_file, refusal)) {
+        logError() << "Couldn't open MOTD file: " << path << " (" << refusal << ")";
         return;
     }
     std::string line;
-    while (std::getline(in, line)) {
-        const bool tooLong = line.size() > 1023;
-        const std::string kept = line.substr(0, 1023) + "\n";
-        if (motd.size() + kept.size() > VntSrvInput::maxMotdBytes) {
+    bool tooLong = false;
+    while (!tooLong && file.readLine(line, tooLong)) {
+        if (motd.size() + line.size() + 1 > VntSrvInput::maxMotdBytes) {
             logWarning() << "MOTD file " << path << " cut after " << motd.size() << " bytes";
-            break;
+            return;
         }
-        motd += kept;
-        if (tooLong)
-            break;
+        motd += line + "\n";
     }
+    if (file.truncated())
+        logWarning() << "MOTD file " << path << " cut after " << VntSrvTextFile::maxBytes << " bytes read";
 }
 
 bool VntServer::startup(int argc, char** argv)
@@ -408,11 +397,14 @@ void VntServer::tick(int timeoutMs)
 void VntServer::pollKillFile()
 {
     killFileCountdown = 1;
-    std::ifstream in(serversFile(serverName + ".kill"));
-    if (!in)
+    VntSrvTextFile file;
+    std::string refusal;
+    if (!file.open(serversFile(""), serverName + ".kill", refusal))
         return;
-    const std::string first = readLine(in);
-    const std::string text = readLine(in);
+    std::string first, text;
+    bool cut = false;
+    file.readLine(first, cut);
+    file.readLine(text, cut);
     const int minutes = shutdownMinutes(first);
     if (!text.empty())
         bcastServerMessage(text);

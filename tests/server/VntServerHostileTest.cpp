@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -685,4 +687,56 @@ TEST(VntServerHostile, FlyingSlotIsNotTakenButTheSameMachineFliesTwiceAndHandsOv
     ASSERT_TRUE(h.connectClient(back));
     ASSERT_TRUE(h.pumpUntil([&] { return !h.server->linkAlive(pilotsLink); }, {&back}));
     EXPECT_EQ(h.connectPlayer(back, 0xA, id).opcode(), VntNet::CONNECT_OK);
+}
+
+TEST(VntServerHostile, MotdIsARegularFileInsideTheServersFolderReadLineByLine)
+{
+    const std::string longLine(2000, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string key;      // mp_server_message_file
+        std::string expected; // the message of the day
+    } cases[] = {
+        {"plain file", "motd.txt", "Welcome\nFly safe\n"},
+        {"Latin-1 file", "latin1.txt", "Gr\xC3\xBC\xC3\x9F" "e\n"},
+        {"long line ends the reading", "long.txt", std::string(1023, 'x') + "\n"},
+        {"outside the folder", "../outside.txt", ""},
+        {"absolute path", "/etc/passwd", ""},
+        {"a device", "../../../../../../../../dev/zero", ""},
+        {"link to outside", "link.txt", ""},
+        {"FIFO", "pipe", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h("mp_server_message_file = " + c.key + "\n");
+        h.dir.write("servers/motd.txt", "Welcome\r\nFly safe\n");
+        h.dir.write("servers/latin1.txt", "Gr\xFC\xDF" "e\n");
+        h.dir.write("servers/long.txt", longLine + "\nnot read\n");
+        h.dir.write("outside.txt", "outside\n");
+        std::filesystem::create_symlink(h.dir.file("outside.txt"), h.dir.file("servers/link.txt"));
+        ASSERT_EQ(mkfifo(h.dir.file("servers/pipe").c_str(), 0600), 0);
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.server->motd, c.expected);
+        if (c.expected.empty())
+            EXPECT_NE(h.log().find("Couldn't open MOTD file"), std::string::npos);
+    }
+}
+
+TEST(VntServerHostile, KillFileMessageInLatin1ReachesThePlayersAsUtf8)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a;
+    uint8_t id = 0;
+    ASSERT_TRUE(h.join(a, 0xA, id));
+    h.dir.write("servers/VTServer.kill", "5\nGr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten\n");
+    h.clockMs += 1100;
+    h.server->tick(0);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_MSG).empty(); }, {&a}));
+    VntNetMessage m(a.take(VntNet::SERVER_MSG)[0].bytes.data(), a.take(VntNet::SERVER_MSG)[0].bytes.size());
+    uint8_t op = 0;
+    std::string text;
+    ASSERT_TRUE(m.readUInt8(op) && readServerMessage(m, text));
+    EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e vom Server: Neustart in f\xC3\xBCnf Minuten");
 }
