@@ -110,6 +110,7 @@ void VntServer::handleLogin(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("LOGIN, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
+    VntSrvInput::clean(login);
     peerTrace(peer, VntSrvConsole::OUT, "LOGIN",
               "LOGIN:   HW = 0x" + hex(login.machineId) + "\n  Player name = " + safe(login.pilotName) +
                   "\n  Nick = " + safe(login.nickName) + "\n  avg. RTT = " + std::to_string(peer->roundTripTime) +
@@ -195,6 +196,7 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("CONNECT, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
+    VntSrvInput::clean(connect);
     std::string trace = "CONNECT:   HW = 0x" + hex(connect.machineId) + "\n  Player = " + std::to_string(connect.playerId) +
                         "\n  Aircraft = " + safe(connect.aircraftId) + "\n  Registration = " +
                         safe(connect.registration) + "\n  Comp. ID = " + safe(connect.competitionId) + "\n";
@@ -346,6 +348,7 @@ void VntServer::handleChat(VntNetMessage& message, ENetPeer* peer)
     VntSrvPlayer* p = sender(chat.sender, peer);
     if (!p)
         return;
+    VntSrvInput::clean(chat);
     endIdle(p, peer, VntNet::CHAT_MSG);
     bcastChatMessage(chat.sender, chat.text);
 }

@@ -1,6 +1,7 @@
 // What the server takes from a peer: the largest packet its host accepts, the caps on the
-// text fields that it stores and hands on to the other players, and log-safe copies of
-// such text (a nick with a line break must not write lines of its own into the log).
+// text fields that it stores and hands on to the other players, the cleaning of such text
+// into valid UTF-8 (the others' fonts get it), and log-safe copies of it (a nick with a
+// line break must not write lines of its own into the log).
 #pragma once
 
 #include "net/protocol/VntNetFlight.h"
@@ -26,6 +27,11 @@ constexpr size_t maxMotdBytes = 32 * 1024;
 const char* overCap(const VntNetLogin& login);
 const char* overCap(const VntNetConnect& connect);
 const char* overCap(const VntNetChat& chat);
+
+// The text fields made valid UTF-8: each byte that starts no valid sequence becomes U+FFFD.
+void clean(VntNetLogin& login);
+void clean(VntNetConnect& connect);
+void clean(VntNetChat& chat);
 
 // Control characters and backslashes as "\xNN" escapes; everything else unchanged.
 std::string logSafe(const std::string& text);

@@ -689,6 +689,56 @@ TEST(VntServerHostile, FlyingSlotIsNotTakenButTheSameMachineFliesTwiceAndHandsOv
     EXPECT_EQ(h.connectPlayer(back, 0xA, id).opcode(), VntNet::CONNECT_OK);
 }
 
+TEST(VntServerHostile, NamesAndChatReachTheOthersAsValidUtf8)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a, b;
+    ASSERT_TRUE(h.connectClient(a));
+    VntNetMessage login;
+    writeLogin(login, VntNetLogin{1, 8, 0xA, "Pilot \xFE", "n\xC0"});
+    a.send(login);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_INFO).empty(); }, {&a}));
+    VntNetConnect connect;
+    connect.machineId = 0xA;
+    connect.playerId = 0;
+    connect.aircraftId = "trainer";
+    connect.registration = "D-\xFF";
+    connect.competitionId = "C\xF7";
+    VntTaskPoint point;
+    point.lat = 47.1;
+    point.lon = 10.2;
+    point.name = "Start \xC8\xEB\xFC\xFF";
+    connect.task.push_back(point);
+    VntNetMessage join;
+    writeConnect(join, connect);
+    a.send(join);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::CONNECT_OK).empty(); }, {&a}));
+    uint8_t idB = 0;
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+
+    ASSERT_EQ(b.take(VntNet::EXISTING_AIRCRAFT).size(), 1u);
+    const Received existing = b.take(VntNet::EXISTING_AIRCRAFT)[0];
+    VntNetMessage m(existing.bytes.data(), existing.bytes.size());
+    uint8_t op = 0;
+    VntNetAircraftInfo info;
+    ASSERT_TRUE(m.readUInt8(op) && readAircraftInfo(m, op, info));
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    EXPECT_EQ(info.pilotName, "Pilot " + bad);
+    EXPECT_EQ(info.nickName, "n" + bad);
+    EXPECT_EQ(info.registration, "D-" + bad);
+    EXPECT_EQ(info.competitionId, "C" + bad);
+    ASSERT_EQ(info.task.size(), 1u);
+    EXPECT_EQ(info.task[0].name, "Start " + bad + bad + bad + bad);
+
+    a.send(chat(0, "hi\xFF"));
+    ASSERT_TRUE(h.pumpUntil([&] { return !b.take(VntNet::CHAT_MSG).empty(); }, {&a, &b}));
+    VntNetMessage relayed(b.take(VntNet::CHAT_MSG)[0].bytes.data(), b.take(VntNet::CHAT_MSG)[0].bytes.size());
+    VntNetChat line;
+    ASSERT_TRUE(relayed.readUInt8(op) && readChat(relayed, line));
+    EXPECT_EQ(line.text, "hi" + bad);
+}
+
 TEST(VntServerHostile, MotdIsARegularFileInsideTheServersFolderReadLineByLine)
 {
     const std::string longLine(2000, 'x');
