@@ -348,6 +348,10 @@ void VntServer::handleChat(VntNetMessage& message, ENetPeer* peer)
     VntSrvPlayer* p = sender(chat.sender, peer);
     if (!p)
         return;
+    if (!p->chatRate.take(1, tickClock())) {
+        reportBadPacket(peer, "CHAT_MSG over the player's rate", message.size());
+        return;
+    }
     VntSrvInput::clean(chat);
     endIdle(p, peer, VntNet::CHAT_MSG);
     bcastChatMessage(chat.sender, chat.text);
@@ -363,6 +367,10 @@ void VntServer::handleVoice(VntNetMessage& message, ENetPeer* peer)
     VntSrvPlayer* p = sender(voice.playerId, peer);
     if (!p)
         return;
+    if (!p->voiceRate.take(double(message.size()), tickClock())) {
+        reportBadPacket(peer, "VOICE_CHAT over the player's rate", message.size());
+        return;
+    }
     endIdle(p, peer, VntNet::VOICE_CHAT);
     p->radioChannel = voice.channel;
     logPrintf(LOG_DEBUG, "Voice packet (%d packets) from Player %s on channel %d (%.3f)", voice.packetCount,

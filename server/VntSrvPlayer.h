@@ -10,6 +10,8 @@
 #include "navdata/VntTrackFix.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
+#include "server/VntSrvInput.h"
+#include "server/VntSrvRateLimit.h"
 #include "server/VntSrvThermal.h"
 
 #include <cstdint>
@@ -74,5 +76,7 @@ public:
     bool finishReported = false;
     bool existingThermalsDue = true; // at the first state after a LOGIN
     bool joined = false; // a simulator's CONNECT was accepted since the last LOGIN
+    VntSrvRateLimit chatRate{VntSrvInput::chatLinesPerSecond, VntSrvInput::chatBurstLines};
+    VntSrvRateLimit voiceRate{VntSrvInput::voiceBytesPerSecond, VntSrvInput::voiceBurstBytes};
     int versionMajor = 0, versionMinor = 0;
 };

@@ -739,6 +739,46 @@ TEST(VntServerHostile, NamesAndChatReachTheOthersAsValidUtf8)
     EXPECT_EQ(line.text, "hi" + bad);
 }
 
+TEST(VntServerHostile, ChatAndVoiceOfAPlayerAreCappedToASteadyRate)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t opcode;
+        std::function<VntNetMessage(uint8_t)> message;
+        size_t burst;   // relayed of a run sent at once
+        size_t perSecond; // relayed of a second run one second later
+    } cases[] = {
+        {"chat", VntNet::CHAT_MSG, [](uint8_t id) { return chat(id, "line"); }, 5, 1},
+        {"voice", VntNet::VOICE_CHAT,
+         [](uint8_t id) {
+             VntNetMessage m;
+             writeVoiceChat(m, VntNetVoiceChat{id, 218, 1, std::vector<uint8_t>(1024 - 6, 0x55)});
+             return m;
+         },
+         32, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h;
+        ASSERT_TRUE(h.start());
+        TestClient a, b;
+        uint8_t idA = 0, idB = 0;
+        ASSERT_TRUE(h.join(a, 0xA, idA));
+        ASSERT_TRUE(h.join(b, 0xB, idB));
+        auto sendRun = [&] {
+            b.received.clear();
+            for (int i = 0; i < 100; ++i)
+                a.send(c.message(idA));
+            h.pumpRounds(300, {&a, &b});
+            return b.take(c.opcode).size();
+        };
+        EXPECT_EQ(sendRun(), c.burst);
+        h.clockMs += 1000;
+        EXPECT_EQ(sendRun(), c.perSecond);
+    }
+}
+
 TEST(VntServerHostile, MotdIsARegularFileInsideTheServersFolderReadLineByLine)
 {
     const std::string longLine(2000, 'x');
