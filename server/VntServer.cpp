@@ -66,6 +66,24 @@ int shutdownMinutes(const std::string& line)
     return int(minutes);
 }
 
+int daysInMonth(int month, int year)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[std::clamp(month, 1, 12) - 1];
+}
+
+void nextDate(int& day, int& month, int& year)
+{
+    if (++day <= daysInMonth(month, year))
+        return;
+    day = 1;
+    if (++month <= 12)
+        return;
+    month = 1;
+    ++year;
+}
+
 } // namespace
 
 std::string VntNet::ipToString(uint32_t address)
@@ -337,7 +355,11 @@ void VntServer::tick(int timeoutMs)
     // Near 12:00 a float steps by 4 ms: ticks that follow each other faster than 2 ms
     // (every packet of a burst is a tick) would each round back to the same time and the
     // clock would stand still. What the float cannot hold is carried to the next tick.
-    const double exact = double(curr_time) + clockCarry + double(dt);
+    double exact = double(curr_time) + clockCarry + double(dt);
+    if (exact >= secondsPerDay) {
+        exact -= secondsPerDay;
+        startNextDay();
+    }
     curr_time = float(exact);
     clockCarry = exact - double(curr_time);
 
@@ -392,6 +414,16 @@ void VntServer::tick(int timeoutMs)
     if (lanAnswers)
         answerScan();
     console->flush(tickClock());
+}
+
+void VntServer::startNextDay()
+{
+    // Births stay on the clock the simulators read: one before midnight is now negative.
+    for (const auto& area : thermalGrid.areas)
+        for (const auto& thermal : area->thermals)
+            thermal->birth -= float(secondsPerDay);
+    nextDate(situation.day, situation.month, situation.year);
+    logPrintf(LOG_INFO, "Midnight: the date is now %02d.%02d.%04d", situation.day, situation.month, situation.year);
 }
 
 void VntServer::pollKillFile()

@@ -78,6 +78,7 @@ public:
 
     static constexpr double loginDeadlineMs = 5000;
     static constexpr float unjoinedReserveS = 5;
+    static constexpr double secondsPerDay = 86400;
 
     void sendPacket(_ENetPeer* peer, const VntNetMessage& message, bool reliable);
     void bcastAircraftState(int senderId, const VntNetMessage& message);
@@ -167,6 +168,8 @@ private:
     // The thermal grid's cells over the terrain's bounds.
     void planThermalGrid();
     void pollKillFile();
+    // Midnight: the clock, the thermals' births and the date move on to the next day.
+    void startNextDay();
     void resetClockWhenEmpty();
     void cleanupTerrain();
     std::string serversFile(const std::string& name) const;
