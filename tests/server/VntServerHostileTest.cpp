@@ -63,6 +63,19 @@ void widenBuffers(ENetHost* host)
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
 }
 
+// Two players joined and a third connection logged in as `floodMachine`, with room in the
+// kernel on both ends of it for a whole burst.
+bool joinTwoAndAFlood(ServerHarness& h, TestClient& a, uint8_t& idA, TestClient& b, uint8_t& idB, TestClient& flood,
+                      uint32_t floodMachine)
+{
+    if (!h.join(a, 0xA, idA) || !h.join(b, 0xB, idB) || !h.connectClient(flood) ||
+        h.login(flood, floodMachine, 1, 8, "flood").opcode() != VntNet::SERVER_INFO)
+        return false;
+    widenBuffers(h.server->host);
+    widenBuffers(flood.host);
+    return true;
+}
+
 // Queues `count` packets from `from` without the server running, flushing as it goes.
 void queueBurst(TestClient& from, int count, const std::function<std::vector<uint8_t>(int)>& bytes)
 {
@@ -159,16 +172,11 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     ASSERT_TRUE(h.start());
     TestClient a, b, flood;
     uint8_t idA = 0, idB = 0;
-    ASSERT_TRUE(h.join(a, 0xA, idA));
-    ASSERT_TRUE(h.join(b, 0xB, idB));
-    ASSERT_TRUE(h.connectClient(flood));
-    ASSERT_EQ(h.login(flood, 0x10000, 1, 8, "flood").opcode(), VntNet::SERVER_INFO);
+    ASSERT_TRUE(joinTwoAndAFlood(h, a, idA, b, idB, flood, 0x10000));
     // The console goes to a pipe that nobody reads: the slowest reader there is.
     int console[2] = {-1, -1};
     ASSERT_EQ(pipe(console), 0);
     h.server->console = std::make_unique<VntSrvConsole>(console[1], console[1]);
-    widenBuffers(h.server->host);
-    widenBuffers(flood.host);
     // A fresh machine each time: each would take a slot of its own.
     queueBurst(flood, burstCount, [](int i) {
         VntNetMessage m;
@@ -497,12 +505,7 @@ TEST(VntServerHostile, FloodedConnectionDelaysOnlyItself)
     ASSERT_TRUE(h.start());
     TestClient a, b, flood;
     uint8_t idA = 0, idB = 0;
-    ASSERT_TRUE(h.join(a, 0xA, idA));
-    ASSERT_TRUE(h.join(b, 0xB, idB));
-    ASSERT_TRUE(h.connectClient(flood));
-    ASSERT_EQ(h.login(flood, 0xF, 1, 8, "flood").opcode(), VntNet::SERVER_INFO);
-    widenBuffers(h.server->host);
-    widenBuffers(flood.host);
+    ASSERT_TRUE(joinTwoAndAFlood(h, a, idA, b, idB, flood, 0xF));
     queueBurst(flood, burstCount, [](int i) {
         VntNetMessage m;
         writeLogin(m, VntNetLogin{1, 8, 0xF, "Pilot", "flood " + std::to_string(i)});
