@@ -148,6 +148,6 @@ void VntAircraft::saveIgcFile(const VntFlightContext* flight)
     }
     // The folder may have gone since the flight began; the flight is still in the open log.
     if (Btk::makeFolder(logFolder()))
-        flightLog.writeIgc(path, *this, date);
+        flightLog.writeIgc(path, *this, date, flight ? flight->utcOffsetSeconds : 0);
     flightLog.close();
 }
