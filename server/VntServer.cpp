@@ -1,6 +1,7 @@
 #include "server/VntServer.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkQuitSignals.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkGeodesy.h"
@@ -64,24 +65,6 @@ int shutdownMinutes(const std::string& line)
     if (errno != 0 || minutes < 0 || minutes > maxShutdownMinutes)
         return 0;
     return int(minutes);
-}
-
-int daysInMonth(int month, int year)
-{
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[std::clamp(month, 1, 12) - 1];
-}
-
-void nextDate(int& day, int& month, int& year)
-{
-    if (++day <= daysInMonth(month, year))
-        return;
-    day = 1;
-    if (++month <= 12)
-        return;
-    month = 1;
-    ++year;
 }
 
 } // namespace
@@ -422,7 +405,10 @@ void VntServer::startNextDay()
     for (const auto& area : thermalGrid.areas)
         for (const auto& thermal : area->thermals)
             thermal->birth -= float(secondsPerDay);
-    nextDate(situation.day, situation.month, situation.year);
+    const BtkDate next = Btk::addDays({situation.day, situation.month, situation.year}, 1);
+    situation.day = next.day;
+    situation.month = next.month;
+    situation.year = next.year;
     logPrintf(LOG_INFO, "Midnight: the date is now %02d.%02d.%04d", situation.day, situation.month, situation.year);
 }
 
