@@ -827,7 +827,8 @@ TEST(VntServerHostile, KillFileMessageInLatin1ReachesThePlayersAsUtf8)
     h.clockMs += 1100;
     h.server->tick(0);
     ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_MSG).empty(); }, {&a}));
-    VntNetMessage m(a.take(VntNet::SERVER_MSG)[0].bytes.data(), a.take(VntNet::SERVER_MSG)[0].bytes.size());
+    const Received notice = a.take(VntNet::SERVER_MSG)[0];
+    VntNetMessage m(notice.bytes.data(), notice.bytes.size());
     uint8_t op = 0;
     std::string text;
     ASSERT_TRUE(m.readUInt8(op) && readServerMessage(m, text));
