@@ -14,13 +14,94 @@
 
 namespace Btk {
 
+namespace {
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, not a regular file";
+    return "not a regular file";
+}
+
+int refuseOpen(const std::string& path, const std::string& reason, bool logIt, std::string* why)
+{
+    if (why)
+        *why = reason;
+    if (logIt)
+        logPrintf(LOG_WARNING, "Refused to read %s: %s", path.c_str(), reason.c_str());
+    return -1;
+}
+
+} // namespace
+
+int openRegularFile(const std::string& path, std::string* why)
+{
+    struct stat info{};
+    // Checked before opening: opening a FIFO blocks and opening some devices acts.
+    if (stat(path.c_str(), &info) != 0)
+        return refuseOpen(path, strerror(errno), false, why);
+    if (!S_ISREG(info.st_mode))
+        return refuseOpen(path, kindOf(info.st_mode), true, why);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuseOpen(path, strerror(errno), false, why);
+    // Checked again on what opened, which the path may no longer name.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuseOpen(path, kindOf(info.st_mode), true, why);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* fopenRegularFile(const std::string& path)
+{
+    int fd = openRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+bool openRegularFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode)
+{
+    if (stream.is_open())
+        stream.close();
+    int fd = openRegularFile(path);
+    if (fd >= 0) {
+        // The descriptor's own name opens the file that passed the check; without /proc
+        // the path is opened again.
+        stream.open("/proc/self/fd/" + std::to_string(fd), mode | std::ios_base::in);
+        if (!stream.is_open())
+            stream.open(path, mode | std::ios_base::in);
+        ::close(fd);
+    }
+    if (stream.is_open())
+        stream.clear();
+    else
+        stream.setstate(std::ios_base::failbit);
+    return stream.is_open();
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool copyFile(const std::string& source, const std::string& destination)
 {
     if (source == destination) {
         fprintf(stderr, "Btk::copyFile() warning: src file and dest file are the same: %s\n", source.c_str());
         return false;
     }
-    FILE* in = fopen(source.c_str(), "rb");
+    FILE* in = fopenRegularFile(source);
     if (!in) {
         fprintf(stderr, "Btk::copyFile() error: couldn't open source file: %s\n", source.c_str());
         return false;
@@ -73,23 +154,45 @@ size_t writeBytes(const void* buffer, size_t size, size_t count, FILE* file)
     return fwrite(buffer, size, count, file);
 }
 
-bool readFile(const std::string& path, std::string& contents)
+namespace {
+
+// read(2) without the interruptions; -1 on an error.
+ssize_t readSome(int fd, char* buffer, size_t size)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        logPrintf(LOG_ERROR, "Cannot open %s: %s", path.c_str(), strerror(errno));
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+} // namespace
+
+bool readFile(const std::string& path, std::string& contents, size_t maxBytes)
+{
+    std::string why;
+    int fd = openRegularFile(path, &why);
+    if (fd < 0) {
+        logPrintf(LOG_ERROR, "Cannot open %s: %s", path.c_str(), why.c_str());
         return false;
     }
+    struct stat info{};
+    bool ok = fstat(fd, &info) == 0 && size_t(info.st_size) <= maxBytes;
     contents.clear();
+    if (ok)
+        contents.reserve(size_t(info.st_size));
     char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.append(buffer, n);
-    bool ok = !ferror(file);
-    fclose(file);
+    ssize_t n = 0;
+    while (ok && (n = readSome(fd, buffer, sizeof buffer)) > 0) {
+        contents.append(buffer, size_t(n));
+        ok = contents.size() <= maxBytes; // a file that grows while it is read
+    }
+    ::close(fd);
     if (!ok)
-        logPrintf(LOG_ERROR, "Cannot read %s", path.c_str());
-    return ok;
+        logPrintf(LOG_ERROR, "Cannot read %s: larger than %zu bytes", path.c_str(), maxBytes);
+    else if (n < 0)
+        logPrintf(LOG_ERROR, "Cannot read %s: %s", path.c_str(), strerror(errno));
+    return ok && n == 0;
 }
 
 namespace {

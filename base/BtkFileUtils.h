@@ -1,13 +1,32 @@
 // Small file utilities: copying, directory listing, whole-item binary reads and writes,
-// writing user files safely (temporary name, then rename) and confining outside names.
+// opening files from outside safely, writing user files safely (temporary name, then
+// rename) and confining outside names.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace Btk {
+
+// Opens a file from outside for reading. Only a regular file opens, after its links are
+// followed (a link may lead anywhere the user could have put the file): a FIFO, a device
+// or a folder is refused without blocking and without being read, with a log line.
+// Returns a close-on-exec descriptor, or -1 with the reason in `why`.
+int openRegularFile(const std::string& path, std::string* why = nullptr);
+// The same as a C stream for binary reading; null when refused or missing.
+FILE* fopenRegularFile(const std::string& path);
+// The same for a standard stream (failed state when refused): the stream reads the very
+// file that passed the check, so a file swapped for a FIFO meanwhile cannot block it.
+bool openRegularFile(std::ifstream& stream, const std::string& path,
+                     std::ios_base::openmode mode = std::ios_base::in);
+// A regular file is there (links followed); never opens it.
+bool isRegularFile(const std::string& path);
+
+// Most a reader that keeps a whole file in memory takes by default (bytes).
+constexpr size_t defaultMaxFileBytes = size_t(16) << 20;
 
 bool copyFile(const std::string& source, const std::string& destination);
 
@@ -20,8 +39,9 @@ int listDirectory(const std::string& directory, const std::string& fragment, std
 size_t readBytes(void* buffer, size_t size, size_t count, FILE* file);
 size_t writeBytes(const void* buffer, size_t size, size_t count, FILE* file);
 
-// Reads a whole file; false (and a log line) when it cannot be read.
-bool readFile(const std::string& path, std::string& contents);
+// Reads a whole regular file of at most maxBytes; false (and a log line) when it cannot
+// be read or is larger.
+bool readFile(const std::string& path, std::string& contents, size_t maxBytes = defaultMaxFileBytes);
 
 // Writes to a temporary name in the same folder ("<name>.tmp<pid>") and renames it over
 // the target, so a crash or a full disk never leaves a half-written user file. The old

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace fs = std::filesystem;
+
 TEST(FileUtils, CopyFileCopiesAndRefusesTheSamePath)
 {
     TempDir dir;
@@ -141,4 +143,64 @@ TEST(FileUtils, ReadBytesCountsWholeItems)
     char buffer[16];
     EXPECT_EQ(Btk::readBytes(buffer, 4, 3, file), 2u); // 8 of 10 bytes make two whole items
     fclose(file);
+}
+
+// A FIFO would block an open for ever and a device would never end: both are refused
+// before anything is read, in each of the three forms, and the reason is logged.
+TEST(FileUtils, OnlyARegularFileOpensForReading)
+{
+    alarm(20); // a regression blocks in open: end the program rather than hang the suite
+    TempDir dir;
+    BtkLogCapture log;
+    const std::string plain = dir.write("plain.dat", "x = 1\n");
+    const std::string elsewhere = dir.write("elsewhere/real.dat", "y = 2\n");
+    fs::create_symlink(elsewhere, dir.file("link.dat"));
+    fs::create_symlink("/dev/zero", dir.file("zero.dat"));
+    ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+    fs::create_directory(dir.file("folder.dat"));
+    struct Case { std::string name; bool opens; const char* reason; };
+    const Case cases[] = {
+        {"plain.dat", true, ""},
+        {"link.dat", true, ""}, // a link may lead anywhere the user could put the file
+        {"zero.dat", false, "a device"},
+        {"fifo.dat", false, "a FIFO"},
+        {"folder.dat", false, "a folder"},
+        {"missing.dat", false, "No such file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        std::string why;
+        int fd = Btk::openRegularFile(path, &why);
+        EXPECT_EQ(fd >= 0, c.opens) << c.name;
+        if (fd >= 0)
+            close(fd);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+        FILE* file = Btk::fopenRegularFile(path);
+        EXPECT_EQ(file != nullptr, c.opens) << c.name;
+        if (file)
+            fclose(file);
+        std::ifstream stream;
+        EXPECT_EQ(Btk::openRegularFile(stream, path), c.opens) << c.name;
+        EXPECT_EQ(stream.fail(), !c.opens) << c.name;
+        std::string first;
+        EXPECT_EQ(bool(std::getline(stream, first)), c.opens) << c.name;
+        EXPECT_EQ(Btk::isRegularFile(path), c.opens) << c.name;
+        // Refusals of what is there are logged; a missing file is the caller's to report.
+        const bool refusedThere = !c.opens && c.name != "missing.dat";
+        EXPECT_EQ(log.contains("Refused to read " + path), refusedThere) << c.name;
+    }
+    alarm(0);
+}
+
+TEST(FileUtils, ReadFileKeepsAtMostItsBound)
+{
+    TempDir dir;
+    BtkLogCapture log;
+    const std::string path = dir.write("help.txt", std::string(1000, 'h'));
+    std::string contents = "old";
+    EXPECT_TRUE(Btk::readFile(path, contents, 1000));
+    EXPECT_EQ(contents.size(), 1000u);
+    EXPECT_FALSE(Btk::readFile(path, contents, 999));
+    EXPECT_TRUE(log.contains("larger than 999 bytes")) << log.text();
+    EXPECT_FALSE(Btk::readFile("/dev/zero", contents));
 }
