@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <functional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <strings.h>
@@ -231,10 +232,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name)
     closedir(dir);
 }
 
-bool writeAll(int fd, const std::string& contents)
+bool writeAll(int fd, const char* data, size_t left)
 {
-    const char* data = contents.data();
-    size_t left = contents.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR)
@@ -247,6 +246,16 @@ bool writeAll(int fd, const std::string& contents)
     return true;
 }
 
+bool copyAll(int in, int out)
+{
+    char buffer[65536];
+    ssize_t n;
+    while ((n = readSome(in, buffer, sizeof buffer)) > 0)
+        if (!writeAll(out, buffer, size_t(n)))
+            return false;
+    return n == 0;
+}
+
 // After a rename the folder's entry is on disk only once the folder is synced.
 void syncFolder(const std::string& folder)
 {
@@ -257,10 +266,37 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
-} // namespace
-
-bool writeFileAtomic(const std::string& path, const std::string& contents)
+// The file a path names once the links of its last part are followed (as far as they
+// lead; a dangling link names the file it would create). False on a link loop.
+bool followLinks(const std::string& path, std::string& target)
 {
+    namespace fs = std::filesystem;
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info{};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = current;
+            return true;
+        }
+        std::error_code error;
+        fs::path next = fs::read_symlink(current, error);
+        if (error)
+            return false;
+        if (next.is_relative())
+            next = fs::path(current).parent_path() / next;
+        current = next.string();
+    }
+    return false;
+}
+
+// The temporary and rename of the atomic writers; `produce` fills the temporary.
+bool writeAtomic(const std::string& requested, const std::function<bool(int fd)>& produce)
+{
+    std::string path;
+    if (!followLinks(requested, path)) {
+        logPrintf(LOG_ERROR, "Cannot write %s: too many links", requested.c_str());
+        return false;
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -273,7 +309,7 @@ bool writeFileAtomic(const std::string& path, const std::string& contents)
         logPrintf(LOG_ERROR, "Cannot write %s: %s", temp.c_str(), strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, contents);
+    bool ok = produce(fd);
     if (ok && replacing)
         ok = fchmod(fd, old.st_mode & 07777) == 0; // the user's own mode stays
     ok = ok && fsync(fd) == 0;
@@ -289,14 +325,28 @@ bool writeFileAtomic(const std::string& path, const std::string& contents)
     return true;
 }
 
+} // namespace
+
+bool writeFileAtomic(const std::string& path, const std::string& contents)
+{
+    return writeAtomic(path, [&contents](int fd) { return writeAll(fd, contents.data(), contents.size()); });
+}
+
 bool copyFileAtomic(const std::string& source, const std::string& destination)
 {
     if (source == destination) {
         fprintf(stderr, "Btk::copyFile() warning: src file and dest file are the same: %s\n", source.c_str());
         return false;
     }
-    std::string contents;
-    return readFile(source, contents) && writeFileAtomic(destination, contents);
+    std::string why;
+    int in = openRegularFile(source, &why);
+    if (in < 0) {
+        logPrintf(LOG_ERROR, "Cannot open %s: %s", source.c_str(), why.c_str());
+        return false;
+    }
+    const bool ok = writeAtomic(destination, [in](int out) { return copyAll(in, out); });
+    ::close(in);
+    return ok;
 }
 
 bool makeFolder(const std::string& folder)
@@ -344,6 +394,19 @@ bool confinedPath(const std::string& folder, const std::string& relativeName, st
         return false;
     }
     path = folder + "/" + name;
+    // A link inside the folder may lead anywhere: what opens must lie below the folder.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    const fs::path real = error ? fs::path() : fs::weakly_canonical(path, error);
+    if (!error) {
+        const fs::path relative = real.lexically_relative(root);
+        if (relative.empty() || *relative.begin() == "..") {
+            logPrintf(LOG_ERROR, "Refused file name \"%s\" below %s: it leads to %s", relativeName.c_str(),
+                      folder.c_str(), real.c_str());
+            return false;
+        }
+    }
     return true;
 }
 

@@ -46,9 +46,12 @@ bool readFile(const std::string& path, std::string& contents, size_t maxBytes = 
 // Writes to a temporary name in the same folder ("<name>.tmp<pid>") and renames it over
 // the target, so a crash or a full disk never leaves a half-written user file. The old
 // file's mode is kept, the folder is synced after the rename, and temporary files of
-// this pattern left by writers that were killed are removed first.
+// this pattern left by writers that were killed are removed first. A target that is a
+// link (a user file kept in a synced folder) stays a link: the file it names is written,
+// with the temporary beside that file.
 bool writeFileAtomic(const std::string& path, const std::string& contents);
-// copyFile through writeFileAtomic: the destination is the old file or the whole copy.
+// copyFile through the same temporary and rename, streamed: the destination is the old
+// file or the whole copy, and the copy holds no more than a buffer of the source.
 bool copyFileAtomic(const std::string& source, const std::string& destination);
 
 // Makes the folder with its missing parents; false, with an error in the log naming the
@@ -61,7 +64,9 @@ bool makeFolder(const std::string& folder);
 std::string safeFileName(const std::string& name);
 
 // Joins a relative name from a data file below a folder. Refuses (false, with a log line)
-// absolute names and names with a ".." segment; backslashes count as separators.
+// absolute names, names with a ".." segment and names that links lead out of the folder
+// (the folder and the joined path compared with their links resolved); backslashes count
+// as separators.
 bool confinedPath(const std::string& folder, const std::string& relativeName, std::string& path);
 
 } // namespace Btk

@@ -6,9 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The largest single allocation while a test watches, to show what a copy holds.
+static std::atomic<bool> watchAllocations{false};
+static std::atomic<size_t> largestAllocation{0};
+
+void* operator new(size_t size)
+{
+    if (watchAllocations && size > largestAllocation)
+        largestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace fs = std::filesystem;
 
@@ -203,4 +221,94 @@ TEST(FileUtils, ReadFileKeepsAtMostItsBound)
     EXPECT_FALSE(Btk::readFile(path, contents, 999));
     EXPECT_TRUE(log.contains("larger than 999 bytes")) << log.text();
     EXPECT_FALSE(Btk::readFile("/dev/zero", contents));
+}
+
+// A user file kept as a link into a synced folder stays a link: the file it names is
+// rewritten, and the temporary lies beside that file, not beside the link.
+TEST(FileUtils, WriteFileAtomicThroughALinkKeepsTheLink)
+{
+    TempDir dir;
+    const std::string real = dir.write("synced/logbook.dat", "old");
+    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    fs::create_directory(dir.file("user"));
+    struct Case { std::string link; std::string target; };
+    const Case cases[] = {
+        {"user/logbook.dat", real},                  // absolute
+        {"user/options.dat", "../synced/options.dat"}, // relative to the link's folder, not there yet
+        {"user/tasks.dat", "chain.dat"},               // a link to a link
+    };
+    fs::create_symlink("../synced/tasks.dat", dir.file("user/chain.dat"));
+    for (const Case& c : cases) {
+        fs::create_symlink(c.target, dir.file(c.link));
+        ASSERT_TRUE(Btk::writeFileAtomic(dir.file(c.link), "new " + c.link)) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir.file(c.link))) << c.link;
+        EXPECT_EQ(TempDir::read(dir.file(c.link)), "new " + c.link);
+    }
+    EXPECT_EQ(TempDir::read(real), "new user/logbook.dat");
+    EXPECT_EQ(TempDir::read(dir.file("synced/options.dat")), "new user/options.dat");
+    EXPECT_EQ(TempDir::read(dir.file("synced/tasks.dat")), "new user/tasks.dat");
+    struct stat st{};
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The copy writes through a link the same way.
+    fs::create_symlink("../synced/lastflight.stn", dir.file("user/lastflight.stn"));
+    ASSERT_TRUE(Btk::copyFileAtomic(real, dir.file("user/lastflight.stn")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("user/lastflight.stn")));
+    EXPECT_EQ(TempDir::read(dir.file("synced/lastflight.stn")), "new user/logbook.dat");
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir.file("user")))
+        entries += entry.is_symlink() ? 1 : 100; // no temporary left beside the links
+    EXPECT_EQ(entries, 5u);
+
+    BtkLogCapture log;
+    fs::create_symlink("loop.dat", dir.file("user/loop.dat"));
+    EXPECT_FALSE(Btk::writeFileAtomic(dir.file("user/loop.dat"), "x"));
+    EXPECT_TRUE(log.contains("too many links")) << log.text();
+}
+
+// The situation copied to lastflight.stn at every start is streamed, not held whole.
+TEST(FileUtils, CopyFileAtomicStreamsALargeFile)
+{
+    TempDir dir;
+    const std::string source = dir.write("big.stn", "# start\n");
+    ASSERT_EQ(truncate(source.c_str(), 16 << 20), 0); // sparse: costs no disk
+    const std::string copy = dir.file("lastflight.stn");
+    largestAllocation = 0;
+    watchAllocations = true;
+    const bool copied = Btk::copyFileAtomic(source, copy);
+    watchAllocations = false;
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(fs::file_size(copy), size_t(16) << 20);
+    EXPECT_EQ(TempDir::read(copy).substr(0, 8), "# start\n");
+    EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+
+    BtkLogCapture log;
+    EXPECT_FALSE(Btk::copyFileAtomic("/dev/zero", copy));
+    EXPECT_EQ(fs::file_size(copy), size_t(16) << 20); // the old copy stays
+}
+
+// A link inside a confined folder may not lead out of it; the folder itself may be a link
+// (a scenery kept on another disk), and links within it stay allowed.
+TEST(FileUtils, ConfinementHoldsOnTheResolvedPath)
+{
+    TempDir dir;
+    BtkLogCapture log;
+    dir.write("outside/secret.dat", "s");
+    dir.write("disk/glider/aircraft.cfg", "a");
+    dir.write("disk/glider/sub/mass.dat", "m");
+    fs::create_directory(dir.file("data"));
+    fs::create_symlink(dir.file("disk/glider"), dir.file("data/glider"));
+    fs::create_symlink(dir.file("outside/secret.dat"), dir.file("disk/glider/mass.dat"));
+    fs::create_symlink(dir.file("outside"), dir.file("disk/glider/out"));
+    fs::create_symlink("sub/mass.dat", dir.file("disk/glider/inner.dat"));
+    struct Case { const char* name; bool ok; };
+    const Case cases[] = {
+        {"aircraft.cfg", true}, {"inner.dat", true}, {"sub/mass.dat", true}, {"not-there.dat", true},
+        {"mass.dat", false},    {"out/secret.dat", false}, {"out/not-there.dat", false},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        EXPECT_EQ(Btk::confinedPath(dir.file("data/glider"), c.name, path), c.ok) << c.name;
+    }
+    EXPECT_TRUE(log.contains("leads to " + dir.file("outside/secret.dat"))) << log.text();
 }
