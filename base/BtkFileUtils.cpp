@@ -96,6 +96,12 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool fileExists(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0;
+}
+
 bool copyFile(const std::string& source, const std::string& destination)
 {
     if (source == destination) {

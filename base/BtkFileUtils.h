@@ -24,6 +24,9 @@ bool openRegularFile(std::ifstream& stream, const std::string& path,
                      std::ios_base::openmode mode = std::ios_base::in);
 // A regular file is there (links followed); never opens it.
 bool isRegularFile(const std::string& path);
+// Something is there, whatever it is (links followed); never opens it. Callers that test
+// for an optional file with it leave the refusal of a FIFO or a device to the reader.
+bool fileExists(const std::string& path);
 
 // Most a reader that keeps a whole file in memory takes by default (bytes).
 constexpr size_t defaultMaxFileBytes = size_t(16) << 20;

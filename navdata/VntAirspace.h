@@ -51,6 +51,8 @@ class VntAirspace : public BtkObject
 {
 public:
     static constexpr int classCount = 17;
+    // Characters of one line; a longer line is skipped.
+    static constexpr size_t maxLineLength = 65536;
     // Class indices: 0 any other word, then A B C D E G P Q R W CTR TIA TIZ F TMZ RMZ.
     enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ, F, TMZ, RMZ };
 

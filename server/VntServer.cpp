@@ -4,6 +4,7 @@
 #include "base/BtkQuitSignals.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkGeodesy.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 #include "base/BtkTimer.h"
 #include "engine/GngScene.h"
@@ -25,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -52,12 +52,10 @@ std::string baseName(const std::string& file)
     return name;
 }
 
-std::string readLine(std::istream& in)
+std::string readLine(BtkLineReader& in)
 {
     std::string line;
-    std::getline(in, line);
-    if (line.size() > 1023)
-        line.resize(1023);
+    in.getLine(line);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -162,15 +160,15 @@ void VntServer::readMotd()
     if (situation.mp_server_message_file.empty())
         return;
     const std::string path = serversFile(situation.mp_server_message_file);
-    std::ifstream in(path);
-    if (!in) {
+    BtkLineReader in(path, 1023);
+    if (!in.isOpen()) {
         logError() << "Couldn't open MOTD file: " << path;
         return;
     }
     std::string line;
-    while (std::getline(in, line)) {
-        const bool tooLong = line.size() > 1023;
-        const std::string kept = line.substr(0, 1023) + "\n";
+    while (in.getLine(line)) {
+        const bool tooLong = in.lineCut();
+        const std::string kept = line + "\n";
         if (motd.size() + kept.size() > VntSrvInput::maxMotdBytes) {
             logWarning() << "MOTD file " << path << " cut after " << motd.size() << " bytes";
             break;
@@ -399,8 +397,9 @@ void VntServer::tick(int timeoutMs)
 void VntServer::pollKillFile()
 {
     killFileCountdown = 1;
-    std::ifstream in(serversFile(serverName + ".kill"));
-    if (!in)
+    // The operator's file: a FIFO or a device in its place must not stop the main loop.
+    BtkLineReader in(serversFile(serverName + ".kill"), 1023);
+    if (!in.isOpen())
         return;
     const std::string first = readLine(in);
     const std::string text = readLine(in);

@@ -89,7 +89,7 @@ bool LocationSelect::init(const QString& name, const QString& path)
 
 bool LocationSelect::readGridHeader(const std::string& basePath)
 {
-    FILE* file = std::fopen((basePath + ".grd").c_str(), "rb");
+    FILE* file = Btk::fopenRegularFile(basePath + ".grd");
     if (!file) {
         logError() << "VntFlightModule: couldn't open Grid file: " << basePath;
         return false;
