@@ -508,4 +508,10 @@ private:
 
     double startLatitude = 0, startLongitude = 0; // degrees
     bool cleanedUp = false;
+
+public:
+    // Set by cleanup: the player's IGC file was written in this run; and why not, when a
+    // flight was recorded that could not be saved (empty when no flight log was begun).
+    bool playerFlightSaved = false;
+    std::string playerFlightProblem;
 };
