@@ -22,6 +22,7 @@ constexpr int patch = 5;
 extern const char* const text;
 } // namespace LauncherVersion
 
-// The path when a file or folder of that name exists; else the folder is created with its
-// parents and the path returned, or "" when that fails.
+// The path when a folder of that name exists; else the folder is created with its parents
+// and the path returned, or "" when that fails (a file in its way too). Callers never build
+// a path on the "".
 QString ensureDirectory(const QString& path);
