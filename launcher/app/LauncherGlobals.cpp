@@ -18,3 +18,8 @@ QString ensureDirectory(const QString& path)
         return path;
     return Btk::makeFolder(path.toStdString()) ? path : QString();
 }
+
+QImage readPicture(const QString& path)
+{
+    return Btk::isRegularFile(path.toStdString()) ? QImage(path) : QImage();
+}

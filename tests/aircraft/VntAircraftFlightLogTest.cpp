@@ -340,7 +340,8 @@ TEST_F(AircraftFlightLogTest, AFlightLogThatCannotBeWrittenIsSaidOnTheHudOnce)
     } cases[] = {
         {"written", true, false, ""},
         {"disk full", true, false, "Flight log not written: No space left on device - this flight will not be saved"},
-        {"no log folder", true, true, "Flight log not written: the log folder cannot be made - this flight will not be saved"},
+        {"no log folder", true, true,
+         "Flight log not written: the log folder cannot be made - this flight will not be saved"},
         {"disk full, AI", false, false, ""},
     };
     for (const Case& c : cases) {
