@@ -1,28 +1,10 @@
 #include "base/BtkCfgFile.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
-
-// The largest single allocation while a test watches, to show what a long line costs.
-static std::atomic<bool> watchAllocations{false};
-static std::atomic<size_t> largestAllocation{0};
-
-void* operator new(size_t size)
-{
-    if (watchAllocations && size > largestAllocation)
-        largestAllocation = size;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -341,15 +323,14 @@ TEST(CfgFile, MegabyteLinesCostNoMoreThanTheLineSize)
         char line[4096];
         std::vector<std::string> got;
         testing::internal::CaptureStderr();
-        largestAllocation = 0;
-        watchAllocations = true;
+        LargestAllocation watch;
         while (cfg.getLine(line, sizeof line))
             got.emplace_back(line);
-        watchAllocations = false;
+        const size_t largest = watch.stop();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(got, c.expected) << c.lineBytes;
         EXPECT_EQ(cfg.readFailed(), c.failed) << c.lineBytes;
         EXPECT_EQ(err.find("no line end") != std::string::npos, c.failed) << err;
-        EXPECT_LE(largestAllocation.load(), sizeof line + 64);
+        EXPECT_LE(largest, sizeof line + 64);
     }
 }

@@ -1,32 +1,15 @@
 #include "base/BtkFileUtils.h"
 
 #include "support/BtkLogCapture.h"
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// The largest single allocation while a test watches, to show what a copy holds.
-static std::atomic<bool> watchAllocations{false};
-static std::atomic<size_t> largestAllocation{0};
-
-void* operator new(size_t size)
-{
-    if (watchAllocations && size > largestAllocation)
-        largestAllocation = size;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace fs = std::filesystem;
 
@@ -273,14 +256,13 @@ TEST(FileUtils, CopyFileAtomicStreamsALargeFile)
     const std::string source = dir.write("big.stn", "# start\n");
     ASSERT_EQ(truncate(source.c_str(), 16 << 20), 0); // sparse: costs no disk
     const std::string copy = dir.file("lastflight.stn");
-    largestAllocation = 0;
-    watchAllocations = true;
+    LargestAllocation watch;
     const bool copied = Btk::copyFileAtomic(source, copy);
-    watchAllocations = false;
+    const size_t largest = watch.stop();
     ASSERT_TRUE(copied);
     EXPECT_EQ(fs::file_size(copy), size_t(16) << 20);
     EXPECT_EQ(TempDir::read(copy).substr(0, 8), "# start\n");
-    EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+    EXPECT_LT(largest, size_t(1) << 20);
 
     BtkLogCapture log;
     EXPECT_FALSE(Btk::copyFileAtomic("/dev/zero", copy));
