@@ -28,35 +28,55 @@ const char* kindOf(mode_t mode)
     return "not a regular file";
 }
 
-int refuseOpen(const std::string& path, const std::string& reason, bool logIt, std::string* why)
+// -1 with the reason; a refusal (something there that is not a regular file) is logged
+// here, and `refused` tells the caller so.
+int refuseOpen(const std::string& path, const std::string& reason, bool refusal, std::string* why, bool* refused)
 {
     if (why)
         *why = reason;
-    if (logIt)
+    if (refused)
+        *refused = refusal;
+    if (refusal)
         logPrintf(LOG_WARNING, "Refused to read %s: %s", path.c_str(), reason.c_str());
     return -1;
+}
+
+int openChecked(const std::string& path, std::string* why, bool* refused)
+{
+    struct stat info{};
+    // Checked before opening: opening a FIFO blocks and opening some devices acts.
+    if (stat(path.c_str(), &info) != 0)
+        return refuseOpen(path, strerror(errno), false, why, refused);
+    if (!S_ISREG(info.st_mode))
+        return refuseOpen(path, kindOf(info.st_mode), true, why, refused);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuseOpen(path, strerror(errno), false, why, refused);
+    // Checked again on what opened, which the path may no longer name.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuseOpen(path, kindOf(info.st_mode), true, why, refused);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens as openRegularFile does, and logs a failure the refusal did not already log.
+int openOrSay(const std::string& path)
+{
+    std::string why;
+    bool refused = false;
+    const int fd = openChecked(path, &why, &refused);
+    if (fd < 0 && !refused)
+        logPrintf(LOG_ERROR, "Cannot open %s: %s", path.c_str(), why.c_str());
+    return fd;
 }
 
 } // namespace
 
 int openRegularFile(const std::string& path, std::string* why)
 {
-    struct stat info{};
-    // Checked before opening: opening a FIFO blocks and opening some devices acts.
-    if (stat(path.c_str(), &info) != 0)
-        return refuseOpen(path, strerror(errno), false, why);
-    if (!S_ISREG(info.st_mode))
-        return refuseOpen(path, kindOf(info.st_mode), true, why);
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refuseOpen(path, strerror(errno), false, why);
-    // Checked again on what opened, which the path may no longer name.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return refuseOpen(path, kindOf(info.st_mode), true, why);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return openChecked(path, why, nullptr);
 }
 
 FILE* fopenRegularFile(const std::string& path)
@@ -177,12 +197,9 @@ ssize_t readSome(int fd, char* buffer, size_t size)
 
 bool readFile(const std::string& path, std::string& contents, size_t maxBytes)
 {
-    std::string why;
-    int fd = openRegularFile(path, &why);
-    if (fd < 0) {
-        logPrintf(LOG_ERROR, "Cannot open %s: %s", path.c_str(), why.c_str());
+    int fd = openOrSay(path);
+    if (fd < 0)
         return false;
-    }
     struct stat info{};
     bool ok = fstat(fd, &info) == 0 && size_t(info.st_size) <= maxBytes;
     contents.clear();
@@ -344,12 +361,9 @@ bool copyFileAtomic(const std::string& source, const std::string& destination)
         fprintf(stderr, "Btk::copyFile() warning: src file and dest file are the same: %s\n", source.c_str());
         return false;
     }
-    std::string why;
-    int in = openRegularFile(source, &why);
-    if (in < 0) {
-        logPrintf(LOG_ERROR, "Cannot open %s: %s", source.c_str(), why.c_str());
+    int in = openOrSay(source);
+    if (in < 0)
         return false;
-    }
     const bool ok = writeAtomic(destination, [in](int out) { return copyAll(in, out); });
     ::close(in);
     return ok;

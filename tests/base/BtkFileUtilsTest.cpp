@@ -203,7 +203,19 @@ TEST(FileUtils, ReadFileKeepsAtMostItsBound)
     EXPECT_EQ(contents.size(), 1000u);
     EXPECT_FALSE(Btk::readFile(path, contents, 999));
     EXPECT_TRUE(log.contains("larger than 999 bytes")) << log.text();
-    EXPECT_FALSE(Btk::readFile("/dev/zero", contents));
+    // Each failure says so once: a refusal by its reason, a missing file by its error.
+    struct Case { std::string path; const char* line; };
+    const Case cases[] = {
+        {"/dev/zero", "Refused to read /dev/zero: a device"},
+        {dir.file("missing.txt"), "Cannot open "},
+    };
+    for (const Case& c : cases) {
+        BtkLogCapture failures;
+        EXPECT_FALSE(Btk::readFile(c.path, contents)) << c.path;
+        const std::string text = failures.text();
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
 }
 
 // A user file kept as a link into a synced folder stays a link: the file it names is
