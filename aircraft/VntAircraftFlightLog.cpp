@@ -174,7 +174,8 @@ bool VntAircraft::saveIgcFile(const VntFlightContext* flight)
         date.year = static_cast<int16_t>(flight->flightYear);
     }
     // The folder may have gone since the flight began; the flight is still in the open log.
-    const bool written = Btk::makeFolder(logFolder()) && flightLog.writeIgc(path, *this, date);
+    const bool written =
+        Btk::makeFolder(logFolder()) && flightLog.writeIgc(path, *this, date, flight ? flight->utcOffsetSeconds : 0);
     if (!written && flightLogProblem.empty())
         flightLogProblem = "the IGC file " + path + " cannot be written";
     flightLog.close();

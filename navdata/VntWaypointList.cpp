@@ -266,7 +266,7 @@ int VntWaypointList::readDat(const std::string& path)
         waypoint.elevation = stringToDouble(elevation.c_str()) * (feet ? feetToMetres : 1.0);
         waypoint.name = toUtf8(withoutTrailingBlanks(tokens[5]));
         if (tokens.size() > 6)
-            waypoint.description = withoutTrailingBlanks(tokens[6]);
+            waypoint.description = toUtf8(withoutTrailingBlanks(tokens[6]));
         waypoints_.push_back(std::move(waypoint));
     }
     return static_cast<int>(waypoints_.size());

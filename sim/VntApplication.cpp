@@ -32,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -125,6 +126,11 @@ std::string VntApplication::logFilePath()
 std::string VntApplication::sceneryFolder() const
 {
     return sceneryDir;
+}
+
+long long VntApplication::nowUtcSeconds() const
+{
+    return static_cast<long long>(::time(nullptr));
 }
 
 VntFlightModule* VntApplication::createFlightModule()
@@ -323,7 +329,7 @@ bool VntApplication::initFlightSteps()
     logDebug() << "Scenery initialized";
     flight.initAirspace(sceneryFolder());
     flight.year = situation.year;
-    flight.setDateTime(situation.month, situation.day, situation.hour, situation.minute, situation.second);
+    flight.startClock(situation, nowUtcSeconds());
 
     logDebug() << "Init weather...";
     if (!flight.initWeather(situation))

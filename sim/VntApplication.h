@@ -82,6 +82,8 @@ public slots:
 protected:
     // The flight screen init makes; tests put one of their own in its place.
     virtual VntFlightModule* createFlightModule();
+    // The computer's clock (s since 1970, UTC), which the situation's clock modes read.
+    virtual long long nowUtcSeconds() const;
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -8,6 +8,7 @@
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
 #include "aircraft/VntWinchLaunch.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMutex.h"
 #include "flight/VntTowHook.h"
@@ -41,6 +42,8 @@ void VntFlightModule::step()
     if (terrainGroup)
         for (auto& area : terrainGroup->areas)
             area->processFinishedRequest();
+    // The views, switches and aircraft the keys and windows changed since the last step.
+    updateFlightContext();
 
     if (paused || quitPromptShown) {
         soundEnv->setListenerGain(0.0f);
@@ -132,6 +135,8 @@ void VntFlightModule::step()
             area->cleanup();
     simulationLock().unlock();
 
+    if (exitRequested)
+        endFlight();
     std::vector<std::string> lines;
     remoteControl->takeLines(lines);
     for (const std::string& line : lines)
@@ -220,10 +225,16 @@ void VntFlightModule::sleepMilliseconds(int milliseconds)
 
 VntNmeaInput VntFlightModule::nmeaInput() const
 {
-    VntNmeaInput input = VntNmeaInput::of(simClock.total, *playerAircraft, *playerAircraft->controls, atmosphere.get());
-    input.day = day;
-    input.month = month;
-    input.year = year;
+    // The set is stamped with the moment it was due for, so a late frame repeats no second,
+    // in UTC and on the date that moment falls on, which advances at midnight. Whole
+    // milliseconds first, so the time and the date agree at a midnight.
+    const double localSeconds = std::round((simClock.total - nmeaGpsRate.late * timeScale) * 1000.0) / 1000.0;
+    const BtkDayTime utc = Btk::splitDayTime({day, month, year}, localSeconds - utcOffsetSeconds);
+    VntNmeaInput input =
+        VntNmeaInput::of(utc.secondsOfDay, *playerAircraft, *playerAircraft->controls, atmosphere.get());
+    input.day = utc.date.day;
+    input.month = utc.date.month;
+    input.year = utc.date.year;
     return input;
 }
 

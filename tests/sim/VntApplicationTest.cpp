@@ -364,6 +364,56 @@ TEST_F(Application, FailingMapScreenShowsItsBoxWithoutLogLine)
     EXPECT_FALSE(record.activated);
 }
 
+// The computer's clock as the situation's clock modes see it, set by the test.
+class ClockedApplication : public RecordingApplication
+{
+public:
+    ClockedApplication(FlightRecord& record, long long now) : RecordingApplication(record), now_(now) {}
+
+protected:
+    long long nowUtcSeconds() const override { return now_; }
+
+private:
+    long long now_;
+};
+
+// The flight's clock and its offset from UTC as the start sets them from the situation's
+// time word: a given time, the UTC clock shifted, and the given time with its own offset.
+TEST_F(Application, TheTimeWordSetsTheFlightsClockAndItsOffsetFromUtc)
+{
+    const long long noon = 1750507200; // 2025-06-21 12:00:00 UTC
+    struct Case
+    {
+        const char* situation;
+        double clockSeconds;
+        int offsetSeconds;
+    } cases[] = {{"time = 093000\n", 9.5 * 3600, 3600},      // the default start at 10.3 E
+                 {"time = UTC+2\n", 14 * 3600, 7200},
+                 {"time = UTC-4\ntime = 0800\n", 8 * 3600, -4 * 3600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        SimFolders folders;
+        folders.root.write("user/situation/x.stn",
+                           std::string("aircraftId = vt-trainer\nterrainId = demo\ndate = 21062025\n") + c.situation);
+        ShellCapture capture;
+        FlightRecord record;
+        double clock = -1;
+        int offset = 0, day = 0;
+        record.onAppRender = [&](VntApplication& app, int) {
+            clock = app.flightModule->simClock.total;
+            offset = app.flightModule->utcOffsetSeconds;
+            day = app.flightModule->flightContext.flightDay;
+        };
+        CommandLine line(folders, {});
+        EXPECT_EQ(runSimulator(line.argc(), line.argv(),
+                               [&] { return std::make_unique<ClockedApplication>(record, noon); }),
+                  0);
+        EXPECT_NEAR(clock, c.clockSeconds, 1.0); // the flight starts paused
+        EXPECT_EQ(offset, c.offsetSeconds);
+        EXPECT_EQ(day, 21);
+    }
+}
+
 TEST_F(Application, WinchCableLengthZeroTakesTheOption)
 {
     struct Case
@@ -624,6 +674,31 @@ TEST_F(Application, WithFsaaEachFrameSwitchesMultisampleOnAndOff)
     // Recording starts inside the first frame: its switch-off and three whole frames.
     EXPECT_EQ(recorder.count("glEnable", GL_MULTISAMPLE), 3) << recorder.listing();
     EXPECT_EQ(recorder.count("glDisable", GL_MULTISAMPLE), 4);
+}
+
+// A remote QUIT ends the flight after the lines of its step, which still find the flight
+// screen; a restart queued behind it is not run as well.
+TEST_F(Application, RemoteQuitLeavesAfterTheStepsLinesAndOnlyOnce)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    record.exitAfterRenders = -1;
+    bool flightKept = false;
+    record.onAppRender = [&](VntApplication& app, int render) {
+        if (render == 2)
+            QTimer::singleShot(0, &app, [&app, &flightKept] {
+                app.flightModule->command("QUIT");
+                flightKept = app.flightModule != nullptr;
+                if (flightKept) {
+                    app.flightModule->command("HUD 1");
+                    app.flightModule->command("RST");
+                }
+            });
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    EXPECT_TRUE(flightKept);
+    EXPECT_EQ(capture.launches.size(), 1u) << "the launcher, and no second simulator";
 }
 
 // ---- event forwarding

@@ -124,6 +124,16 @@ protected:
         flight->aircraftList.push_back(aircraft); // the flight screen deletes it
         return aircraft;
     }
+    // The GPS set at 1 Hz from a player's aircraft with its controls.
+    void flyWithNmeaAtOneHertz()
+    {
+        theOptions.use_nmea = true;
+        theOptions.nmea_frequency = 1;
+        theOptions.use_nmea_special = 0;
+        auto* player = addAircraft("player");
+        player->controls = new VntAircraftControls; // the aircraft deletes it
+        flight->playerAircraft = player;
+    }
     // One frame of s real seconds.
     void frame(double seconds)
     {
@@ -421,6 +431,74 @@ TEST_F(FlightStep, AMinuteOfNmeaAtOneHertzHoldsEverySecond)
             EXPECT_EQ(rmc.substr(0, 12), expected) << i;
             EXPECT_NE(rmc.find(",0.0,210625,000.0,E"), std::string::npos) << rmc;
         }
+        TearDown();
+    }
+}
+
+// The time and the date fields of a GPS set's RMC sentence: "hhmmss", "ddmmyy".
+std::pair<std::string, std::string> rmcTimeAndDate(const std::string& set)
+{
+    const size_t at = set.find("$GPRMC,");
+    if (at == std::string::npos)
+        return {};
+    std::vector<std::string> fields;
+    const std::string body = set.substr(at + 1, set.find('*', at) - at - 1);
+    for (size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1) {
+        comma = body.find(',', start);
+        fields.push_back(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    }
+    return fields.size() > 9 ? std::make_pair(fields[1], fields[9]) : std::make_pair(std::string(), std::string());
+}
+
+// A 1 Hz GPS set across midnight, from a clock on UTC and from one two hours ahead of it:
+// the sentences carry UTC, and the date turns with the UTC clock at 00:00:00.
+TEST_F(FlightStep, NmeaCarriesUtcAndItsDateTurnsAtMidnight)
+{
+    struct Case { int day, hour, minute, second, utcOffset; };
+    const Case cases[] = {{21, 23, 59, 57, 0}, {22, 1, 59, 57, 7200}};
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"235957", "210625"}, {"235958", "210625"}, {"235959", "210625"},
+        {"000000", "220625"}, {"000001", "220625"}, {"000002", "220625"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utcOffset);
+        SetUp();
+        flyWithNmeaAtOneHertz();
+        flight->year = 2025;
+        flight->setUtcOffset(c.utcOffset);
+        flight->setDateTime(6, c.day, c.hour, c.minute, c.second);
+        for (int i = 0; i < 6 * 50; ++i)
+            frame(0.02);
+        std::vector<std::pair<std::string, std::string>> seen;
+        for (const std::string& set : flight->gpsSets)
+            seen.push_back(rmcTimeAndDate(set));
+        EXPECT_EQ(seen, expected);
+        TearDown();
+    }
+}
+
+// A frame that stalls the loop for more than a period: the late set carries the second it
+// was due for, so no two sets of a 1 Hz stream carry the same second.
+TEST_F(FlightStep, ALateNmeaSetCarriesTheSecondItWasDueFor)
+{
+    struct Case { double stall; std::vector<std::string> times; };
+    const Case cases[] = {
+        {1.9, {"120000", "120001", "120002", "120003", "120004"}},  // late 0.9 s, then on time
+        {2.3, {"120000", "120001", "120003", "120004", "120005"}},  // two missed: the later one
+        {0.02, {"120000", "120001", "120002", "120003", "120004"}}, // no stall
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stall);
+        SetUp();
+        flyWithNmeaAtOneHertz();
+        for (int i = 0; i < 75; ++i) // sets at 0.5 and 1.5 s
+            frame(0.02);
+        frame(c.stall);
+        while (flight->gpsSets.size() < c.times.size())
+            frame(0.02);
+        std::vector<std::string> times;
+        for (const std::string& set : flight->gpsSets)
+            times.push_back(rmcTimeAndDate(set).first);
+        EXPECT_EQ(times, c.times);
         TearDown();
     }
 }
