@@ -57,6 +57,7 @@ struct Reader
     std::string good; // a file the reader takes
     bool confined;    // a link out of the folder is refused
     std::function<bool(const std::string& folder)> read;
+    bool keepsCutLine = false; // takes a line's first part rather than giving up the file
 };
 
 struct Outcome
@@ -249,12 +250,13 @@ protected:
                  BtkRefPtr<VntTextWidget> widget = new VntTextWidget(nullptr, 0, 0, 300, 200, 0);
                  return widget->loadFile(f + "/help.txt") && !widget->lines.empty();
              }},
-            {"message of the day", "servers/motd.txt", "Welcome to the ridge\n", false,
+            {"message of the day", "servers/motd.txt", "Welcome to the ridge\n", true,
              [](const std::string& f) {
                  ServerHarness server("mp_server_message_file = motd.txt\n");
                  fs::rename(f + "/servers/motd.txt", server.dir.file("servers/motd.txt")); // a FIFO too
                  return server.start() && !server.server->motd.empty();
-             }},
+             },
+             true},
             {"tasks file", "tasks.dat", tasksFile(), false,
              [](const std::string& f) {
                  std::vector<BtkRefPtr<Task>> tasks;
@@ -293,7 +295,8 @@ TEST_F(HostileFiles, EveryReaderRefusesWhatIsNotItsFileInBoundedTimeAndMemory)
             EXPECT_LT(outcome.seconds, 1.0) << what;
             EXPECT_LT(outcome.growthKb, 50 * 1024) << what;
             // A link may lead anywhere the user could put the file, unless the folder confines.
-            const bool takes = hostile == Hostile::LinkOut && !reader.confined;
+            const bool takes = (hostile == Hostile::LinkOut && !reader.confined) ||
+                               (hostile == Hostile::LongLine && reader.keepsCutLine);
             EXPECT_EQ(outcome.took, takes) << what;
             std::printf("%-20s %-24s %s in %.3f s, +%ld kB\n", reader.name, nameOf(hostile),
                         outcome.took ? "read" : "refused", outcome.seconds, outcome.growthKb);
