@@ -1,6 +1,7 @@
 #include "aircraft/IGCLib.h"
 
 #include "base/BtkFileUtils.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 class IGCLib::LineReader
 {
 public:
-    explicit LineReader(FILE* file) : file_(file) {}
+    explicit LineReader(const std::string& path) : in_(path, maxLine) {}
+
+    bool isOpen() const { return in_.isOpen(); }
 
     bool next(std::string& line)
     {
@@ -35,27 +38,20 @@ public:
         return hasPeeked_ && !peeked_.empty() ? peeked_[0] : (hasPeeked_ ? '\n' : 0);
     }
 
-    bool failed() const { return ferror(file_) != 0; }
+    // A read error, or a file given up for running megabytes without a line end.
+    bool failed() const { return in_.failed(); }
 
 private:
     bool readLine(std::string& line)
     {
-        line.clear();
-        int c = 0;
-        bool any = false;
-        while ((c = fgetc(file_)) != EOF) {
-            any = true;
-            if (c == '\n')
-                break;
-            if (line.size() < maxLine)
-                line += static_cast<char>(c);
-        }
+        if (!in_.getLine(line))
+            return false;
         while (!line.empty() && line.back() == '\r')
             line.pop_back();
-        return any;
+        return true;
     }
 
-    FILE* file_;
+    BtkLineReader in_;
     std::string peeked_;
     bool hasPeeked_ = false;
 };
@@ -174,13 +170,12 @@ bool IGCLib::taskIsUsable() const
 bool IGCLib::readFile(const std::string& path)
 {
     readError_.clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
+    LineReader reader(path);
+    if (!reader.isOpen())
         return fail("Couldn't open input file '" + path + "'");
     fixes.clear();
     // The columns describe this file's B records, not the last file's.
     fxaColumn = siuColumn = enlColumn = -1;
-    LineReader reader(file);
     std::string line;
     // The A record, then the H records; one that cannot be read costs only itself, and so
     // does a first line that is neither.
@@ -238,7 +233,6 @@ bool IGCLib::readFile(const std::string& path)
         skipRecord(path, "Missing A record", "");
     if (ok && reader.failed())
         ok = fail("read error in '" + path + "'");
-    fclose(file);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/BtkFileUtils.h"
 #include "base/BtkGeodesy.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 #include "base/BtkText.h"
 #include "navdata/VntAirspaceCircle.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
 namespace {
@@ -400,17 +400,22 @@ bool VntAirspace::typeClassOf(const std::string& word, int& classIndex)
 
 bool VntAirspace::readOpenAir(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in.is_open()) {
+    BtkLineReader in(path, maxLineLength);
+    if (!in.isOpen()) {
         logError() << "Couldn't open the airspace file " << path;
         return false;
     }
     ReadState state;
     state.path = path;
     std::string line;
-    // Lines of any length are read whole, so a long one cannot end the file early.
-    while (std::getline(in, line)) {
+    // A long line is skipped, not the end of the file; a file without line ends is given up.
+    while (in.getLine(line)) {
         ++state.lineNumber;
+        if (in.lineCut()) {
+            logWarning() << "Airspace file " << path << ":" << state.lineNumber << ": line longer than "
+                         << maxLineLength << " characters skipped";
+            continue;
+        }
         if (state.lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
             line.erase(0, 3);
         readLine(line, state);

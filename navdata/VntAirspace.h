@@ -56,6 +56,8 @@ class VntAirspace : public BtkObject
 {
 public:
     static constexpr int classCount = 18;
+    // Characters of one line; a longer line is skipped.
+    static constexpr size_t maxLineLength = 65536;
     // Class indices: 0 areas of information only (FIR, FIS), then A B C D E G P Q R W CTR
     // TIA TIZ F TMZ RMZ, and a class word nobody knows (drawn, and never taken as harmless).
     enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ, F, TMZ, RMZ, UNKNOWN };

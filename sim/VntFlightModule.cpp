@@ -681,8 +681,13 @@ void VntFlightModule::cleanup()
     cleanedUp = true;
     trackIR->shutdown();
     logDebug() << "Closing flight logs...";
-    for (VntAircraft* aircraft : aircraftList)
-        aircraft->saveIgcFile(&flightContext);
+    for (VntAircraft* aircraft : aircraftList) {
+        const bool saved = aircraft->saveIgcFile(&flightContext);
+        if (aircraft == playerAircraft) {
+            playerFlightSaved = saved;
+            playerFlightProblem = saved ? std::string() : aircraft->flightLogProblem;
+        }
+    }
     if (trackingClient) {
         logDebug() << "Shutdown tracking client";
         trackingClient->stop();

@@ -535,4 +535,10 @@ private:
     bool cleanedUp = false;
     bool exitQueued = false;
     void queueExit(void (VntApplication::*leave)());
+
+public:
+    // Set by cleanup: the player's IGC file was written in this run; and why not, when a
+    // flight was recorded that could not be saved (empty when no flight log was begun).
+    bool playerFlightSaved = false;
+    std::string playerFlightProblem;
 };
