@@ -37,6 +37,22 @@ protected:
         ASSERT_TRUE(load(glider));
         flight.playerAircraft = &glider;
     }
+    // Standing still 1 m above the field at a bank, to settle onto its gear.
+    void setDown(VntAircraft& aircraft, double rollRad)
+    {
+        aircraft.reset();
+        aircraft.setPosition(latitude, longitude, 1.0);
+        aircraft.setAttitude(0.0, 0.0, rollRad);
+        aircraft.setAirspeed(0.0);
+        aircraft.getTerrainElevation(&ground);
+    }
+    // m over the ground from a point
+    double distanceFrom(const VntAircraft& aircraft, double lat, double lon) const
+    {
+        const double metresPerDegree = M_PI / 180.0 * 6378000.0;
+        return std::hypot((aircraft.latitude - lat) * metresPerDegree,
+                          (aircraft.longitude - lon) * metresPerDegree * std::cos(latitude * M_PI / 180.0));
+    }
     VntAircraft glider{"vt-trainer"};
 };
 
@@ -176,11 +192,7 @@ TEST_F(DemoGliderFlight, ParkedWithAWingDownItStaysPutInACrosswind)
         VntAircraft aircraft("vt-trainer");
         ASSERT_TRUE(load(aircraft));
         flight.playerAircraft = &aircraft;
-        aircraft.reset();
-        aircraft.setPosition(latitude, longitude, 1.0);
-        aircraft.setAttitude(0.0, 0.0, -6.0 * M_PI / 180.0);
-        aircraft.setAirspeed(0.0);
-        aircraft.getTerrainElevation(&ground);
+        setDown(aircraft, -6.0 * M_PI / 180.0);
         ASSERT_TRUE(fly(aircraft, 20.0)); // settles onto its wheel and the left tip
         ASSERT_LT(aircraft.roll, -3.0 * M_PI / 180.0);
         UniformWind wind({0.0, windEast, 0.0});
@@ -188,10 +200,7 @@ TEST_F(DemoGliderFlight, ParkedWithAWingDownItStaysPutInACrosswind)
         const double northBefore = aircraft.latitude, eastBefore = aircraft.longitude;
         const double headingBefore = aircraft.heading;
         ASSERT_TRUE(fly(aircraft, 120.0));
-        const double metresPerDegree = M_PI / 180.0 * 6378000.0;
-        const double moved = std::hypot((aircraft.latitude - northBefore) * metresPerDegree,
-                                        (aircraft.longitude - eastBefore) * metresPerDegree *
-                                            std::cos(latitude * M_PI / 180.0));
+        const double moved = distanceFrom(aircraft, northBefore, eastBefore);
         const double turned = std::fabs(std::remainder(aircraft.heading - headingBefore, 2.0 * M_PI));
         std::printf("wind east %+.0f m/s: moved %.4f m, turned %.3f deg in 120 s\n", windEast, moved,
                     turned * 180.0 / M_PI);
@@ -240,25 +249,18 @@ TEST_F(DemoGliderFlight, RollsOutOnGrassAndBrakesOnItsWheel)
 // set down, not rocking from tip to tip and rolling away.
 TEST_F(DemoGliderFlight, ParkedWithoutItsBrakeItStaysPutInStrongWind)
 {
-    const double metresPerDegree = M_PI / 180.0 * 6378000.0;
     for (double from : {0.0, 90.0, 180.0, 270.0, 45.0, 225.0}) { // deg, where the wind comes from
         SCOPED_TRACE(from);
         VntAircraft aircraft("vt-trainer");
         ASSERT_TRUE(load(aircraft));
         flight.playerAircraft = &aircraft;
-        aircraft.reset();
-        aircraft.setPosition(latitude, longitude, 1.0);
-        aircraft.setAttitude(0.0, 0.0, 0.0);
-        aircraft.setAirspeed(0.0);
-        aircraft.getTerrainElevation(&ground);
+        setDown(aircraft, 0.0);
         const double toward = (from + 180.0) * M_PI / 180.0;
         UniformWind wind({10.0 * std::cos(toward), 10.0 * std::sin(toward), 0.0});
         double farthest = 0.0;
         for (int second = 0; second < 300; ++second) {
             ASSERT_TRUE(fly(aircraft, 1.0));
-            farthest = std::max(farthest, std::hypot((aircraft.latitude - latitude) * metresPerDegree,
-                                                     (aircraft.longitude - longitude) * metresPerDegree *
-                                                         std::cos(latitude * M_PI / 180.0)));
+            farthest = std::max(farthest, distanceFrom(aircraft, latitude, longitude));
         }
         std::printf("wind from %3.0f deg: moved up to %.2f m, resting at %.1f deg of bank\n", from, farthest,
                     aircraft.roll * 180.0 / M_PI);
