@@ -50,8 +50,13 @@ size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 
 bool isValidUtf8(const std::string& text)
 {
-    auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
+    return isValidUtf8(text.data(), text.size());
+}
+
+bool isValidUtf8(const char* text, size_t size)
+{
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + size;
     while (p < end) {
         size_t len = utf8SequenceLength(p, end);
         if (!len)
