@@ -104,6 +104,17 @@ std::string validUtf8(const std::string& text)
     return out;
 }
 
+std::string utf8Prefix(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    // Back to the lead byte of the sequence the cut falls in, when it falls inside one.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 namespace Btk {
 
 namespace {

@@ -23,6 +23,10 @@ bool isValidUtf8(const char* text, size_t size);
 // Text from peers and files goes through this (or toUtf8) before a font or a widget sees it.
 std::string validUtf8(const std::string& text);
 
+// The longest start of the text that is at most maxBytes long and does not end inside a
+// UTF-8 sequence.
+std::string utf8Prefix(const std::string& text, size_t maxBytes);
+
 namespace Btk {
 
 // First index at or after `from` whose byte is one of the delimiters, or -1.
