@@ -18,6 +18,7 @@
 #include "simui/windows/VntFlightWindow.h"
 #include "weather/VntAtmosphere.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool VntMultiplayer::handleMessage(VntNetMessage& message)
@@ -56,6 +57,11 @@ bool VntMultiplayer::handleAircraftInfo(VntNetMessage& message, uint8_t opcode)
     VntNetAircraftInfo info;
     if (!readAircraftInfo(message, opcode, info))
         return false;
+    // Refused before anything loads: the slots are the only place an aircraft can go.
+    if (!inside(info.playerId)) {
+        logPrintf(LOG_ERROR, "VntMPLoaderThread: Illegal player ID: %d", int(info.playerId));
+        return false;
+    }
     logDebug() << "  Player ID = " << int(info.playerId);
     logDebug() << "  Aircraft = " << info.aircraftId;
     logDebug() << "  Player name = " << info.pilotName;
@@ -72,8 +78,9 @@ bool VntMultiplayer::handleAircraftInfo(VntNetMessage& message, uint8_t opcode)
         info.competitionId, launch.startMethod, int(length), aerotow ? launch.towplaneId : std::string(),
         winch ? launch.winchModel : std::string(), launch.winchLatitude, launch.winchLongitude, launch.winchAltitude,
         uint16_t(launch.winchDirection), info.task));
+    dropLoaderOf(info.playerId);
+    // Started by the update once fewer loaders run.
     loaders_.push_back(loader);
-    loader->start();
     return true;
 }
 
@@ -116,6 +123,8 @@ bool VntMultiplayer::handleDisconnect(VntNetMessage& message)
     uint8_t id = 0;
     if (!readPlayerMessage(message, VntNet::AIRCRAFT_DISCONNECT, id))
         return false;
+    // A player who leaves before his aircraft has loaded does not join afterwards.
+    dropLoaderOf(id);
     VntMPAircraft* leaving = aircraft(id);
     if (!leaving)
         return true;
@@ -130,10 +139,21 @@ bool VntMultiplayer::handleThermal(VntNetMessage& message)
     VntNetThermal thermal;
     if (!readThermal(message, thermal))
         return false;
-    if (flight_.atmosphere)
-        flight_.atmosphere->addThermal(thermal.latitude, thermal.longitude, thermal.base, thermal.height,
-                                       thermal.radius, thermal.strength, thermal.extra, thermal.lifetime,
-                                       thermal.birthTime);
+    VntAtmosphere* atmosphere = flight_.atmosphere.get();
+    if (!atmosphere)
+        return true;
+    if (atmosphere->thermals.size() >= maxServerThermals) {
+        if (!thermalsFull_)
+            logPrintf(LOG_WARNING, "VntNet::THERMAL: %zu thermals alive, further ones dropped", maxServerThermals);
+        thermalsFull_ = true;
+        return true;
+    }
+    thermalsFull_ = false;
+    // The weather keeps a thermal's size to what a real one has; its life stays within
+    // the flight's day.
+    atmosphere->addThermal(thermal.latitude, thermal.longitude, thermal.base, thermal.height, thermal.radius,
+                           thermal.strength, thermal.extra, std::min(thermal.lifetime, maxThermalLifeS),
+                           thermal.birthTime);
     return true;
 }
 

@@ -14,7 +14,9 @@
 #include "support/LogCapture.h"
 #include "weather/VntAtmosphere.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -513,6 +515,124 @@ TEST_F(MultiplayerFlight, NumbersOutOfRangeDropTheirMessage)
         flight->handleMessage(serverTime);
     }
     EXPECT_LE(log.count("VntNet::SERVER_TIME: server time"), 2); // a slow machine may pass a second
+}
+
+// ---- what a server can make the session do
+
+// A server's thermal keeps to a real thermal's radius, height and life, and the session
+// holds no more of them than a real server keeps near a player.
+TEST_F(MultiplayerFlight, ServerThermalsKeepToARealThermalsSizeAndCount)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    VntAtmosphere& weather = *flight->atmosphere;
+    ASSERT_TRUE(weather.thermals.empty());
+    VntNetThermal huge;
+    huge.latitude = 47.09;
+    huge.longitude = 10.17;
+    huge.base = 900;
+    huge.height = 65535;
+    huge.radius = 65535;
+    huge.strength = 25.5;
+    huge.lifetime = 65535;
+    huge.birthTime = -1;
+    VntNetMessage message;
+    writeThermal(message, huge);
+    receive(message);
+    step(0.0);
+    ASSERT_EQ(weather.thermals.size(), 1u);
+    const VntThermal& added = *weather.thermals.back();
+    EXPECT_FLOAT_EQ(added.radius, float(VntAtmosphere::maxThermalRadiusM));
+    EXPECT_NEAR(added.core.back().z - added.core.front().z, VntAtmosphere::maxThermalHeightM, 1e-6);
+    EXPECT_EQ(added.life, int32_t(VntMultiplayer::maxThermalLifeS * 1000));
+
+    // Small ones over the valley, beyond the count.
+    VntNetThermal small = huge;
+    small.height = 1500;
+    small.radius = 300;
+    small.strength = 3;
+    for (size_t i = 0; i < VntMultiplayer::maxServerThermals + 50; ++i) {
+        small.latitude = 47.0 + 0.2 * double(i % 64) / 64;
+        small.longitude = 10.05 + 0.25 * double(i / 64) / 66;
+        VntNetMessage next;
+        writeThermal(next, small);
+        receive(next);
+    }
+    while (!client().incoming.empty())
+        step(0.0);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxServerThermals);
+    EXPECT_EQ(log.count("further ones dropped"), 1);
+}
+
+// However much waits, one update handles a bounded number of messages and leaves the rest
+// for the next.
+TEST_F(MultiplayerFlight, OneUpdateHandlesABoundedNumberOfMessages)
+{
+    ASSERT_TRUE(join());
+    const int waiting = VntMultiplayer::maxMessagesPerUpdate + 100;
+    for (int i = 0; i < waiting; ++i)
+        receive(playerMessage(VntNet::PING, 0));
+    step(0.0);
+    EXPECT_EQ(client().incoming.size(), 100u);
+    step(0.0);
+    EXPECT_TRUE(client().incoming.empty());
+}
+
+// Players announced again and again, or from outside the slots, load once per slot and no
+// more than two at a time: the newest announcement of a slot wins, one from outside loads
+// nothing, and a player who leaves while loading never joins.
+TEST_F(MultiplayerFlight, EachSlotLoadsOnceForItsNewestAnnouncement)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    receive([&] {
+        VntNetMessage m;
+        writeAircraftInfo(m, VntNet::NEW_AIRCRAFT, player(40, "far"));
+        return m;
+    }());
+    step(0.0);
+    EXPECT_TRUE(session().loaders().empty());
+    EXPECT_TRUE(log.contains("VntMPLoaderThread: Illegal player ID: 40"));
+
+    auto announceOnly = [&](int id, const std::string& nick) {
+        VntNetMessage m;
+        writeAircraftInfo(m, VntNet::NEW_AIRCRAFT, player(id, nick));
+        receive(m);
+    };
+    announceOnly(3, "first");
+    step(0.0); // starts its loader
+    ASSERT_FALSE(session().loaders().empty());
+    EXPECT_TRUE(session().loaders().front()->isStarted());
+    for (int i = 0; i < 200; ++i)
+        announceOnly(4 + i % 4, "n" + std::to_string(i));
+    announceOnly(3, "second");
+    announceOnly(9, "gone");
+    step(0.0);
+    announceOnly(10, "late");
+    receive(playerMessage(VntNet::AIRCRAFT_DISCONNECT, 9));
+    step(0.0);
+    size_t mostLoaders = 0;
+    for (int i = 0; i < 4000 && !session().loaders().empty(); ++i) {
+        int running = 0;
+        for (const BtkRefPtr<VntMPLoaderThread>& loader : session().loaders())
+            running += loader->isStarted() && loader->state() < VntMPLoaderThread::FAILED;
+        EXPECT_LE(running, VntMultiplayer::maxRunningLoaders);
+        mostLoaders = std::max(mostLoaders, session().loaders().size());
+        BtkThread::usleep(5000);
+        step(0.0);
+    }
+    ASSERT_TRUE(session().loaders().empty());
+    EXPECT_LE(mostLoaders, 8u); // slots 3 (twice), 4 to 7, 9 and 10
+    const std::pair<int, const char*> joined[] = {{3, "second"}, {4, "n196"}, {5, "n197"}, {6, "n198"}, {7, "n199"}, {10, "late"}};
+    for (const auto& [id, nick] : joined) {
+        ASSERT_NE(session().aircraft(id), nullptr) << id;
+        EXPECT_EQ(session().aircraft(id)->nick, nick);
+    }
+    EXPECT_EQ(session().aircraft(9), nullptr);
+    int joins = 0;
+    for (const ChatLine& line : chat().lines)
+        joins += line.text.find(" has joined") != std::string::npos;
+    EXPECT_EQ(joins, 6);
 }
 
 // ---- joining and leaving players
