@@ -37,6 +37,10 @@ public:
     static constexpr double maxThermalLifeS = 7200;
     // Loader threads at work at once: they read their files one after the other anyway.
     static constexpr int maxRunningLoaders = 2;
+    // Text from the server as the chat window shows it: names as the server keeps them,
+    // chat and server lines as long as a relayed chat line.
+    static constexpr size_t maxNameBytes = 128;
+    static constexpr size_t maxTextBytes = 1024;
 
     explicit VntMultiplayer(VntFlightModule& flight);
     ~VntMultiplayer() override;

@@ -8,6 +8,7 @@
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
 #include "base/BtkLogger.h"
+#include "base/BtkText.h"
 #include "navdata/VntTask.h"
 #include "net/multiplayer/VntMPLoaderThread.h"
 #include "net/protocol/VntNetSession.h"
@@ -20,6 +21,16 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A name from a peer as the session keeps it: valid UTF-8, as long as the server keeps it.
+std::string cleanName(const std::string& bytes)
+{
+    return utf8Prefix(validUtf8(bytes), VntMultiplayer::maxNameBytes);
+}
+
+} // namespace
 
 bool VntMultiplayer::handleMessage(VntNetMessage& message)
 {
@@ -62,6 +73,11 @@ bool VntMultiplayer::handleAircraftInfo(VntNetMessage& message, uint8_t opcode)
         logPrintf(LOG_ERROR, "VntMPLoaderThread: Illegal player ID: %d", int(info.playerId));
         return false;
     }
+    // Names go on into labels, textures, the log and the standings.
+    for (std::string* name : {&info.pilotName, &info.nickName, &info.registration, &info.competitionId})
+        *name = cleanName(*name);
+    for (VntTaskPoint& point : info.task)
+        point.name = cleanName(point.name);
     logDebug() << "  Player ID = " << int(info.playerId);
     logDebug() << "  Aircraft = " << info.aircraftId;
     logDebug() << "  Player name = " << info.pilotName;
@@ -162,6 +178,7 @@ bool VntMultiplayer::handleChat(VntNetMessage& message)
     VntNetChat chat;
     if (!readChat(message, chat))
         return false;
+    chat.text = utf8Prefix(validUtf8(chat.text), maxTextBytes);
     if (chat.sender == VntNet::SERVER_SENDER) {
         addChat("<server>", chat.text);
         return true;
@@ -178,7 +195,8 @@ bool VntMultiplayer::handleServerMessage(VntNetMessage& message)
     std::string text;
     if (!readServerMessage(message, text))
         return false;
-    addChat("<server>", text);
+    // The operator's own line, from a kill file an editor of the 8-bit era may have saved.
+    addChat("<server>", utf8Prefix(toUtf8(text), maxTextBytes));
     return true;
 }
 

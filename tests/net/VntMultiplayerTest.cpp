@@ -519,6 +519,53 @@ TEST_F(MultiplayerFlight, NumbersOutOfRangeDropTheirMessage)
 
 // ---- what a server can make the session do
 
+// Names, chat and server lines reach the window, the aircraft and its label as UTF-8: a
+// peer's bytes that are not UTF-8 become U+FFFD, the operator's Latin-1 line is read as
+// Latin-1, and a line longer than a relayed chat line is cut at a whole character.
+TEST_F(MultiplayerFlight, TextFromTheServerIsKeptAsUtf8)
+{
+    ASSERT_TRUE(join());
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    VntNetAircraftInfo info = player(3, "b\xC0" "b");
+    info.registration = "D-\xFF";
+    info.competitionId = "\xFE";
+    info.pilotName = "\xC8\xEB\xFC\xFF"; // Windows-1251
+    announce(info);
+    VntMPAircraft* bob = session().aircraft(3);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->nick, "b" + bad + "b");
+    EXPECT_EQ(bob->registration, "D-" + bad);
+    EXPECT_EQ(bob->competitionId, bad);
+    EXPECT_EQ(chat().count("<system>", "b" + bad + "b has joined"), 1);
+
+    struct Case
+    {
+        VntNetMessage message;
+        std::string sender, shown;
+    };
+    VntNetMessage latin1, utf8, longChat;
+    writeServerMessage(latin1, "Gr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten");
+    writeServerMessage(utf8, "Gr\xC3\xBC\xC3\x9F" "e");
+    std::string umlauts;
+    for (int i = 0; i < 2500; ++i)
+        umlauts += "\xC3\xBC";
+    writeChat(longChat, VntNetChat{3, "x" + umlauts});
+    const Case cases[] = {
+        {chatFrom(3, "hi\xFF"), "<b" + bad + "b>", "hi" + bad},
+        {chatFrom(255, "\xC0"), "<server>", bad},
+        {latin1, "<server>", "Gr\xC3\xBC\xC3\x9F" "e vom Server: Neustart in f\xC3\xBCnf Minuten"},
+        {utf8, "<server>", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {longChat, "<b" + bad + "b>", "x" + umlauts.substr(0, 1022)}, // 1023 bytes: no half umlaut
+    };
+    for (const Case& c : cases) {
+        receive(c.message);
+        step(0.0);
+        ASSERT_FALSE(chat().lines.empty());
+        EXPECT_EQ(chat().lines.back().sender, c.sender);
+        EXPECT_EQ(chat().lines.back().text, c.shown);
+    }
+}
+
 // A server's thermal keeps to a real thermal's radius, height and life, and the session
 // holds no more of them than a real server keeps near a player.
 TEST_F(MultiplayerFlight, ServerThermalsKeepToARealThermalsSizeAndCount)
