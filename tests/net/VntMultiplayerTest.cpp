@@ -11,6 +11,9 @@
 #include "flight/VntAircraftMass.h"
 #include "flight/VntTowHook.h"
 #include "navdata/VntTask.h"
+#include "simui/widgets/VntWidget.h"
+#include "simui/windows/VntChatWindow.h"
+#include "simui/windows/VntFlightWindows.h"
 #include "support/LogCapture.h"
 #include "weather/VntAtmosphere.h"
 
@@ -564,6 +567,54 @@ TEST_F(MultiplayerFlight, TextFromTheServerIsKeptAsUtf8)
         EXPECT_EQ(chat().lines.back().sender, c.sender);
         EXPECT_EQ(chat().lines.back().text, c.shown);
     }
+}
+
+// The same texts through the real chat window and the interface's face: the operator's
+// Latin-1 kill-file line reads "Grüße" ("chat-server-message-latin1.png" in the build folder),
+// and the peer's bad bytes show as "?".
+TEST_F(MultiplayerFlight, KillFileLineInLatin1ReadsRightInTheChatWindow)
+{
+    Btk::dataDir = demoData();
+    ASSERT_TRUE(VntWidget::initStyle(12, 1.0));
+    ASSERT_TRUE(join());
+    auto* window = new VntChatWindow(flight.get(), 240, 100, 460, 180, nullptr, VntWindow::CloseButton);
+    flight->chatWindow = new VntFlightChatWindow(window);
+    announce(player(3, "b\xC0" "b"));
+    receive(chatFrom(3, "hi\xFF"));
+    VntNetMessage notice;
+    writeServerMessage(notice, "Gr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten");
+    receive(notice);
+    step(0.0);
+    std::string shown;
+    for (auto it = window->history->lines.rbegin(); it != window->history->lines.rend(); ++it)
+        shown += (*it)->text;
+    EXPECT_NE(shown.find("Gr\xC3\xBC\xC3\x9F" "e vom Server: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("f\xC3\xBCnf Minuten"), std::string::npos) << shown;
+
+    glViewport(0, 0, gl.width(), gl.height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, gl.width(), 0, gl.height(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0.35f, 0.45f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    window->open();
+    window->shown = true;
+    window->opacity = 1;
+    window->fadeRate = 0;
+    EXPECT_TRUE(window->draw());
+    const QImage picture = gl.grabFrame();
+    picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/chat-server-message-latin1.png"));
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            light += qRed(picture.pixel(x, y)) > 200 && qGreen(picture.pixel(x, y)) > 200;
+    EXPECT_GT(light, 200) << "the lines' text";
+    flight->chatWindow = nullptr;
+    VntWidget::cleanupFonts();
 }
 
 // A server's thermal keeps to a real thermal's radius, height and life, and the session
