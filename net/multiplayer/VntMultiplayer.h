@@ -34,6 +34,9 @@ public:
     static constexpr int maxMessagesPerUpdate = 256;
     // Thermals of the server alive at once: a real server keeps a few hundred near a player.
     static constexpr size_t maxServerThermals = 4096;
+    // Thermals rising through one point: real ones stand apart, and every air query at a
+    // point reads each one there.
+    static constexpr size_t maxThermalsAtAPoint = 16;
     static constexpr double maxThermalLifeS = 7200;
     // Loader threads at work at once: they read their files one after the other anyway.
     static constexpr int maxRunningLoaders = 2;
@@ -103,5 +106,6 @@ private:
     VntMPAircraft* aircraft_[slotCount] = {};
     VntMPAircraft* towplanes_[slotCount] = {};
     std::list<BtkRefPtr<VntMPLoaderThread>> loaders_;
-    bool thermalsFull_ = false; // the last thermal was refused for the count
+    bool thermalsFull_ = false;    // the last thermal was refused for the count
+    bool thermalsCrowded_ = false; // the last thermal was refused for those at its base
 };

@@ -18,6 +18,7 @@
 #include "simui/widgets/VntTextWindow.h"
 #include "simui/windows/VntFlightWindow.h"
 #include "weather/VntAtmosphere.h"
+#include "weather/VntSpatialItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,15 @@ namespace {
 std::string cleanName(const std::string& bytes)
 {
     return utf8Prefix(validUtf8(bytes), VntMultiplayer::maxNameBytes);
+}
+
+// Thermals whose area holds the point.
+size_t thermalsAt(const VntAtmosphere& atmosphere, double latitude, double longitude)
+{
+    std::vector<VntSpatialItem*> items;
+    atmosphere.getAirmassItems(latitude, longitude, items);
+    return size_t(std::count_if(items.begin(), items.end(),
+                                [](const VntSpatialItem* item) { return item->kind & VntSpatialItem::THERMAL; }));
 }
 
 } // namespace
@@ -165,6 +175,14 @@ bool VntMultiplayer::handleThermal(VntNetMessage& message)
         return true;
     }
     thermalsFull_ = false;
+    if (thermalsAt(*atmosphere, thermal.latitude, thermal.longitude) >= maxThermalsAtAPoint) {
+        if (!thermalsCrowded_)
+            logPrintf(LOG_WARNING, "VntNet::THERMAL: %zu thermals rise at (%.4f, %.4f), further ones there dropped",
+                      maxThermalsAtAPoint, thermal.latitude, thermal.longitude);
+        thermalsCrowded_ = true;
+        return true;
+    }
+    thermalsCrowded_ = false;
     // The weather keeps a thermal's size to what a real one has; its life stays within
     // the flight's day.
     atmosphere->addThermal(thermal.latitude, thermal.longitude, thermal.base, thermal.height, thermal.radius,

@@ -662,6 +662,44 @@ TEST_F(MultiplayerFlight, ServerThermalsKeepToARealThermalsSizeAndCount)
     EXPECT_EQ(log.count("further ones dropped"), 1);
 }
 
+// A server piling thermals onto one point gets a few there; one beside them still rises,
+// and the warning comes again once one was taken.
+TEST_F(MultiplayerFlight, ThermalsPiledOnOnePointStopAtAFew)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    VntAtmosphere& weather = *flight->atmosphere;
+    VntNetThermal piled;
+    piled.latitude = 47.09;
+    piled.longitude = 10.17;
+    piled.base = 900;
+    piled.height = 2000;
+    piled.radius = 1000;
+    piled.strength = 3;
+    piled.lifetime = 3600;
+    piled.birthTime = -1;
+    auto send = [&](const VntNetThermal& thermal, int times) {
+        for (int i = 0; i < times; ++i) {
+            VntNetMessage message;
+            writeThermal(message, thermal);
+            receive(message);
+        }
+        while (!client().incoming.empty())
+            step(0.0);
+    };
+    send(piled, int(VntMultiplayer::maxThermalsAtAPoint) + 20);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxThermalsAtAPoint);
+    EXPECT_EQ(log.count("further ones there dropped"), 1);
+
+    VntNetThermal beside = piled;
+    beside.latitude += 0.03; // 3.3 km north, clear of the pile
+    send(beside, 1);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxThermalsAtAPoint + 1);
+    send(piled, 1);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxThermalsAtAPoint + 1);
+    EXPECT_EQ(log.count("further ones there dropped"), 2);
+}
+
 // However much waits, one update handles a bounded number of messages and leaves the rest
 // for the next.
 TEST_F(MultiplayerFlight, OneUpdateHandlesABoundedNumberOfMessages)
