@@ -25,10 +25,21 @@
 
 namespace {
 
-// A name from a peer as the session keeps it: valid UTF-8, as long as the server keeps it.
-std::string cleanName(const std::string& bytes)
+// The start of a peer's text that its first maxBytes come from once it is made UTF-8,
+// which only lengthens it: a long line is not cleaned whole. The cut backs off to the start
+// of a character, so that a valid text stays valid.
+std::string head(const std::string& bytes, size_t maxBytes)
 {
-    return utf8Prefix(validUtf8(bytes), VntMultiplayer::maxNameBytes);
+    size_t end = std::min(bytes.size(), maxBytes);
+    for (int i = 0; i < 3 && end > 0 && end < bytes.size() && (uint8_t(bytes[end]) & 0xC0) == 0x80; ++i)
+        --end;
+    return bytes.substr(0, end);
+}
+
+// A text from a peer as the session keeps it: valid UTF-8 of at most maxBytes.
+std::string cleanText(const std::string& bytes, size_t maxBytes)
+{
+    return utf8Prefix(validUtf8(head(bytes, maxBytes)), maxBytes);
 }
 
 // Thermals whose area holds the point.
@@ -85,9 +96,9 @@ bool VntMultiplayer::handleAircraftInfo(VntNetMessage& message, uint8_t opcode)
     }
     // Names go on into labels, textures, the log and the standings.
     for (std::string* name : {&info.pilotName, &info.nickName, &info.registration, &info.competitionId})
-        *name = cleanName(*name);
+        *name = cleanText(*name, maxNameBytes);
     for (VntTaskPoint& point : info.task)
-        point.name = cleanName(point.name);
+        point.name = cleanText(point.name, maxNameBytes);
     logDebug() << "  Player ID = " << int(info.playerId);
     logDebug() << "  Aircraft = " << info.aircraftId;
     logDebug() << "  Player name = " << info.pilotName;
@@ -196,7 +207,7 @@ bool VntMultiplayer::handleChat(VntNetMessage& message)
     VntNetChat chat;
     if (!readChat(message, chat))
         return false;
-    chat.text = utf8Prefix(validUtf8(chat.text), maxTextBytes);
+    chat.text = cleanText(chat.text, maxTextBytes);
     if (chat.sender == VntNet::SERVER_SENDER) {
         addChat("<server>", chat.text);
         return true;
@@ -214,7 +225,7 @@ bool VntMultiplayer::handleServerMessage(VntNetMessage& message)
     if (!readServerMessage(message, text))
         return false;
     // The operator's own line, from a kill file an editor of the 8-bit era may have saved.
-    addChat("<server>", utf8Prefix(toUtf8(text), maxTextBytes));
+    addChat("<server>", utf8Prefix(toUtf8(head(text, maxTextBytes)), maxTextBytes));
     return true;
 }
 

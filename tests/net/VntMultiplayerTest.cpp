@@ -553,12 +553,15 @@ TEST_F(MultiplayerFlight, TextFromTheServerIsKeptAsUtf8)
     for (int i = 0; i < 2500; ++i)
         umlauts += "\xC3\xBC";
     writeChat(longChat, VntNetChat{3, "x" + umlauts});
+    VntNetMessage longNotice;
+    writeServerMessage(longNotice, "x" + umlauts);
     const Case cases[] = {
         {chatFrom(3, "hi\xFF"), "<b" + bad + "b>", "hi" + bad},
         {chatFrom(255, "\xC0"), "<server>", bad},
         {latin1, "<server>", "Gr\xC3\xBC\xC3\x9F" "e vom Server: Neustart in f\xC3\xBCnf Minuten"},
         {utf8, "<server>", "Gr\xC3\xBC\xC3\x9F" "e"},
         {longChat, "<b" + bad + "b>", "x" + umlauts.substr(0, 1022)}, // 1023 bytes: no half umlaut
+        {longNotice, "<server>", "x" + umlauts.substr(0, 1022)}, // still UTF-8 where it is cut
     };
     for (const Case& c : cases) {
         receive(c.message);
