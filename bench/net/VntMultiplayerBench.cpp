@@ -18,6 +18,7 @@
 #include "sim/VntFlightServices.h"
 #include "sim/VntMultiplayerClient.h"
 #include "sim/VntSimGlobals.h"
+#include "tests/net/HostileFlood.h"
 #include "tests/support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
@@ -274,7 +275,8 @@ ProcessSize processSize()
 }
 
 // Frames run until the queue and the loaders are empty (at least `atLeast`): wall ms per
-// frame, the longest, own states sent per wall second and the largest size seen.
+// frame, the longest, own states sent per second of the flight's clock (a frame is 1/60 s
+// of it) and the largest size seen.
 struct Frames
 {
     int count = 0;
@@ -300,7 +302,7 @@ Frames runFrames(JoinedFlight& j, int atLeast)
         }
     }
     frames.meanMs = totalMs / frames.count;
-    frames.statesPerSecond = (j.services.client->states - statesBefore) / (totalMs / 1000);
+    frames.statesPerSecond = (j.services.client->states - statesBefore) / (frames.count * (frameNs / 1e9));
     return frames;
 }
 
@@ -314,40 +316,19 @@ void BM_HostileFlood(benchmark::State& state)
     Frames calm, flood;
     for (auto _ : state) {
         calm = runFrames(j, 300);
-        VntNetThermal huge;
-        huge.latitude = j.flight->playerAircraft->latitude;
-        huge.longitude = j.flight->playerAircraft->longitude;
-        huge.base = 500;
-        huge.height = 65535;
-        huge.radius = 65535;
-        huge.strength = 2.5;
-        huge.lifetime = 65535;
-        huge.birthTime = -1;
-        for (int i = 0; i < 5000; ++i) {
-            VntNetMessage message;
-            writeThermal(message, huge);
-            j.services.client->incoming.push_back(message);
-        }
-        for (int i = 0; i < 10000; ++i) {
-            VntNetAircraftInfo info;
-            info.playerId = uint8_t(i % 256);
-            info.aircraftId = "vt-trainer";
-            info.nickName = "b\xC0" "b" + std::to_string(i);
-            info.pilotName = "\xC8\xEB\xFC\xFF";
-            VntNetMessage message;
-            writeAircraftInfo(message, VntNet::NEW_AIRCRAFT, info);
-            j.services.client->incoming.push_back(message);
-        }
+        for (VntNetMessage& message :
+             hostileFlood(j.flight->playerAircraft->latitude, j.flight->playerAircraft->longitude))
+            j.services.client->incoming.push_back(std::move(message));
         flood = runFrames(j, 300);
     }
     state.counters["calm frame ms"] = calm.meanMs;
-    state.counters["calm states/s"] = calm.statesPerSecond;
+    state.counters["calm states per flight s"] = calm.statesPerSecond;
     state.counters["calm threads"] = double(calm.largest.threads);
     state.counters["calm MB"] = calm.largest.residentMb;
     state.counters["flood frames"] = flood.count;
     state.counters["flood frame ms"] = flood.meanMs;
     state.counters["flood longest ms"] = flood.longestMs;
-    state.counters["flood states/s"] = flood.statesPerSecond;
+    state.counters["flood states per flight s"] = flood.statesPerSecond;
     state.counters["flood threads"] = double(flood.largest.threads);
     state.counters["flood MB"] = flood.largest.residentMb;
     state.SetLabel("5,000 thermals of 65 km and 10,000 announcements, till all are handled");

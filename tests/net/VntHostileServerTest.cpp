@@ -5,6 +5,8 @@
 // go on sending its states and drawing its frames (counted by its UDP telemetry, one datagram
 // a frame), stay under 64 threads and log the names with their bad bytes replaced. The rates
 // and sizes are printed; their targets are met in bench_net_multiplayer.
+#include "HostileFlood.h"
+#include "ProgramTestSupport.h"
 #include "UdpTestSupport.h"
 
 #include "net/protocol/VntNet.h"
@@ -23,7 +25,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -36,16 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::string readFile(const std::string& path)
-{
-    return std::filesystem::exists(path) ? TempDir::read(path) : std::string();
-}
 
 // Threads and resident kB of a process, from its status file; 0 when it is gone.
 struct ProcessSize
@@ -95,7 +86,8 @@ public:
     {
         if (!peer_)
             return;
-        ENetPacket* packet = enet_packet_create(message.data(), message.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        ENetPacket* packet =
+            enet_packet_create(message.data(), message.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (enet_peer_send(peer_, reliable ? 0 : 1, packet) != 0)
             enet_packet_destroy(packet);
     }
@@ -197,28 +189,11 @@ std::string describe(const Rate& rate)
     return out.str();
 }
 
-struct SimProcess
-{
-    QProcess process;
-    ~SimProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
 } // namespace
 
 TEST(HostileServer, FloodsAndBadTextLeaveTheSimulatorFlying)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
+    ensureCoreApplication();
     ASSERT_EQ(enet_initialize(), 0);
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the simulator needs the test's X display";
     HostileServer server;
@@ -240,18 +215,14 @@ TEST(HostileServer, FloodsAndBadTextLeaveTheSimulatorFlying)
                  "\nmp_player_id = 5\nmp_nick = me\n";
     std::ofstream(user + "/situation/VUVozivori.stn", std::ios::trunc) << situation;
 
-    SimProcess sim;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    environment.insert("ALSOFT_DRIVERS", "null");
-    environment.insert("HOME", QString::fromStdString(root.path()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(root.path() + "/config"));
-    sim.process.setProcessEnvironment(environment);
-    sim.process.start(QString::fromStdString(bin + "vtsim"),
+    Programs programs;
+    QProcess& sim = programs.sim;
+    sim.setProcessEnvironment(programEnvironment(root.path()));
+    sim.start(QString::fromStdString(bin + "vtsim"),
                       {QString::fromStdString("-datadir=" + data), QString::fromStdString("-userdir=" + user),
                        "-stn=VUVozivori.stn", "-gui=none"});
-    ASSERT_TRUE(sim.process.waitForStarted());
-    const qint64 pid = sim.process.processId();
+    ASSERT_TRUE(sim.waitForStarted());
+    const qint64 pid = sim.processId();
     const std::string simLog = user + "/vtsim.log";
 
     // Services both sockets until the time is up or done() holds; the largest size seen.
@@ -280,34 +251,8 @@ TEST(HostileServer, FloodsAndBadTextLeaveTheSimulatorFlying)
     run(10, nullptr);
     const auto floodFrom = Clock::now();
 
-    VntNetThermal huge;
-    huge.latitude = 47.0898;
-    huge.longitude = 10.1649;
-    huge.base = 500;
-    huge.height = 65535;
-    huge.radius = 65535;
-    huge.strength = 2.5;
-    huge.extra = 1;
-    huge.lifetime = 65535;
-    huge.birthTime = -1;
-    for (int i = 0; i < 5000; ++i) {
-        VntNetMessage thermal;
-        writeThermal(thermal, huge);
-        server.flood(thermal);
-    }
-    constexpr int announcements = 10000;
-    for (int i = 0; i < announcements; ++i) {
-        VntNetAircraftInfo info;
-        info.playerId = uint8_t(i % 256);
-        info.aircraftId = "vt-trainer";
-        info.nickName = i % 2 ? "b\xC0" "b" + std::to_string(i) : "p" + std::to_string(i);
-        info.pilotName = "\xC8\xEB\xFC\xFF";
-        info.registration = "D-\xFF";
-        info.competitionId = "\xFE";
-        VntNetMessage join;
-        writeAircraftInfo(join, VntNet::NEW_AIRCRAFT, info);
-        server.flood(join);
-    }
+    for (VntNetMessage& message : hostileFlood(47.0898, 10.1649))
+        server.flood(std::move(message));
     VntNetMessage chat, notice;
     writeChat(chat, VntNetChat{3, "hi\xFF"});
     writeServerMessage(notice, "Gr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten");
@@ -315,7 +260,7 @@ TEST(HostileServer, FloodsAndBadTextLeaveTheSimulatorFlying)
     server.flood(notice);
     // The last announcement, of slot 15, is the newest of its slot: once its player joined,
     // the simulator has handled the whole flood.
-    const std::string lastJoined = "Player b\xEF\xBF\xBD" "b" + std::to_string(announcements - 1) + " joined";
+    const std::string lastJoined = "Player b\xEF\xBF\xBD" "b" + std::to_string(hostileAnnouncements - 1) + " joined";
     ASSERT_TRUE(run(300, [&] { return !server.flooding() && has(readFile(simLog), lastJoined); }))
         << readFile(simLog);
     const auto handled = Clock::now();
@@ -348,7 +293,7 @@ TEST(HostileServer, FloodsAndBadTextLeaveTheSimulatorFlying)
               << "30 MB line: frames " << describe(longLineFrames) << ", states "
               << describe(rateOf(server.states, floodTo, longLineTo)) << ", " << largest.threads << " threads, "
               << largest.residentKb / 1024 << " MB at most\n";
-    ASSERT_EQ(sim.process.state(), QProcess::Running) << log;
+    ASSERT_EQ(sim.state(), QProcess::Running) << log;
     // Frames went on throughout: a frozen flight screen leaves a gap as long as the phase.
     EXPECT_LT(floodFrames.longestGap, 10.0);
     EXPECT_LT(longLineFrames.longestGap, 10.0);
@@ -361,6 +306,6 @@ TEST(HostileServer, FloodsAndBadTextLeaveTheSimulatorFlying)
 
     // Ends as on its own quit.
     ::kill(pid_t(pid), SIGTERM);
-    EXPECT_TRUE(sim.process.waitForFinished(60000)) << readFile(simLog);
+    EXPECT_TRUE(sim.waitForFinished(60000)) << readFile(simLog);
     enet_deinitialize();
 }
