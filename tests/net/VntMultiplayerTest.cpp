@@ -31,6 +31,21 @@ std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
     return out;
 }
 
+// A thermal of the server at the valley's foot (900 m), born as it comes.
+VntNetThermal valleyThermal(double height, double radius, double strength, double lifetime)
+{
+    VntNetThermal thermal;
+    thermal.latitude = 47.09;
+    thermal.longitude = 10.17;
+    thermal.base = 900;
+    thermal.height = height;
+    thermal.radius = radius;
+    thermal.strength = strength;
+    thermal.lifetime = lifetime;
+    thermal.birthTime = -1;
+    return thermal;
+}
+
 VntNetMessage chatFrom(uint8_t sender, const std::string& text)
 {
     VntNetMessage message;
@@ -594,12 +609,7 @@ TEST_F(MultiplayerFlight, KillFileLineInLatin1ReadsRightInTheChatWindow)
     EXPECT_NE(shown.find("Gr\xC3\xBC\xC3\x9F" "e vom Server: "), std::string::npos) << shown;
     EXPECT_NE(shown.find("f\xC3\xBCnf Minuten"), std::string::npos) << shown;
 
-    glViewport(0, 0, gl.width(), gl.height());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, gl.width(), 0, gl.height(), -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gl.pixelProjection();
     glClearColor(0.35f, 0.45f, 0.3f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
@@ -628,15 +638,7 @@ TEST_F(MultiplayerFlight, ServerThermalsKeepToARealThermalsSizeAndCount)
     LogCapture log;
     VntAtmosphere& weather = *flight->atmosphere;
     ASSERT_TRUE(weather.thermals.empty());
-    VntNetThermal huge;
-    huge.latitude = 47.09;
-    huge.longitude = 10.17;
-    huge.base = 900;
-    huge.height = 65535;
-    huge.radius = 65535;
-    huge.strength = 25.5;
-    huge.lifetime = 65535;
-    huge.birthTime = -1;
+    const VntNetThermal huge = valleyThermal(65535, 65535, 25.5, 65535);
     VntNetMessage message;
     writeThermal(message, huge);
     receive(message);
@@ -672,15 +674,7 @@ TEST_F(MultiplayerFlight, ThermalsPiledOnOnePointStopAtAFew)
     ASSERT_TRUE(join());
     LogCapture log;
     VntAtmosphere& weather = *flight->atmosphere;
-    VntNetThermal piled;
-    piled.latitude = 47.09;
-    piled.longitude = 10.17;
-    piled.base = 900;
-    piled.height = 2000;
-    piled.radius = 1000;
-    piled.strength = 3;
-    piled.lifetime = 3600;
-    piled.birthTime = -1;
+    const VntNetThermal piled = valleyThermal(2000, 1000, 3, 3600);
     auto send = [&](const VntNetThermal& thermal, int times) {
         for (int i = 0; i < times; ++i) {
             VntNetMessage message;

@@ -55,12 +55,7 @@ struct Screen
 
     void show(const std::string& text)
     {
-        glViewport(0, 0, gl.width(), gl.height());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, gl.width(), 0, gl.height(), -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        gl.pixelProjection();
         glClear(GL_COLOR_BUFFER_BIT);
 
         chat->addMessage("<" + text.substr(0, 24) + ">", text);
