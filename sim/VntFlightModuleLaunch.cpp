@@ -26,8 +26,10 @@
 #include "sim/VntTrackingClient.h"
 #include "terrain/GgTerrainGroup.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr double earthRadius = 6378000.0; // m
@@ -198,7 +200,9 @@ bool VntFlightModule::connectMultiplayer(const VntSituation& situation)
 {
     logPrintf(LOG_INFO, "Multiplayer connect: server = %s, port = %d, bw. in = %d, out = %d",
               situation.mp_server.c_str(), situation.mp_port, theOptions.bandwidth_in, theOptions.bandwidth_out);
-    if (!client->createHost(theOptions.bandwidth_in, theOptions.bandwidth_out)) {
+    // The options are bytes per second; the host takes bits per second.
+    auto bits = [](int bytesPerSecond) { return int(std::clamp<int64_t>(int64_t(bytesPerSecond) * 8, 0, INT32_MAX)); };
+    if (!client->createHost(bits(theOptions.bandwidth_in), bits(theOptions.bandwidth_out))) {
         logError() << "Init MP client failed!";
         return false;
     }

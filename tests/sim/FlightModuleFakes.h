@@ -102,7 +102,11 @@ struct SentMessage
 
 struct FakeClient : VntMultiplayerClient
 {
-    bool createHost(int, int) override { return hostOk; }
+    bool createHost(int in, int out) override
+    {
+        bitsIn = in, bitsOut = out;
+        return hostOk;
+    }
     bool connect(const std::string& server, int serverPort, int timeoutMs) override
     {
         connectTimeoutMs = timeoutMs;
@@ -119,6 +123,7 @@ struct FakeClient : VntMultiplayerClient
     bool started = false, stopped = false, disconnected = false;
     int flushes = 0;
     int connectTimeoutMs = 0;
+    int bitsIn = -1, bitsOut = -1; // what createHost was given, bits per second
     std::vector<SentMessage> sent;
 };
 

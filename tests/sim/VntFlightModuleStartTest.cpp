@@ -624,6 +624,22 @@ TEST_F(FlightStart, ConnectFailuresAreRefused)
     }
 }
 
+// The options keep the limits in bytes per second (as the launcher writes them); the host
+// is made with bits per second and divides by 8 again for ENet.
+TEST_F(FlightStart, BandwidthOptionsReachTheHostInBitsPerSecond)
+{
+    const int savedIn = theOptions.bandwidth_in, savedOut = theOptions.bandwidth_out;
+    theOptions.bandwidth_in = 7200;
+    theOptions.bandwidth_out = 1800;
+    situation.mp_player_id = 7;
+    ASSERT_TRUE(startDemo());
+    EXPECT_TRUE(flight->connectMultiplayer(situation));
+    EXPECT_EQ(services.client->bitsIn, 57600);
+    EXPECT_EQ(services.client->bitsOut, 14400);
+    theOptions.bandwidth_in = savedIn;
+    theOptions.bandwidth_out = savedOut;
+}
+
 TEST_F(FlightStart, CleanupLogsOutOnceAndLetsTheMessageLeave)
 {
     situation.mp_player_id = 7;
