@@ -112,6 +112,8 @@ private:
     bool applyServerInfo(const VntNetServerInfo& info);
     // The task the task panel shows, or null.
     Task* shownTask() const;
+    // The situation's own task, the listed task of its id, or none.
+    void applyTask(const VntSituation& s);
 
     Ui::MainWindow* ui_;
     TaskListDialog* taskList_ = nullptr;

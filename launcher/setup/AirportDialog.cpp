@@ -147,7 +147,8 @@ void AirportDialog::buildForm()
     grid->addWidget(named(new QLabel(tr("Longitude")), "label_2"), 1, 0);
     grid->addWidget(lon_edit_, 1, 1);
     grid->addWidget(ew_box_, 1, 2);
-    grid->addWidget(named(new QLabel(tr("Altitude")), "label_3"), 2, 0);
+    altitudeLabel = named(new QLabel(tr("Altitude")), "label_3");
+    grid->addWidget(altitudeLabel, 2, 0);
     grid->addWidget(alt_edit_, 2, 1, 1, 2);
     grid->addWidget(named(new QLabel(tr("Airspeed")), "label_4"), 3, 0);
     grid->addWidget(airspeed_edit_, 3, 1, 1, 2);
@@ -282,6 +283,7 @@ void AirportDialog::setScenery(LocationSelect* scenery)
     }
     runway_ = nullptr;
     airport_ = nullptr;
+    setAltitudeMsl(false);
     start_method_->setCurrentIndex(0);
     towplane_select_->setEnabled(false);
     applyAirborneClamps();
@@ -424,8 +426,18 @@ void AirportDialog::updateAircraftPos()
     emit aircraftPosChanged(getLatitude(), getLongitude(), hdg_edit_->value());
 }
 
+void AirportDialog::setAltitudeMsl(bool msl)
+{
+    altitudeMsl_ = msl;
+    if (altitudeLabel) // the start methods are listed before the form's label exists
+        altitudeLabel->setText(msl ? tr("Altitude (QNH)") : tr("Altitude"));
+}
+
 void AirportDialog::startMethodChanged(int id)
 {
+    // A ground start's altitude is 0 above the field; going back to the air starts anew.
+    if (id != 0)
+        setAltitudeMsl(false);
     if (id == 0)
         applyAirborneClamps();
     else if (id >= 1 && id <= 3)
