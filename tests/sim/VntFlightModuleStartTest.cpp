@@ -322,6 +322,18 @@ TEST_F(FlightStart, IgcFileCarriesTheSituationsDatePastMidnight)
     EXPECT_NE(text.find("\r\nB000016"), std::string::npos) << text;
 }
 
+// The flight screen is built before options.dat is read: the tracker the flight uses must
+// listen on the port the options give, not on the default.
+TEST_F(FlightStart, HeadTrackerListensOnThePortOfTheOptionsReadAfterTheScreenWasBuilt)
+{
+    theOptions.head_tracker_port = 4242;
+    make();
+    theOptions.head_tracker_port = 5151; // options.dat read
+    ASSERT_TRUE(flight->init());
+    ASSERT_FALSE(services.headTrackerPorts.empty());
+    EXPECT_EQ(services.headTrackerPorts.back(), 5151);
+}
+
 TEST_F(FlightStart, FlightScreenEndsItsThreadsAndFreesItsAircraft)
 {
     const auto before = threadNames();
