@@ -51,8 +51,9 @@ public:
     bool writeServerSituation(const QString& path);
     // The flight the simulator has just saved, on the analysis page; one of more than 60 s
     // is filed in the logbook with a dated copy (MainWindowLogbook.cpp).
-    bool analyzeLastFlight(const QString& path);
-    void addToLogbook();
+    // resumed: the flight went on from a resumed one, whose row it replaces.
+    bool analyzeLastFlight(const QString& path, bool resumed = false);
+    void addToLogbook(bool resumed = false);
 
     // `ask` false (a quit signal): nobody is there to answer, so a running server is left running.
     void shutdown(bool ask = true);
@@ -112,6 +113,8 @@ private:
     bool applyServerInfo(const VntNetServerInfo& info);
     // The task the task panel shows, or null.
     Task* shownTask() const;
+    // The last logbook row's IGC copy when it is the earlier part of the resumed flight.
+    QString resumedPartCopy(const QString& igcFolder, const QString& lastFlight) const;
     // The situation's own task, the listed task of its id, or none.
     void applyTask(const VntSituation& s);
 

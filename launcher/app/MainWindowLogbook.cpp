@@ -27,22 +27,54 @@ QString userFolder()
     return QString::fromStdString(Btk::userDir);
 }
 
+// The first fix of an IGC file: the line of its first B record, empty without one.
+QString firstFixLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (int lines = 0; lines < 10000 && !file.atEnd(); ++lines) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.startsWith('B'))
+            return QString::fromLatin1(line);
+    }
+    return QString();
+}
+
 } // namespace
 
-bool MainWindow::analyzeLastFlight(const QString& path)
+bool MainWindow::analyzeLastFlight(const QString& path, bool resumed)
 {
     ui_->mainStack->setCurrentWidget(analysis_);
-    if (!analysis_->loadIGC(path))
+    if (!analysis_->loadIGC(path) || isShutDown())
         return false;
     if (Task* task = location_->currentTask())
         analysis_->setTask(task);
     analysis_->analyzeFlight();
     if (analysis_->flightTime() > 60.0)
-        addToLogbook();
+        addToLogbook(resumed);
+    else
+        LauncherPrompts::information(this, tr("Logbook"),
+                                     tr("The flight lasted %1 s in the air. Flights of a minute or less get no "
+                                        "logbook row and no copy in the IGC folder.")
+                                         .arg(int(analysis_->flightTime())));
     return true;
 }
 
-void MainWindow::addToLogbook()
+// The last row's copy is the earlier part of the resumed flight when both start at the
+// same fix; its row and copy then give way to the whole flight's.
+QString MainWindow::resumedPartCopy(const QString& igcFolder, const QString& lastFlight) const
+{
+    if (logBook_->rowCount() == 0)
+        return QString();
+    const QString copy = logBook_->row(logBook_->rowCount() - 1).value(LogBook::IgcFile);
+    const QString first = firstFixLine(lastFlight);
+    if (copy.isEmpty() || first.isEmpty() || firstFixLine(igcFolder + copy) != first)
+        return QString();
+    return copy;
+}
+
+void MainWindow::addToLogbook(bool resumed)
 {
     logInfo() << "addToLogbook";
     const QDate today = QDate::currentDate();
@@ -70,9 +102,16 @@ void MainWindow::addToLogbook()
     const QStringList texts = LogBook::flightTexts(flight);
 
     const QString igcFolder = ensureDirectory(userFolder() + "/IGC") + "/";
-    const QString name = LogBook::nextCopyName(igcFolder, today);
-    logInfo() << "Copy IGC file -> " << name;
     const QString source = userFolder() + "/log/lastflight.igc";
+    QString name = resumed ? resumedPartCopy(igcFolder, source) : QString();
+    if (!name.isEmpty()) {
+        logInfo() << "Resumed flight: its row and copy " << name << " replace the earlier part's";
+        logBook_->removeLastEntry();
+        QFile::remove(igcFolder + name);
+    } else {
+        name = LogBook::nextCopyName(igcFolder, today);
+    }
+    logInfo() << "Copy IGC file -> " << name;
     if (!QFile::copy(source, igcFolder + name))
         logError() << "Copy IGC file failed: " << source << " -> " << igcFolder + name;
     logBook_->addEntry(date, aircraft->aircraftType(), registration, texts[0], texts[1], texts[2], texts[3], texts[4],
