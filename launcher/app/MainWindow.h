@@ -111,12 +111,18 @@ private:
     bool checkSelection();
     // A whole server reply into the pages; false when its scenery is not installed.
     bool applyServerInfo(const VntNetServerInfo& info);
+    // The scenery list built again from the options' folders, the selected scenery with its
+    // airfield, runway, start and task kept when it is still there.
+    void reloadSceneries();
     // The task the task panel shows, or null.
     Task* shownTask() const;
     // The last logbook row's IGC copy when it is the earlier part of the resumed flight.
     QString resumedPartCopy(const QString& igcFolder, const QString& lastFlight) const;
     // The situation's own task, the listed task of its id, or none.
     void applyTask(const VntSituation& s);
+    // The start method, tow plane, airfield and runway, and an airborne start's position.
+    void applyStart(const VntSituation& s, const QString& airfieldName, const QString& runwayId, double startLat,
+                    double startLon);
 
     Ui::MainWindow* ui_;
     TaskListDialog* taskList_ = nullptr;

@@ -241,15 +241,6 @@ bool MainWindow::applySituation(const VntSituation& s)
     taskPanel->setStartGateAltitude(s.start_gate_altitude);
     taskPanel->setStartGateTime(s.start_gate_open_time);
 
-    if (s.aerotow)
-        airfield->setAerotow();
-    if (s.winchlaunch)
-        airfield->setWinchLaunch();
-    if (s.selflaunch)
-        airfield->setSelfLaunch();
-    if (!s.towplaneId.empty())
-        airfield->setTowplane(QString::fromLocal8Bit(s.towplaneId.c_str()));
-
     if (s.multiplayer) {
         ui_->resumeButton->setEnabled(false);
         ui_->resumeButton->setToolTip(tr("Cannot resume a multiplayer flight"));
@@ -285,6 +276,24 @@ bool MainWindow::applySituation(const VntSituation& s)
     if (s.gen_layers)
         weather_->updateSimpleWind();
 
+    applyStart(s, airfieldName, runwayId, startLat, startLon);
+    multiplayerMode = false;
+    return true;
+}
+
+void MainWindow::applyStart(const VntSituation& s, const QString& airfieldName, const QString& runwayId,
+                            double startLat, double startLon)
+{
+    AirportDialog* airfield = location_->airportDialog();
+    if (s.aerotow)
+        airfield->setAerotow();
+    if (s.winchlaunch)
+        airfield->setWinchLaunch();
+    if (s.selflaunch)
+        airfield->setSelfLaunch();
+    if (!s.towplaneId.empty())
+        airfield->setTowplane(QString::fromLocal8Bit(s.towplaneId.c_str()));
+
     if (!airfieldName.isEmpty()) {
         airfield->selectAirport(airfieldName);
         if (!runwayId.isEmpty())
@@ -301,7 +310,4 @@ bool MainWindow::applySituation(const VntSituation& s)
         airfield->setHeading(s.yaw);
         logDebug() << "init pos";
     }
-
-    multiplayerMode = false;
-    return true;
 }
