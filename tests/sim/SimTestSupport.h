@@ -84,6 +84,8 @@ public:
         if (captureStarts)
             setLaunchHandler([this, startsSucceed](const std::string& program, const std::vector<std::string>& args) {
             launches.push_back({program, args});
+            if (onLaunch)
+                onLaunch(launches.back());
             return startsSucceed;
         });
     }
@@ -94,4 +96,5 @@ public:
     }
     std::vector<Box> boxes;
     std::vector<Launch> launches;
+    std::function<void(const Launch&)> onLaunch; // what the started program would do
 };

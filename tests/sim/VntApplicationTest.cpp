@@ -17,7 +17,10 @@
 #include "sim/VntUserInterface.h"
 #include "support/GlTestContext.h"
 
+#include <fstream>
+
 #include <QCoreApplication>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QThread>
@@ -454,6 +457,35 @@ TEST_F(Application, QuitSignalEndsTheFlightAndStartsTheLauncherUnlessItSentIt)
 }
 
 // ---- the quit prompt
+
+// 'r' at the quit prompt: the new run truncates vtsim.log and writes its own lines while
+// this one ends. This run writes nothing more into the file after it started the new one,
+// so the new run's log is whole: no hole of NUL bytes where the old offset was.
+TEST_F(Application, RestartLeavesTheLogToTheNewRun)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    record.exitAfterRenders = -1;
+    record.onRender = [](int render) {
+        if (render == 1)
+            QTimer::singleShot(0, [] {
+                theApplication->flightModule->keyPress(0, 0, 27, "");
+                theApplication->flightModule->keyPress(0, 0, 114, "");
+            });
+    };
+    std::string logAtRestart;
+    capture.onLaunch = [&](const Launch& launch) {
+        if (launch.program != Btk::programDir + "/vtsim")
+            return;
+        logAtRestart = logText(folders);
+        std::ofstream(folders.user + "/vtsim.log", std::ios::trunc) << "new run\n";
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    ASSERT_FALSE(capture.launches.empty());
+    EXPECT_TRUE(has(logAtRestart, "vtsim: restart process")) << "this run's last line is in before the new one starts";
+    EXPECT_EQ(logText(folders), "new run\n");
+}
 
 struct PromptCase
 {
