@@ -112,7 +112,7 @@ VntApplication::VntApplication()
 
 VntApplication::~VntApplication()
 {
-    fprintf(stderr, "~VntApplication()\n");
+    logDebug() << "~VntApplication()";
     cleanup();
     BtkSimContext::install(nullptr);
 }

@@ -78,8 +78,28 @@ int addLauncherFonts()
     return loaded;
 }
 
+// Qt's debug output (the pages' traces) and its warnings go to vt_gui.log, not the console.
+void logQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    switch (type) {
+    case QtDebugMsg:
+        logDebug() << text;
+        break;
+    case QtInfoMsg:
+        logInfo() << text;
+        break;
+    case QtWarningMsg:
+        logWarning() << text;
+        break;
+    default:
+        logError() << text;
+        break;
+    }
+}
+
 int runLauncher(int argc, char** argv)
 {
+    qInstallMessageHandler(logQtMessage);
     if (!initApplicationPaths(argc, argv)) {
         showErrorBox("Fatal Error", "Initialize application paths failed. Check installation!");
         return 1;

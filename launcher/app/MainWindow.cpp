@@ -242,6 +242,11 @@ void MainWindow::init(const QString& stnPath)
 
 bool MainWindow::loadOptions(const QString& path)
 {
+    // A first start has no options yet: that is no failure to report on the console.
+    if (!QFileInfo::exists(path)) {
+        logInfo() << "No options file yet: " << path;
+        return false;
+    }
     return launcherOptions.read(path.toStdString());
 }
 
