@@ -82,6 +82,12 @@ void GgDataReaderThread::wake()
     wakeCondition_.notify_one();
 }
 
+bool GgDataReaderThread::wakePending()
+{
+    std::lock_guard<std::mutex> guard(wakeMutex_);
+    return wakeRequested_;
+}
+
 void GgDataReaderThread::run()
 {
     {

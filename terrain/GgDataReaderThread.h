@@ -34,6 +34,8 @@ public:
     bool servePass();
     // Ends the idle sleep: requests were handed over.
     void wake();
+    // A wake that the loop has not taken yet.
+    bool wakePending();
     // Passes the loop has run.
     long passCount() const { return passes_.load(); }
 

@@ -420,6 +420,35 @@ TEST_F(AutoPilotTest, SpeedToFlyHoldWorksOnTheAirspeedInATailwind)
     EXPECT_LT(pilot.targetPitch, glider.pitch - 0.05); // nose down for speed
 }
 
+// In a wind the polar's speed to fly is one along the course; the airspeed held is the one
+// that makes it good there: into wind faster through the air, with the wind slower.
+TEST_F(AutoPilotTest, SpeedToFlyInAWindHoldsTheAirspeedThatMakesTheCourseSpeedGood)
+{
+    glider.controls->macCready = 2.0f;
+    struct Case
+    {
+        double angle; // rad between the air's velocity and the reverse course (0 headwind)
+    };
+    const double windKmh = 25.0;
+    std::vector<double> airspeeds;
+    for (Case c : {Case{0.0}, Case{M_PI / 3}, Case{M_PI}}) {
+        glider.config->setWind(windKmh / 3.6, c.angle, &glider);
+        const double along = glider.getSpeedToFly(); // km/h over the ground along the course
+        VntAutoPilot pilot;
+        pilot.speedByPitch = pilot.speedByPitchEngage = pilot.speedToFly = true;
+        stepPilot(pilot);
+        const double v = pilot.targetSpeed * 3.6; // km/h through the air
+        ASSERT_GT(v, 96.0) << c.angle;            // above the hold's floor
+        // Back along the course as the polar fit turns airspeeds into course speeds.
+        const double s = std::sin(c.angle), made = v * std::sqrt(1.0 - windKmh * windKmh * s * s / (v * v)) -
+                                                   windKmh * std::cos(c.angle);
+        EXPECT_NEAR(made, along, 1e-6) << c.angle;
+        airspeeds.push_back(v);
+    }
+    EXPECT_GT(airspeeds[0], airspeeds[1]);
+    EXPECT_GT(airspeeds[1], airspeeds[2]);
+}
+
 TEST_F(AutoPilotTest, WithoutCoordinationThePedalsPassThrough)
 {
     VntAutoPilot pilot;

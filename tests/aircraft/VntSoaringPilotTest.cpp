@@ -237,6 +237,38 @@ TEST_F(SoaringPilotTest, StrongThermalReachedStartsCircling)
     EXPECT_EQ(pilot.entryAltitude, glider.altitude);
 }
 
+// Circling, the centre moves with the core along its lean as the glider climbs: at 60 degrees
+// north a core leaning east moves as many metres east as it leans, not twice as many.
+TEST_F(SoaringPilotTest, CircleCentreFollowsTheCoresLeanInMetresAtHighLatitude)
+{
+    latitude = 60.0, longitude = 10.0;
+    place(glider, 1000.0, 95.0 * kmh);
+    PlaneTerrain high{59.9, 9.8, 60.1, 10.2};
+    BtkRefPtr<VntAtmosphere> air = new VntAtmosphere(&high);
+    VntSituation situation;
+    situation.max_num_thermals = 0;
+    situation.windLayers.push_back({0.0, 270.0, 8.0}); // m/s from the west: the core leans east
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(air->initialize(situation, &high));
+    testing::internal::GetCapturedStderr();
+    pilot.currentThermal = new VntThermal(air.get(), latitude, longitude, 0.0, 2500.0f, 300.0f, 3.0f, 0.0f,
+                                          10000.0f, -1.0f);
+    pilot.currentThermal->cloudBase = 2500.0;
+    addWaypoint(20000.0, 0.0, "Far");
+    pilot.thermalling = pilot.circling = true;
+    glider.vario = 2.0;
+    step();
+    ASSERT_TRUE(pilot.circleCentreSet);
+    const BtkVec3d low = pilot.currentThermal->getCorePosition(glider.altitude);
+    const BtkVec3d high50 = pilot.currentThermal->getCorePosition(glider.altitude + 50.0);
+    // m over the ground from the core at the height flown to the core 50 m above it
+    const double east = std::copysign(surfaceDistance(low.x, low.y, low.x, high50.y), high50.y - low.y);
+    const double north = std::copysign(surfaceDistance(low.x, low.y, high50.x, low.y), high50.x - low.x);
+    ASSERT_GT(east, 1.0) << "the core leans east";
+    EXPECT_NEAR(pilot.circleGroundVelocity.y, east / 50.0 * glider.vario, 0.02 * std::fabs(east / 50.0 * glider.vario));
+    EXPECT_NEAR(pilot.circleGroundVelocity.x, north / 50.0 * glider.vario, 0.02 * std::fabs(east / 50.0 * glider.vario));
+}
+
 TEST_F(SoaringPilotTest, LiftOnTheWayIsCircledAfter25SecondsAboveHalfTheMacCready)
 {
     struct Case

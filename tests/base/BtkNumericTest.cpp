@@ -4,6 +4,8 @@
 #include "base/BtkRandom.h"
 #include "base/VntLowPass.h"
 #include "base/VntRateLimiter.h"
+#include "base/VntStdAtmosphere.h"
+#include "base/BtkValueRanges.h"
 
 #include "support/TempDir.h"
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -255,4 +258,72 @@ TEST(Numeric, PerlinNoiseIsSmoothBoundedAndZeroOnLattice)
     // The tables are rebuilt from a fixed seed, so the pattern repeats.
     setPerlinNoiseSize(64);
     EXPECT_EQ(perlinNoise2(3.25, 5.5), a);
+}
+
+// Every tabulated row against the standard atmosphere's barometric formula, computed here:
+// a linear lapse of 6.5 K/km to 11 km, isothermal above.
+TEST(StdAtmosphere, EveryRowToTwentyKilometresFollowsTheBarometricFormula)
+{
+    const double g = 9.80665, gasConstant = 287.053, lapse = 0.0065; // m/s^2, J/(kg K), K/m
+    auto isa = [&](double altitude, double& kelvin, double& pascal) {
+        if (altitude <= 11000.0) {
+            kelvin = 288.15 - lapse * altitude;
+            pascal = 101325.0 * std::pow(kelvin / 288.15, g / (gasConstant * lapse));
+        } else {
+            kelvin = 216.65;
+            pascal = 22632.06 * std::exp(-g * (altitude - 11000.0) / (gasConstant * kelvin));
+        }
+    };
+    VntStdAtmosphere atmosphere;
+    double seaKelvin = 0, seaPascal = 0;
+    isa(0.0, seaKelvin, seaPascal);
+    const double seaDensity = seaPascal / (gasConstant * seaKelvin);
+    std::vector<double> altitudes;
+    for (double a = -500.0; a <= 10000.0; a += 500.0)
+        altitudes.push_back(a);
+    for (double a : {11000.0, 12000.0, 13000.0, 14000.0, 15000.0, 20000.0})
+        altitudes.push_back(a);
+    for (double altitude : altitudes) {
+        double kelvin = 0, pascal = 0;
+        isa(altitude, kelvin, pascal);
+        const double density = pascal / (gasConstant * kelvin);
+        // The rows are rounded to 4-5 digits: 0.3 % holds them, a wrong row is off by more.
+        EXPECT_NEAR(atmosphere.pressure.lookup(altitude) / pascal, 1.0, 3e-3) << altitude;
+        EXPECT_NEAR(atmosphere.density.lookup(altitude) / density, 1.0, 3e-3) << altitude;
+        EXPECT_NEAR(atmosphere.getSqrtDensityRatio(altitude), std::sqrt(density / seaDensity), 2e-3) << altitude;
+        if (altitude <= 20000.0)
+            EXPECT_NEAR(atmosphere.temperature.lookup(altitude), kelvin - 273.15, 0.06) << altitude;
+    }
+}
+
+TEST(ValueRanges, BoundsAreInsideAndNonFiniteValuesNever)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case
+    {
+        double value, low, high;
+        bool within;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, 2.0, true},   {2.0, 1.0, 2.0, true},   {1.5, 1.0, 2.0, true},
+        {std::nextafter(2.0, 3.0), 1.0, 2.0, false},      {std::nextafter(1.0, 0.0), 1.0, 2.0, false},
+        {nan, 1.0, 2.0, false},  {inf, 1.0, inf, false},  {-inf, -inf, 2.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Btk::isWithin(c.value, c.low, c.high), c.within) << c.value << " in " << c.low << ".." << c.high;
+
+    struct Position
+    {
+        double latitude, longitude;
+        bool valid;
+    };
+    const Position positions[] = {
+        {90.0, 180.0, true},  {-90.0, -180.0, true}, {0.0, 0.0, true},     {90.0001, 0.0, false},
+        {0.0, -180.0001, false}, {nan, 0.0, false},  {0.0, inf, false},
+    };
+    for (const Position& p : positions)
+        EXPECT_EQ(Btk::isGeoPosition(p.latitude, p.longitude), p.valid) << p.latitude << " " << p.longitude;
+    EXPECT_TRUE(Btk::isTimeOfDay(0.0));
+    EXPECT_TRUE(Btk::isTimeOfDay(1.5 * 86400.0));
+    EXPECT_FALSE(Btk::isTimeOfDay(-0.5));
 }

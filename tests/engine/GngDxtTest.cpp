@@ -86,7 +86,14 @@ TEST(Dxt, DecodesFixedBlocks)
     // DXT5: a0 0 <= a1 255 (six alphas and fixed 0, 255), texel 0 index 2, texel 1 index 7.
     Block dxt5six = {0, 255, 0x3A, 0, 0, 0, 0, 0};
     dxt5six.insert(dxt5six.end(), red.begin(), red.end());
+    // DXT5: a0 40 < a1 200, texels 0, 1, 2 at indices 6, 7 and 3: the fixed 0 and 255, and
+    // (3 a0 + 2 a1) / 5 = 104.
+    Block dxt5fixed = {40, 200, 0xFE, 0, 0, 0, 0, 0};
+    dxt5fixed.insert(dxt5fixed.end(), red.begin(), red.end());
     const Case cases[] = {
+        {"DXT5 six alphas index 6 is transparent", GngImage::RGBA_DXT5, dxt5fixed, 0, {255, 0, 0, 0}},
+        {"DXT5 six alphas index 7 is opaque", GngImage::RGBA_DXT5, dxt5fixed, 1, {255, 0, 0, 255}},
+        {"DXT5 six alphas index 3", GngImage::RGBA_DXT5, dxt5fixed, 2, {255, 0, 0, 104}},
         {"white, index 3, three-colour mode", GngImage::RGBA_DXT1, colorBlock(0xFFFF, 0xFFFF, 0xFFFFFFFF), 7,
          {255, 255, 255, 0}},
         {"four-colour c0", GngImage::RGBA_DXT1, colorBlock(0xF800, 0x001F, 0xE4), 0, {255, 0, 0, 255}},

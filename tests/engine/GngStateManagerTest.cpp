@@ -1,6 +1,8 @@
 // The GL state cache against a recorder that takes the calls without a GL context.
 #include "engine/GngGL.h"
+#include "engine/GngColorArray.h"
 #include "engine/GngGLCalls.h"
+#include "engine/GngNormalArray.h"
 #include "engine/GngStateManager.h"
 #include "engine/GngTextureManager.h"
 
@@ -445,6 +447,37 @@ TEST_F(StateManagerTest, HeldArraysSnapshotKeepsItsArraysWhileReleasedOnesAreReu
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_LE(std::unique(seen.begin(), seen.end()) - seen.begin(), 13) << "released snapshots are taken again";
+}
+
+// Two items whose arrays differ in one kind alone get two snapshots, each with its own.
+TEST_F(StateManagerTest, ArraysSnapshotChangesWithAnyOneKindOfArray)
+{
+    BtkRefPtr<GngVertexArray3f> vertices[2] = {new GngVertexArray3f(3), new GngVertexArray3f(3)};
+    BtkRefPtr<GngNormalArray3f> normals[2] = {new GngNormalArray3f(3), new GngNormalArray3f(3)};
+    BtkRefPtr<GngColorArray4ub> colours[2] = {new GngColorArray4ub(3), new GngColorArray4ub(3)};
+    BtkRefPtr<GngTexCoordArray> texCoords[2] = {new GngTexCoordArray2f(3), new GngTexCoordArray2f(3)};
+    auto bind = [&](int v, int n, int c, int t) {
+        manager.setVertexArray(vertices[v].get());
+        manager.setNormalArray(normals[n].get());
+        manager.setColorArray(colours[c].get());
+        manager.setTexCoordArrays({texCoords[t]});
+        return manager.arraysSnapshot();
+    };
+    struct Case
+    {
+        const char* kind;
+        int v, n, c, t;
+    };
+    for (const Case& k : {Case{"vertices", 1, 0, 0, 0}, Case{"normals", 0, 1, 0, 0}, Case{"colours", 0, 0, 1, 0},
+                          Case{"texture coordinates", 0, 0, 0, 1}}) {
+        BtkRefPtr<const GngArraysSnapshot> first = bind(0, 0, 0, 0), second = bind(k.v, k.n, k.c, k.t);
+        EXPECT_NE(first, second) << k.kind;
+        EXPECT_EQ(second->arrays.vertices.get(), vertices[k.v].get()) << k.kind;
+        EXPECT_EQ(second->arrays.normals.get(), normals[k.n].get()) << k.kind;
+        EXPECT_EQ(second->arrays.colours.get(), colours[k.c].get()) << k.kind;
+        EXPECT_EQ(second->arrays.texCoords[0].get(), texCoords[k.t].get()) << k.kind;
+        EXPECT_EQ(first->arrays.colours.get(), colours[0].get()) << k.kind;
+    }
 }
 
 TEST_F(StateManagerTest, TexCoordArraysPerUnit)

@@ -227,9 +227,11 @@ TEST(AircraftMass, UserOptionsSetSeatsWaterAndFuel)
         {"seat", "name = Pilot\nmass = 75\n}\n", 1, 75.0, ""},
         {"seat", "name = Nobody\nmass = 75\n}\n", 1, 75.0, ""},
         {"water", "name = Wings\nlevel = 60\n}\n", 2, 60.0, ""},
+        {"water", "name = Wings\nlevel = 0\n}\n", 2, 0.0, ""}, // an empty tank is a loading, not an error
         {"water", "name = Wings\nlevel = 160\n}\n", 2, 100.0, ""},
         {"fuel", "name = Main\nlevel = 70\n}\n", 3, 50.0, ""},
-        {"fuel", "name = Wings\nlevel = 10\n}\n", 3, 50.0, ""}, // a water tank's name is no fuel tank
+        {"fuel", "name = Main\nlevel = 0\n}\n", 3, 0.0, ""},
+        {"fuel", "name = Wings\nlevel = 10\n}\n", 3, 0.0, ""}, // a water tank's name is no fuel tank
     };
     for (const Case& c : cases) {
         BtkCfgFile file(f.dir.write("options.dat", c.text));

@@ -240,6 +240,10 @@ TEST(LNAV, TheVarioScaleDoublesAndHalvesBetweenHalfAndTwoAndDrivesTheVario)
         l.press(s.button, true);
         EXPECT_EQ(text(l.lnav->page(&l.f.flight), 10, 20), s.shown);
         EXPECT_DOUBLE_EQ(vario->scaleDivisor, s.divisor);
+        // The needle shows the climb over the scale: 1.6 m/s reads 0.8 at x2, 3.2 at x.5.
+        l.f.aircraft.vario = 1.6;
+        vario->update(0.02, &l.f.flight);
+        EXPECT_NEAR(vario->shownValue, 1.6 / s.divisor, 1e-12) << s.shown;
     }
 }
 

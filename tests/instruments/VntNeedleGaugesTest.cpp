@@ -157,20 +157,23 @@ TEST(NeedleGauges, AirspeedFallsAwayWithAngleOfAttackAndSideslipAndHoldsItsRange
     }
 }
 
-TEST(NeedleGauges, VariometerHoldsItsLimitsAndShowsKnotsInImperial)
+TEST(NeedleGauges, VariometerHoldsItsLimitsShowsKnotsInImperialAndDividesByItsScale)
 {
     struct Case
     {
         double vario; // m/s
         int units;
         double shown;
+        double divisor = 1.0; // the flight computer's scale
     };
     for (const Case& c : {Case{-5.0, 0, -5.0}, Case{-7.0, 0, -5.0}, Case{-30.0, 0, -5.0}, Case{2.5, 0, 2.5},
-                          Case{9.0, 0, 5.0}, Case{2.0, 1, 2.0 * 1.9438446603753485}, Case{-4.0, 1, -5.0}}) {
+                          Case{9.0, 0, 5.0}, Case{2.0, 1, 2.0 * 1.9438446603753485}, Case{-4.0, 1, -5.0},
+                          Case{4.0, 0, 2.0, 2.0}, Case{-9.0, 0, -2.5, 2.0}, Case{1.5, 0, 3.0, 0.5}}) {
         PanelFixture f;
         f.options.units = c.units;
         VntVariometer vario(&f.scene);
         ASSERT_TRUE(vario.initialize(model("vt_vario.gng"), origin, 1, 1, {-5, 5}, {-250, 70}, -5, 5));
+        vario.scaleDivisor = c.divisor;
         f.aircraft.vario = c.vario;
         vario.update(0.02, &f.flight);
         EXPECT_NEAR(vario.shownValue, c.shown, 1e-9) << c.vario;

@@ -226,6 +226,44 @@ TEST_F(AirspaceFormsTest, TypeWordsMapByNameAndInformationAreasRankLast)
     }
 }
 
+// Every type word an "AY" line may carry, by what the word means: the classes pilots must
+// avoid or call, the zones, and the areas that only inform (which never answer as a class).
+TEST(AirspaceTypeWords, EachWordReadsAsItsOwnClass)
+{
+    using A = VntAirspace;
+    struct Case
+    {
+        const char* word;
+        int expected;
+    };
+    const Case cases[] = {
+        {"A", A::A}, {"B", A::B}, {"C", A::C}, {"D", A::D}, {"E", A::E}, {"F", A::F}, {"G", A::G},
+        {"P", A::P}, {"PROHIBITED", A::P}, {"NO_FLY_ZONE", A::P},
+        {"Q", A::Q}, {"DANGER", A::Q}, {"WARNING", A::Q}, {"ALERT", A::Q},
+        {"R", A::R}, {"RESTRICTED", A::R}, {"TRA", A::R}, {"TSA", A::R},
+        {"W", A::W}, {"GLIDING_SECTOR", A::W}, {"GSEC", A::W},
+        {"CTR", A::CTR}, {"TIA", A::TIA}, {"TIZ", A::TIZ}, {"TMZ", A::TMZ}, {"RMZ", A::RMZ},
+        {"FIR", A::OTHER}, {"UIR", A::OTHER}, {"FIS", A::OTHER}, {"FIS_SECTOR", A::OTHER},
+        {"ACC_SECTOR", A::OTHER}, {"ASRA", A::OTHER}, {"AERIAL_SPORTING_RECREATIONAL", A::OTHER},
+        {"UNCLASSIFIED", A::OTHER}, {"UNC", A::OTHER}, {"CTA", A::OTHER}, {"TMA", A::OTHER},
+        {"ATZ", A::OTHER}, {"MATZ", A::OTHER}, {"AWY", A::OTHER}, {"LTA", A::OTHER}, {"UTA", A::OTHER},
+        {"MTR", A::OTHER}, {"MTA", A::OTHER}, {"HTZ", A::OTHER}, {"VFR_SECTOR", A::OTHER},
+        {"NATIONAL_PARK", A::OTHER}, {"OVERFLIGHT_RESTRICTION", A::OTHER},
+        {"LOW_OVERFLIGHT_RESTRICTION", A::OTHER},
+    };
+    for (const Case& c : cases) {
+        int classIndex = -1;
+        EXPECT_TRUE(VntAirspace::typeClassOf(c.word, classIndex)) << c.word;
+        EXPECT_EQ(classIndex, c.expected) << c.word;
+    }
+    // Words are whole: a prefix is no word of the table.
+    for (const char* unknown : {"RESTRICT", "GLIDING", ""}) {
+        int classIndex = -1;
+        EXPECT_FALSE(VntAirspace::typeClassOf(unknown, classIndex)) << unknown;
+        EXPECT_EQ(classIndex, A::OTHER) << unknown;
+    }
+}
+
 TEST_F(AirspaceFormsTest, SixtySecondsAndMinutesRollOver)
 {
     std::vector<BtkVec3d> ring = ringOf("AC C\nAN Roll\nDP 42:41:12 N 001:25:60 E\nDP 42:60:00 N 001:00:00 E\n"

@@ -180,6 +180,32 @@ TEST_F(VntClientTest, DroppedPeerReconnectsThroughConnectingWithOneWarningPerOut
     EXPECT_EQ(hexText(server.received().back().bytes), "13 03 DA 00");
 }
 
+// After an outage the server no longer knows the connection: the rejoin message (the
+// simulator's CONNECT) goes out first on the new link, once per reconnect, reliably.
+TEST_F(VntClientTest, ReconnectSendsTheRejoinMessageFirstOncePerOutage)
+{
+    LoopbackServer server;
+    VntClient client;
+    connect(client, server);
+    client.setRejoinMessage(message("01 78 56 34 12 03"));
+    client.send(message("13 03 DA 00"), true);
+    ASSERT_TRUE(serviceUntil(client, [&] { return server.received().size() == 1; }));
+    for (int outage = 1; outage <= 2; ++outage) {
+        SCOPED_TRACE(outage);
+        server.dropClients();
+        ASSERT_TRUE(serviceUntil(client, [&] { return client.state() != VntClient::CONNECTED; }));
+        ASSERT_TRUE(serviceUntil(client, [&] { return client.state() == VntClient::CONNECTED; }));
+        client.send(message("13 03 DA 00"), true);
+        const size_t expected = 1 + 2 * size_t(outage);
+        ASSERT_TRUE(serviceUntil(client, [&] { return server.received().size() >= expected; }, 500));
+        const std::vector<Packet> packets = server.received();
+        ASSERT_EQ(packets.size(), expected);
+        EXPECT_EQ(hexText(packets[expected - 2].bytes), "01 78 56 34 12 03");
+        EXPECT_TRUE(packets[expected - 2].reliable);
+        EXPECT_EQ(hexText(packets[expected - 1].bytes), "13 03 DA 00");
+    }
+}
+
 TEST_F(VntClientTest, LauncherFormGetsItsReplyWithoutAThread)
 {
     // Answers a login with the player's slot, as a server does.

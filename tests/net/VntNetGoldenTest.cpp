@@ -2,6 +2,7 @@
 // reader must take all of it, and every shorter packet must be refused at the field it cuts
 // (AddressSanitizer watches that nothing past the end is read). Only the tails the protocol
 // makes optional may be missing.
+#include "base/BtkValueRanges.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
 
@@ -585,4 +586,35 @@ TEST(VntNetGolden, FailedReadLeavesTheRecordUntouched)
     EXPECT_FALSE(readChat(in, chat));
     EXPECT_EQ(chat.sender, 7);
     EXPECT_EQ(chat.text, "before");
+}
+
+// An open start sends a gate time below 1 (the launcher writes -1): every client must take
+// it, as it takes the times of day up to a day and a half either way; beyond, it is refused.
+TEST(VntNetGolden, ServerInfoCarriesOpenAndLateStartGateTimes)
+{
+    const int32_t limit = int32_t(Btk::maxTimeOfDayS);
+    struct Case
+    {
+        int32_t gateTime; // s since midnight
+        bool taken;
+    };
+    for (const Case& c : {Case{-1, true}, Case{0, true}, Case{36000, true}, Case{limit, true}, Case{-limit, true},
+                          Case{limit + 1, false}, Case{-limit - 1, false}}) {
+        VntNetServerInfo info;
+        info.startGateTime = c.gateTime;
+        info.motd = "Hi";
+        VntNetMessage message;
+        writeServerInfo(message, info);
+        message.rewind();
+        uint8_t opcode = 0;
+        ASSERT_TRUE(message.readUInt8(opcode));
+        VntNetServerInfo read;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readServerInfo(message, read), c.taken) << c.gateTime;
+        testing::internal::GetCapturedStderr();
+        if (c.taken) {
+            EXPECT_EQ(read.startGateTime, c.gateTime);
+            EXPECT_EQ(read.motd, "Hi") << "the fields after the gate time follow";
+        }
+    }
 }

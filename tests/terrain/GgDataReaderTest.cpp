@@ -299,6 +299,22 @@ TEST(DataReaderThread, ShutdownWaitsForTheLoopToEnd)
     EXPECT_EQ(reader->numFinishedRequests(), 1);
 }
 
+// The loop sleeps up to a second when idle: a hand-over that moved requests must end the sleep,
+// one that moved nothing must not.
+TEST(DataReaderThread, HandOverWakesTheThreadOnlyWhenItMovesRequests)
+{
+    std::atomic<bool> finished{false};
+    BtkRefPtr<GgDataReader> reader = new GgDataReader();
+    BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread(); // not started: nothing takes the wake
+    thread->addReader(reader.get());
+    reader->handOver({});
+    EXPECT_FALSE(thread->wakePending());
+    reader->postRequest(new SlowRequest(finished));
+    EXPECT_FALSE(thread->wakePending()); // posted, not yet handed over
+    reader->handOver({});
+    EXPECT_TRUE(thread->wakePending());
+}
+
 TEST(DataReaderThread, NeverStartedThreadIsReleasedAtOnce)
 {
     BtkRefPtr<GgDataReaderThread> thread = new GgDataReaderThread();

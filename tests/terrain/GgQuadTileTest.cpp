@@ -69,6 +69,39 @@ TEST(QuadTile, QueryAtACornerGivesTheGridElevationWithFullWeight)
     EXPECT_FALSE(root->query(46.99, 10.0, q));
 }
 
+TEST(QuadTile, QueryInsideTheSquareUsesTheTriangleOnItsSideOfTheDiagonal)
+{
+    // A flat 4 x 4 area at 100 m with the root's south-east corner (vertex 4) raised to 500 m:
+    // the square splits along south-west to north-east, so only the south-east triangle leans.
+    fixture::GridShape g;
+    g.rows = g.cols = 4, g.levels = 3;
+    fixture::Bytes file = fixture::gridHeader(g);
+    for (int i = 0; i < 25; ++i)
+        file.put<float>(i == 4 ? 500.0f : 100.0f).put<float>(5.0f).put<float>(1.0f + float(i));
+    TempDir dir;
+    dir.write("area.grd", file.data);
+    BtkRefPtr<GgTerrain> area = new GgTerrain();
+    ASSERT_TRUE(area->init(dir.file("area"), nullptr));
+    struct Case
+    {
+        double east, north; // fractions of the root square
+        double expected;    // m, the plane through the triangle's three corners
+    };
+    const Case cases[] = {
+        {0.75, 0.25, 100.0 + 400.0 * (0.75 - 0.25)},
+        {0.9, 0.1, 100.0 + 400.0 * (0.9 - 0.1)},
+        {0.25, 0.75, 100.0},
+        {0.1, 0.6, 100.0},
+    };
+    GgTerrainQuery q(1e9f);
+    for (const Case& c : cases) {
+        const double lat = g.lat0 + c.north * g.rows * g.dlat, lon = g.lon0 + c.east * g.cols * g.dlon;
+        ASSERT_TRUE(area->rootTile()->query(lat, lon, q));
+        EXPECT_NEAR(q.elevation, c.expected, 1e-3) << c.east << " " << c.north;
+        EXPECT_NEAR(q.weights[0] + q.weights[1] + q.weights[2], 1.0, 1e-9);
+    }
+}
+
 TEST(QuadTile, FindLeafCreatesThePathAndSplitsAtTheMiddleDownwards)
 {
     QuadArea a;

@@ -2,12 +2,14 @@
 
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmosphere.h"
+#include "weather/VntThermal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -212,3 +214,42 @@ TEST_F(Winds, AircraftStateFormsAnswerAtItsPosition)
 }
 
 } // namespace
+
+// The query marks the thermals it rules out in a 64-bit mask and asks each item otherwise:
+// with 63 to 66 thermals at the point, the last ruled out and the first the lift, the answer
+// is the exhaustive query's and the first thermal's.
+TEST_F(Winds, ThermalsRuledOutAroundTheMaskSizeAnswerAsTheExhaustiveQuery)
+{
+    for (size_t count : {63u, 64u, 65u, 66u}) {
+        SCOPED_TRACE(count);
+        build(0.0, 0.0);
+        clock.clockMs = 12.0 * 3600000.0;
+        const double now = 12.0 * 3600.0, altitude = 1000.0;
+        VntThermal* lift = atmosphere->addThermal(lat0, lon0, 0.0, 3000.0, 300.0, 3.0, 0.0, 3600.0, now - 600.0);
+        ASSERT_NE(lift, nullptr);
+        // The others hold the point in their boxes' corners, beyond their reach.
+        const double offset = 360.0 * Vnt::degPerM;
+        std::vector<VntThermal*> others;
+        for (size_t i = 1; i < count; ++i)
+            others.push_back(atmosphere->addThermal(lat0 + offset, lon0 + offset / std::cos(lat0 * Vnt::degToRad),
+                                                    0.0, 3000.0, 300.0, 2.0, 0.0, 3600.0, now - 600.0));
+        std::vector<VntSpatialItem*> items;
+        atmosphere->getAirmassItems(lat0, lon0, items);
+        ASSERT_EQ(items.size(), count);
+        ASSERT_EQ(items.front(), lift);
+        ASSERT_TRUE(others.back()->ruledOut(lat0, lon0, altitude));
+        ASSERT_FALSE(lift->ruledOut(lat0, lon0, altitude));
+
+        VntSurfaceQuery query;
+        ASSERT_TRUE(terrain->querySurface(lat0, lon0, query));
+        const double rising = lift->verticalSpeed(lat0, lon0, altitude); // m/s, positive up
+        ASSERT_GT(rising, 1.0);
+        atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = true;
+        const double exhaustive = atmosphere->getWinds(lat0, lon0, altitude, query).z;
+        atmosphere->exhaustiveQueries = VntThermal::exactDistanceOnly = false;
+        const double got = atmosphere->getWinds(lat0, lon0, altitude, query).z;
+        ASSERT_FALSE(atmosphere->lastQueryFromNeighbourhood());
+        EXPECT_NEAR(exhaustive, -rising, 1e-12); // north-east-down
+        EXPECT_EQ(got, exhaustive);
+    }
+}
