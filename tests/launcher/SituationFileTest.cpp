@@ -421,6 +421,8 @@ TEST_F(SituationWindow, DemoSituationsLoadedAndWrittenAgainKeepWhatTheyDescribe)
     ASSERT_TRUE(wave.read(demo + "demo_wave.stn"));
     ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + "demo_wave.stn")));
     ASSERT_TRUE(window->writeSituation(QString::fromStdString(stnPath("wave.stn"))));
+    // The file the simulator flies in its demo wave test.
+    EXPECT_EQ(written(stnPath("wave.stn")), TempDir::read(goldenFile("demo-wave-flown.stn")));
     VntSituation flown;
     ASSERT_TRUE(flown.read(stnPath("wave.stn")));
     EXPECT_EQ(flown.terrainId, demoScenery().toStdString());
@@ -444,6 +446,7 @@ TEST_F(SituationWindow, DemoSituationsLoadedAndWrittenAgainKeepWhatTheyDescribe)
     ASSERT_TRUE(taskDay.read(demo + "demo_task.stn"));
     ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + "demo_task.stn")));
     ASSERT_TRUE(window->writeSituation(QString::fromStdString(stnPath("task.stn"))));
+    EXPECT_EQ(written(stnPath("task.stn")), TempDir::read(goldenFile("demo-task-flown.stn")));
     VntSituation flownTask;
     ASSERT_TRUE(flownTask.read(stnPath("task.stn")));
     ASSERT_EQ(flownTask.task.size(), taskDay.task.size());
