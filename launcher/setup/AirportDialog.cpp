@@ -42,6 +42,8 @@ AirportDialog { background-color: rgba(0, 0, 0, 170); }
 QWidget { color: white; font-family: "Roboto"; font-weight: 500; font-size: 12px; }
 QWidget:disabled { color: #666; }
 QLineEdit, QComboBox, QSpinBox { background-color: #333; border: none; }
+QComboBox QAbstractItemView { background-color: #333; color: white; border: 1px solid #555;
+                              selection-background-color: #0078bd; selection-color: white; }
 QLabel#mainHeadingLabel { font-family: "Liberation Sans Narrow"; font-weight: normal; font-size: 20px; }
 QLabel#startHeadingLabel, QLabel#posHeadingLabel { font-family: "Liberation Sans Narrow"; font-weight: normal; font-size: 14px; }
 QLineEdit#apt_filter_ { font-size: 16px; color: white; background-color: rgba(50, 50, 50, 170); }
