@@ -251,6 +251,8 @@ TEST_F(FlightStart, PlayerStartsAtTheSituationsPointAndIsViewed)
     EXPECT_DOUBLE_EQ(player->latitude, demoLatitude);
     EXPECT_DOUBLE_EQ(player->longitude, demoLongitude);
     EXPECT_NEAR(heightAboveGround(player), 500.0 + player->landingGear.gearHeight, 1e-6);
+    // The HUD's first frame, before any step, reads the ground under the start from here.
+    EXPECT_NEAR(player->altitude - player->terrainQuery.elevation, heightAboveGround(player), 0.5);
     EXPECT_TRUE(flight->paused);
 }
 
