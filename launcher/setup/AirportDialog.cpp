@@ -197,7 +197,7 @@ double AirportDialog::getAirspeed() const
 {
     return UnitValueBox::metric(airspeed_edit_, imperial() ? ktsToKmh : 1.0);
 }
-QString AirportDialog::getTowplane() const { return towplane_select_->currentText(); }
+QString AirportDialog::getTowplane() const { return towplane_select_->currentData().toString(); }
 bool AirportDialog::isAirborneStart() const { return start_method_->currentIndex() == 0; }
 bool AirportDialog::isAerotow() const { return start_method_->currentIndex() == 1; }
 bool AirportDialog::isWinchLaunch() const { return start_method_->currentIndex() == 2; }
@@ -269,7 +269,7 @@ void AirportDialog::setSelfLaunch()
 
 void AirportDialog::setTowplane(const QString& name)
 {
-    const int index = towplane_select_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = towplane_select_->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         towplane_select_->setCurrentIndex(index);
 }
@@ -317,10 +317,18 @@ bool AirportDialog::loadTowplanes()
             logError() << "warning: couldn't open config file " << path;
             continue;
         }
+        // Shown by its type, as the aircraft page shows aircraft; chosen by its folder id.
+        std::string type;
+        bool towplane = false;
         char line[lineSize];
-        while (file.getLine(line, lineSize))
+        while (file.getLine(line, lineSize)) {
             if (BtkCfgFile::matchKey(line, "tow_pilot_file"))
-                towplane_select_->addItem(name);
+                towplane = true;
+            else if (BtkCfgFile::matchKey(line, "aircraft_type"))
+                BtkCfgFile::getString(line, "aircraft_type", type);
+        }
+        if (towplane)
+            towplane_select_->addItem(type.empty() ? name : QString::fromStdString(type), name);
     }
     return towplane_select_->count() > 0;
 }
