@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -77,7 +78,10 @@ bool VntScriptAircraft::loadIgcFlight(const std::string& path, VntTerrainSurface
         std::cerr << "read IGC Log failed\n";
         return false;
     }
-    pilotName = igc.pilot;
+    // A log without a pilot ("Unknown" to the reader) is named by its file: it is told
+    // apart from the player, whose own logs carry no name either when none was given.
+    const bool named = !igc.pilot.empty() && igc.pilot != IGCLib().pilot;
+    pilotName = named ? igc.pilot : std::filesystem::path(path).stem().string();
     aircraftType = igc.gliderType;
     registration = igc.gliderId;
     competitionId = igc.competitionId;
