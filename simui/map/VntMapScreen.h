@@ -96,6 +96,7 @@ private:
     VntWidget* windowWidget() const;
     void drawMeasuring();
     void drawReadoutBar();
+    void drawWaypointNames();
     void drawTaskOnMap(VntFlightModule& flight);
     void drawTaskLabel(double latitude, double longitude, const std::string& text);
     void drawAircraft(VntFlightModule& flight);
