@@ -367,6 +367,8 @@ TEST_F(LauncherLook, EveryPageShowsItsCheckBoxesCombosAndColumnsWhole)
     PlotWidget* plot = w.analysisDialog()->plot();
     ASSERT_NE(plot, nullptr);
     EXPECT_GE(plot->valueLines(plot->rect()).size(), 2u) << "the altitude axis is labelled";
+    ASSERT_FALSE(plot->colours().empty());
+    EXPECT_GT(contrast(plot->colours().front().rgb(), qRgb(33, 33, 33)), 4.5) << "the glider's line on the plot";
     // The aircraft page's settings and information panels.
     w.form()->mainStack->setCurrentIndex(MainWindow::AircraftPage);
     ASSERT_TRUE(clickText(w.aircraftDialog(), "Settings"));
