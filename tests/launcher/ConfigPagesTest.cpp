@@ -696,16 +696,18 @@ TEST_F(SettingsPage, NmeaPortList)
         std::string stored;
         QStringList shown;
         QString current;
+        std::string back; // stored again; "before" when nothing is
     };
     const Case cases[] = {
-        {{"COM1", "COM3"}, "COM3", {"COM1", "COM3"}, "COM3"},
-        {{"COM1", "COM3"}, "COM12", {"COM1", "COM3", "COM12"}, "COM12"},
-        {{}, "COM1", {"COM1"}, "COM1"},
-        {{"COM1"}, "", {"COM1", ""}, ""},
+        {{"COM1", "COM3"}, "COM3", {"/dev/ttyS0 (COM1)", "/dev/ttyUSB0 (COM3)"}, "/dev/ttyUSB0 (COM3)", "COM3"},
+        {{"COM1", "COM3"}, "COM12", {"/dev/ttyS0 (COM1)", "/dev/ttyUSB0 (COM3)", "COM12"}, "COM12", "COM12"},
+        {{}, "COM1", {"COM1"}, "COM1", "COM1"},
+        {{"COM1"}, "", {"/dev/ttyS0 (COM1)", ""}, "", "before"},
+        {{"COM2"}, "/dev/pts/3", {"COM2", "/dev/pts/3"}, "/dev/pts/3", "/dev/pts/3"}, // COM2 maps to nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        FakeSerialPorts ports(c.present);
+        FakeSerialPorts ports(c.present, {{"COM1", "/dev/ttyS0"}, {"COM3", "/dev/ttyUSB0"}});
         ConfigNMEAWidget page;
         EXPECT_EQ(ports.asked, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
                                             "COM10"}));
@@ -717,7 +719,7 @@ TEST_F(SettingsPage, NmeaPortList)
         EXPECT_EQ(port->currentText(), c.current);
         options.nmea_port = "before";
         page.store(options);
-        EXPECT_EQ(options.nmea_port, c.current.isEmpty() ? "before" : c.current.toStdString());
+        EXPECT_EQ(options.nmea_port, c.back);
     }
 }
 
