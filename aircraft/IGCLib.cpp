@@ -1,6 +1,7 @@
 #include "aircraft/IGCLib.h"
 
 #include "base/BtkFileUtils.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 class IGCLib::LineReader
 {
 public:
-    explicit LineReader(FILE* file) : file_(file) {}
+    explicit LineReader(const std::string& path) : in_(path, maxLine) {}
+
+    bool isOpen() const { return in_.isOpen(); }
 
     bool next(std::string& line)
     {
@@ -35,27 +38,20 @@ public:
         return hasPeeked_ && !peeked_.empty() ? peeked_[0] : (hasPeeked_ ? '\n' : 0);
     }
 
-    bool failed() const { return ferror(file_) != 0; }
+    // A read error, or a file given up for running megabytes without a line end.
+    bool failed() const { return in_.failed(); }
 
 private:
     bool readLine(std::string& line)
     {
-        line.clear();
-        int c = 0;
-        bool any = false;
-        while ((c = fgetc(file_)) != EOF) {
-            any = true;
-            if (c == '\n')
-                break;
-            if (line.size() < maxLine)
-                line += static_cast<char>(c);
-        }
+        if (!in_.getLine(line))
+            return false;
         while (!line.empty() && line.back() == '\r')
             line.pop_back();
-        return any;
+        return true;
     }
 
-    FILE* file_;
+    BtkLineReader in_;
     std::string peeked_;
     bool hasPeeked_ = false;
 };
@@ -174,37 +170,37 @@ bool IGCLib::taskIsUsable() const
 bool IGCLib::readFile(const std::string& path)
 {
     readError_.clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
+    LineReader reader(path);
+    if (!reader.isOpen())
         return fail("Couldn't open input file '" + path + "'");
     fixes.clear();
     // The columns describe this file's B records, not the last file's.
     fxaColumn = siuColumn = enlColumn = -1;
-    LineReader reader(file);
     std::string line;
-    bool ok = false;
-    if (!reader.next(line) || line.empty() || line[0] != 'A') {
-        fail("Missing A record");
-    } else {
-        char letter;
-        char code[4];
-        Buffer rest;
-        if (sscanf(line.c_str(), "%c%3s%255[^\n\r]", &letter, code, rest) != 3) {
-            fail("parse error in A record");
+    // The A record, then the H records; one that cannot be read costs only itself, and so
+    // does a first line that is neither.
+    bool aRecordSeen = false, anyRecord = false;
+    const char firstLetter = reader.peek();
+    if (firstLetter != 'A' && firstLetter != 'H' && firstLetter != 0) {
+        reader.next(line);
+        skipRecord(path, "first line is no A or H record", line);
+    }
+    for (char next = reader.peek(); next == 'H' || (next == 'A' && !aRecordSeen); next = reader.peek()) {
+        reader.next(line);
+        anyRecord = true;
+        if (next == 'A') {
+            aRecordSeen = true;
+            readManufacturer(path, line);
         } else {
-            manufacturer = code;
-            loggerId = rest;
-            ok = true;
+            readHeader(path, line);
         }
     }
-    while (ok && reader.peek() == 'H') {
-        reader.next(line);
-        ok = readHeader(line);
-    }
+    bool ok = true;
     bool taskSeen = false;
     size_t outOfOrder = 0;
     while (ok && reader.next(line)) {
         char first = line.empty() ? 0 : line[0];
+        anyRecord = anyRecord || first == 'I' || first == 'C' || first == 'B';
         if (first == 'I') {
             readExtensions(line);
         } else if (first == 'C' && !taskSeen) {
@@ -231,19 +227,42 @@ bool IGCLib::readFile(const std::string& path)
     }
     if (outOfOrder > 1)
         logWarning() << "IGC file " << path << ": " << outOfOrder << " fixes out of time order dropped";
+    if (!anyRecord)
+        ok = fail("Missing A record"); // nothing of a flight recorder's file in it
+    else if (!aRecordSeen)
+        skipRecord(path, "Missing A record", "");
     if (ok && reader.failed())
         ok = fail("read error in '" + path + "'");
-    fclose(file);
     return ok;
 }
 
-bool IGCLib::readHeader(const std::string& line)
+void IGCLib::skipRecord(const std::string& path, const std::string& reason, const std::string& line)
 {
-    char letter, source;
-    char code[4];
-    Buffer rest;
-    if (sscanf(line.c_str(), "%c%c%3s%255[^\n\r]", &letter, &source, code, rest) != 4)
-        return fail("parse error in H record");
+    std::cerr << "IGCLib: " << reason << std::endl;
+    logWarning() << "IGC file " << path << ": " << reason << (line.empty() ? "" : ", record skipped: ") << line;
+}
+
+void IGCLib::readManufacturer(const std::string& path, const std::string& line)
+{
+    // "A", the maker's three characters, then the serial and whatever the maker adds; some
+    // instruments write no serial at all ("AXSR").
+    if (line.size() < 4 || !std::all_of(line.begin() + 1, line.begin() + 4, [](char c) { return isalnum(c); })) {
+        skipRecord(path, "parse error in A record", line);
+        return;
+    }
+    manufacturer = line.substr(1, 3);
+    loggerId = line.substr(4);
+}
+
+void IGCLib::readHeader(const std::string& path, const std::string& line)
+{
+    if (line.size() < 5) {
+        skipRecord(path, "parse error in H record", line);
+        return;
+    }
+    const std::string code = line.substr(2, 3);
+    const std::string restText = line.substr(5);
+    const char* rest = restText.c_str();
     struct TextKey
     {
         const char* code;
@@ -253,7 +272,7 @@ bool IGCLib::readHeader(const std::string& line)
         {"PLT", &pilot}, {"GTY", &gliderType}, {"GID", &gliderId}, {"RFW", &firmwareVersion},
         {"RHW", &hardwareVersion}, {"FTY", &frType}, {"CID", &competitionId}, {"CCL", &competitionClass},
     };
-    if (strcmp(code, "DTE") == 0) {
+    if (code == "DTE") {
         // "HFDTE170626" and, since 2016, "HFDTEDATE:170626,01" (the flight of the day).
         const char* colon = strchr(rest, ':');
         const char* digits = colon ? colon + 1 : rest;
@@ -264,18 +283,19 @@ bool IGCLib::readHeader(const std::string& line)
             date.day = static_cast<uint8_t>(day);
             date.month = static_cast<uint8_t>(month);
             date.year = static_cast<int16_t>(year);
+        } else {
+            logWarning() << "IGC file " << path << ": no date in the H record, the date stays unknown: " << line;
         }
-    } else if (strcmp(code, "FXA") == 0) {
+    } else if (code == "FXA") {
         sscanf(rest, "%03d", &fxa);
-    } else if (strcmp(code, "GPS") == 0) {
+    } else if (code == "GPS") {
         if (!textAfterColon(rest, gps))
             gps = trimmed(rest);
     } else {
         for (const TextKey& key : textKeys)
-            if (strcmp(code, key.code) == 0)
+            if (code == key.code)
                 textAfterColon(rest, *key.field);
     }
-    return true;
 }
 
 void IGCLib::readExtensions(const std::string& line)
@@ -479,8 +499,9 @@ std::string IGCLib::toText() const
                  limitedTo(fix.second, 0, 99));
         out += number;
         out += writeLatLon(fix.latDegrees, fix.latMinutes, fix.lonDegrees, fix.lonMinutes);
+        // Below sea level the five characters carry the sign: -12 m is "-0012".
         snprintf(number, sizeof number, "%c%05d%05d%03d%02d%03d\r\n", fix.validity == 'V' ? 'V' : 'A',
-                 fix.pressureAltitude < 0 ? 0 : fix.pressureAltitude, fix.gnssAltitude < 0 ? 0 : fix.gnssAltitude,
+                 limitedTo(fix.pressureAltitude, -9999, 99999), limitedTo(fix.gnssAltitude, -9999, 99999),
                  limitedTo(fix.fxa, 0, 999), limitedTo(fix.siu, 0, 99), limitedTo(fix.enl, 0, 999));
         out += number;
     }

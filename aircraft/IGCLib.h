@@ -34,9 +34,10 @@ class IGCLib
 public:
     IGCLib() = default;
 
-    // True when the end of the file is reached after a valid A record; a malformed A or H
-    // record fails the read (readError says why). A malformed B record drops that fix, and
-    // so does a fix less than an hour earlier than the one before (out of order; a larger
+    // True when the end of the file is reached and it held any flight recorder's record
+    // (readError says why not). A malformed A or H record costs that record, and so does a
+    // first line that is no A record, each with a log line. A malformed B record drops
+    // that fix, and so does a fix less than an hour earlier than the one before (out of order; a larger
     // step back is midnight). A declaration that does not parse, announces a turn-point
     // count outside 0-99 or holds only placeholder points at 0°,0° drops the task, never
     // the flight. Fields the file does not set keep their values; header texts are
@@ -94,7 +95,10 @@ private:
     bool fail(const std::string& reason);
     bool inTimeOrder(const IgcFix& fix) const;
     bool taskIsUsable() const;
-    bool readHeader(const std::string& line);
+    // Standard error and a log line for a record the reader leaves out.
+    static void skipRecord(const std::string& path, const std::string& reason, const std::string& line);
+    void readManufacturer(const std::string& path, const std::string& line);
+    void readHeader(const std::string& path, const std::string& line);
     void readExtensions(const std::string& line);
     bool readTask(LineReader& reader, const std::string& line);
     static bool readTaskPoint(const std::string& line, IgcPoint& point);

@@ -112,9 +112,10 @@ public:
     bool resumeFlight(VntAtmosphere* atmosphere = nullptr);
     // The task's progress over the reloaded fixes up to time (s of the day).
     void resumeTask(double time);
-    // The log as "lastflight.igc" (player) or the log's name with ".igc", then closed.
-    // The flight's date comes from the flight screen's context (none: the computer's).
-    void saveIgcFile(const VntFlightContext* flight = nullptr);
+    // The log as "lastflight.igc" (player) or the log's name with ".igc", then closed;
+    // true when the IGC file was written. The flight's date comes from the flight screen's
+    // context (none: the computer's).
+    bool saveIgcFile(const VntFlightContext* flight = nullptr);
 
     // An id from outside (a peer, a situation) may name a folder: letters, digits and
     // "-_." only, no leading dot.
@@ -159,6 +160,10 @@ public:
     std::vector<VntTrackFix> trackFixes;
     VntFlightLog flightLog;
     std::string flightLogName; // file name without extension; empty until opened
+    // Why the flight log or its IGC file could not be written ("No space left on device"),
+    // empty while they can: the player is told on the HUD once, and again after the flight.
+    std::string flightLogProblem;
+    bool flightLogProblemShown = false;
     double flightLogTimer = 0.0, flightLogInterval = 0.5; // s
     std::string aircraftId; // folder name under "aircraft"
     std::string aircraftType = "not set";
@@ -188,6 +193,8 @@ protected:
     uint16_t trackFixFlags() const;
     // Flight-log records, track fixes and the ribbon's window.
     void record(double dt, VntFlightContext& flight);
+    // The HUD's message line, once: the flight log cannot be written, so the flight is lost.
+    void showFlightLogProblem(VntFlightContext& flight);
     void updateSpray(double dt, VntFlightContext& flight);
 
     // Cleared by aircraft that play no sound of their own (other players').

@@ -17,13 +17,17 @@
 #include "flight/VntTowHook.h"
 #include "navdata/VntTask.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr double radToDeg = 57.29577951308232;
 const char* const playerLogName = "flight";
 const char* const playerIgcName = "lastflight";
+constexpr double flightLogMessageSeconds = 15.0;
+constexpr int flightLogMessagePriority = 10; // above the flight's own messages
 
 std::string logFolder() { return Btk::userDir + "/log/"; }
 
@@ -36,8 +40,16 @@ bool VntAircraft::openFlightLog(bool resume, const VntFlightContext* flight)
     flightLogName = isPlayer ? playerLogName : VntLogNames::claim(this, competitionId);
     const std::string path = logFolder() + flightLogName + ".log";
     logPrintf(LOG_DEBUG, "VntAircraft: %s: Open flight log", registration.c_str());
-    if (!Btk::makeFolder(logFolder()) || !flightLog.open(path, resume))
+    flightLogProblem.clear();
+    flightLogProblemShown = false;
+    if (!Btk::makeFolder(logFolder())) {
+        flightLogProblem = "the log folder cannot be made";
         return false;
+    }
+    if (!flightLog.open(path, resume)) {
+        flightLogProblem = strerror(errno);
+        return false;
+    }
     if (!resume || flightLog.getRecordCount() <= 0)
         return true;
 
@@ -65,7 +77,8 @@ bool VntAircraft::writeFlightRecord(const VntFlightContext* flight)
     if (!flightLog.isOpen())
         return false;
     VntFlightLogRecord record;
-    record.time = static_cast<float>(std::floor(BtkSimContext::current().simulationTimeMs()) / 1000.0);
+    const double clockMs = flight ? flight->stepTimeMs() : BtkSimContext::current().simulationTimeMs();
+    record.time = static_cast<float>(std::floor(clockMs) / 1000.0);
     record.latitude = latitude;
     record.longitude = longitude;
     record.altitude = altitude;
@@ -83,7 +96,22 @@ bool VntAircraft::writeFlightRecord(const VntFlightContext* flight)
         record.flags |= VntFlightLogRecord::WINCH_ATTACHED;
     if (flight && flight->thermalVisuals)
         record.flags |= VntFlightLogRecord::THERMAL_VISUALS;
-    return flightLog.writeRecord(record);
+    errno = 0;
+    if (flightLog.writeRecord(record))
+        return true;
+    if (flightLogProblem.empty())
+        flightLogProblem = errno ? strerror(errno) : "write failed";
+    return false;
+}
+
+void VntAircraft::showFlightLogProblem(VntFlightContext& flight)
+{
+    static const float red[4] = {1.0f, 0.2f, 0.2f, 1.0f};
+    logPrintf(LOG_ERROR, "VntAircraft: %s: flight log %s%s.log not written: %s", registration.c_str(),
+              logFolder().c_str(), flightLogName.c_str(), flightLogProblem.c_str());
+    flight.hud().addMessage("Flight log not written: " + flightLogProblem + " - this flight will not be saved", red,
+                            flightLogMessageSeconds, flightLogMessagePriority);
+    flightLogProblemShown = true;
 }
 
 bool VntAircraft::getLastFlightRecord(VntFlightLogRecord& record)
@@ -133,10 +161,10 @@ void VntAircraft::resumeTask(double time)
         task->updateProgress(time, trackFixes, -1);
 }
 
-void VntAircraft::saveIgcFile(const VntFlightContext* flight)
+bool VntAircraft::saveIgcFile(const VntFlightContext* flight)
 {
     if (!flightLog.isOpen())
-        return;
+        return false;
     const std::string name = flightLogName == playerLogName ? playerIgcName : flightLogName;
     const std::string path = logFolder() + name + ".igc";
     logPrintf(LOG_DEBUG, "Saving IGC File: %s", path.c_str());
@@ -147,7 +175,10 @@ void VntAircraft::saveIgcFile(const VntFlightContext* flight)
         date.year = static_cast<int16_t>(flight->flightYear);
     }
     // The folder may have gone since the flight began; the flight is still in the open log.
-    if (Btk::makeFolder(logFolder()))
-        flightLog.writeIgc(path, *this, date);
+    const bool written =
+        Btk::makeFolder(logFolder()) && flightLog.writeIgc(path, *this, date, flight ? flight->utcOffsetSeconds : 0);
+    if (!written && flightLogProblem.empty())
+        flightLogProblem = "the IGC file " + path + " cannot be written";
     flightLog.close();
+    return written;
 }

@@ -223,10 +223,12 @@ void VntAircraft::record(double dt, VntFlightContext& flight)
 {
     flightLogTimer += dt;
     if (flightLogTimer > flightLogInterval) {
-        writeFlightRecord(&flight);
+        if (!writeFlightRecord(&flight) && !flightLogProblem.empty() && !flightLogProblemShown &&
+            flight.playerAircraft == this)
+            showFlightLogProblem(flight);
         flightLogTimer = 0.0;
     }
-    const double clock = flight.clockSeconds();
+    const double clock = flight.stepTimeMs() / 1000.0; // s of the day
     trackFixTimer += dt;
     if (trackFixTimer > trackFixInterval) {
         trackFixTimer = 0.0;

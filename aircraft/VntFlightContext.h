@@ -17,7 +17,6 @@
 #include <cstdint>
 
 class GgTerrainGroup;
-class GngCamera;
 class GngGroup;
 class GngScene;
 class GngTexture;
@@ -25,6 +24,7 @@ class VntAircraft;
 class VntAtmosphere;
 class VntOptions;
 class VntTerrainSurface;
+class VntViewCamera; // the flight screen's; only compared here
 
 class VntFlightContext
 {
@@ -41,7 +41,7 @@ public:
     virtual VntHudMessages& hud();
     // The simulation's time factor (simulated seconds per wall-clock second) as a pilot
     // sets it, and the program's end as on the user's exit. Here they do nothing; the
-    // flight screen passes them to its clock and its application.
+    // flight screen sets its time speed-up and ends the flight after its step.
     virtual void setTimeScale(double factor) {}
     virtual void requestExit() {}
 
@@ -50,23 +50,30 @@ public:
     BtkSimContext& simContext() const { return BtkSimContext::current(); }
     // Simulation clock in seconds of the day.
     double clockSeconds() const { return simContext().simulationTimeMs() / 1000.0; }
+    // The time of day (ms) of the physics sub-step that runs now, which its flight-log
+    // record and track fix carry; outside the sub-steps the clock's.
+    double stepTimeMs() const { return subStepTimeMs >= 0.0 ? subStepTimeMs : simContext().simulationTimeMs(); }
     double timeFactor() const { return simContext().timeScale(); }
 
     VntAircraft* playerAircraft = nullptr;
     VntAircraft* viewAircraft = nullptr;
-    GngCamera* currentCamera = nullptr;
-    GngCamera* firstViewCamera = nullptr; // the view aircraft's cockpit camera
+    // The view aircraft's label hides while the current camera is its first (cockpit) one.
+    const VntViewCamera* currentCamera = nullptr;
+    const VntViewCamera* firstViewCamera = nullptr;
 
     VntAtmosphere* atmosphere = nullptr;   // none: calm standard air
     GgTerrainGroup* terrainGroup = nullptr;
     VntTerrainSurface* terrain = nullptr;  // the terrain group's query seam; none: no ground
 
+    double subStepTimeMs = -1.0; // ms of the day; set by the flight screen for each sub-step
     bool thermalVisuals = false;
-    bool trackTaskProgress = false; // run the task rules over the aircraft's fixes
+    bool trackTaskProgress = false; // run the task rules over the aircraft's fixes: a task flight
     int32_t taskGateTime = -1;      // s of the day the start opens, -1 for none
     // The flight's date as the situation sets it; it stays the start's date past midnight.
     // Day 0: not known, and files for other tools take the computer's date.
     int flightDay = 0, flightMonth = 0, flightYear = 0;
+    // s the flight's clock runs ahead of UTC: files for other tools carry the clock minus it.
+    int utcOffsetSeconds = 0;
     bool competitionMode = false;
     bool startGateEnabled = false;
     double startGateAltitude = 0.0; // m

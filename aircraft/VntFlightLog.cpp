@@ -2,6 +2,7 @@
 
 #include "aircraft/IGCLib.h"
 #include "aircraft/VntAircraft.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkLogger.h"
 #include "navdata/VntTask.h"
 
@@ -109,13 +110,16 @@ void VntFlightLog::close()
 
 namespace {
 
-// A log record as an IGC fix: the time of day in whole seconds, degrees truncated toward
-// zero with signed minutes, one altitude for both sources.
-IgcFix igcFixOf(const VntFlightLogRecord& record)
+// A log record as an IGC fix: the UTC time of day in whole seconds (the record's clock
+// minus the offset), degrees truncated toward zero with signed minutes, one altitude for
+// both sources.
+IgcFix igcFixOf(const VntFlightLogRecord& record, int utcOffsetSeconds)
 {
     IgcFix fix;
-    long s = static_cast<long>(record.time); // a plausible record: 0 up to a day and a half
-    fix.hour = static_cast<uint8_t>(s / 3600 % 24);
+    // A plausible record: 0 up to a day and a half; minus the offset it may lie before 0.
+    long s = static_cast<long>(std::floor(record.time)) - utcOffsetSeconds;
+    s = (s % 86400 + 86400) % 86400;
+    fix.hour = static_cast<uint8_t>(s / 3600);
     fix.minute = static_cast<uint8_t>(s / 60 % 60);
     fix.second = static_cast<uint8_t>(s % 60);
     IgcPoint position(record.latitude, record.longitude, "");
@@ -134,9 +138,30 @@ IgcFix igcFixOf(const VntFlightLogRecord& record)
     return fix;
 }
 
+// The UTC date of the first fix: the flight's date, a day earlier or later where the
+// offset moves the start across a midnight. The declaration's dates move with it.
+void dateFromFirstFix(IGCLib& igc, float firstTime, int utcOffsetSeconds)
+{
+    const int days = static_cast<int>(std::floor((std::floor(firstTime) - utcOffsetSeconds) / 86400.0));
+    if (days == 0)
+        return;
+    // A date not known (day 0) stays as it is.
+    auto shift = [days](uint8_t& day, uint8_t& month, int16_t& year) {
+        const BtkDate moved = Btk::addDays({day, month, year}, days);
+        day = static_cast<uint8_t>(moved.day);
+        month = static_cast<uint8_t>(moved.month);
+        year = static_cast<int16_t>(moved.year);
+    };
+    shift(igc.date.day, igc.date.month, igc.date.year);
+    if (igc.hasTask) {
+        shift(igc.task.day, igc.task.month, igc.task.year);
+        shift(igc.task.flightDay, igc.task.flightMonth, igc.task.flightYear);
+    }
+}
+
 } // namespace
 
-bool VntFlightLog::writeIgc(const std::string& path, IGCLib& igc)
+bool VntFlightLog::writeIgc(const std::string& path, IGCLib& igc, int utcOffsetSeconds)
 {
     rewind();
     logPrintf(LOG_DEBUG, "B Records: #rec = %d", records);
@@ -152,8 +177,10 @@ bool VntFlightLog::writeIgc(const std::string& path, IGCLib& igc)
         }
         if (record.time < lastTime + igcFixInterval)
             continue;
+        if (igc.fixes.empty())
+            dateFromFirstFix(igc, record.time, utcOffsetSeconds);
         lastTime = record.time;
-        igc.fixes.push_back(igcFixOf(record));
+        igc.fixes.push_back(igcFixOf(record, utcOffsetSeconds));
     }
     bool written = igc.writeFile(path);
     seekAppendPosition();
@@ -201,7 +228,8 @@ void VntFlightLog::declareTask(IGCLib& igc, const VntTask* task)
     igc.hasTask = true;
 }
 
-bool VntFlightLog::writeIgc(const std::string& path, const VntAircraft& aircraft, const IgcDate& flightDate)
+bool VntFlightLog::writeIgc(const std::string& path, const VntAircraft& aircraft, const IgcDate& flightDate,
+                           int utcOffsetSeconds)
 {
     IGCLib igc;
     logPrintf(LOG_DEBUG, "Write IGC Log: , Name = %s, Glider: %s", aircraft.pilotName.c_str(),
@@ -227,5 +255,5 @@ bool VntFlightLog::writeIgc(const std::string& path, const VntAircraft& aircraft
         igc.task.month = igc.task.flightMonth = igc.date.month;
         igc.task.year = igc.task.flightYear = igc.date.year;
     }
-    return writeIgc(path, igc);
+    return writeIgc(path, igc, utcOffsetSeconds);
 }

@@ -37,17 +37,20 @@ public:
     void close();
 
     // The aircraft's IGC file: its names, its task and the log's fixes, with "Ventora" as
-    // the recorder type. The header and the declaration carry the flight's date (a day of
-    // 0: the computer's date), which stays the first date past midnight.
-    bool writeIgc(const std::string& path, const VntAircraft& aircraft, const IgcDate& flightDate);
+    // the recorder type. The records' clock runs `utcOffsetSeconds` ahead of UTC: the fixes
+    // carry UTC, and the header and the declaration the UTC date of the first fix (from the
+    // flight's date, a day of 0: the computer's date), which stays past midnight.
+    bool writeIgc(const std::string& path, const VntAircraft& aircraft, const IgcDate& flightDate,
+                  int utcOffsetSeconds = 0);
     // Declares a task of two or more points: start, the points between, finish. A single
     // point cannot be declared and is left out.
     static void declareTask(IGCLib& igc, const VntTask* task);
 
-    // Appends the log's fixes, at least 4 s apart, to an IGC record that carries the header
-    // and task, and writes it to path. False (and no IGC file) on a record with a wrong check
-    // value; a record out of range ends the fixes there and the file is still written.
-    bool writeIgc(const std::string& path, IGCLib& igc);
+    // Appends the log's fixes, at least 4 s apart and in UTC, to an IGC record that carries
+    // the header and task, moves its dates to the UTC date of the first fix, and writes it
+    // to path. False (and no IGC file) on a record with a wrong check value; a record out of
+    // range ends the fixes there and the file is still written.
+    bool writeIgc(const std::string& path, IGCLib& igc, int utcOffsetSeconds = 0);
 
     // Speed (m/s) from record a to the later record b: the great-circle distance at 111195 m
     // per degree over their time difference; a day is added across midnight, and equal

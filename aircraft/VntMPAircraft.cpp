@@ -246,7 +246,7 @@ void VntMPAircraft::update(double dt, VntFlightContext* flight)
     }
     if (label)
         label->update(dt / flight->timeFactor(), this);
-    const double now = flight->clockSeconds();
+    const double now = flight->stepTimeMs() / 1000.0; // s of the day
     trackFixTimer += dt;
     if (trackFixTimer > trackFixInterval) {
         trackFixTimer = 0.0;

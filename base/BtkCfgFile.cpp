@@ -1,6 +1,8 @@
 #include "base/BtkCfgFile.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkFileUtils.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 #include "base/BtkText.h"
 
@@ -12,13 +14,6 @@
 #include <limits>
 
 namespace {
-
-// On Linux a directory opens as a stream that then fails every read.
-bool isDirectory(const char* path)
-{
-    std::error_code ignored;
-    return path && std::filesystem::is_directory(path, ignored);
-}
 
 bool isBlank(char c)
 {
@@ -79,11 +74,9 @@ const char* const doubleChars = "0123456789+-.Ee";
 
 } // namespace
 
-BtkCfgFile::BtkCfgFile(const char* path) : std::ifstream(path, std::ios_base::in)
+BtkCfgFile::BtkCfgFile(const char* path)
 {
-    sources_.push_back(Source{nullptr, path ? path : "", canonicalOf(path ? path : ""), 0});
-    baseDir_ = baseDirOf(path ? path : "");
-    refuseDirectory(path);
+    open(path);
 }
 
 BtkCfgFile::~BtkCfgFile() = default;
@@ -97,20 +90,8 @@ void BtkCfgFile::open(const char* path, std::ios_base::openmode mode)
     finished_ = false;
     baseDir_ = baseDirOf(path ? path : "");
     readFailed_ = false;
-    std::ifstream::open(path, mode | std::ios_base::in);
-    if (is_open())
-        clear();
-    else
-        setstate(std::ios_base::failbit);
-    refuseDirectory(path);
-}
-
-void BtkCfgFile::refuseDirectory(const char* path)
-{
-    if (is_open() && isDirectory(path)) {
-        close();
-        setstate(std::ios_base::failbit);
-    }
+    // Only a regular file opens: a folder, a FIFO or a device would fail, block or never end.
+    Btk::openRegularFile(*this, path ? path : "", mode);
 }
 
 std::string BtkCfgFile::baseDirOf(const std::string& path)
@@ -143,19 +124,30 @@ void BtkCfgFile::warn(const std::string& message) const
     std::cerr << message << "\n  at " << location() << std::endl;
 }
 
-// One line of at most limit characters; the rest of a longer line is skipped unread into
-// memory, so that a file without line ends (or a device) cannot grow the buffer.
-bool BtkCfgFile::readLine(std::istream& in, size_t limit, bool& cut)
+// One line of at most limit characters. The rest of a longer line is skipped in chunks
+// unread into memory, and a file that runs BtkLineReader::giveUpBytes without a line end
+// (a damaged download, a device behind a link) is given up: tooLong is set.
+bool BtkCfgFile::readLine(std::istream& in, size_t limit, bool& cut, bool& tooLong)
 {
     text_.resize(limit + 1);
     in.getline(&text_[0], static_cast<std::streamsize>(limit + 1));
     auto extracted = static_cast<size_t>(in.gcount());
     cut = in.fail() && !in.bad() && !in.eof();
+    tooLong = false;
     bool lineEnd = in.good(); // the line end was extracted with the line
-    if (cut) {
+    size_t skipped = extracted;
+    char chunk[4096];
+    while (cut && in.fail() && !in.bad() && !in.eof()) {
         in.clear();
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        in.getline(chunk, sizeof chunk);
+        skipped += static_cast<size_t>(in.gcount());
+        if (skipped > BtkLineReader::giveUpBytes) {
+            tooLong = true;
+            return false;
+        }
     }
+    if (cut && in.eof() && !in.bad())
+        in.clear(std::ios_base::eofbit);
     text_.resize(extracted - (lineEnd ? 1 : 0));
     return !in.bad() && (extracted > 0 || cut);
 }
@@ -170,7 +162,17 @@ bool BtkCfgFile::getLine(char* line, int size)
         Source& source = sources_.back();
         std::istream& in = source.stream ? static_cast<std::istream&>(*source.stream) : *this;
         bool cut = false;
-        if (!readLine(in, static_cast<size_t>(size), cut)) {
+        bool tooLong = false;
+        if (!readLine(in, static_cast<size_t>(size), cut, tooLong)) {
+            if (tooLong) {
+                warn("BtkCfgFile: no line end in " + std::to_string(BtkLineReader::giveUpBytes) + " bytes of " +
+                     source.path + ", the rest is ignored");
+                logWarning() << "BtkCfgFile: " << source.path << ":" << source.lineNumber + 1 << ": no line end in "
+                             << BtkLineReader::giveUpBytes << " bytes, reading stopped";
+                readFailed_ = true;
+                finished_ = true;
+                return false;
+            }
             if (in.bad()) {
                 warn("BtkCfgFile: read error in " + source.path);
                 readFailed_ = true;
@@ -226,8 +228,8 @@ bool BtkCfgFile::handleInclude(const char* line)
         logWarning() << "BtkCfgFile: include of " << path << " in " << currentFile() << " refused: " << refusal;
         return false;
     }
-    auto stream = std::make_unique<std::ifstream>(path, std::ios_base::in);
-    if (!stream->is_open()) {
+    auto stream = std::make_unique<std::ifstream>();
+    if (!Btk::openRegularFile(*stream, path)) {
         std::cerr << "BtkCfgFile: include: " << path << " failed!" << std::endl;
         logWarning() << "BtkCfgFile: include of " << path << " in " << location() << " failed";
         return false;

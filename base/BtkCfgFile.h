@@ -29,8 +29,8 @@
 class BtkCfgFile : public std::ifstream
 {
 public:
-    // A directory does not open: the stream is left in the failed state, as for a
-    // missing file.
+    // Only a regular file opens (links followed): a folder, a FIFO or a device leaves the
+    // stream in the failed state, as for a missing file, without blocking.
     explicit BtkCfgFile(const char* path);
     explicit BtkCfgFile(const std::string& path) : BtkCfgFile(path.c_str()) {}
     ~BtkCfgFile() override;
@@ -38,7 +38,8 @@ public:
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
 
     // The next significant line (not empty, not a "#" comment, not an include) of the
-    // whole input, at most size - 1 characters. False at the end or after a failed include.
+    // whole input, at most size - 1 characters; the rest of a longer line is skipped. False
+    // at the end, after a failed include and when a file runs a few MB without a line end.
     bool getLine(char* line, int size);
 
     // True when getLine stopped on a read error or a failed include rather than at the end:
@@ -88,9 +89,8 @@ private:
     bool nextArrayLine(char* line, const char** pos);
     bool handleInclude(const char* line);
     std::string includeRefusal(const std::string& path) const;
-    bool readLine(std::istream& in, size_t limit, bool& cut);
+    bool readLine(std::istream& in, size_t limit, bool& cut, bool& tooLong);
     void warn(const std::string& message) const;
-    void refuseDirectory(const char* path);
     static std::string baseDirOf(const std::string& path);
 
     std::vector<Source> sources_; // top-level first, innermost include last

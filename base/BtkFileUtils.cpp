@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <functional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <strings.h>
@@ -14,13 +15,120 @@
 
 namespace Btk {
 
+namespace {
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, not a regular file";
+    return "not a regular file";
+}
+
+// -1 with the reason; a refusal (something there that is not a regular file) is logged
+// here, and `refused` tells the caller so.
+int refuseOpen(const std::string& path, const std::string& reason, bool refusal, std::string* why, bool* refused)
+{
+    if (why)
+        *why = reason;
+    if (refused)
+        *refused = refusal;
+    if (refusal)
+        logPrintf(LOG_WARNING, "Refused to read %s: %s", path.c_str(), reason.c_str());
+    return -1;
+}
+
+int openChecked(const std::string& path, std::string* why, bool* refused)
+{
+    struct stat info{};
+    // Checked before opening: opening a FIFO blocks and opening some devices acts.
+    if (stat(path.c_str(), &info) != 0)
+        return refuseOpen(path, strerror(errno), false, why, refused);
+    if (!S_ISREG(info.st_mode))
+        return refuseOpen(path, kindOf(info.st_mode), true, why, refused);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuseOpen(path, strerror(errno), false, why, refused);
+    // Checked again on what opened, which the path may no longer name.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuseOpen(path, kindOf(info.st_mode), true, why, refused);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens as openRegularFile does, and logs a failure the refusal did not already log.
+int openOrSay(const std::string& path)
+{
+    std::string why;
+    bool refused = false;
+    const int fd = openChecked(path, &why, &refused);
+    if (fd < 0 && !refused)
+        logPrintf(LOG_ERROR, "Cannot open %s: %s", path.c_str(), why.c_str());
+    return fd;
+}
+
+} // namespace
+
+int openRegularFile(const std::string& path, std::string* why)
+{
+    return openChecked(path, why, nullptr);
+}
+
+FILE* fopenRegularFile(const std::string& path)
+{
+    int fd = openRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+bool openRegularFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode)
+{
+    if (stream.is_open())
+        stream.close();
+    int fd = openRegularFile(path);
+    if (fd >= 0) {
+        // The descriptor's own name opens the file that passed the check; without /proc
+        // the path is opened again.
+        stream.open("/proc/self/fd/" + std::to_string(fd), mode | std::ios_base::in);
+        if (!stream.is_open())
+            stream.open(path, mode | std::ios_base::in);
+        ::close(fd);
+    }
+    if (stream.is_open())
+        stream.clear();
+    else
+        stream.setstate(std::ios_base::failbit);
+    return stream.is_open();
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0;
+}
+
 bool copyFile(const std::string& source, const std::string& destination)
 {
     if (source == destination) {
         fprintf(stderr, "Btk::copyFile() warning: src file and dest file are the same: %s\n", source.c_str());
         return false;
     }
-    FILE* in = fopen(source.c_str(), "rb");
+    FILE* in = fopenRegularFile(source);
     if (!in) {
         fprintf(stderr, "Btk::copyFile() error: couldn't open source file: %s\n", source.c_str());
         return false;
@@ -73,23 +181,42 @@ size_t writeBytes(const void* buffer, size_t size, size_t count, FILE* file)
     return fwrite(buffer, size, count, file);
 }
 
-bool readFile(const std::string& path, std::string& contents)
+namespace {
+
+// read(2) without the interruptions; -1 on an error.
+ssize_t readSome(int fd, char* buffer, size_t size)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        logPrintf(LOG_ERROR, "Cannot open %s: %s", path.c_str(), strerror(errno));
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+} // namespace
+
+bool readFile(const std::string& path, std::string& contents, size_t maxBytes)
+{
+    int fd = openOrSay(path);
+    if (fd < 0)
         return false;
-    }
+    struct stat info{};
+    bool ok = fstat(fd, &info) == 0 && size_t(info.st_size) <= maxBytes;
     contents.clear();
+    if (ok)
+        contents.reserve(size_t(info.st_size));
     char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.append(buffer, n);
-    bool ok = !ferror(file);
-    fclose(file);
+    ssize_t n = 0;
+    while (ok && (n = readSome(fd, buffer, sizeof buffer)) > 0) {
+        contents.append(buffer, size_t(n));
+        ok = contents.size() <= maxBytes; // a file that grows while it is read
+    }
+    ::close(fd);
     if (!ok)
-        logPrintf(LOG_ERROR, "Cannot read %s", path.c_str());
-    return ok;
+        logPrintf(LOG_ERROR, "Cannot read %s: larger than %zu bytes", path.c_str(), maxBytes);
+    else if (n < 0)
+        logPrintf(LOG_ERROR, "Cannot read %s: %s", path.c_str(), strerror(errno));
+    return ok && n == 0;
 }
 
 namespace {
@@ -128,10 +255,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name)
     closedir(dir);
 }
 
-bool writeAll(int fd, const std::string& contents)
+bool writeAll(int fd, const char* data, size_t left)
 {
-    const char* data = contents.data();
-    size_t left = contents.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR)
@@ -144,6 +269,16 @@ bool writeAll(int fd, const std::string& contents)
     return true;
 }
 
+bool copyAll(int in, int out)
+{
+    char buffer[65536];
+    ssize_t n;
+    while ((n = readSome(in, buffer, sizeof buffer)) > 0)
+        if (!writeAll(out, buffer, size_t(n)))
+            return false;
+    return n == 0;
+}
+
 // After a rename the folder's entry is on disk only once the folder is synced.
 void syncFolder(const std::string& folder)
 {
@@ -154,10 +289,37 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
-} // namespace
-
-bool writeFileAtomic(const std::string& path, const std::string& contents)
+// The file a path names once the links of its last part are followed (as far as they
+// lead; a dangling link names the file it would create). False on a link loop.
+bool followLinks(const std::string& path, std::string& target)
 {
+    namespace fs = std::filesystem;
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info{};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = current;
+            return true;
+        }
+        std::error_code error;
+        fs::path next = fs::read_symlink(current, error);
+        if (error)
+            return false;
+        if (next.is_relative())
+            next = fs::path(current).parent_path() / next;
+        current = next.string();
+    }
+    return false;
+}
+
+// The temporary and rename of the atomic writers; `produce` fills the temporary.
+bool writeAtomic(const std::string& requested, const std::function<bool(int fd)>& produce)
+{
+    std::string path;
+    if (!followLinks(requested, path)) {
+        logPrintf(LOG_ERROR, "Cannot write %s: too many links", requested.c_str());
+        return false;
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -170,7 +332,7 @@ bool writeFileAtomic(const std::string& path, const std::string& contents)
         logPrintf(LOG_ERROR, "Cannot write %s: %s", temp.c_str(), strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, contents);
+    bool ok = produce(fd);
     if (ok && replacing)
         ok = fchmod(fd, old.st_mode & 07777) == 0; // the user's own mode stays
     ok = ok && fsync(fd) == 0;
@@ -186,14 +348,25 @@ bool writeFileAtomic(const std::string& path, const std::string& contents)
     return true;
 }
 
+} // namespace
+
+bool writeFileAtomic(const std::string& path, const std::string& contents)
+{
+    return writeAtomic(path, [&contents](int fd) { return writeAll(fd, contents.data(), contents.size()); });
+}
+
 bool copyFileAtomic(const std::string& source, const std::string& destination)
 {
     if (source == destination) {
         fprintf(stderr, "Btk::copyFile() warning: src file and dest file are the same: %s\n", source.c_str());
         return false;
     }
-    std::string contents;
-    return readFile(source, contents) && writeFileAtomic(destination, contents);
+    int in = openOrSay(source);
+    if (in < 0)
+        return false;
+    const bool ok = writeAtomic(destination, [in](int out) { return copyAll(in, out); });
+    ::close(in);
+    return ok;
 }
 
 bool makeFolder(const std::string& folder)
@@ -241,6 +414,19 @@ bool confinedPath(const std::string& folder, const std::string& relativeName, st
         return false;
     }
     path = folder + "/" + name;
+    // A link inside the folder may lead anywhere: what opens must lie below the folder.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    const fs::path real = error ? fs::path() : fs::weakly_canonical(path, error);
+    if (!error) {
+        const fs::path relative = real.lexically_relative(root);
+        if (relative.empty() || *relative.begin() == "..") {
+            logPrintf(LOG_ERROR, "Refused file name \"%s\" below %s: it leads to %s", relativeName.c_str(),
+                      folder.c_str(), real.c_str());
+            return false;
+        }
+    }
     return true;
 }
 

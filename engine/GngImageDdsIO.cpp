@@ -1,11 +1,13 @@
 #include "engine/GngImageDdsIO.h"
 
+#include "base/BtkFileUtils.h"
 #include "engine/GngImage.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -58,10 +60,20 @@ bool GngImageDdsIO::open(int mode)
     close();
     gzip_ = endsWith(fileName_, ".gz");
     const char* how = mode == 0 ? "rb" : "wb";
-    if (gzip_)
+    if (mode == 0) {
+        // Reads only a regular file: a FIFO or a device behind the name never ends.
+        int fd = Btk::openRegularFile(fileName_);
+        if (fd >= 0 && gzip_)
+            gzFile_ = gzdopen(fd, how);
+        else if (fd >= 0)
+            file_ = fdopen(fd, how);
+        if (fd >= 0 && !gzFile_ && !file_)
+            ::close(fd);
+    } else if (gzip_) {
         gzFile_ = gzopen(fileName_.c_str(), how);
-    else
+    } else {
         file_ = fopen(fileName_.c_str(), how);
+    }
     return gzFile_ != nullptr || file_ != nullptr;
 }
 

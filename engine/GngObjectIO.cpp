@@ -1,5 +1,7 @@
 #include "engine/GngObjectIO.h"
 
+#include "base/BtkFileUtils.h"
+
 #include <cstring>
 
 GngObjectIO::~GngObjectIO()
@@ -26,7 +28,7 @@ bool GngObjectIO::open(const std::string& path, int mode)
 {
     close();
     const char* how = mode == ModeRead ? "rb" : mode == ModeWrite ? "wb" : "ab+";
-    std::FILE* file = std::fopen(path.c_str(), how);
+    std::FILE* file = mode == ModeRead ? Btk::fopenRegularFile(path) : std::fopen(path.c_str(), how);
     std::vector<uint8_t> bytes;
     if (file && mode == ModeRead && !readWhole(file, bytes)) {
         std::fclose(file);

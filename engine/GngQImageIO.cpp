@@ -1,5 +1,6 @@
 #include "engine/GngQImageIO.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "engine/GngImage.h"
 
@@ -7,7 +8,8 @@
 
 bool GngQImageIO::load(GngImage& image)
 {
-    if (!picture_.load(QString::fromStdString(fileName_))) {
+    // Qt would open a FIFO or read a device behind the name: a regular file only.
+    if (!Btk::isRegularFile(fileName_) || !picture_.load(QString::fromStdString(fileName_))) {
         logError() << "GngQImageIO::load failed: " << fileName_;
         return false;
     }

@@ -86,7 +86,7 @@ bool GngShader::setSource(const std::string& text, GLenum shaderType)
 
 bool GngShader::loadSource(const std::string& path, GLenum shaderType)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = Btk::fopenRegularFile(path);
     if (!in) {
         logError() << "Couldn't open file \"" << path << "\"";
         return false;

@@ -122,7 +122,7 @@ bool digestFile(const std::string& path, MD5* digest)
 
 bool fileExists(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = Btk::fopenRegularFile(path);
     if (!file)
         return false;
     std::fclose(file);
@@ -273,7 +273,7 @@ bool VntPmAirfoil::readTables(MD5* digest)
         if (!dataPath(c.binary, binaryPath) || !dataPath(c.text, textPath))
             return false;
         if (fileExists(binaryPath)) {
-            FILE* file = std::fopen(binaryPath.c_str(), "rb");
+            FILE* file = Btk::fopenRegularFile(binaryPath);
             const bool ok = file && digestFile(binaryPath, digest) && c.table->readBinary(file, binaryPath);
             if (file)
                 std::fclose(file);

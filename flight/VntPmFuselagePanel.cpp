@@ -81,7 +81,7 @@ bool VntPmFuselagePanel::loadDragTable(const std::string& tableName, MD5* digest
         !Btk::confinedPath(folder, tableName + ".cd", textPath))
         return false;
     std::string contents;
-    if (FILE* file = std::fopen(binaryPath.c_str(), "rb")) {
+    if (FILE* file = Btk::fopenRegularFile(binaryPath)) {
         bool ok = Btk::readFile(binaryPath, contents);
         if (ok) {
             Vnt::digestText(digest, contents);

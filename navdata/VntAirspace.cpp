@@ -2,6 +2,7 @@
 
 #include "base/BtkFileUtils.h"
 #include "base/BtkGeodesy.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 #include "base/BtkText.h"
 #include "navdata/VntAirspaceCircle.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
 namespace {
@@ -38,6 +38,7 @@ const VntAirspaceClass defaultClasses[VntAirspace::classCount] = {
     {{0, 0.5f, 0, 1}, {0, 0, 0, 0}, 1, false, true},    // F
     {{0.4f, 0.4f, 0.4f, 1}, {0, 0, 0, 0}, 2, false, true}, // TMZ
     {{0.6f, 0.2f, 0.8f, 1}, {0, 0, 0, 0}, 2, false, true}, // RMZ
+    {{1, 0.5f, 0, 1}, {0, 0, 0, 0}, 2, false, true},       // unknown word
 };
 
 std::vector<std::string> splitAtBlanks(const std::string& line)
@@ -126,20 +127,84 @@ bool takePrefix(std::string& text, const char* prefix)
     return true;
 }
 
-// Reads a position from tokens[at...]: a latitude and a longitude, each either with its
-// hemisphere letter written into it or followed by the letter as a token of its own.
-// `at` moves past the tokens read.
-bool readPosition(const std::vector<std::string>& tokens, size_t& at, double& lat, double& lon)
+// The degrees of the digits "DD:MM", "DD:MM:SS" or "DD:MM.mm" in [begin, end).
+bool parseDegrees(const char* begin, const char* end, double& degrees)
+{
+    // Degrees, minutes and optional seconds; only the last part may carry decimals.
+    double values[3] = {0, 0, 0};
+    size_t parts = 0;
+    const char* at = begin;
+    for (;;) {
+        const char* partEnd = std::find(at, end, ':');
+        bool last = partEnd == end;
+        if (parts == 3 || partEnd == at)
+            return false;
+        double value = 0, scale = 0;
+        for (const char* p = at; p < partEnd; ++p) {
+            char c = *p;
+            if (c == '.' && last && scale == 0 && partEnd - at > 1) {
+                scale = 1;
+            } else if (c >= '0' && c <= '9') {
+                if (scale > 0)
+                    value += (c - '0') * (scale *= 0.1);
+                else
+                    value = value * 10 + (c - '0');
+            } else {
+                return false;
+            }
+        }
+        values[parts++] = value;
+        if (last)
+            break;
+        at = partEnd + 1;
+    }
+    if (parts < 2)
+        return false;
+    // A written 60 rolls over into the next minute or degree.
+    if (values[1] > 60 || values[2] > 60)
+        return false;
+    degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
+    return true;
+}
+
+bool isHemisphere(char c)
+{
+    return c != '\0' && strchr("NESWnesw", c) != nullptr;
+}
+
+bool negatesCoordinate(char hemisphere)
+{
+    return hemisphere == 'S' || hemisphere == 'W' || hemisphere == 's' || hemisphere == 'w';
+}
+
+bool isCoordinateChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+// Reads a position from text[at...]: a latitude and a longitude, each with its hemisphere
+// letter after it in either case, apart or written into the number ("47:30:00N",
+// "50:24:32 N03:36:50 E"). `at` moves past what was read.
+bool readPosition(const std::string& text, size_t& at, double& lat, double& lon)
 {
     double values[2];
     for (double& value : values) {
-        if (at >= tokens.size() || !parseOpenAirCoordinate(tokens[at], value))
-            return false;
-        ++at;
-        if (at < tokens.size() && tokens[at].size() == 1 && strchr("NESW", tokens[at][0])) {
-            if (tokens[at] == "S" || tokens[at] == "W")
-                value = -value;
+        while (at < text.size() && text[at] == ' ')
             ++at;
+        const size_t start = at;
+        while (at < text.size() && isCoordinateChar(text[at]))
+            ++at;
+        if (!parseDegrees(text.data() + start, text.data() + at, value))
+            return false;
+        size_t letter = at;
+        while (letter < text.size() && text[letter] == ' ')
+            ++letter;
+        // A letter, not the start of a word: then it is the hemisphere.
+        if (letter < text.size() && isHemisphere(text[letter]) &&
+            (letter + 1 == text.size() || !isalpha(static_cast<unsigned char>(text[letter + 1])))) {
+            if (negatesCoordinate(text[letter]))
+                value = -value;
+            at = letter + 1;
         }
     }
     lat = values[0];
@@ -189,6 +254,7 @@ struct VntAirspace::ReadState
     BtkRefPtr<VntAirspaceCircle> circle;
     std::string path;
     int lineNumber = 0;
+    bool classOpen = false; // the "AC" word left the class to an "AY" record
     bool hasCenter = false; // a "V X=" read in this file: later airspaces may use its centre
     bool clockwise = true;  // "V D=+" (the default) or "V D=-", back to + with each airspace
 };
@@ -202,44 +268,14 @@ VntAirspace::~VntAirspace() = default;
 
 bool parseOpenAirCoordinate(const std::string& token, double& degrees)
 {
-    size_t end = token.size();
+    const char* end = token.data() + token.size();
     bool negative = false;
-    if (end > 0 && strchr("NESW", token[end - 1])) {
-        negative = token[end - 1] == 'S' || token[end - 1] == 'W';
+    if (!token.empty() && isHemisphere(token.back())) {
+        negative = negatesCoordinate(token.back());
         --end;
     }
-    // Degrees, minutes and optional seconds; only the last part may carry decimals.
-    double values[3] = {0, 0, 0};
-    size_t parts = 0, at = 0;
-    while (at <= end) {
-        size_t colon = token.find(':', at);
-        size_t partEnd = colon == std::string::npos || colon > end ? end : colon;
-        bool last = partEnd == end;
-        if (parts == 3 || partEnd == at)
-            return false;
-        double value = 0, scale = 0;
-        for (size_t i = at; i < partEnd; ++i) {
-            char c = token[i];
-            if (c == '.' && last && scale == 0 && partEnd - at > 1) {
-                scale = 1;
-            } else if (c >= '0' && c <= '9') {
-                if (scale > 0)
-                    value += (c - '0') * (scale *= 0.1);
-                else
-                    value = value * 10 + (c - '0');
-            } else {
-                return false;
-            }
-        }
-        values[parts++] = value;
-        at = partEnd + 1;
-    }
-    if (parts < 2)
+    if (!parseDegrees(token.data(), end, degrees))
         return false;
-    // A written 60 rolls over into the next minute or degree.
-    if (values[1] > 60 || values[2] > 60)
-        return false;
-    degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
     if (negative)
         degrees = -degrees;
     return true;
@@ -290,6 +326,51 @@ bool parseOpenAirAltitude(const std::string& text, float& value, int& reference)
     return true;
 }
 
+namespace {
+
+// Class and type words read by the whole word, in "AC" and "AY" records alike, so one word
+// gives one class. Areas of information only (FIR, FIS) and sporting areas are "other":
+// they must never answer for the controlled or restricted airspace inside them.
+constexpr int classGivenApart = -1; // a type whose class the "AC" record carries (TMA, CTA)
+
+const std::unordered_map<std::string, int>& classWords()
+{
+    using A = VntAirspace;
+    const int apart = classGivenApart;
+    static const std::unordered_map<std::string, int> words = {
+        {"A", A::A}, {"B", A::B}, {"C", A::C}, {"D", A::D}, {"E", A::E}, {"F", A::F}, {"G", A::G},
+        {"P", A::P}, {"PROHIBITED", A::P}, {"NO_FLY_ZONE", A::P},
+        {"GP", A::P}, // glider prohibited: a glider pilot's prohibited area
+        {"Q", A::Q}, {"DANGER", A::Q}, {"WARNING", A::Q}, {"ALERT", A::Q},
+        {"R", A::R}, {"RESTRICTED", A::R}, {"TRA", A::R}, {"TSA", A::R},
+        // Wave windows, gliding sectors and the areas a gliding or free-flight federation
+        // has agreed with the authorities: where gliders may go by an arrangement.
+        {"W", A::W}, {"GLIDING_SECTOR", A::W}, {"GSEC", A::W}, {"GAW", A::W}, {"FFVP", A::W}, {"FFVL", A::W},
+        {"CTR", A::CTR}, {"TIA", A::TIA}, {"TIZ", A::TIZ}, {"TMZ", A::TMZ}, {"RMZ", A::RMZ},
+        {"FIR", A::OTHER}, {"UIR", A::OTHER}, {"FIS", A::OTHER}, {"FIS_SECTOR", A::OTHER},
+        {"ACC_SECTOR", A::OTHER}, {"ASRA", A::OTHER}, {"AERIAL_SPORTING_RECREATIONAL", A::OTHER},
+        {"UNCLASSIFIED", A::OTHER}, {"UNC", A::OTHER}, {"VFR_SECTOR", A::OTHER}, {"NATIONAL_PARK", A::OTHER},
+        {"OVERFLIGHT_RESTRICTION", A::OTHER}, {"LOW_OVERFLIGHT_RESTRICTION", A::OTHER},
+        {"CTA", apart}, {"TMA", apart}, {"ATZ", apart}, {"MATZ", apart}, {"AWY", apart}, {"LTA", apart},
+        {"UTA", apart}, {"MTR", apart}, {"MTA", apart}, {"HTZ", apart},
+    };
+    return words;
+}
+
+// The class of a whole word; false (and `unknown`) for a word not in the table.
+bool wordClass(const std::string& word, int typeWithoutClass, int unknown, int& classIndex)
+{
+    const auto found = classWords().find(word);
+    if (found == classWords().end()) {
+        classIndex = unknown;
+        return false;
+    }
+    classIndex = found->second == classGivenApart ? typeWithoutClass : found->second;
+    return classIndex != unknown;
+}
+
+} // namespace
+
 bool VntAirspace::classOf(const std::string& word, int& classIndex)
 {
     struct Prefix
@@ -297,7 +378,7 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
         const char* text;
         int classIndex;
     };
-    // Words checked before the first letter decides.
+    // Words taken by their start ("CTR1", "TMZ-W").
     static const Prefix prefixes[] = {{"CTR", CTR},       {"TIA", TIA},        {"TIZ", TIZ},
                                       {"TMZ", TMZ},       {"RMZ", RMZ},        {"DANGER", Q},
                                       {"RESTRICTED", R},  {"PROHIBITED", P}};
@@ -307,58 +388,34 @@ bool VntAirspace::classOf(const std::string& word, int& classIndex)
             return true;
         }
     }
-    static const char letters[] = "ABCDEGPQRWF";
-    static const int letterClasses[] = {A, B, C, D, E, G, P, Q, R, W, F};
-    // strchr finds the terminator of the table for a NUL byte: that is no class letter.
-    const char* hit = word.empty() || word[0] == '\0' ? nullptr : strchr(letters, word[0]);
-    if (!hit) {
-        classIndex = OTHER;
-        return false;
-    }
-    classIndex = letterClasses[hit - letters];
-    return true;
+    // Any other word by the whole word: "GP" is no class G, "FFVP" no class F. A type
+    // such as TMA names no class here, so nothing says the area is harmless.
+    return wordClass(word, UNKNOWN, UNKNOWN, classIndex);
 }
 
 bool VntAirspace::typeClassOf(const std::string& word, int& classIndex)
 {
-    // Whole words, as the extended format and the files that follow it write "AY". Areas
-    // of information only (FIR, FIS) and sporting areas are "other": they must never
-    // answer for the controlled or restricted airspace inside them.
-    static const std::unordered_map<std::string, int> types = {
-        {"A", A}, {"B", B}, {"C", C}, {"D", D}, {"E", E}, {"F", F}, {"G", G},
-        {"P", P}, {"PROHIBITED", P}, {"NO_FLY_ZONE", P},
-        {"Q", Q}, {"DANGER", Q}, {"WARNING", Q}, {"ALERT", Q},
-        {"R", R}, {"RESTRICTED", R}, {"TRA", R}, {"TSA", R},
-        {"W", W}, {"GLIDING_SECTOR", W}, {"GSEC", W},
-        {"CTR", CTR}, {"TIA", TIA}, {"TIZ", TIZ}, {"TMZ", TMZ}, {"RMZ", RMZ},
-        {"FIR", OTHER}, {"UIR", OTHER}, {"FIS", OTHER}, {"FIS_SECTOR", OTHER}, {"ACC_SECTOR", OTHER},
-        {"ASRA", OTHER}, {"AERIAL_SPORTING_RECREATIONAL", OTHER}, {"UNCLASSIFIED", OTHER}, {"UNC", OTHER},
-        {"CTA", OTHER}, {"TMA", OTHER}, {"ATZ", OTHER}, {"MATZ", OTHER}, {"AWY", OTHER}, {"LTA", OTHER},
-        {"UTA", OTHER}, {"MTR", OTHER}, {"MTA", OTHER}, {"HTZ", OTHER}, {"VFR_SECTOR", OTHER},
-        {"NATIONAL_PARK", OTHER}, {"OVERFLIGHT_RESTRICTION", OTHER}, {"LOW_OVERFLIGHT_RESTRICTION", OTHER},
-    };
-    const auto found = types.find(word);
-    if (found != types.end()) {
-        classIndex = found->second;
-        return true;
-    }
-    classIndex = OTHER;
-    return false;
+    return wordClass(word, OTHER, UNKNOWN, classIndex);
 }
 
 bool VntAirspace::readOpenAir(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in.is_open()) {
+    BtkLineReader in(path, maxLineLength);
+    if (!in.isOpen()) {
         logError() << "Couldn't open the airspace file " << path;
         return false;
     }
     ReadState state;
     state.path = path;
     std::string line;
-    // Lines of any length are read whole, so a long one cannot end the file early.
-    while (std::getline(in, line)) {
+    // A long line is skipped, not the end of the file; a file without line ends is given up.
+    while (in.getLine(line)) {
         ++state.lineNumber;
+        if (in.lineCut()) {
+            logWarning() << "Airspace file " << path << ":" << state.lineNumber << ": line longer than "
+                         << maxLineLength << " characters skipped";
+            continue;
+        }
         if (state.lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
             line.erase(0, 3);
         readLine(line, state);
@@ -415,8 +472,9 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
             return;
         }
         int classIndex = OTHER;
-        // "UNC" (unclassified) leaves the class to a following "AY".
-        if (!classOf(tokens[1], classIndex) && tokens[1] != "UNC")
+        // "UNC" (unclassified) and an unknown word leave the class to a following "AY".
+        state.classOpen = !classOf(tokens[1], classIndex) || tokens[1] == "UNC";
+        if (classIndex == UNKNOWN)
             logError() << "Unknown category for airspace: " << tokens[1];
         state.item = new VntAirspaceItem;
         state.item->classIndex = classIndex;
@@ -428,16 +486,17 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         pendingColor_[3] = 1;
         pendingWidth_ = -1;
     } else if (record == "AY") {
-        int classIndex = OTHER;
         VntAirspaceItem* item = itemFor(state);
-        if (tokens.size() >= 2 && item->classIndex == OTHER && typeClassOf(upperCase(tokens[1]), classIndex))
-            item->classIndex = classIndex;
+        if (tokens.size() >= 2 && state.classOpen) {
+            if (!typeClassOf(upperCase(tokens[1]), item->classIndex))
+                logError() << "Unknown category for airspace: " << tokens[1];
+        }
     } else if (record == "AN") {
         std::string rest = trimmed(restAfterRecord(line, record));
         if (rest.empty())
             logError() << "Parse error for AN item: " << line;
         else
-            itemFor(state)->name = rest;
+            itemFor(state)->name = toUtf8(rest); // files of the 8-bit era write Latin-1
     } else if (record == "AL" || record == "AH") {
         if (tokens.size() < 2) {
             logError() << "Parse error for " << record << " item: " << line;
@@ -446,7 +505,7 @@ void VntAirspace::readLine(const std::string& rawLine, ReadState& state)
         VntAirspaceItem* item = itemFor(state);
         bool lower = record == "AL";
         std::string rest = trimmed(restAfterRecord(line, record));
-        (lower ? item->lowerText : item->upperText) = rest;
+        (lower ? item->lowerText : item->upperText) = toUtf8(rest);
         parseOpenAirAltitude(rest, lower ? item->lowerAltitude : item->upperAltitude,
                              lower ? item->lowerReference : item->upperReference);
     } else if (record == "SP" || record == "SB") {
@@ -522,14 +581,14 @@ VntAirspacePolygon& VntAirspace::polygonFor(ReadState& state)
 
 void VntAirspace::readPoint(const std::vector<std::string>& tokens, const std::string& line, ReadState& state)
 {
-    if (tokens.size() < 3) {
-        logError() << "Parse error for DP item: " << line;
-        return;
-    }
     double lat = 0, lon = 0;
-    size_t at = 1;
-    if (!readPosition(tokens, at, lat, lon)) {
-        logError() << "Parse error for DP coordinates in " << state.path << ":" << state.lineNumber << ": " << line;
+    size_t at = tokens[0].size(); // the line starts with its record word
+    if (!readPosition(line, at, lat, lon)) {
+        if (tokens.size() < 3)
+            logError() << "Parse error for DP item: " << line;
+        else
+            logError() << "Parse error for DP coordinates in " << state.path << ":" << state.lineNumber << ": "
+                       << line;
         return;
     }
     polygonFor(state).addPoint(0, lat, lon);
@@ -562,11 +621,11 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
 {
     std::string rest = restAfterRecord(line, record);
     std::replace(rest.begin(), rest.end(), ',', ' ');
-    std::vector<std::string> tokens = splitAtBlanks(rest);
     double startBearing = 0, endBearing = 0, startRadius = 0, endRadius = 0;
     double startLat = 0, startLon = 0, endLat = 0, endLon = 0;
     bool valid = state.hasCenter;
     if (valid && record == "DA") {
+        std::vector<std::string> tokens = splitAtBlanks(rest);
         double values[3];
         for (size_t i = 0; i < 3 && valid; ++i)
             valid = i < tokens.size() && leadingNumber(tokens[i], values[i]);
@@ -576,7 +635,7 @@ void VntAirspace::readArc(const std::string& record, const std::string& line, Re
         valid = valid && startRadius > 0;
     } else if (valid) {
         size_t at = 0;
-        valid = readPosition(tokens, at, startLat, startLon) && readPosition(tokens, at, endLat, endLon);
+        valid = readPosition(rest, at, startLat, startLon) && readPosition(rest, at, endLat, endLon);
         polarFrom(centerLat_, centerLon_, startLat, startLon, startBearing, startRadius);
         polarFrom(centerLat_, centerLon_, endLat, endLon, endBearing, endRadius);
         valid = valid && startRadius > 0 && endRadius > 0;
@@ -640,7 +699,7 @@ void VntAirspace::readVariable(const std::string& line, ReadState& state)
         return; // airway width, time
     double lat = 0, lon = 0;
     size_t at = 0;
-    if (!readPosition(splitAtBlanks(value), at, lat, lon)) {
+    if (!readPosition(value, at, lat, lon)) {
         logError() << "Parse error for V item centre in " << state.path << ":" << state.lineNumber << ": " << line;
         return;
     }
@@ -653,7 +712,8 @@ int VntAirspace::lookupRank(int classIndex)
 {
     // The classes of the extended format (F, TMZ, RMZ) lie over or around the airspace a
     // pilot must know about first: they rank just above "other", below every class of the
-    // original table, which keep their order.
+    // original table, which keep their order. An area whose class word nobody knows may
+    // be anything: it answers before the classes A to G, after the special-use areas.
     switch (classIndex) {
     case F:
         return 1;
@@ -661,8 +721,12 @@ int VntAirspace::lookupRank(int classIndex)
         return 2;
     case RMZ:
         return 3;
+    case UNKNOWN:
+        return G + 4;
     default:
-        return classIndex >= A && classIndex <= TIZ ? classIndex + 3 : 0;
+        if (classIndex >= A && classIndex <= G)
+            return classIndex + 3;
+        return classIndex > G && classIndex <= TIZ ? classIndex + 4 : 0;
     }
 }
 

@@ -15,7 +15,12 @@
 //   SP 0,2,255,0,0                  # style, width, red, green, blue (pending style)
 //   DP 47:40:00 N 008:20:00 E
 //   DP 47:40.5N 008:25:00E          # decimal minutes and letters in the token
-//   DP 47:35:00 N 008:25:00 E
+//   DP 47:35:00 n008:25:00 e        # letters in either case, glued to the next number
+//   AC GP                           # glider prohibited: words are read whole, not by letter
+//   AN Gl\xE9nan                    # a name that is not UTF-8 is read as Latin-1
+//   DP 47:30:00 N 008:10:00 E
+//   DP 47:32:00 N 008:12:00 E
+//   DP 47:30:00 N 008:14:00 E
 //   AC UNC
 //   AY TMZ                          # the type decides where the class word does not
 //   AN Airport TMZ
@@ -50,9 +55,12 @@ struct VntAirspaceClass
 class VntAirspace : public BtkObject
 {
 public:
-    static constexpr int classCount = 17;
-    // Class indices: 0 any other word, then A B C D E G P Q R W CTR TIA TIZ F TMZ RMZ.
-    enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ, F, TMZ, RMZ };
+    static constexpr int classCount = 18;
+    // Characters of one line; a longer line is skipped.
+    static constexpr size_t maxLineLength = 65536;
+    // Class indices: 0 areas of information only (FIR, FIS), then A B C D E G P Q R W CTR
+    // TIA TIZ F TMZ RMZ, and a class word nobody knows (drawn, and never taken as harmless).
+    enum Class { OTHER = 0, A, B, C, D, E, G, P, Q, R, W, CTR, TIA, TIZ, F, TMZ, RMZ, UNKNOWN };
 
     VntAirspace();
     ~VntAirspace() override;
@@ -78,13 +86,14 @@ public:
     VntAirspaceClass& classStyle(int index) { return classes_[index]; }
     const std::vector<BtkRefPtr<VntAirspaceItem>>& items() const { return items_; }
 
-    // The class of an "AC" word; false (and class 0) for a word not in the table.
+    // The class of an "AC" word: a single letter, a word starting CTR, TIA, TIZ, TMZ or RMZ,
+    // or a word of the table read whole (GP, GSEC, FFVL); false (and UNKNOWN) for any other.
     static bool classOf(const std::string& word, int& classIndex);
-    // The class of an "AY" type word (upper case), by the whole word: false (and class 0)
+    // The class of an "AY" type word (upper case), by the whole word: false (and UNKNOWN)
     // for a word not in the table.
     static bool typeClassOf(const std::string& word, int& classIndex);
     // Order of the point lookup: the original classes by their index, then F, TMZ and RMZ
-    // above "other" only.
+    // above "other" only, and an unknown class above the classes A to G.
     static int lookupRank(int classIndex);
 
 private:
@@ -107,8 +116,9 @@ private:
     int pendingWidth_ = -1;
 };
 
-// An OpenAir coordinate, "52:30:00", "52:30:00S", "52:30.5" or "52:30.5S" (degrees,
-// minutes, optional seconds; the last part may have decimals). A letter S or W negates.
+// An OpenAir coordinate, "52:30:00", "52:30:00S", "52:30.5" or "52:30.5s" (degrees,
+// minutes, optional seconds; the last part may have decimals). A letter S or W, in either
+// case, negates.
 bool parseOpenAirCoordinate(const std::string& token, double& degrees);
 // A limit text in feet: "FL65" or "FL 65" (6500), "3500ft", "1000ft AGL", "1500 m"
 // (converted), "GND", "UNLTD". False, with reference NONE and value 0, for a text

@@ -6,6 +6,7 @@
 #include "navdata/VntPasswordProtector.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,11 +69,37 @@ void parseSituationTime(const std::string& word, VntSituation& situation)
             situation.utcOffset = atoi(word.c_str() + plus + 1);
         else if (minus != std::string::npos)
             situation.utcOffset = -atoi(word.c_str() + minus + 1);
+        situation.utcOffsetGiven = situation.utcOffsetGiven || plus != std::string::npos || minus != std::string::npos;
         return;
     }
     situation.timeMode = VntSituation::GIVEN_TIME;
     const char* format = word.find(':') != std::string::npos ? "%02d:%02d:%02d" : "%02d%02d%02d";
     sscanf(word.c_str(), format, &situation.hour, &situation.minute, &situation.second);
+}
+
+int utcOffsetFor(double longitude)
+{
+    return static_cast<int>(std::floor((longitude + 7.5) / 15));
+}
+
+VntStartTime startTimeOf(const VntSituation& situation, long long nowUtcSeconds, int localOffsetSeconds)
+{
+    VntStartTime start;
+    const int situationOffset = situation.utcOffset * 3600;
+    if (situation.timeMode == VntSituation::GIVEN_TIME) {
+        start.hour = situation.hour;
+        start.minute = situation.minute;
+        start.second = situation.second;
+        start.utcOffsetSeconds =
+            situation.utcOffsetGiven ? situationOffset : utcOffsetFor(situation.longitude) * 3600;
+        return start;
+    }
+    start.utcOffsetSeconds = situation.timeMode == VntSituation::LOCAL_CLOCK ? localOffsetSeconds : situationOffset;
+    const long long local = ((nowUtcSeconds + start.utcOffsetSeconds) % 86400 + 86400) % 86400;
+    start.hour = static_cast<int>(local / 3600);
+    start.minute = static_cast<int>(local / 60 % 60);
+    start.second = static_cast<int>(local % 60);
+    return start;
 }
 
 int parseGateOpenTime(const std::string& word)

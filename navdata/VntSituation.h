@@ -147,6 +147,7 @@ public:
     int hour = 12, minute = 0, second = 0;
     int timeMode = GIVEN_TIME;
     int utcOffset = 0; // hours
+    bool utcOffsetGiven = false; // a time word carried a sign ("UTC+2", "GMT-3")
 
     // Traffic and competition
     int traffic = 0;
@@ -237,5 +238,22 @@ private:
 
 // Time and date words of a situation file, exposed for the launcher's own checks.
 void parseSituationTime(const std::string& word, VntSituation& situation);
+
+// The nearest 15-degree time zone of a longitude (degrees): the hours its clock runs
+// ahead of UTC where nothing else says.
+int utcOffsetFor(double longitude);
+
+// When the flight starts, by the situation's clock mode, and how far its clock runs ahead
+// of UTC. A given time of day keeps its own time, with the offset a time word gave or
+// else the zone of the start longitude; the local clock takes the computer's time of day
+// and offset; the UTC clock takes UTC shifted by the situation's offset.
+struct VntStartTime
+{
+    int hour = 12, minute = 0, second = 0; // local time of day
+    int utcOffsetSeconds = 0;
+};
+// nowUtcSeconds: the computer's clock (s since 1970); localOffsetSeconds: how far its
+// local clock runs ahead of UTC.
+VntStartTime startTimeOf(const VntSituation& situation, long long nowUtcSeconds, int localOffsetSeconds);
 // "10:30:00" or "37800": seconds of the day.
 int parseGateOpenTime(const std::string& word);

@@ -1,5 +1,7 @@
 #include "navdata/VntWaypointList.h"
 
+#include "base/BtkFileUtils.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 #include "base/BtkText.h"
 
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -16,16 +17,16 @@ namespace {
 constexpr double feetToMetres = 0.3048;
 
 // Reads the next line without its line end; refuses over-long lines with a log line.
-bool nextLine(std::istream& in, const std::string& path, int& lineNumber, std::string& line, bool& tooLong)
+bool nextLine(BtkLineReader& in, const std::string& path, int& lineNumber, std::string& line, bool& tooLong)
 {
-    if (!std::getline(in, line))
+    if (!in.getLine(line))
         return false;
     ++lineNumber;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
         line.erase(0, 3);
-    tooLong = line.size() > VntWaypointList::maxLineLength;
+    tooLong = in.lineCut();
     if (tooLong)
         logWarning() << "Waypoint file " << path << ":" << lineNumber << ": line longer than "
                      << VntWaypointList::maxLineLength << " characters skipped";
@@ -179,8 +180,8 @@ bool parseCupLine(const std::string& line, VntWaypoint& waypoint)
 
 int VntWaypointList::readCup(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in.is_open())
+    BtkLineReader in(path, maxLineLength);
+    if (!in.isOpen())
         return 0;
     std::string line;
     int lineNumber = 0;
@@ -231,8 +232,8 @@ bool parseDatCoordinate(const std::string& token, char negative, double& value)
 
 int VntWaypointList::readDat(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in.is_open())
+    BtkLineReader in(path, maxLineLength);
+    if (!in.isOpen())
         return 0;
     std::string line;
     int lineNumber = 0;
@@ -265,7 +266,7 @@ int VntWaypointList::readDat(const std::string& path)
         waypoint.elevation = stringToDouble(elevation.c_str()) * (feet ? feetToMetres : 1.0);
         waypoint.name = toUtf8(withoutTrailingBlanks(tokens[5]));
         if (tokens.size() > 6)
-            waypoint.description = withoutTrailingBlanks(tokens[6]);
+            waypoint.description = toUtf8(withoutTrailingBlanks(tokens[6]));
         waypoints_.push_back(std::move(waypoint));
     }
     return static_cast<int>(waypoints_.size());
@@ -275,7 +276,7 @@ int VntWaypointList::readScenery(const std::string& sceneryFolder)
 {
     logDebug() << "Read turnpoint list";
     std::string cup = sceneryFolder + "/waypoints.cup";
-    if (std::ifstream(cup).is_open())
+    if (Btk::fileExists(cup)) // readCup refuses what is not a regular file
         return readCup(cup);
     return readDat(sceneryFolder + "/waypoints.dat");
 }

@@ -1,6 +1,7 @@
 #include "server/VntServer.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkQuitSignals.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkGeodesy.h"
@@ -11,6 +12,7 @@
 #include "base/VntRadioChannel.h"
 #include "server/VntSrvInput.h"
 #include "server/VntSrvTerrainSurface.h"
+#include "server/VntSrvTextFile.h"
 #include "server/VntUpdateThread.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
@@ -25,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -52,17 +53,6 @@ std::string baseName(const std::string& file)
     return name;
 }
 
-std::string readLine(std::istream& in)
-{
-    std::string line;
-    std::getline(in, line);
-    if (line.size() > 1023)
-        line.resize(1023);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
 constexpr long maxShutdownMinutes = 1440; // a day
 
 // Leading blanks, sign and digits; no digits, or a count outside a day, is 0 (at once):
@@ -87,7 +77,8 @@ std::string VntNet::ipToString(uint32_t address)
     return text;
 }
 
-VntServer::VntServer() : tickClock(steadyMs), exitProcess([](int code) { std::exit(code); })
+VntServer::VntServer()
+    : tickClock(steadyMs), exitProcess([](int code) { std::exit(code); }), console(std::make_unique<VntSrvConsole>())
 {
     if (enet_initialize() != 0) {
         std::cerr << "An error occurred while initializing ENet.\n";
@@ -164,23 +155,23 @@ void VntServer::readMotd()
     if (situation.mp_server_message_file.empty())
         return;
     const std::string path = serversFile(situation.mp_server_message_file);
-    std::ifstream in(path);
-    if (!in) {
-        logError() << "Couldn't open MOTD file: " << path;
+    VntSrvTextFile file;
+    std::string refusal;
+    if (!file.open(serversFile(""), situation.mp_server_message_file, refusal)) {
+        logError() << "Couldn't open MOTD file: " << path << " (" << refusal << ")";
         return;
     }
     std::string line;
-    while (std::getline(in, line)) {
-        const bool tooLong = line.size() > 1023;
-        const std::string kept = line.substr(0, 1023) + "\n";
-        if (motd.size() + kept.size() > VntSrvInput::maxMotdBytes) {
+    bool tooLong = false;
+    while (!tooLong && file.readLine(line, tooLong)) {
+        if (motd.size() + line.size() + 1 > VntSrvInput::maxMotdBytes) {
             logWarning() << "MOTD file " << path << " cut after " << motd.size() << " bytes";
-            break;
+            return;
         }
-        motd += kept;
-        if (tooLong)
-            break;
+        motd += line + "\n";
     }
+    if (file.truncated())
+        logWarning() << "MOTD file " << path << " cut after " << VntSrvTextFile::maxBytes << " bytes read";
 }
 
 bool VntServer::startup(int argc, char** argv)
@@ -229,6 +220,8 @@ bool VntServer::startup(int argc, char** argv)
         return false;
     }
     host->maximumPacketSize = VntSrvInput::maxPacketBytes;
+    inbox.resize(host->peerCount);
+    links.assign(host->peerCount, Link());
     defaultRadioChannel = VntRadioChannel::fromMHz(situation.mp_comm_frq);
     players.assign(size_t(std::clamp(situation.mp_max_players, 0, maxSlots)), nullptr);
     setUpWebFeed();
@@ -349,7 +342,11 @@ void VntServer::tick(int timeoutMs)
     // Near 12:00 a float steps by 4 ms: ticks that follow each other faster than 2 ms
     // (every packet of a burst is a tick) would each round back to the same time and the
     // clock would stand still. What the float cannot hold is carried to the next tick.
-    const double exact = double(curr_time) + clockCarry + double(dt);
+    double exact = double(curr_time) + clockCarry + double(dt);
+    if (exact >= secondsPerDay) {
+        exact -= secondsPerDay;
+        startNextDay();
+    }
     curr_time = float(exact);
     clockCarry = exact - double(curr_time);
 
@@ -394,64 +391,47 @@ void VntServer::tick(int timeoutMs)
     webCountdown -= dt;
     if (webCountdown <= 0 && sendWebUpdate())
         webCountdown = webInterval;
+    linkCheckCountdown -= dt;
+    if (linkCheckCountdown < 0 && handlingDepth == 0 && host) {
+        linkCheckCountdown = 1;
+        dropConnectionsWithoutSlot();
+    }
     ++tickNumber;
     service(timeoutMs);
     if (lanAnswers)
         answerScan();
+    console->flush(tickClock());
+}
+
+void VntServer::startNextDay()
+{
+    // Births stay on the clock the simulators read: one before midnight is now negative.
+    for (const auto& area : thermalGrid.areas)
+        for (const auto& thermal : area->thermals)
+            thermal->birth -= float(secondsPerDay);
+    const BtkDate next = Btk::addDays({situation.day, situation.month, situation.year}, 1);
+    situation.day = next.day;
+    situation.month = next.month;
+    situation.year = next.year;
+    logPrintf(LOG_INFO, "Midnight: the date is now %02d.%02d.%04d", situation.day, situation.month, situation.year);
 }
 
 void VntServer::pollKillFile()
 {
     killFileCountdown = 1;
-    std::ifstream in(serversFile(serverName + ".kill"));
-    if (!in)
+    VntSrvTextFile file;
+    std::string refusal;
+    if (!file.open(serversFile(""), serverName + ".kill", refusal))
         return;
-    const std::string first = readLine(in);
-    const std::string text = readLine(in);
+    std::string first, text;
+    bool cut = false;
+    file.readLine(first, cut);
+    file.readLine(text, cut);
     const int minutes = shutdownMinutes(first);
     if (!text.empty())
         bcastServerMessage(text);
     shutdownCountdown = float(minutes) * 60;
     logPrintf(LOG_INFO, "Shutdown: %d min, msg = %s", minutes, text.empty() ? "(no message)" : text.c_str());
-}
-
-void VntServer::service(int timeoutMs)
-{
-    if (!host)
-        return;
-    // Inside the handling of a packet (a terrain search's tick, the pings) only what is
-    // queued goes out: taking the next packet here would nest one handling in the other
-    // without bound under a burst.
-    if (handlingDepth > 0) {
-        enet_host_flush(host);
-        return;
-    }
-    ENetEvent event;
-    if (enet_host_service(host, &event, enet_uint32(std::max(timeoutMs, 0))) <= 0)
-        return;
-    switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT: {
-        const std::string address = VntNet::ipToString(event.peer->address.host);
-        logPrintf(LOG_INFO, "New connection from %s (peer = %d/%d)", address.c_str(), event.peer->outgoingPeerID,
-                  event.peer->incomingPeerID);
-        std::cerr << "New connection from " << address << "\n";
-        // ENet reuses peer records: a record reset without a disconnect event must not
-        // bring its old slot into the new connection.
-        connectionLost(event.peer);
-        break;
-    }
-    case ENET_EVENT_TYPE_DISCONNECT:
-        logPrintf(LOG_INFO, "Peer disconnected (peer = %d/%d)", event.peer->outgoingPeerID, event.peer->incomingPeerID);
-        connectionLost(event.peer);
-        lastBadPacketMs.erase(event.peer);
-        break;
-    case ENET_EVENT_TYPE_RECEIVE:
-        handlePacket(event.packet->data, event.packet->dataLength, event.peer);
-        enet_packet_destroy(event.packet);
-        break;
-    default:
-        break;
-    }
 }
 
 void VntServer::shutdown()
@@ -468,6 +448,7 @@ void VntServer::shutdown()
         retire(slot);
         slot = nullptr;
     }
+    console->finish();
     exitProcess(0);
 }
 

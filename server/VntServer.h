@@ -2,7 +2,18 @@
 // display, no GL), hosts up to 32 players over ENet and runs one main loop whose tick keeps
 // the shared clock, pings the players, frees idle slots and watches the kill file through
 // which the launcher stops it. Packets are dispatched to the player table; a message that
-// names a player counts only from the connection bound to that player's slot.
+// names a player counts only from the connection bound to that player's slot. Each
+// service pass takes every event out of ENet and handles a few packets of each connection
+// in turn (VntSrvInbox), so one peer's flood delays only itself.
+//
+// Connections: one bound to no slot for `loginDeadlineMs` is dropped. A link is gone once ENet
+// has not heard its peer for half the peer's minimum time-out; a slot whose simulator
+// joined with CONNECT and whose link is not gone cannot be taken by another connection.
+// When a slot's connection ends, what it keeps depends on how it ended:
+//   simulator joined, link gone (a lost link)       reserve of at least 360 s
+//   simulator joined, closed by the peer            removed (the logout got lost)
+//   launcher's login only, closed by the peer       reserve of at least 360 s (hand-over)
+//   launcher's login only, link gone                reserve of `unjoinedReserveS`
 //
 // Kill file "<servers>/<name>.kill":
 //   2                      minutes until shutdown
@@ -13,6 +24,8 @@
 #include "navdata/VntSituation.h"
 #include "net/protocol/VntNetMessage.h"
 #include "net/protocol/VntNetScan.h"
+#include "server/VntSrvConsole.h"
+#include "server/VntSrvInbox.h"
 #include "server/VntSrvPlayer.h"
 #include "server/VntSrvThermalGrid.h"
 
@@ -23,6 +36,7 @@
 #include <string>
 #include <vector>
 
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 class GgTerrainGroup;
@@ -56,7 +70,15 @@ public:
                     const std::string& nick, uint8_t& result);
     bool connectPlayer(_ENetPeer* peer, const VntNetConnect& connect, const VntTask& task, uint8_t& result);
     void deletePlayer(int playerId);
-    void connectionLost(_ENetPeer* peer);
+    // The slots bound to the connection lose it; `linkGone` when it vanished rather than
+    // being closed by the peer (see the table above).
+    void connectionLost(_ENetPeer* peer, bool linkGone = true);
+    // ENet still has the peer connected and has heard it within half its minimum time-out.
+    bool linkAlive(const _ENetPeer* peer) const;
+
+    static constexpr double loginDeadlineMs = 5000;
+    static constexpr float unjoinedReserveS = 5;
+    static constexpr double secondsPerDay = 86400;
 
     void sendPacket(_ENetPeer* peer, const VntNetMessage& message, bool reliable);
     void bcastAircraftState(int senderId, const VntNetMessage& message);
@@ -105,6 +127,8 @@ public:
     std::function<double()> tickClock;
     // Ends the process; tests catch the code instead.
     std::function<void(int)> exitProcess;
+    // Standard output and error; tests point it elsewhere.
+    std::unique_ptr<VntSrvConsole> console;
 
     _ENetHost* host = nullptr;
     float curr_time = 0; // s since midnight of the flight's day
@@ -132,6 +156,7 @@ public:
     float taskUpdateCountdown = 15;
     float shutdownCountdown = -9999;
     float killFileCountdown = 1;
+    float linkCheckCountdown = 1; // s until connections without a slot are looked at
     uint16_t defaultRadioChannel = 218;
 
     std::string situationFile = "VTServer.stn";
@@ -147,6 +172,8 @@ private:
     // The thermal grid's cells over the terrain's bounds.
     void planThermalGrid();
     void pollKillFile();
+    // Midnight: the clock, the thermals' births and the date move on to the next day.
+    void startNextDay();
     void resetClockWhenEmpty();
     void cleanupTerrain();
     std::string serversFile(const std::string& name) const;
@@ -160,6 +187,25 @@ private:
     void handleChat(VntNetMessage& message, _ENetPeer* peer);
     void handleVoice(VntNetMessage& message, _ENetPeer* peer);
     void handleCommFrq(VntNetMessage& message, _ENetPeer* peer);
+    // A console trace that one peer can repeat at its packet rate: summarised.
+    void peerTrace(_ENetPeer* peer, VntSrvConsole::Stream stream, const char* kind, const std::string& text);
+    // "address:port" of the peer, for log lines and console summaries.
+    static std::string peerName(const _ENetPeer* peer);
+    // Whether `player`'s simulator joined and flies on a live link other than `peer`.
+    bool heldByFlyingSimulator(const VntSrvPlayer& player, const _ENetPeer* peer) const;
+    // Takes one event out of ENet: a packet waits in the inbox; a connection's start or
+    // end comes after the packets it sent before.
+    void takeEvent(const _ENetEvent& event);
+    void handleWaiting(_ENetPeer* peer, size_t limit);
+    void connectionStarted(_ENetPeer* peer);
+    void connectionEnded(_ENetPeer* peer);
+    // Notes how long ENet has not heard each connected peer (before each service pass).
+    void noteSilences();
+    // Drops the connections that are bound to no slot past the login deadline.
+    void dropConnectionsWithoutSlot();
+    void dropConnection(_ENetPeer* peer, const char* why);
+    void forgetConnection(_ENetPeer* peer);
+    void noteQueueDrops(_ENetPeer* peer, size_t dropped);
     void reportBadPacket(_ENetPeer* peer, const char* what, size_t length);
     VntNetAircraftInfo describe(const VntSrvPlayer& player, bool existing) const;
     void sendToPlayer(VntSrvPlayer* player, const VntNetMessage& message, bool reliable);
@@ -188,6 +234,16 @@ private:
     int handlingDepth = 0;
     std::vector<VntSrvPlayer*> retired; // removed during a handling, freed once it returns
     std::map<_ENetPeer*, double> lastBadPacketMs;
+    VntSrvInbox inbox;
+    // What the server knows of the connection on each ENet peer record (by its incoming id).
+    struct Link
+    {
+        double unboundSinceMs = -1; // tick clock; -1 while bound to a slot or not yet seen
+        bool gone = false;          // at the last pass ENet had not heard it for long
+        uint64_t queueDrops = 0;    // packets dropped past its inbox queue, not yet logged
+        double queueDropLogMs = -1e9;
+    };
+    std::vector<Link> links;
     std::string badWebInterval; // logged once the log is open
     int scanSocket = -1; // ENet's socket handle
     struct ScanWindow

@@ -4,17 +4,31 @@
 #include "base/BtkLogger.h"
 #include "server/VntSrvInput.h"
 #include "net/protocol/VntNet.h"
-#include "terrain/GgTerrainGroup.h"
 
 #include <enet/enet.h>
 
 #include <cstdio>
-#include <iostream>
 
 namespace {
 std::string peerHost(ENetPeer* peer) { return VntNet::ipToString(peer->address.host); }
 std::string safe(const std::string& text) { return VntSrvInput::logSafe(text); }
+std::string hex(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
 } // namespace
+
+std::string VntServer::peerName(const ENetPeer* peer)
+{
+    return VntNet::ipToString(peer->address.host) + ":" + std::to_string(peer->address.port);
+}
+
+void VntServer::peerTrace(ENetPeer* peer, VntSrvConsole::Stream stream, const char* kind, const std::string& text)
+{
+    console->trace(stream, peer, kind, peer ? peerName(peer) : "?", text, tickClock());
+}
 
 VntSrvPlayer* VntServer::sender(int playerId, ENetPeer* peer) const
 {
@@ -30,6 +44,11 @@ int VntServer::slotOfPeer(ENetPeer* peer, int except) const
         if (players[i] && players[i]->peer == peer && int(i) != except)
             return int(i);
     return -1;
+}
+
+bool VntServer::heldByFlyingSimulator(const VntSrvPlayer& p, const ENetPeer* peer) const
+{
+    return p.joined && !p.idle && p.peer && p.peer != peer && linkAlive(p.peer);
 }
 
 void VntServer::endIdle(VntSrvPlayer* p, ENetPeer* peer, uint8_t opcode)
@@ -91,8 +110,11 @@ void VntServer::handleLogin(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("LOGIN, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
-    std::cout << "LOGIN:   HW = 0x" << std::hex << login.machineId << std::dec << "\n  Player name = " << safe(login.pilotName)
-              << "\n  Nick = " << safe(login.nickName) << "\n  avg. RTT = " << peer->roundTripTime << "ms\n";
+    VntSrvInput::clean(login);
+    peerTrace(peer, VntSrvConsole::OUT, "LOGIN",
+              "LOGIN:   HW = 0x" + hex(login.machineId) + "\n  Player name = " + safe(login.pilotName) +
+                  "\n  Nick = " + safe(login.nickName) + "\n  avg. RTT = " + std::to_string(peer->roundTripTime) +
+                  "ms\n");
     uint8_t result = VntNet::VERSION_TOO_OLD;
     int id = -1;
     if (VntNet::versionAccepted(login.versionMajor, login.versionMinor))
@@ -124,6 +146,9 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
         VntSrvPlayer* p = players[i];
         if (!p || p->machineId != machineId || p->host != address)
             continue;
+        // A second simulator of this machine (or of a clone of it) flies as a player of its own.
+        if (heldByFlyingSimulator(*p, peer))
+            continue;
         logPrintf(LOG_INFO, "Reconnect player: ID = %d. HW = 0x%X, host = %s, name = %s, nick = %s", int(i), machineId,
                   address.c_str(), safe(pilotName).c_str(), safe(nick).c_str());
         p->versionMajor = major;
@@ -133,6 +158,7 @@ int VntServer::loginPlayer(ENetPeer* peer, uint32_t machineId, int major, int mi
         p->nick = nick;
         p->idle = true;
         p->idleTimeLeft = 300;
+        p->joined = false;
         // The simulator that follows starts with an empty sky, as a new player's does.
         p->pendingThermals.clear();
         p->existingThermalsDue = true;
@@ -170,40 +196,37 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("CONNECT, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
-    std::cerr << "CONNECT:   HW = 0x" << std::hex << connect.machineId << std::dec << "\n  Player = " << int(connect.playerId)
-              << "\n  Aircraft = " << safe(connect.aircraftId) << "\n  Registration = " << safe(connect.registration)
-              << "\n  Comp. ID = " << safe(connect.competitionId) << "\n";
+    VntSrvInput::clean(connect);
+    std::string trace = "CONNECT:   HW = 0x" + hex(connect.machineId) + "\n  Player = " + std::to_string(connect.playerId) +
+                        "\n  Aircraft = " + safe(connect.aircraftId) + "\n  Registration = " +
+                        safe(connect.registration) + "\n  Comp. ID = " + safe(connect.competitionId) + "\n";
     if (connect.launch.startMethod == START_AEROTOW)
-        std::cerr << "  Towplane = " << safe(connect.launch.towplaneId) << "\n";
-    std::cerr << "  avg. RTT = " << peer->roundTripTime << "ms\n";
+        trace += "  Towplane = " + safe(connect.launch.towplaneId) + "\n";
+    trace += "  avg. RTT = " + std::to_string(peer->roundTripTime) + "ms\n";
 
     VntTask task;
     for (size_t i = 0; i < connect.task.size(); ++i) {
         task.points.push_back(connect.task[i]);
         logPrintf(LOG_DEBUG, "Task: TP %d: %s", int(i), safe(connect.task[i].name).c_str());
     }
-    if (situation.competition_mode && !task.points.empty()) {
-        double gate = task.points[0].maxAltitude;
-        if (situation.start_gate_altitude_ref == VntSituation::AGL && terrain) {
-            terrain->loadFullDetail(task.points[0].lat, task.points[0].lon, 0);
-            const double ground = terrain->getElevation(task.points[0].lat, task.points[0].lon, 0);
-            if (ground < 1e300)
-                gate += ground;
-        }
-        situation.start_gate_altitude = gate;
-    }
+    // The task codec gives every turn point "no limit" (99999 m): only a real limit
+    // replaces the situation's start gate, in the situation's own reference, to which
+    // SERVER_INFO adds the ground once.
+    if (situation.competition_mode && !task.points.empty() && task.points[0].maxAltitude < VntTaskPoint().maxAltitude)
+        situation.start_gate_altitude = task.points[0].maxAltitude;
     if (situation.regatta_start)
         task.regattaStart = true;
 
     uint8_t result = VntNet::UNKNOWN_PLAYER;
     connectPlayer(peer, connect, task, result);
     if (result != VntNet::CONNECT_OK) {
+        peerTrace(peer, VntSrvConsole::ERR, "CONNECT", trace);
         VntNetMessage reply;
         writeSignal(reply, VntNet::UNKNOWN_PLAYER);
         sendPacket(peer, reply, true);
         return;
     }
-    std::cerr << " - Connect OK\n";
+    peerTrace(peer, VntSrvConsole::ERR, "CONNECT", trace + " - Connect OK\n");
     VntNetConnectOk ok;
     ok.serverFlags = uint8_t(situation.mp_server_flags);
     ok.month = uint8_t(situation.month);
@@ -222,8 +245,13 @@ void VntServer::handleConnect(VntNetMessage& message, ENetPeer* peer)
 bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, const VntTask& task, uint8_t& result)
 {
     VntSrvPlayer* p = player(connect.playerId);
-    // A connection that holds another slot cannot take this one as well.
-    if (!p || p->machineId != connect.machineId || p->host != peerHost(peer) || slotOfPeer(peer, connect.playerId) >= 0) {
+    // A connection that holds another slot cannot take this one as well, nor one whose
+    // simulator still flies on its own link (a reconnect wins it once that link is gone).
+    const bool taken = p && heldByFlyingSimulator(*p, peer);
+    if (taken)
+        logPrintf(LOG_INFO, "Connect player %d refused: its simulator is connected on another link", connect.playerId);
+    if (!p || taken || p->machineId != connect.machineId || p->host != peerHost(peer) ||
+        slotOfPeer(peer, connect.playerId) >= 0) {
         logPrintf(LOG_INFO, "Connect player failed (unknown player): ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s",
                   connect.playerId, connect.machineId, safe(connect.aircraftId).c_str(),
                   safe(connect.registration).c_str(), safe(connect.competitionId).c_str());
@@ -246,6 +274,7 @@ bool VntServer::connectPlayer(ENetPeer* peer, const VntNetConnect& connect, cons
     p->idle = false;
     p->idleTimeLeft = 0;
     p->hooked = connect.launch.startMethod == START_AEROTOW || connect.launch.startMethod == START_WINCH;
+    p->joined = true;
     logPrintf(LOG_INFO, "Connect player: ID = %d, HW = 0x%X, AC = %s, Reg = %s, Comp = %s", connect.playerId,
               connect.machineId, safe(connect.aircraftId).c_str(), safe(connect.registration).c_str(),
               safe(connect.competitionId).c_str());
@@ -284,7 +313,7 @@ void VntServer::handlePlayerMessage(VntNetMessage& message, uint8_t opcode, ENet
     }
     VntSrvPlayer* p = sender(id, peer);
     if (opcode == VntNet::LOGOUT) {
-        std::cerr << "VntNet::LOGOUT\n  Player ID = " << int(id) << "\n";
+        peerTrace(peer, VntSrvConsole::ERR, "LOGOUT", "VntNet::LOGOUT\n  Player ID = " + std::to_string(id) + "\n");
         // Only the connection bound to the slot: a connection proves the slot's machine by
         // a LOGIN or CONNECT, which bind it. The address alone is shared by everyone
         // behind the same router.
@@ -315,10 +344,15 @@ void VntServer::handleChat(VntNetMessage& message, ENetPeer* peer)
         reportBadPacket(peer, (std::string("CHAT_MSG, ") + field + " over its cap,").c_str(), message.size());
         return;
     }
-    std::cerr << "VntNet::CHAT_MSG\n  Player ID = " << int(chat.sender) << "\n";
+    peerTrace(peer, VntSrvConsole::ERR, "CHAT_MSG", "VntNet::CHAT_MSG\n  Player ID = " + std::to_string(chat.sender) + "\n");
     VntSrvPlayer* p = sender(chat.sender, peer);
     if (!p)
         return;
+    if (!p->chatRate.take(1, tickClock())) {
+        reportBadPacket(peer, "CHAT_MSG over the player's rate", message.size());
+        return;
+    }
+    VntSrvInput::clean(chat);
     endIdle(p, peer, VntNet::CHAT_MSG);
     bcastChatMessage(chat.sender, chat.text);
 }
@@ -333,6 +367,10 @@ void VntServer::handleVoice(VntNetMessage& message, ENetPeer* peer)
     VntSrvPlayer* p = sender(voice.playerId, peer);
     if (!p)
         return;
+    if (!p->voiceRate.take(double(message.size()), tickClock())) {
+        reportBadPacket(peer, "VOICE_CHAT over the player's rate", message.size());
+        return;
+    }
     endIdle(p, peer, VntNet::VOICE_CHAT);
     p->radioChannel = voice.channel;
     logPrintf(LOG_DEBUG, "Voice packet (%d packets) from Player %s on channel %d (%.3f)", voice.packetCount,
@@ -356,27 +394,9 @@ void VntServer::handleCommFrq(VntNetMessage& message, ENetPeer* peer)
     p->radioChannel = frq.channel;
 }
 
-void VntServer::connectionLost(ENetPeer* peer)
-{
-    // Every slot bound to the connection: ENet hands the peer record to a later connection,
-    // which must not find a binding left over.
-    for (size_t i = 0; i < players.size(); ++i) {
-        VntSrvPlayer* p = players[i];
-        if (!p || p->peer != peer)
-            continue;
-        std::cerr << "player_id = " << i << " idle\n";
-        p->idle = true;
-        p->setPeer(nullptr);
-        if (p->idleTimeLeft < 360)
-            p->idleTimeLeft = 360;
-        logPrintf(LOG_INFO, "Player %d (%s) is idle (%f seconds left)", int(i), p->logNick().c_str(),
-                  double(p->idleTimeLeft));
-    }
-}
-
 void VntServer::deletePlayer(int playerId)
 {
-    std::cerr << "Player " << playerId << " disconnected\n";
+    console->write(VntSrvConsole::ERR, "Player " + std::to_string(playerId) + " disconnected\n");
     logPrintf(LOG_INFO, "Disconnect player: ID = %d", playerId);
     bcastPlayerLeft(playerId);
     VntSrvPlayer* p = player(playerId);

@@ -1,5 +1,7 @@
 #include "server/VntSrvInput.h"
 
+#include "base/BtkText.h"
+
 #include <cstdio>
 
 namespace VntSrvInput {
@@ -40,6 +42,26 @@ const char* overCap(const VntNetConnect& connect)
 const char* overCap(const VntNetChat& chat)
 {
     return chat.text.size() > maxChatBytes ? "chat text" : nullptr;
+}
+
+void clean(VntNetLogin& login)
+{
+    login.pilotName = validUtf8(login.pilotName);
+    login.nickName = validUtf8(login.nickName);
+}
+
+void clean(VntNetConnect& connect)
+{
+    for (std::string* text : {&connect.aircraftId, &connect.registration, &connect.competitionId,
+                              &connect.launch.towplaneId, &connect.launch.winchModel})
+        *text = validUtf8(*text);
+    for (VntTaskPoint& point : connect.task)
+        point.name = validUtf8(point.name);
+}
+
+void clean(VntNetChat& chat)
+{
+    chat.text = validUtf8(chat.text);
 }
 
 std::string logSafe(const std::string& text)

@@ -90,8 +90,16 @@ BtkRefPtr<VntSrvThermal> VntSrvPlayer::popThermal()
     return first;
 }
 
-void VntSrvPlayer::updateState(const VntNetState& state)
+void VntSrvPlayer::updateState(const VntNetState& received)
 {
+    // After midnight the simulators' clocks start again at 0 (they follow the server's):
+    // times read on from the day before keep the fixes and the task times rising.
+    constexpr double secondsPerDay = 86400;
+    if (lastClockTime >= 0 && received.time + secondsPerDay / 2 < lastClockTime)
+        clockDays += 1;
+    lastClockTime = received.time;
+    VntNetState state = received;
+    state.time += clockDays * secondsPerDay;
     previousState = currentState;
     currentState = state;
     server->findTerrainTriangle(state.latitude, state.longitude, terrainQuery);

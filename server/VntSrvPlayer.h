@@ -10,6 +10,8 @@
 #include "navdata/VntTrackFix.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
+#include "server/VntSrvInput.h"
+#include "server/VntSrvRateLimit.h"
 #include "server/VntSrvThermal.h"
 
 #include <cstdint>
@@ -30,7 +32,8 @@ public:
     // first pending thermal it can still reach (at most one THERMAL per tick).
     void update(float dt);
     // Every AIRCRAFT_STATE: ground under it, speed and track, a fix per 2 s, task progress.
-    void updateState(const VntNetState& state);
+    // The stored times run on past midnight (a day added for each time the clock wrapped).
+    void updateState(const VntNetState& received);
 
     // Pending thermals, nearest (squared degrees from the current position) first.
     void addThermal(VntSrvThermal* thermal);
@@ -73,5 +76,10 @@ public:
     bool hooked = false;
     bool finishReported = false;
     bool existingThermalsDue = true; // at the first state after a LOGIN
+    double lastClockTime = -1; // s, the last state's time as its simulator sent it
+    int clockDays = 0;          // midnights its clock has passed since the first state
+    bool joined = false; // a simulator's CONNECT was accepted since the last LOGIN
+    VntSrvRateLimit chatRate{VntSrvInput::chatLinesPerSecond, VntSrvInput::chatBurstLines};
+    VntSrvRateLimit voiceRate{VntSrvInput::voiceBytesPerSecond, VntSrvInput::voiceBurstBytes};
     int versionMajor = 0, versionMinor = 0;
 };

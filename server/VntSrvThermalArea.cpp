@@ -9,7 +9,7 @@
 #include "weather/VntAtmosphere.h"
 
 #include <algorithm>
-#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -63,7 +63,7 @@ bool creatThermal(VntSrvThermalArea* area, double latitude, double longitude)
     VntSurfaceQuery query;
     query.maximumError = 5; // m
     if (!surface || !surface->querySurface(latitude, longitude, query)) {
-        std::cerr << "Create thermal failed! Could not find triangle\n";
+        server->console->write(VntSrvConsole::ERR, "Create thermal failed! Could not find triangle\n");
         return false;
     }
     double base = 0; // m
@@ -77,13 +77,15 @@ bool creatThermal(VntSrvThermalArea* area, double latitude, double longitude)
         birth = server->curr_time - uniformDraw() * life;
     double height = situation.thermal_ceiling - base;
     float meanElevation = 0;
+    std::ostringstream trace; // the loop's console traces never wait for their reader
     if (surface->tileMeanElevation(query, meanElevation)) {
-        std::cerr << "New thermal: h = " << base << ", avg elev = " << meanElevation
-                  << ", ceiling = " << situation.thermal_ceiling << "\n";
+        trace << "New thermal: h = " << base << ", avg elev = " << meanElevation << ", ceiling = " << situation.thermal_ceiling
+              << "\n";
         height += 0.3 * meanElevation;
     } else {
-        std::cerr << "creatThermal: No tile found at (" << latitude << ", " << longitude << ")\n";
+        trace << "creatThermal: No tile found at (" << latitude << ", " << longitude << ")\n";
     }
+    server->console->write(VntSrvConsole::ERR, trace.str());
     const double radius = drawAtLeast(situation.thermal_radius, 150);
     const double strength = drawAtLeast(situation.thermal_strength, 1);
     const double extra = situation.thermal_strength * uniformDraw();

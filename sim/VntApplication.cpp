@@ -32,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -125,6 +126,11 @@ std::string VntApplication::logFilePath()
 std::string VntApplication::sceneryFolder() const
 {
     return sceneryDir;
+}
+
+long long VntApplication::nowUtcSeconds() const
+{
+    return static_cast<long long>(::time(nullptr));
 }
 
 VntFlightModule* VntApplication::createFlightModule()
@@ -323,7 +329,7 @@ bool VntApplication::initFlightSteps()
     logDebug() << "Scenery initialized";
     flight.initAirspace(sceneryFolder());
     flight.year = situation.year;
-    flight.setDateTime(situation.month, situation.day, situation.hour, situation.minute, situation.second);
+    flight.startClock(situation, nowUtcSeconds());
 
     logDebug() << "Init weather...";
     if (!flight.initWeather(situation))
@@ -539,6 +545,7 @@ void VntApplication::exitProcess()
     idleTimer->stop();
     close();
     cleanup();
+    reportUnsavedFlight();
     logInfo() << "vtsim: exit process";
     if (!launchGui())
         logError() << "vtsim: launch GUI failed!";
@@ -567,6 +574,7 @@ void VntApplication::restartProcess()
 {
     close();
     cleanup();
+    reportUnsavedFlight();
     logInfo() << "vtsim: restart process";
     // The new run truncates vtsim.log as it starts: this one stops writing into it first.
     BtkLogger& log = BtkLogger::instance();
@@ -578,10 +586,13 @@ void VntApplication::restartProcess()
     }
 }
 
-// The word, then the folders this run was given: the started program works on the same ones.
+// The word (if any), then the folders this run was given: the started program works on the
+// same ones.
 std::vector<std::string> VntApplication::launchArguments(const std::string& word)
 {
-    std::vector<std::string> arguments{word};
+    std::vector<std::string> arguments;
+    if (!word.empty())
+        arguments.push_back(word);
     for (const std::string& path : pathArguments())
         arguments.push_back(path);
     return arguments;
@@ -599,9 +610,22 @@ bool VntApplication::launchGui()
         return true;
     }
     const std::string path = programPath(guiProgram);
-    const std::string argument = resumed ? "-r" : "-a";
+    // Without a flight written now, the last one on disk is an older flight: not analysed.
+    const std::string argument = !flightSaved ? "" : resumed ? "-r" : "-a";
     logDebug() << "launching GUI: " << path << " " << argument;
     return launchProgram(path, launchArguments(argument));
+}
+
+void VntApplication::reportUnsavedFlight()
+{
+    if (unsavedFlightProblem.empty())
+        return;
+    const std::string text = "The flight could not be saved: " + unsavedFlightProblem +
+                             ".\nIt is not analysed and not added to the logbook; see " + logFilePath() + ".";
+    logError() << "vtsim: " << text;
+    if (!quitBySignal) // a signal asks for an end now, not for a box to be closed
+        showErrorBox("Flight not saved", text);
+    unsavedFlightProblem.clear();
 }
 
 void VntApplication::cleanup()
@@ -618,6 +642,8 @@ void VntApplication::cleanup()
     logDebug() << "cleanup fonts done";
     if (flightModule) {
         flightModule->cleanup();
+        flightSaved = flightModule->playerFlightSaved;
+        unsavedFlightProblem = flightModule->playerFlightProblem;
         delete flightModule;
         flightModule = nullptr;
         logDebug() << "cleanup flight module done";

@@ -82,6 +82,8 @@ public slots:
 protected:
     // The flight screen init makes; tests put one of their own in its place.
     virtual VntFlightModule* createFlightModule();
+    // The computer's clock (s since 1970, UTC), which the situation's clock modes read.
+    virtual long long nowUtcSeconds() const;
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -113,6 +115,10 @@ public:
     std::string guiProgram;
     bool resumed = false;
     bool quitBySignal = false;
+    // The flight screen's verdict on the player's flight, kept past its cleanup: the
+    // launcher analyses only a flight this run has written.
+    bool flightSaved = false;
+    std::string unsavedFlightProblem;
     bool displayModeChanged = false;
     bool modulesInitialised = false;
 
@@ -127,6 +133,8 @@ private:
     void filterForSoftwareRenderer();
     void makeScreenCurrent(VntScreen* screen);
     bool relaunchSimulator();
+    // After the flight: a flight that was recorded but not saved is said in a box.
+    void reportUnsavedFlight();
     static std::vector<std::string> launchArguments(const std::string& word);
     QPoint devicePosition(const QPointF& position) const;
 

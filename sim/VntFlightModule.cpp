@@ -11,6 +11,7 @@
 #include "aircraft/VntWinchLaunch.h"
 #include "aircraft/VntWinchVisual.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMutex.h"
 #include "base/BtkThread.h"
@@ -29,6 +30,7 @@
 #include "navdata/VntAirspace.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "navdata/VntTask.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightHud.h"
@@ -54,6 +56,7 @@
 #include "weather/VntAtmosphere.h"
 #include "weather/VntCloudGroup.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,6 +90,16 @@ VntAircraftSoundBase* VntSimFlightContext::createSound()
 VntHudMessages& VntSimFlightContext::hud()
 {
     return *flight_.hud;
+}
+
+void VntSimFlightContext::setTimeScale(double factor)
+{
+    flight_.setTimeScale(factor);
+}
+
+void VntSimFlightContext::requestExit()
+{
+    flight_.requestExit();
 }
 
 VntFlightModule::VntFlightModule(VntApplication* owner, VntFlightServices* flightServices)
@@ -553,6 +566,24 @@ void VntFlightModule::setDateTime(int newMonth, int newDay, int hours, int minut
     updateLighting();
 }
 
+void VntFlightModule::setUtcOffset(int seconds)
+{
+    utcOffsetSeconds = seconds;
+    flightContext.utcOffsetSeconds = seconds;
+}
+
+void VntFlightModule::startClock(const VntSituation& situation, long long nowUtcSeconds)
+{
+    const VntStartTime start = startTimeOf(situation, nowUtcSeconds, Btk::localUtcOffset(nowUtcSeconds));
+    setUtcOffset(start.utcOffsetSeconds);
+    logInfo() << "Flight clock "
+              << (situation.timeMode == VntSituation::LOCAL_CLOCK ? "from the local clock"
+                  : situation.timeMode == VntSituation::UTC_CLOCK ? "from the UTC clock"
+                                                                  : "as given")
+              << ", " << start.utcOffsetSeconds / 3600.0 << " h ahead of UTC";
+    setDateTime(situation.month, situation.day, start.hour, start.minute, start.second);
+}
+
 double VntFlightModule::playerLatitude() const
 {
     return playerAircraft ? playerAircraft->latitude : startLatitude;
@@ -588,6 +619,8 @@ void VntFlightModule::updateFlightContext()
     VntFlightContext& context = flightContext;
     context.playerAircraft = playerAircraft;
     context.viewAircraft = viewAircraft;
+    context.currentCamera = currentCamera;
+    context.firstViewCamera = &insideCamera;
     context.atmosphere = atmosphere.get();
     context.terrainGroup = terrainGroup;
     context.terrain = terrainSurface.get();
@@ -597,15 +630,42 @@ void VntFlightModule::updateFlightContext()
         context.sunDirection[i] = float(sky.sunVector[i]);
     context.environmentMap = envMap.get();
     context.thermalVisuals = showThermals;
+    context.trackTaskProgress = flightHasTask();
     context.competitionMode = competitionMode;
     context.startGateEnabled = competitionMode && !startGateOpened;
     context.taskGateTime = competitionMode ? startGateTime : -1;
     context.flightDay = day;
     context.flightMonth = month;
     context.flightYear = year;
+    context.utcOffsetSeconds = utcOffsetSeconds;
     context.labelMode = labelMode;
     context.uiScale = application ? float(application->devicePixelRatio()) : 1.0f;
     context.options = &theOptions;
+}
+
+bool VntFlightModule::flightHasTask() const
+{
+    return std::any_of(aircraftList.begin(), aircraftList.end(),
+                       [](const VntAircraft* aircraft) { return aircraft->task && !aircraft->task->points.empty(); });
+}
+
+void VntFlightModule::endFlight()
+{
+    queueExit(&VntApplication::exitProcess);
+}
+
+void VntFlightModule::restartFlight()
+{
+    queueExit(&VntApplication::restartProcess);
+}
+
+void VntFlightModule::queueExit(void (VntApplication::*leave)())
+{
+    if (exitQueued || !application)
+        return;
+    exitQueued = true;
+    VntApplication* owner = application;
+    QMetaObject::invokeMethod(owner, [owner, leave] { (owner->*leave)(); }, Qt::QueuedConnection);
 }
 
 void VntFlightModule::showMessage(const std::string& text, double seconds, int priority)
@@ -623,8 +683,13 @@ void VntFlightModule::cleanup()
     cleanedUp = true;
     trackIR->shutdown();
     logDebug() << "Closing flight logs...";
-    for (VntAircraft* aircraft : aircraftList)
-        aircraft->saveIgcFile(&flightContext);
+    for (VntAircraft* aircraft : aircraftList) {
+        const bool saved = aircraft->saveIgcFile(&flightContext);
+        if (aircraft == playerAircraft) {
+            playerFlightSaved = saved;
+            playerFlightProblem = saved ? std::string() : aircraft->flightLogProblem;
+        }
+    }
     if (trackingClient) {
         logDebug() << "Shutdown tracking client";
         trackingClient->stop();

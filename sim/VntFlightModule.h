@@ -107,6 +107,9 @@ public:
     BtkRefPtr<VntInstrumentPanelBase> createInstrumentPanel(GngScene* loaderScene) override;
     VntAircraftSoundBase* createSound() override;
     VntHudMessages& hud() override;
+    // The flight screen's own time speed-up and exit, as the research pilot asks for them.
+    void setTimeScale(double factor) override;
+    void requestExit() override;
     // The flight screen itself, for the cockpit instruments that set its radio channel or
     // draw its map.
     VntFlightModule& flightModule() const { return flight_; }
@@ -175,6 +178,12 @@ public:
     virtual bool initScenery(const std::string& sceneryFolder);
     virtual bool initAirspace(const std::string& sceneryFolder);
     virtual void setDateTime(int month, int day, int hours, int minutes, int seconds);
+    // How far the flight's local clock runs ahead of UTC (s); files and sentences for other
+    // tools carry UTC, the local time minus this.
+    void setUtcOffset(int seconds);
+    // The situation's date and its start time by its clock mode, with the offset that goes
+    // with it; nowUtcSeconds: the computer's clock (s since 1970).
+    void startClock(const VntSituation& situation, long long nowUtcSeconds);
     virtual bool initWeather(const VntSituation& situation);
     virtual bool initPlayerAircraft(const VntSituation& situation, bool resumed);
     virtual bool initAirport(const VntAirport& airport);
@@ -220,8 +229,13 @@ public:
     // Fades out every shown results menu, or standings plot, of the root widgets.
     void hideResultsMenus();
     void hideStandingsPlots();
-    // Copies the flight screen's state into the aircraft's flight context.
+    // Copies the flight screen's state into the aircraft's flight context; every step.
     void updateFlightContext();
+    // Whether some aircraft of the list flies a task: its fixes then advance the task.
+    bool flightHasTask() const;
+    // The program ends as on the user's quit once the running step is over; a flight that
+    // has asked once stays ending.
+    void requestExit() { exitRequested = true; }
     // Pausing sets the time scale back to 1 and queues the paused message; resuming
     // removes it and re-bases the simulation clock.
     void setPaused(bool value);
@@ -344,6 +358,7 @@ public:
     VntSimClock simClock;
     uint8_t day = 1, month = 6;
     int year = 2000; // the situation's; the date stays the start's past midnight
+    int utcOffsetSeconds = 0; // s the flight's clock runs ahead of UTC (setUtcOffset)
     BtkRefPtr<VntTowRope> towRope;
     BtkRefPtr<VntWinch> winch;
     BtkRefPtr<VntWinchVisual> winchVisual; // the winch model, when the options name one
@@ -388,6 +403,7 @@ public:
     bool autoRudder = false;
     bool messagesEnabled = true;
     bool quitPromptShown = false;
+    bool exitRequested = false; // by a pilot, from inside the step
     bool competitionMode = false, regattaStart = false;
     bool startGateOpened = true;
     bool speedCmdDisplay = false; // the HUD's speed-to-fly bar (speed_cmd key)
@@ -432,20 +448,29 @@ protected:
     virtual void* windowHandle() const { return nullptr; }
     // The aerotow and winch physics of one sub-step, after that sub-step's aircraft.
     virtual void stepLaunchObjects(double dt);
+    // The time of day (ms) of a clock reading in seconds of the day.
+    static uint32_t clockMilliseconds(double seconds);
     // The fixed frame time's wait for the rest of its frame.
     virtual void sleepMilliseconds(int milliseconds);
     virtual void writeNmeaSentences();
     virtual void writeInstrumentSentences();
-    // What the GPS set reports of the player's aircraft now, dated with the flight's date.
+    // What the GPS set reports of the player's aircraft now: the time it was due for and its
+    // date, both in UTC.
     VntNmeaInput nmeaInput() const;
     // Wall-clock milliseconds for the loading fade.
     virtual double wallMilliseconds() const;
+    // The requested exit: the application's, queued so that it runs after the frame that
+    // asked and the flight screen is not deleted under its own step; once only.
+    virtual void endFlight();
+    // The restart the same way (the quit prompt's or the remote control's).
+    void restartFlight();
 
 private:
     friend struct VntFlightKeys;
     friend struct VntFlightWords;
     // The render's steps.
     void placeEye();
+    void updateAtmosphereDrawing();
     void updateAircraftVisuals();
     void placeViewedModels();
     void updateRopesAndWinches();
@@ -508,4 +533,12 @@ private:
 
     double startLatitude = 0, startLongitude = 0; // degrees
     bool cleanedUp = false;
+    bool exitQueued = false;
+    void queueExit(void (VntApplication::*leave)());
+
+public:
+    // Set by cleanup: the player's IGC file was written in this run; and why not, when a
+    // flight was recorded that could not be saved (empty when no flight log was begun).
+    bool playerFlightSaved = false;
+    std::string playerFlightProblem;
 };

@@ -209,13 +209,12 @@ bool VntFlightWords::run(VntFlightModule& flight, const std::string& word, std::
             flight.leaveOverview();
             if (flight.application)
                 flight.application->switchToMapScreen();
+        } else if (word == "QUIT") {
+            flight.endFlight(); // after this step: the lines after it still find the flight
+        } else if (word == "RST") {
+            flight.restartFlight();
         } else if (flight.application) {
-            if (word == "QUIT")
-                flight.application->exitProcess();
-            else if (word == "RST")
-                flight.application->restartProcess();
-            else
-                flight.application->switchToFlightModule();
+            flight.application->switchToFlightModule();
         }
         return true;
     }

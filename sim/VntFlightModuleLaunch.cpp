@@ -98,7 +98,7 @@ bool VntFlightModule::initTowplane(const std::string& towplaneId, double heading
     towplane->setPosition(latitude, longitude, elevation + towplane->landingGear.gearHeight);
     towplane->setAttitude(heading * M_PI / 180.0, 0, 0);
     logPrintf(LOG_INFO, "Towplane position: %lfN, %lfE, dist = %lf", latitude, longitude, distance);
-    if (!pilot->initAerotow(playerAircraft, terrainSurface.get())) {
+    if (!pilot->initAerotow(playerAircraft, terrainSurface.get(), theOptions.tow_release_left)) {
         deleteUnlisted(towplane);
         return fail("Towplane initialization failed (%s) - initAerotow() failed!");
     }

@@ -106,6 +106,7 @@ void VntFlightModule::render()
     GngStateManager::makeCurrent(scene->stateManager());
 
     placeEye();
+    updateAtmosphereDrawing();
     updateAircraftVisuals();
     updateRopesAndWinches();
     updateViewDirection();
@@ -213,6 +214,20 @@ void VntFlightModule::placeEye()
         cloudXform->matrix.makeTranslation(float(offset.x), float(offset.y), float(offset.z));
         cloudXform->dirtyBound();
     }
+}
+
+// The thermal cores (Ctrl+t) are drawn around the player, relative to this frame's origin.
+void VntFlightModule::updateAtmosphereDrawing()
+{
+    if (!atmosphere)
+        return;
+    atmosphere->drawEye = eyePosition;
+    atmosphere->drawPlayer = playerAircraft != nullptr;
+    if (playerAircraft) {
+        atmosphere->drawLatitude = playerAircraft->latitude;
+        atmosphere->drawLongitude = playerAircraft->longitude;
+    }
+    atmosphere->thermalDrawDistance = theOptions.thermal_draw_distance;
 }
 
 GngMatrixd VntFlightModule::insideHeadTransform(VntAircraft& aircraft) const

@@ -88,7 +88,7 @@ bool VntFlightModule::initScenery(const std::string& sceneryFolder)
 bool VntFlightModule::addTerrain(const std::string& baseName, int latitude, int longitude, int block)
 {
     const std::string gridPath = baseName + ".grd";
-    FILE* file = std::fopen(gridPath.c_str(), "rb");
+    FILE* file = Btk::fopenRegularFile(gridPath);
     if (!file) {
         logPrintf(LOG_ERROR, "VntFlightModule: couldn't open Grid file: %s", gridPath.c_str());
         return false;

@@ -8,6 +8,7 @@
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
 #include "aircraft/VntWinchLaunch.h"
+#include "base/BtkCalendar.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMutex.h"
 #include "flight/VntTowHook.h"
@@ -26,6 +27,7 @@
 #include "terrain/GgTerrainGroup.h"
 #include "weather/VntAtmosphere.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,8 @@ void VntFlightModule::step()
     if (terrainGroup)
         for (auto& area : terrainGroup->areas)
             area->processFinishedRequest();
+    // The views, switches and aircraft the keys and windows changed since the last step.
+    updateFlightContext();
 
     if (paused || quitPromptShown) {
         soundEnv->setListenerGain(0.0f);
@@ -57,7 +61,7 @@ void VntFlightModule::step()
         double realDt = dt / timeScale;
         // From the clock, not summed per frame: truncating each frame's share lost up to
         // 1 ms a frame and drifted from the time the NMEA sentences carry.
-        timeOfDayMs = uint32_t(std::floor(simClock.total * 1000.0 + 1e-6));
+        timeOfDayMs = clockMilliseconds(simClock.total);
 
         if (joystick->enabled)
             processJoystick();
@@ -83,8 +87,15 @@ void VntFlightModule::step()
 
         // Rope and winch act after the aircraft of their own sub-step, so both ends of the
         // rope see the same instant; the chase camera trails the viewed aircraft by whole
-        // sub-steps, so its delay is the same at any frame rate.
+        // sub-steps, so its delay is the same at any frame rate. Records and track fixes
+        // carry the time of day their sub-step ends at (the physics lags the clock by the
+        // remainder): with the frame's time, a slow frame at a high time scale stamped many
+        // records alike and the IGC file dropped them. All else reads the frame's clock: the
+        // weather dated this frame's new thermals by it, and an earlier time would find them
+        // not yet born.
+        const double physicsEnd = simClock.total - stepRemainder; // s of the day after the last sub-step
         for (int i = 0; i < n; ++i) {
+            flightContext.subStepTimeMs = clockMilliseconds(physicsEnd - (n - 1 - i) * physicsStep);
             for (VntAircraft* aircraft : aircraftList) {
                 aircraft->update(physicsStep, &flightContext);
                 if (aircraft == viewAircraft && currentCamera == &chaseCamera)
@@ -92,6 +103,7 @@ void VntFlightModule::step()
             }
             stepLaunchObjects(physicsStep);
         }
+        flightContext.subStepTimeMs = -1.0;
         for (VntAircraft* aircraft : aircraftList)
             aircraft->updateSound(&flightContext);
         simulatedTime += physicsStep * n;
@@ -132,10 +144,18 @@ void VntFlightModule::step()
             area->cleanup();
     simulationLock().unlock();
 
+    if (exitRequested)
+        endFlight();
     std::vector<std::string> lines;
     remoteControl->takeLines(lines);
     for (const std::string& line : lines)
         command(line);
+}
+
+uint32_t VntFlightModule::clockMilliseconds(double seconds)
+{
+    // The guard keeps a whole millisecond that the sum of sub-steps lands a hair below.
+    return uint32_t(std::floor(std::max(seconds, 0.0) * 1000.0 + 1e-6));
 }
 
 void VntFlightModule::stepLaunchObjects(double dt)
@@ -220,10 +240,16 @@ void VntFlightModule::sleepMilliseconds(int milliseconds)
 
 VntNmeaInput VntFlightModule::nmeaInput() const
 {
-    VntNmeaInput input = VntNmeaInput::of(simClock.total, *playerAircraft, *playerAircraft->controls, atmosphere.get());
-    input.day = day;
-    input.month = month;
-    input.year = year;
+    // The set is stamped with the moment it was due for, so a late frame repeats no second,
+    // in UTC and on the date that moment falls on, which advances at midnight. Whole
+    // milliseconds first, so the time and the date agree at a midnight.
+    const double localSeconds = std::round((simClock.total - nmeaGpsRate.late * timeScale) * 1000.0) / 1000.0;
+    const BtkDayTime utc = Btk::splitDayTime({day, month, year}, localSeconds - utcOffsetSeconds);
+    VntNmeaInput input =
+        VntNmeaInput::of(utc.secondsOfDay, *playerAircraft, *playerAircraft->controls, atmosphere.get());
+    input.day = utc.date.day;
+    input.month = utc.date.month;
+    input.year = utc.date.year;
     return input;
 }
 

@@ -2,6 +2,7 @@
 
 #include "aircraft/VntAircraftSoundBase.h"
 #include "aircraft/VntInstrumentPanelBase.h"
+#include "base/BtkFileUtils.h"
 #include "sim/VntFlightHud.h"
 #include "sim/VntFlightWidget.h"
 #include "sim/VntHeadTracker.h"
@@ -14,8 +15,6 @@
 #include "sim/VntTelemetryOutput.h"
 #include "sim/VntTrackingClient.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 VntFlightServices* installed = nullptr;
@@ -23,13 +22,7 @@ VntFlightServices* installed = nullptr;
 
 bool VntNullHelpWindow::loadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    return true;
+    return Btk::readFile(path, text);
 }
 
 VntFlightServices::~VntFlightServices() = default;

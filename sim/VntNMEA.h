@@ -13,7 +13,7 @@ class VntAtmosphere;
 // What the sentences report, gathered from the aircraft, its controls and the weather.
 struct VntNmeaInput
 {
-    double timeOfDay = 0;              // s
+    double timeOfDay = 0;              // s of the UTC day
     double latitude = 0, longitude = 0; // deg
     double altitude = 0;               // m
     double groundSpeed = 0;            // m/s
@@ -25,7 +25,7 @@ struct VntNmeaInput
     double vario = 0, varioAverage = 0; // m/s
     double macCready = 0;              // m/s
     double windNorth = 0, windEast = 0, windDown = 0; // m/s, where the air moves
-    // The flight's date for the RMC sentence; day 0: the computer's date.
+    // The UTC date for the RMC sentence; day 0: the computer's date.
     int day = 0, month = 0, year = 0;
 
     // atmosphere may be null: no wind.

@@ -1,5 +1,6 @@
 #include "terrain/GgDataReader.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkThread.h"
 #include "terrain/GgBinaryIO.h"
@@ -34,7 +35,7 @@ bool GgDataReader::open(GgTerrain* terrain, const std::string& basePath)
 {
     broken_ = false;
     std::string indexPath = basePath + ".idx";
-    FileHandle indexFile(std::fopen(indexPath.c_str(), "rb"));
+    FileHandle indexFile(Btk::fopenRegularFile(indexPath));
     if (!indexFile) {
         std::fprintf(stderr, "couldn't find index file: %s\n", indexPath.c_str());
         return false;
@@ -49,7 +50,7 @@ bool GgDataReader::open(GgTerrain* terrain, const std::string& basePath)
         return false;
     }
     std::string path = basePath + ".tin";
-    FileHandle tinFile(std::fopen(path.c_str(), "rb"));
+    FileHandle tinFile(Btk::fopenRegularFile(path));
     if (!tinFile) {
         std::fprintf(stderr, "couldn't find TIN file: %s\n", path.c_str());
         return false;
@@ -69,7 +70,7 @@ bool GgDataReader::open(GgTerrain* terrain, const std::string& basePath)
 
 int GgDataReader::loadTile(GgTinTile* tile, int level)
 {
-    FileHandle file(std::fopen(tinPath_.c_str(), "rb"));
+    FileHandle file(Btk::fopenRegularFile(tinPath_));
     if (!file || tile->isBroken())
         return -1;
     if (tile->levels.empty()) {

@@ -1,6 +1,7 @@
 #include "terrain/GgForestGen.h"
 
 #include "base/BtkCfgFile.h"
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkTimer.h"
 #include "engine/GngGL.h"
@@ -124,7 +125,7 @@ ARBProgram::~ARBProgram()
 
 bool ARBProgram::readFile(const std::string& path, Buffer& buffer)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = Btk::fopenRegularFile(path);
     if (!file) {
         logPrintf(LOG_ERROR, "File: couldn't not open \"%s\"\n", path.c_str());
         return false;

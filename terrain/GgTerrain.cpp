@@ -1,5 +1,6 @@
 #include "terrain/GgTerrain.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMath.h"
 #include "base/BtkTimer.h"
@@ -112,7 +113,7 @@ GgTinTile* GgTerrain::tinTileAtOrNull(int row, int column) const
 bool GgTerrain::readGrid(const std::string& name)
 {
     std::string path = name + ".grd";
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    FileHandle file(Btk::fopenRegularFile(path));
     if (!file) {
         logError() << "couldn't open Grid file: " << path;
         return false;
@@ -241,7 +242,7 @@ bool GgTerrain::isTexturePathPattern(const std::string& pattern)
 
 bool GgTerrain::readTextureList(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = Btk::fopenRegularFile(path);
     if (!file) {
         std::fprintf(stderr, "couldn't open config file!\n");
         return false;

@@ -2,13 +2,13 @@
 // finished requests, and the forest pass after the tiles.
 #include "terrain/GgTerrain.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "engine/GngGL.h"
 #include "terrain/GgDataReader.h"
 #include "terrain/GgForestGen.h"
 #include "terrain/GgTreeTile.h"
 
-#include <fstream>
 
 void GgTerrain::initForest()
 {
@@ -26,7 +26,7 @@ void GgTerrain::initForest()
         return;
     }
     std::string path = dataDir + "/forest/forest.cfg";
-    if (!std::ifstream(path).good())
+    if (!Btk::fileExists(path))
         return;
     auto candidate = std::make_unique<GgForestGen>(this);
     // A forest that cannot be used is not kept: its tiles then ask for no trees.

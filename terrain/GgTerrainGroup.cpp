@@ -1,6 +1,7 @@
 #include "terrain/GgTerrainGroup.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "engine/GngGL.h"
 #include "engine/GngImage.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <fstream>
 
 GgTerrainGroup::GgTerrainGroup(GngScene* scene) : GngGroup(scene), readerThread(new GgDataReaderThread())
 {
@@ -168,7 +168,7 @@ namespace {
 // A shader of the noise program, or null with a warning naming what went wrong.
 BtkRefPtr<GngShader> loadNoiseShader(const std::string& path, GLenum type, const char* missing, const char* kind)
 {
-    if (!std::ifstream(path).good()) {
+    if (!Btk::fileExists(path)) {
         logWarning() << missing;
         return nullptr;
     }

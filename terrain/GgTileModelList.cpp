@@ -1,13 +1,13 @@
 #include "terrain/GgTileModelList.h"
 
 #include "base/BtkCfgFile.h"
+#include "base/BtkFileUtils.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTinTile.h"
 
 #include <strings.h>
 
 #include <cstdio>
-#include <fstream>
 
 namespace GgTileModelList {
 
@@ -45,7 +45,7 @@ void readKey(const char* line, Placement& p)
 
 void read(GgTerrain& area, const std::string& path, std::vector<BtkRefPtr<GgTileModel>>& models)
 {
-    if (!std::ifstream(path).good())
+    if (!Btk::fileExists(path))
         return;
     BtkCfgFile cfg(path);
     char line[512];

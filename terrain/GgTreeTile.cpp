@@ -1,5 +1,6 @@
 #include "terrain/GgTreeTile.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkMath.h"
 #include "base/BtkThread.h"
@@ -127,7 +128,7 @@ void GgTreeTile::loadForestData(GgForestGen& forest, GgTinTile* tin, int row, in
     std::map<int, BtkRefPtr<GgTreeTile>> byKey;
 
     std::snprintf(name, sizeof name, "/trees%03d%03d.pmap", row, column);
-    if (FILE* file = std::fopen((forest.forestDir + name).c_str(), "rb")) {
+    if (FILE* file = Btk::fopenRegularFile(forest.forestDir + name)) {
         uint16_t r = 0, c = 0;
         while (readValue(file, r) && readValue(file, c)) {
             if (!inRange(r, c)) {
@@ -145,7 +146,7 @@ void GgTreeTile::loadForestData(GgForestGen& forest, GgTinTile* tin, int row, in
     }
 
     std::snprintf(name, sizeof name, "/trees%03d%03d.map", row, column);
-    if (FILE* file = std::fopen((forest.forestDir + name).c_str(), "rb")) {
+    if (FILE* file = Btk::fopenRegularFile(forest.forestDir + name)) {
         uint16_t r = 0, c = 0;
         while (readValue(file, r)) {
             if (!readValue(file, c)) {

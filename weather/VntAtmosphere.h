@@ -75,8 +75,8 @@ public:
 
     // Never culled: the debug shapes lie anywhere around the aircraft.
     void computeBound() override;
-    // Debug drawing of the thermal cores and lee waves around drawCentre, through the
-    // node's GL painter; the flight screen fills drawEye and drawCentre before it renders.
+    // Debug drawing of the thermal cores and lee waves around the player, through the
+    // node's GL painter; the flight screen fills the draw fields below every frame.
     void draw(GngCamera* camera, const GngMatrix& modelview) override;
 
     // Applies the situation's terrain name, weather and research settings; builds the

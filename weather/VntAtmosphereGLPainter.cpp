@@ -1,6 +1,9 @@
 #include "weather/VntAtmosphereGLPainter.h"
 
 #include "engine/GngGLCalls.h"
+#include "engine/GngSceneGL.h"
+#include "engine/GngStateManager.h"
+#include "engine/GngVec4f.h"
 
 #include <cmath>
 
@@ -24,20 +27,21 @@ void VntAtmosphereGLPainter::drawLocalShape(const BtkVec3d& origin, double latit
     auto draw = [&](const std::vector<BtkVec3d>& points, GLenum mode) {
         if (points.empty())
             return;
-        vertices_.clear();
+        GngGLCalls::begin(mode);
         for (const BtkVec3d& p : points) {
             const BtkVec3d v = origin + north * p.x + east * p.y + down * p.z;
-            vertices_.push_back(float(v.x));
-            vertices_.push_back(float(v.y));
-            vertices_.push_back(float(v.z));
+            GngGLCalls::vertex3d(v.x, v.y, v.z);
         }
-        GngGLCalls::vertexPointer(3, GL_FLOAT, 0, vertices_.data());
-        GngGLCalls::drawArrays(mode, 0, GLsizei(points.size()));
+        GngGLCalls::end();
     };
-    GngGLCalls::color4fv(rgba);
-    GngGLCalls::enableClientState(GL_VERTEX_ARRAY);
+    // Immediate mode and the colour through the state cache, as the other debug shapes
+    // draw: client arrays would read a vertex buffer left bound and leave the cache wrong
+    // about the colour, and the rest of the frame with it.
+    if (GngStateManager* manager = GngStateManager::current())
+        manager->setColor(GngVec4f(rgba[0], rgba[1], rgba[2], rgba[3]));
+    else
+        GngGLCalls::color4fv(rgba);
     for (const std::vector<BtkVec3d>& strip : shape.strips)
         draw(strip, GL_TRIANGLE_STRIP);
     draw(shape.triangles, GL_TRIANGLES);
-    GngGLCalls::disableClientState(GL_VERTEX_ARRAY);
 }

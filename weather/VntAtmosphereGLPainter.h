@@ -12,7 +12,4 @@ public:
     void setFog(float density) override;
     void drawLocalShape(const BtkVec3d& origin, double latitude, double longitude, const float* rgba,
                         const VntLocalShape& shape) override;
-
-private:
-    std::vector<float> vertices_; // reused between shapes
 };

@@ -22,7 +22,7 @@ const char magic[4] = {'V', 'T', 'C', 'L'};
 bool readSmallFile(const std::string& path, std::string& bytes, bool& tooLarge)
 {
     tooLarge = false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = Btk::fopenRegularFile(path);
     if (!file)
         return false;
     char buffer[65536];

@@ -1,5 +1,6 @@
 #include "weather/VntResearchThermal.h"
 
+#include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
 #include "base/BtkSimContext.h"
 #include "weather/VntLiftProfiles.h"
@@ -56,8 +57,8 @@ double VntResearchThermal::turbulence(double, double, double)
 bool VntResearchThermal::readThermalData(const std::string& path)
 {
     report(LOG_DEBUG, "VntResearchThermal::readThermalData: file to read = " + path);
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream in;
+    if (!Btk::openRegularFile(in, path)) {
         report(LOG_ERROR, "VntResearchThermal::readThermalData: Failed to open the file " + path + " for reading");
         return false;
     }
@@ -92,8 +93,8 @@ bool VntResearchThermal::readThermalData(const std::string& path)
 bool VntResearchThermal::readThermalProfile(const std::string& path)
 {
     std::fprintf(stderr, "VntResearchThermal::readThermalProfile: file to read = %s\n", path.c_str());
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream in;
+    if (!Btk::openRegularFile(in, path)) {
         std::fprintf(stderr, "VntResearchThermal::readThermalProfile: Failed to open the file %s for reading\n",
                      path.c_str());
         return false;
@@ -112,8 +113,8 @@ bool VntResearchThermal::readThermalProfile(const std::string& path)
 bool VntResearchThermal::readNoiseProfile(const std::string& path)
 {
     report(LOG_DEBUG, "VntResearchThermal::readNoiseProfile: file to read = " + path);
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream in;
+    if (!Btk::openRegularFile(in, path)) {
         report(LOG_ERROR, "VntResearchThermal::readNoiseProfile: Failed to open the file " + path + " for reading");
         return false;
     }

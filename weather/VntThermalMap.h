@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,4 +35,7 @@ public:
     int32_t rows = 0;
 
     static constexpr size_t headerSize = 44;
+
+private:
+    bool readOpen(FILE* file, const std::string& path);
 };

@@ -1,15 +1,18 @@
 // One flight frame on the demo data under a virtual display: the simulation step with the
 // player and 20 demo AI gliders as other aircraft (CPU per 1/60 s frame, target under
-// 2 ms), the render of the spot view (CPU per frame with its GL call count), and the demo
-// flight as a pilot sees it, from the cockpit at 1280 x 800 (render CPU per frame, the GL
-// calls and the impostor renewals among them).
+// 2 ms), the same step with the player and 50 AI gliders all flying a task up the valley,
+// the render of the spot view (CPU per frame with its GL call count), and the demo flight
+// as a pilot sees it, from the cockpit at 1280 x 800 (render CPU per frame, the GL calls
+// and the impostor renewals among them).
 #include "aircraft/VntAircraft.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkGeodesy.h"
 #include "base/BtkLogger.h"
 #include "engine/GngGLCalls.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "tests/support/GlTestContext.h"
 
@@ -23,16 +26,36 @@
 
 namespace {
 
-constexpr int aiGliders = 20;
+constexpr int aiGliders = 20, taskGliders = 50;
 constexpr int64_t frameNs = 1000000000 / 60;
 
-// The demo flight with 20 AI gliders, running, on a clock the benchmark moves.
+enum class Traffic { gliders, taskGliders, cockpit };
+
+// Start, turn point and finish 4 and 8 km up the valley from the demo position, cylinders
+// of 500 m: the first fixes of a flight start the task.
+std::vector<VntTaskPoint> valleyTask(const VntSituation& situation)
+{
+    std::vector<VntTaskPoint> points;
+    const char* names[] = {"Start", "Valley", "Finish"};
+    for (int i = 0; i < 3; ++i) {
+        double lat = situation.latitude, lon = situation.longitude;
+        destinationPoint(situation.latitude, situation.longitude, 0.0, 4000.0 * i, lat, lon);
+        points.emplace_back(VntWaypoint(lat, lon, names[i], 0.0));
+    }
+    return points;
+}
+
+// The demo flight with AI gliders, running, on a clock the benchmark moves, with the
+// simulator's context installed as the program installs it (the aircraft's fixes carry
+// its clock).
 struct DemoFlight
 {
-    // The spot view at 640 x 400 with the AI gliders, or the demo situation alone from the
-    // cockpit at 1280 x 800.
-    explicit DemoFlight(bool cockpit = false)
+    // The spot view at 640 x 400 with 20 AI gliders soaring around the player, or 50 that
+    // fly a task with it; or the demo situation alone from the cockpit at 1280 x 800.
+    explicit DemoFlight(Traffic traffic = Traffic::gliders)
     {
+        const bool cockpit = traffic == Traffic::cockpit;
+        BtkSimContext::install(&context);
         const int width = cockpit ? 1280 : 640, height = cockpit ? 800 : 400;
         GlTestContext::ensureApplication();
         gl = std::make_unique<GlTestContext>(width, height);
@@ -53,10 +76,16 @@ struct DemoFlight
         if (!situation.read(std::string(VT_BINARY_DIR) + "/demo-user/situation/VUVozivori.stn") ||
             situation.flights.empty())
             return;
-        const VntFlightEntry entry = situation.flights.front();
+        VntFlightEntry entry = situation.flights.front();
         if (!cockpit)
             situation.flights.clear();
-        for (int i = 0; i < aiGliders && !cockpit; ++i) {
+        const int gliders = traffic == Traffic::taskGliders ? taskGliders : cockpit ? 0 : aiGliders;
+        if (traffic == Traffic::taskGliders) {
+            situation.task = valleyTask(situation);
+            entry.task = situation.task;
+            entry.mode = VntFlightEntry::FOLLOW_TASK;
+        }
+        for (int i = 0; i < gliders; ++i) {
             VntFlightEntry glider = entry;
             glider.comp_id = "A" + std::to_string(i);
             glider.registration = "D-VT" + std::to_string(10 + i);
@@ -91,6 +120,7 @@ struct DemoFlight
     bool ready() const { return flight != nullptr; }
 
     int64_t now = 1000000000;
+    VntSimContext context;
     std::unique_ptr<GlTestContext> gl;
     std::unique_ptr<VntFlightModule> flight;
 };
@@ -101,15 +131,20 @@ DemoFlight& demo()
     return instance;
 }
 
-DemoFlight& cockpitDemo()
+DemoFlight& taskDemo()
 {
-    static DemoFlight instance(true);
+    static DemoFlight instance(Traffic::taskGliders);
     return instance;
 }
 
-void BM_FlightStep(benchmark::State& state)
+DemoFlight& cockpitDemo()
 {
-    DemoFlight& d = demo();
+    static DemoFlight instance(Traffic::cockpit);
+    return instance;
+}
+
+void stepFlight(benchmark::State& state, DemoFlight& d, const char* label)
+{
     if (!d.ready()) {
         state.SkipWithError("the demo flight did not start");
         return;
@@ -122,9 +157,21 @@ void BM_FlightStep(benchmark::State& state)
     }
     state.counters["aircraft"] = double(d.flight->aircraftList.size());
     state.counters["sub-steps/frame"] = benchmark::Counter(subSteps, benchmark::Counter::kAvgIterations);
-    state.SetLabel("CPU per 1/60 s step: player and 20 AI gliders (target < 2 ms)");
+    state.SetLabel(label);
+}
+
+void BM_FlightStep(benchmark::State& state)
+{
+    stepFlight(state, demo(), "CPU per 1/60 s step: player and 20 AI gliders (target < 2 ms)");
 }
 BENCHMARK(BM_FlightStep)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// 20 s of a task flight: ten fixes of each of the 51 aircraft.
+void BM_FlightStepOnTask(benchmark::State& state)
+{
+    stepFlight(state, taskDemo(), "CPU per 1/60 s step: player and 50 AI gliders on a task");
+}
+BENCHMARK(BM_FlightStepOnTask)->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 void BM_FlightRender(benchmark::State& state)
 {

@@ -38,7 +38,11 @@ LauncherCommandLine scanCommandLine(int argc, char** argv)
 
 QString situationPath(const QString& userDir, const QString& name)
 {
-    return ensureDirectory(userDir + "/situation/") + name;
+    const QString folder = userDir + "/situation";
+    // Never a path built on the empty result: reading and saving there then fail and say so.
+    if (ensureDirectory(folder).isEmpty())
+        logError() << "The situation folder " << folder << " cannot be made: situations are neither read nor saved";
+    return folder + "/" + name;
 }
 
 void setLauncherSurfaceFormat()

@@ -16,6 +16,7 @@ class FlightsDialog;
 class LocationDialog;
 class LogBook;
 class MultiplayerWidget;
+class QDate;
 class Task;
 class TaskListDialog;
 class VntNetMessage;
@@ -50,7 +51,8 @@ public:
     bool writeSituation(const QString& path);
     bool writeServerSituation(const QString& path);
     // The flight the simulator has just saved, on the analysis page; one of more than 60 s
-    // is filed in the logbook with a dated copy (MainWindowLogbook.cpp).
+    // is filed in the logbook with a dated copy (MainWindowLogbook.cpp). An IGC file older
+    // than the flight log beside it is an earlier flight's: refused with a message.
     // resumed: the flight went on from a resumed one, whose row it replaces.
     bool analyzeLastFlight(const QString& path, bool resumed = false);
     void addToLogbook(bool resumed = false);
@@ -98,6 +100,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // lastflight.igc copied into the IGC folder under the day's next name, or over the
+    // resumed flight's earlier part (whose row goes); that name, or "" (with a message)
+    // when the folder cannot be made.
+    QString copyLastFlight(const QDate& day, bool resumed);
     // The multiplayer LOGIN of this machine, pilot and nick.
     VntNetMessage loginMessage() const;
     void createPages();

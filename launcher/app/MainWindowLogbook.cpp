@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -41,11 +42,54 @@ QString firstFixLine(const QString& path)
     return QString();
 }
 
+// The flight log is written all through a flight and its IGC file from it at the end: an
+// IGC file older than the log beside it is an earlier flight's.
+bool olderThanItsFlightLog(const QString& igcPath)
+{
+    const QFileInfo igc(igcPath);
+    const QFileInfo log(igc.absolutePath() + "/flight.log");
+    return igc.exists() && log.exists() && igc.lastModified() < log.lastModified();
+}
+
 } // namespace
+
+QString MainWindow::copyLastFlight(const QDate& day, bool resumed)
+{
+    const QString igcFolder = userFolder() + "/IGC";
+    if (ensureDirectory(igcFolder).isEmpty()) {
+        logError() << "Copy IGC file failed: the folder " << igcFolder << " cannot be made";
+        LauncherPrompts::warning(this, tr("error"),
+                                 tr("The folder <tt>%1</tt> cannot be made: the flight is in the logbook without "
+                                    "its IGC file.")
+                                     .arg(igcFolder));
+        return QString();
+    }
+    const QString source = userFolder() + "/log/lastflight.igc";
+    QString name = resumed ? resumedPartCopy(igcFolder + "/", source) : QString();
+    if (!name.isEmpty()) {
+        logInfo() << "Resumed flight: its row and copy " << name << " replace the earlier part's";
+        logBook_->removeLastEntry();
+        QFile::remove(igcFolder + "/" + name);
+    } else {
+        name = LogBook::nextCopyName(igcFolder + "/", day);
+    }
+    logInfo() << "Copy IGC file -> " << name;
+    if (!QFile::copy(source, igcFolder + "/" + name))
+        logError() << "Copy IGC file failed: " << source << " -> " << igcFolder + "/" + name;
+    return name;
+}
 
 bool MainWindow::analyzeLastFlight(const QString& path, bool resumed)
 {
     ui_->mainStack->setCurrentWidget(analysis_);
+    if (olderThanItsFlightLog(path)) {
+        logError() << "Not analysed: " << path << " is older than the flight log beside it, so the flight that "
+                   << "ended was not saved";
+        LauncherPrompts::warning(this, tr("error"),
+                                 tr("The last flight was not saved (its IGC file is older than its flight log).<p>"
+                                    "It is not analysed and not added to the logbook."));
+        return false;
+    }
     if (!analysis_->loadIGC(path) || isShutDown())
         return false;
     if (Task* task = location_->currentTask())
@@ -101,19 +145,7 @@ void MainWindow::addToLogbook(bool resumed)
     }
     const QStringList texts = LogBook::flightTexts(flight);
 
-    const QString igcFolder = ensureDirectory(userFolder() + "/IGC") + "/";
-    const QString source = userFolder() + "/log/lastflight.igc";
-    QString name = resumed ? resumedPartCopy(igcFolder, source) : QString();
-    if (!name.isEmpty()) {
-        logInfo() << "Resumed flight: its row and copy " << name << " replace the earlier part's";
-        logBook_->removeLastEntry();
-        QFile::remove(igcFolder + name);
-    } else {
-        name = LogBook::nextCopyName(igcFolder, today);
-    }
-    logInfo() << "Copy IGC file -> " << name;
-    if (!QFile::copy(source, igcFolder + name))
-        logError() << "Copy IGC file failed: " << source << " -> " << igcFolder + name;
+    const QString name = copyLastFlight(today, resumed);
     logBook_->addEntry(date, aircraft->aircraftType(), registration, texts[0], texts[1], texts[2], texts[3], texts[4],
                        name);
     logBook_->save();

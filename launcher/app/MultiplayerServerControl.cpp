@@ -149,7 +149,9 @@ void MultiplayerWidget::updateServerStatus()
 {
     const QString folder = serversDir();
     QFile pidFile(folder + pidName);
-    if (!pidFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A FIFO in the pid file's place would block the launcher in the open.
+    if (!Btk::isRegularFile((folder + pidName).toStdString()) ||
+        !pidFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
         showStopped();
         return;
     }

@@ -183,6 +183,8 @@ void AircraftDialog::loadAircraft()
     for (const QString& name : names) {
         auto* ac = new AircraftSelect(aircraft_bar_);
         if (!ac->load(scene_w_->scene(), environment.get(), name, folder.filePath(name))) {
+            logWarning() << "Aircraft " << name.toStdString() << " not listed: its files in "
+                         << folder.filePath(name).toStdString() << " cannot be read (see above)";
             delete ac;
             continue;
         }

@@ -11,7 +11,6 @@
 #include "engine/GngState.h"
 #include "launcher/app/LauncherGlobals.h"
 
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -22,6 +21,8 @@
 #include <sstream>
 
 namespace {
+
+constexpr size_t maxInfoPageBytes = size_t(4) << 20; // the aircraft's information page
 
 constexpr int lineSize = 512;
 constexpr uint32_t cubeMapMode = 0x8513; // GL_TEXTURE_CUBE_MAP
@@ -109,15 +110,20 @@ bool AircraftSelect::load(GngScene* scene, GngCubeMap* environment, const QStrin
     logDebug() << "               path = " << path.toStdString();
     logDebug() << infoPath.toStdString();
 
-    QFile info(infoPath);
-    if (!info.open(QIODevice::ReadOnly))
+    // Files of a downloaded aircraft: regular files of a bounded size only, so that a link
+    // to a device or a FIFO among them cannot keep the launcher from opening.
+    std::string pageBytes;
+    if (!Btk::readFile(infoPath.toStdString(), pageBytes, maxInfoPageBytes))
         return false;
-    const QByteArray page = info.readAll();
+    const QByteArray page = QByteArray::fromStdString(pageBytes);
     infoPage_ = QTextCodec::codecForUtfText(page, QTextCodec::codecForLocale())->toUnicode(page);
 
-    const QImage icon(path + "/icon.png");
-    if (icon.isNull())
+    const QString iconPath = path + "/icon.png";
+    const QImage icon = readPicture(iconPath);
+    if (icon.isNull()) {
+        logError() << "Aircraft " << id.toStdString() << ": no readable icon " << iconPath.toStdString();
         return false;
+    }
     setIcon(QIcon(QPixmap::fromImage(icon)));
     setText(id);
 
@@ -150,7 +156,7 @@ bool AircraftSelect::readConfig(GngScene* scene, GngCubeMap* environment)
     const QString configPath = path_ + "/aircraft.cfg";
     BtkCfgFile file(configPath.toStdString());
     if (!file.is_open() || file.fail()) {
-        logError() << "couldn't open config file";
+        logError() << "couldn't open config file " << configPath.toStdString();
         return false;
     }
     modelHolder_ = new GngTransform(scene);

@@ -192,8 +192,3 @@ int findReleaseFix(IGCLib& igc, double drop)
     }
     return 0;
 }
-
-int utcOffsetFor(double longitude)
-{
-    return static_cast<int>(std::floor((longitude + 7.5) / 15));
-}

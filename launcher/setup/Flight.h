@@ -80,5 +80,3 @@ QString readAIAircraftType(const QString& model);
 // The first fix more than `drop` metres below the highest altitude reached before it:
 // the end of the launch; 0 when no fix falls that far.
 int findReleaseFix(IGCLib& igc, double drop);
-// The nearest 15-degree time zone of a mean longitude (degrees).
-int utcOffsetFor(double longitude);

@@ -3,6 +3,7 @@
 #include "base/BtkCfgFile.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkLogger.h"
+#include "launcher/app/LauncherGlobals.h"
 #include "terrain/GgGridHeader.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
@@ -44,7 +45,7 @@ bool LocationSelect::init(const QString& name, const QString& path)
 {
     name_ = name;
     path_ = path;
-    QImage icon(path + "/icon.png");
+    QImage icon = readPicture(path + "/icon.png");
     if (icon.isNull()) {
         logError() << "No icon found!";
         return false;
@@ -89,7 +90,7 @@ bool LocationSelect::init(const QString& name, const QString& path)
 
 bool LocationSelect::readGridHeader(const std::string& basePath)
 {
-    FILE* file = std::fopen((basePath + ".grd").c_str(), "rb");
+    FILE* file = Btk::fopenRegularFile(basePath + ".grd");
     if (!file) {
         logError() << "VntFlightModule: couldn't open Grid file: " << basePath;
         return false;

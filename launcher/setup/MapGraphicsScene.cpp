@@ -21,7 +21,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -93,11 +92,7 @@ bool MapGraphicsScene::setTerrain(GgTerrainGroup* group)
     airspace_ = nullptr;
     if (group) {
         const std::string folder = group->name();
-        const std::string cup = folder + "/waypoints.cup";
-        if (std::ifstream(cup).is_open())
-            waypoints_.readCup(cup);
-        else
-            waypoints_.readDat(folder + "/waypoints.dat");
+        waypoints_.readScenery(folder);
 
         // Files that open but hold no airspace count as none: there is nothing to draw or find.
         BtkRefPtr<VntAirspace> airspace = new VntAirspace();

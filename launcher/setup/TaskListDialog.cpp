@@ -2,6 +2,7 @@
 
 #include "base/BtkApplicationPaths.h"
 #include "launcher/app/LauncherGlobals.h"
+#include "launcher/app/LauncherPrompts.h"
 #include "launcher/setup/LocationSelect.h"
 #include "launcher/setup/TaskFile.h"
 #include "launcher/setup/TaskListItem.h"
@@ -87,8 +88,12 @@ void TaskListDialog::loadTasks(LocationSelect* scenery)
         tasksList_->clear();
         return;
     }
-    const QString folder = ensureDirectory(QString::fromStdString(Btk::userDir) + "/scenery/" + scenery->name());
-    path_ = folder + "/tasks.dat";
+    const QString folder = QString::fromStdString(Btk::userDir) + "/scenery/" + scenery->name();
+    path_ = folder + "/tasks.dat"; // where the tasks belong, made or not: a save elsewhere would lose them
+    if (ensureDirectory(folder).isEmpty())
+        LauncherPrompts::warning(this, tr("error"),
+                                 tr("The folder <tt>%1</tt> cannot be made: the tasks of this scenery cannot be saved.")
+                                     .arg(folder));
     loadTasks(path_);
 }
 

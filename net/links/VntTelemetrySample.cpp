@@ -24,6 +24,7 @@ void VntTelemetrySample::takeState(const VntAircraftState& state, VntAtmosphere*
     beta = state.beta;
     vario = state.vario;
     averageVario = state.varioAverage;
+    nettoVario = state.airmassVerticalSpeed;
     climbRate = -state.localVelocity.z;
     attitude = state.attitude;
     if (atmosphere) {

@@ -40,8 +40,9 @@ struct VntTelemetrySample
     double temperature = 15;         // degC
 
     // Fills what the state and the atmosphere know; atmosphere may be null (standard values
-    // stay). The netto and average vario, specific force and load factor come from the
-    // aircraft and its instruments.
+    // stay). The netto vario is the air mass's own climb at the aircraft. The specific
+    // force and load factor come from the aircraft; the altimeter reference and the radio
+    // channel from the aircraft and the flight screen.
     void takeState(const VntAircraftState& state, VntAtmosphere* atmosphere);
     // takeState, and the load factor with the specific force along it from the aircraft.
     void takeAircraft(const VntAircraftBase& aircraft, VntAtmosphere* atmosphere);

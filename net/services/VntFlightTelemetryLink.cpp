@@ -12,6 +12,8 @@ void VntFlightTelemetryLink::sendFlightState(float timeOfDay, VntFlightModule& f
         return;
     VntTelemetrySample sample;
     sample.takeAircraft(*flight.playerAircraft, flight.atmosphere.get());
-    sample.clockMs = timeOfDayMs;
+    sample.altimeterReference = flight.playerAircraft->airfieldElevation;
+    sample.radioChannel = flight.commChannel;
+    sample.clockMs = timeOfDayMs % 86400000u; // the flight's clock runs on past midnight
     update(timeOfDay, sample);
 }

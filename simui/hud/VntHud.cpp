@@ -1,6 +1,7 @@
 #include "simui/hud/VntHud.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkLineReader.h"
 #include "base/BtkLogger.h"
 #include "base/BtkRandom.h"
 #include "engine/GngDraw2D.h"
@@ -12,7 +13,6 @@
 #include "simui/widgets/VntWidget.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -142,16 +142,17 @@ void VntHud::setFonts(GngFont* overlayFont, GngFont* small, GngFont* message, Gn
 
 bool VntHud::showTipOfTheDay(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Every line is kept: the file and its lines are bounded.
+    BtkLineReader in(path, 4096, 1 << 20);
+    if (!in.isOpen()) {
         logPrintf(LOG_WARNING, "Couldn'open TOTD file!\n");
         return false;
     }
-    // Every read, the last failing one too, gives an entry; a long line is read whole
-    // rather than ending the file at its 1023rd character.
+    // Every read, the last failing one too, gives an entry; a long line is cut rather than
+    // ending the file at its 1023rd character.
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(in, line)) {
+    while (in.getLine(line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);

@@ -157,14 +157,14 @@ int VntHud::barLength(double r)
 std::string VntHud::taskStateText(const VntHudView& view, bool navigation) const
 {
     const VntHudTask& task = view.task;
-    if (task.currentPoint == 0 && view.startGatePending && view.gateSecondsLeft >= 1)
+    if (!task.started() && view.startGatePending && view.gateSecondsLeft >= 1)
         return hms(view.regattaStart ? "Race start in %02d:%02d:%02d" : "Start gate closed - opens in %02d:%02d:%02d",
                    int(view.gateSecondsLeft));
-    if (task.inStartSector && task.currentPoint == 0)
+    if (task.inStartSector)
         return "In start sector";
     if (task.finished)
         return "Task finished";
-    if (navigation && task.currentPoint > 0)
+    if (navigation && task.started())
         return "On Task";
     return task.raceStarted ? "Race has started" : "Not started";
 }
@@ -327,7 +327,7 @@ void VntHud::drawStatusBar(const VntHudView& view)
             std::vector<std::string> parts;
             const VntHudTask& task = view.task;
             char buffer[128];
-            if (task.currentPoint == 0) {
+            if (!task.started()) {
                 parts.push_back(taskStateText(view, false));
             } else {
                 if (!task.finished) {

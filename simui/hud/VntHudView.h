@@ -66,6 +66,9 @@ struct VntHudTask
     bool present = false;
     int currentPoint = 0; // 0 before the start
     bool inStartSector = false, finished = false, raceStarted = false;
+    // Under way: the start is taken. Inside the start zone the task is armed (point 1 is
+    // current) but not yet started.
+    bool started() const { return currentPoint > 0 && !inStartSector; }
     std::string pointName;
     double pointDistance = 0;  // m
     double flownDistance = 0;  // m

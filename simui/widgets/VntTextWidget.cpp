@@ -1,13 +1,12 @@
 #include "simui/widgets/VntTextWidget.h"
 
+#include "base/BtkFileUtils.h"
 #include "engine/GngDraw2D.h"
 #include "engine/GngGL2DCalls.h"
 #include "engine/GngSceneGL.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -144,12 +143,9 @@ void VntTextWidget::relayout()
 
 bool VntTextWidget::loadFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!Btk::readFile(path, text)) // a regular file of a bounded size only
         return false;
-    std::stringstream content;
-    content << file.rdbuf();
-    std::string text = content.str();
     if (!text.empty())
         for (const std::string& line : split(text, '\n')) {
             addText(lineHead(line).c_str(), 0);

@@ -158,11 +158,32 @@ TEST(IGCLib, WrittenLinesFollowTheFormat)
         "AXXX000\r\nHFDTE050121\r\nHFFXA500\r\nHFPLTPILOT:Unknown\r\nHFGTYGLIDERTYPE:Unknown\r\n"
         "HFGIDGLIDERID:Unknown\r\nHFDTM100GPSDATUM:WGS84\r\nHFRFWFIRMWAREVERSION:1.0\r\n"
         "HFRHWHARDWAREVERSION:1.0\r\nHFFTYFRTYPE:Unknown\r\nHFGPS:Unknown\r\nI033638FXA3940SIU4143ENL\r\n"
-        "B0102034730000N00815000WA000000000000104000\r\n";
+        "B0102034730000N00815000WA-0012-001200104000\r\n";
     EXPECT_EQ(text, expected);
     // A B record is 43 characters, the extensions where the I record puts them.
     size_t b = text.find("\r\nB") + 2;
     EXPECT_EQ(text.substr(b + 35, 8), "00104000");
+}
+
+// Altitudes below sea level keep their sign in the five characters, as recorders write
+// them, and read back as written; what five characters cannot hold is held at the limit.
+TEST(IGCLib, NegativeAltitudesAreWrittenWithTheirSign)
+{
+    struct Case { int16_t altitude; const char* field; int16_t readBack; };
+    const Case cases[] = {{-12, "-0012", -12}, {-430, "-0430", -430}, {-9999, "-9999", -9999},
+                          {-32768, "-9999", -9999}, {0, "00000", 0}, {12, "00012", 12}, {32767, "32767", 32767}};
+    for (const Case& c : cases) {
+        IGCLib igc;
+        igc.fixes = {makeFix(36000, 31.5, 35.4, c.altitude)};
+        const std::string text = igc.toText();
+        const size_t b = text.find("\r\nB") + 2;
+        EXPECT_EQ(text.substr(b + 25, 10), std::string(c.field) + c.field) << c.altitude;
+        IgcRead file(text);
+        ASSERT_TRUE(file.ok) << c.altitude;
+        ASSERT_EQ(file.igc.fixes.size(), 1u) << c.altitude;
+        EXPECT_EQ(file.igc.fixes[0].pressureAltitude, c.readBack) << c.altitude;
+        EXPECT_EQ(file.igc.fixes[0].gnssAltitude, c.readBack) << c.altitude;
+    }
 }
 
 TEST(IGCLib, DatesKeepTwoDigits)
@@ -231,9 +252,7 @@ TEST(IGCLib, BadFilesFailWithTheirMessage)
     struct Case { std::string text; const char* message; };
     const Case cases[] = {
         {"", "IGCLib: Missing A record"},
-        {"HFPLTPILOT:Jo\r\nAXXX000\r\n", "IGCLib: Missing A record"},
-        {"AXX\r\n", "IGCLib: parse error in A record"},
-        {"AXXX000\r\nH\r\n", "IGCLib: parse error in H record"},
+        {"no flight recorder wrote this\r\nat all\r\n", "IGCLib: Missing A record"},
     };
     for (const Case& c : cases) {
         IgcRead file(c.text);
@@ -246,6 +265,56 @@ TEST(IGCLib, BadFilesFailWithTheirMessage)
     EXPECT_FALSE(igc.readFile("/nonexistent/x.igc"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "IGCLib: Couldn't open input file '/nonexistent/x.igc'\n");
     EXPECT_EQ(igc.readError(), "Couldn't open input file '/nonexistent/x.igc'");
+}
+
+// Files as instruments write them: an A record without serial, an empty date line, a
+// header before the A record. Each record that cannot be read costs only itself, with its
+// message; the rest of the file, fixes above all, is read.
+TEST(IGCLib, UnreadableRecordsCostOnlyThemselves)
+{
+    const std::string fixes = "B1200004712345N00812345EA0100001010\r\nB1200044712400N00812400EA0101001011\r\n";
+    struct Case
+    {
+        std::string head;
+        const char* manufacturer;
+        const char* loggerId;
+        int day;
+        const char* pilot;
+        const char* message; // on standard error; empty: none
+    };
+    const Case cases[] = {
+        {"AXSR\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XSR", "", 17, "Jo", ""},
+        {"AXX\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo", "IGCLib: parse error in A record"},
+        {"AXXX000\r\nH\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo", "IGCLib: parse error in H record"},
+        {"ALXV12AB\r\nHFDTE\r\nHFPLTPILOT:Jo\r\n", "LXV", "12AB", 0, "Jo", ""},
+        {"HFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo", "IGCLib: Missing A record"},
+        {"HFPLTPILOT:Jo\r\nALXV123\r\nHFDTE170626\r\n", "LXV", "123", 17, "Jo", ""},
+        {"\xEF\xBB\xBF" "AXXX000\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "XXX", "000", 17, "Jo",
+         "IGCLib: first line is no A or H record"},
+        {"Recorder dump 2026\r\nALXV123\r\nHFDTE170626\r\nHFPLTPILOT:Jo\r\n", "LXV", "123", 17, "Jo",
+         "IGCLib: first line is no A or H record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        LogCapture log;
+        IgcRead file(c.head + fixes);
+        EXPECT_TRUE(file.ok) << file.errors;
+        EXPECT_EQ(file.igc.readError(), "");
+        EXPECT_EQ(file.igc.manufacturer, c.manufacturer);
+        EXPECT_EQ(file.igc.loggerId, c.loggerId);
+        EXPECT_EQ(file.igc.date.day, c.day);
+        EXPECT_EQ(file.igc.pilot, c.pilot);
+        EXPECT_EQ(file.igc.fixes.size(), 2u);
+        if (*c.message) {
+            EXPECT_NE(file.errors.find(c.message), std::string::npos) << file.errors;
+            EXPECT_TRUE(log.contains("IGC file " + file.dir.file("flight.igc") + ": " + (c.message + 8))) << log.text();
+        } else {
+            EXPECT_EQ(file.errors.find("IGCLib: parse error"), std::string::npos) << file.errors;
+        }
+    }
+    // A record without serial is written back as it was read.
+    IgcRead file("AXSR\r\n" + fixes);
+    EXPECT_EQ(file.igc.toText().substr(0, 6), "AXSR\r\n");
 }
 
 // Declarations as recorders write them when nobody declared a task: the flight is read
@@ -376,7 +445,7 @@ TEST(IGCLib, FixesWithoutExtensionsAndBrokenFixes)
     EXPECT_EQ(second.pressureAltitude, -12); // read as it is
     EXPECT_EQ(second.gnssAltitude, -34);
     IGCLib copy = file.igc;
-    EXPECT_NE(copy.toText().find("V0000000000"), std::string::npos) << "negative altitudes are written 00000";
+    EXPECT_NE(copy.toText().find("V-0012-0034"), std::string::npos) << "negative altitudes keep their sign";
 }
 
 TEST(IGCLib, ExtensionsComeFromTheirColumnsAndAreAbsentPastTheLineEnd)

@@ -326,3 +326,64 @@ TEST_F(AircraftFlightLogTest, IgcFileCarriesTheAircraftAndItsDeclaredTask)
         flight.playerAircraft = nullptr;
     }
 }
+
+// A flight log that cannot be written loses the flight: the player is told on the HUD's
+// message line once, not twice a second; an AI aircraft's log fails quietly into the log.
+TEST_F(AircraftFlightLogTest, AFlightLogThatCannotBeWrittenIsSaidOnTheHudOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool player;
+        bool logFolderIsAFile;
+        const char* shown; // "" for nothing
+    } cases[] = {
+        {"written", true, false, ""},
+        {"disk full", true, false, "Flight log not written: No space left on device - this flight will not be saved"},
+        {"no log folder", true, true,
+         "Flight log not written: the log folder cannot be made - this flight will not be saved"},
+        {"disk full, AI", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(user.file("log"));
+        if (c.logFolderIsAFile)
+            user.write("log", "a file where the folder should be");
+        else
+            std::filesystem::create_directories(user.file("log"));
+        // The player logs to flight.log, the AI glider of competition id VT to flight_VT.log.
+        if (std::string(c.what).find("disk full") == 0)
+            std::filesystem::create_symlink("/dev/full", user.file(c.player ? "log/flight.log" : "log/flight_VT.log"));
+        flight.recorder.shown.clear();
+        auto aircraft = glider(c.player);
+        aircraft->openFlightLog(false, &flight);
+        place(*aircraft, 1000.0, 25.0);
+        ASSERT_TRUE(fly(*aircraft, 3.0)) << c.what; // six records due
+        const std::vector<std::string> expected =
+            *c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{};
+        EXPECT_EQ(flight.recorder.shown, expected) << c.what;
+        EXPECT_EQ(aircraft->flightLogProblem.empty(), std::string(c.what) == "written") << c.what;
+        if (*c.shown) {
+            EXPECT_EQ(flight.recorder.lastSeconds, 15.0);
+            EXPECT_GT(flight.recorder.lastPriority, 0);
+            EXPECT_NE(logText().find("flight log " + user.file("log/") + "flight.log not written"), std::string::npos);
+        }
+        flight.playerAircraft = nullptr;
+    }
+}
+
+// The IGC export that fails (here: a folder in the file's place) is reported, so that the
+// flight screen can keep the launcher from analysing the older file.
+TEST_F(AircraftFlightLogTest, SaveIgcFileSaysWhetherTheFileWasWritten)
+{
+    auto aircraft = glider(true);
+    ASSERT_TRUE(aircraft->openFlightLog(false, &flight));
+    flyNorth(*aircraft, 10);
+    std::filesystem::create_directory(user.file("log/lastflight.igc"));
+    EXPECT_FALSE(aircraft->saveIgcFile(&flight));
+    EXPECT_EQ(aircraft->flightLogProblem, "the IGC file " + user.file("log/lastflight.igc") + " cannot be written");
+    std::filesystem::remove(user.file("log/lastflight.igc"));
+    ASSERT_TRUE(aircraft->openFlightLog(true, &flight));
+    EXPECT_TRUE(aircraft->flightLogProblem.empty());
+    EXPECT_TRUE(aircraft->saveIgcFile(&flight));
+    EXPECT_TRUE(std::filesystem::is_regular_file(user.file("log/lastflight.igc")));
+}

@@ -258,6 +258,54 @@ TEST(VntFlightLog, IgcExportTakesOneFixPer4Seconds)
     }
 }
 
+// The log's clock runs ahead of UTC by the flight's offset: the fixes carry UTC, wrapped
+// into the day, and the header and the declaration the UTC date of the first fix.
+TEST(VntFlightLog, IgcExportWritesUtcAndTheDateOfTheFirstFix)
+{
+    struct Case
+    {
+        float start;   // s of the local day
+        int offset;    // s ahead of UTC
+        IgcDate date;  // the flight's (local) date
+        int firstUtc;  // s of the UTC day
+        IgcDate utcDate;
+    };
+    const Case cases[] = {
+        {14 * 3600.0f, 7200, {21, 6, 2025}, 12 * 3600, {21, 6, 2025}},
+        {3600.0f, 7200, {1, 7, 2025}, 23 * 3600, {30, 6, 2025}},          // the day before in UTC
+        {86390.0f, -3600, {31, 12, 2025}, 3590, {1, 1, 2026}},            // the day after
+        {86396.0f, 0, {21, 6, 2025}, 86396, {21, 6, 2025}},               // the start's date past midnight
+        {3600.0f, 7200, {0, 0, 0}, 23 * 3600, {0, 0, 0}},                 // a date not known stays so
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        TempDir dir;
+        VntFlightLog log;
+        ASSERT_TRUE(log.open(dir.file("flight.log"), false));
+        writeRecords(log, 24, c.start, 0.5f);
+        IGCLib igc;
+        igc.date = c.date;
+        igc.hasTask = true;
+        igc.task.day = igc.task.flightDay = c.date.day;
+        igc.task.month = igc.task.flightMonth = c.date.month;
+        igc.task.year = igc.task.flightYear = c.date.year;
+        igc.task.start = IgcPoint(47.0, 8.0, "A");
+        igc.task.finish = IgcPoint(47.1, 8.0, "B");
+        ASSERT_TRUE(log.writeIgc(dir.file("out.igc"), igc, c.offset));
+        IGCLib back;
+        ASSERT_TRUE(back.readFile(dir.file("out.igc")));
+        ASSERT_EQ(back.fixes.size(), 3u);
+        for (size_t i = 0; i < back.fixes.size(); ++i)
+            EXPECT_EQ(back.fixes[i].secondsOfDay(), (c.firstUtc + 4 * static_cast<int>(i)) % 86400) << i;
+        EXPECT_EQ(back.date.day, c.utcDate.day);
+        EXPECT_EQ(back.date.month, c.utcDate.month);
+        EXPECT_EQ(back.date.year, c.utcDate.year % 100);
+        EXPECT_EQ(back.task.day, c.utcDate.day);
+        EXPECT_EQ(back.task.flightDay, c.utcDate.day);
+        EXPECT_EQ(back.task.flightMonth, c.utcDate.month);
+    }
+}
+
 TEST(VntFlightLog, IgcFixesCarryPositionAltitudeAndEngineNoise)
 {
     TempDir dir;
@@ -266,7 +314,7 @@ TEST(VntFlightLog, IgcFixesCarryPositionAltitudeAndEngineNoise)
     struct Case { double lat, lon, altitude; uint16_t flags; const char* position; int storedAltitude; int enl; };
     const Case cases[] = {
         {47.5, 8.25, 1234.9, 0, "4730000N00815000E", 1234, 0},
-        {-33.25, -70.5, -12.0, VntFlightLogRecord::ENGINE_RUNNING, "3315000S07030000W", 0, 500},
+        {-33.25, -70.5, -12.0, VntFlightLogRecord::ENGINE_RUNNING, "3315000S07030000W", -12, 500},
         {10.0, 20.0, 900.0, VntFlightLogRecord::TOW_ATTACHED, "1000000N02000000E", 900, 500},
         {10.0, 20.0, 900.0, VntFlightLogRecord::WINCH_ATTACHED, "1000000N02000000E", 900, 500},
         {10.0, 20.0, 900.0, VntFlightLogRecord::THERMAL_VISUALS, "1000000N02000000E", 900, 500},

@@ -1,28 +1,10 @@
 #include "base/BtkCfgFile.h"
 
 #include "base/BtkApplicationPaths.h"
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
-
-// The largest single allocation while a test watches, to show what a long line costs.
-static std::atomic<bool> watchAllocations{false};
-static std::atomic<size_t> largestAllocation{0};
-
-void* operator new(size_t size)
-{
-    if (watchAllocations && size > largestAllocation)
-        largestAllocation = size;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -325,22 +307,30 @@ TEST(CfgFile, HostileIncludesAreRefusedWithBothFilesNamed)
     testing::internal::GetCapturedStderr();
 }
 
-TEST(CfgFile, TenMegabyteLineCostsNoMoreThanTheLineSize)
+// A long line is cut and skipped in chunks; a file that runs a few MB without a line end
+// (a damaged download) is given up as failed. Neither costs more than the line buffer.
+TEST(CfgFile, MegabyteLinesCostNoMoreThanTheLineSize)
 {
-    TempDir dir;
-    std::string path = dir.write("long.stn", "a = " + std::string(10 << 20, 'x') + "\nb = 2\n");
-    BtkCfgFile cfg(path);
-    char line[4096];
-    std::vector<std::string> got;
-    testing::internal::CaptureStderr();
-    largestAllocation = 0;
-    watchAllocations = true;
-    while (cfg.getLine(line, sizeof line))
-        got.emplace_back(line);
-    watchAllocations = false;
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].size(), sizeof line - 1);
-    EXPECT_EQ(got[1], "b = 2");
-    EXPECT_LE(largestAllocation.load(), sizeof line + 64);
+    struct Case { size_t lineBytes; std::vector<std::string> expected; bool failed; };
+    const Case cases[] = {
+        {3 << 20, {"first = 1", "a = " + std::string(4095 - 4, 'x'), "b = 2"}, false},
+        {10 << 20, {"first = 1"}, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string path = dir.write("long.stn", "first = 1\na = " + std::string(c.lineBytes, 'x') + "\nb = 2\n");
+        BtkCfgFile cfg(path);
+        char line[4096];
+        std::vector<std::string> got;
+        testing::internal::CaptureStderr();
+        LargestAllocation watch;
+        while (cfg.getLine(line, sizeof line))
+            got.emplace_back(line);
+        const size_t largest = watch.stop();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(got, c.expected) << c.lineBytes;
+        EXPECT_EQ(cfg.readFailed(), c.failed) << c.lineBytes;
+        EXPECT_EQ(err.find("no line end") != std::string::npos, c.failed) << err;
+        EXPECT_LE(largest, sizeof line + 64);
+    }
 }

@@ -10,6 +10,7 @@
 #include "engine/GngTransform.h"
 #include "instruments/VntInstrumentPanel.h"
 #include "navdata/VntOptions.h"
+#include "support/BuildData.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -21,19 +22,6 @@ public:
     TestAircraft() : VntAircraft("test") {}
     BtkVec3d getLoadFactor() const override { return load; }
     BtkVec3d load{0.0, 0.0, -1.0}; // g, body axes
-};
-
-// The data folder of the build for the life of a test.
-class BuildData
-{
-public:
-    BuildData() : saved_(Btk::dataDir) { Btk::dataDir = std::string(VT_BINARY_DIR) + "/data"; }
-    ~BuildData() { Btk::dataDir = saved_; }
-    BuildData(const BuildData&) = delete;
-    BuildData& operator=(const BuildData&) = delete;
-
-private:
-    std::string saved_;
 };
 
 struct PanelFixture

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +116,42 @@ TEST_F(AircraftDialogTest, ScanListsFoldersByNameIgnoringCaseAndSelectsTheFirstT
     dialog->clearAircraftList();
     EXPECT_EQ(dialog->currentAircraft(), nullptr);
     EXPECT_FALSE(dialog->selectFirstAircraft());
+}
+
+// Downloaded aircraft may carry links to devices or FIFOs in place of their files: the
+// page still comes up, lists the aircraft that read and names the others in the log.
+TEST_F(AircraftDialogTest, AnAircraftWhoseFilesAreNotRegularIsLeftOutWithTheReason)
+{
+    alarm(60); // a regression blocks in an open: end the program rather than hang the suite
+    struct Case { const char* id; const char* file; const char* reason; };
+    const Case cases[] = {
+        {"cfg-zero", "aircraft.cfg", "a device"},
+        {"cfg-fifo", "aircraft.cfg", "a FIFO"},
+        {"info-fifo", "info/index.htm", "a FIFO"},
+        {"icon-fifo", "icon.png", ""},
+        {"mass-zero", "mass.dat", "a device"},
+    };
+    folders.addAircraft("good");
+    for (const Case& c : cases) {
+        const std::string path = folders.addAircraft(c.id) + "/" + c.file;
+        std::filesystem::remove(path);
+        if (std::string(c.reason) == "a device")
+            std::filesystem::create_symlink("/dev/zero", path);
+        else
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    }
+    LogCapture log;
+    auto dialog = page();
+    dialog->loadAircraft();
+    EXPECT_EQ(listed(*dialog), QStringList({"good"}));
+    for (const Case& c : cases) {
+        const std::string folder = folders.root.path() + "/data/aircraft/" + c.id;
+        EXPECT_TRUE(log.contains("Aircraft " + std::string(c.id) + " not listed: its files in " + folder))
+            << c.id << "\n" << log.text();
+        if (*c.reason)
+            EXPECT_TRUE(log.contains("Refused to read " + folder + "/" + c.file + ": " + c.reason)) << c.id;
+    }
+    alarm(0);
 }
 
 TEST_F(AircraftDialogTest, NextAndPreviousWrapAround)

@@ -132,7 +132,7 @@ TEST_F(Analysis, FailedLoadsKeepThePageAsItWas)
     const QString missing = QString::fromStdString(folders.root.file("igc/none.igc"));
     const QString single = write("single.igc", igcfile::file({{36000, 47.005, 10.005, 600}}));
     const QString away = write("away.igc", igcfile::file({{36000, 48.0, 11.0}, {36010, 48.1, 11.0}}));
-    const QString noA = write("noa.igc", "HFDTE170626\n" + igcfile::fixLine({36000, 47.005, 10.005}));
+    const QString noA = write("noa.igc", "no flight recorder wrote this\n");
     const Case cases[] = {
         {"missing", missing,
          "Couldn't load IGC file <tt>" + missing + "</tt>!<br>Couldn't open input file '" + missing + "'"},

@@ -1,5 +1,6 @@
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/LauncherStartup.h"
+#include "support/BtkLogCapture.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -69,11 +70,15 @@ TEST(LauncherStartup, SituationPathAppendsTheNameToTheSituationFolder)
     EXPECT_EQ(situationPath(user, "VUVozivori.stn"), user + "/situation/VUVozivori.stn");
 }
 
-TEST(LauncherStartup, SituationFolderThatCannotBeMadeGivesTheBareName)
+// The path stays in the user folder: a bare name would be read and written relative to
+// whatever folder the launcher was started in.
+TEST(LauncherStartup, SituationFolderThatCannotBeMadeKeepsThePathInTheUserFolder)
 {
     TempDir dir;
+    BtkLogCapture log;
     const QString user = QString::fromStdString(dir.write("user", "a file, not a folder"));
-    EXPECT_EQ(situationPath(user, "VUVozivori.stn"), QString("VUVozivori.stn"));
+    EXPECT_EQ(situationPath(user, "VUVozivori.stn"), user + "/situation/VUVozivori.stn");
+    EXPECT_TRUE(log.contains("The situation folder " + user.toStdString() + "/situation cannot be made")) << log.text();
 }
 
 TEST(LauncherStartup, EnsureDirectoryOnExistingCreatableAndUncreatablePaths)
@@ -90,7 +95,7 @@ TEST(LauncherStartup, EnsureDirectoryOnExistingCreatableAndUncreatablePaths)
     };
     const Case cases[] = {
         {"existing folder", root, root, true},
-        {"existing file", file, file, false},
+        {"existing file", file, QString(), false}, // a file is in the folder's way
         {"creatable with parents", root + "/a/b/c", root + "/a/b/c", true},
         {"below a file", file + "/sub", QString(), false},
         {"empty", QString(), QString(), false},

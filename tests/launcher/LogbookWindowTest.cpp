@@ -18,7 +18,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -169,6 +171,58 @@ TEST_F(LogbookWindow, ResumedFlightIsCountedOnce)
     other[0].lat -= 0.001;
     ASSERT_TRUE(window->analyzeLastFlight(lastFlight(other), true));
     EXPECT_EQ(logbook().rowCount(), rows + 3);
+}
+
+// vtsim writes flight.log all through a flight and lastflight.igc from it at the end: an IGC
+// file older than the log is the flight before, left because the last one could not be
+// saved. It is neither analysed nor filed under today's date.
+TEST_F(LogbookWindow, AnIgcFileOlderThanItsFlightLogIsNeitherAnalysedNorFiled)
+{
+    setFixedState();
+    window->locationDialog()->taskDialog()->clearTask();
+    struct Case
+    {
+        const char* what;
+        int logAgeSeconds; // of flight.log against lastflight.igc; 0: no flight.log
+        bool filed;
+    } cases[] = {{"older than its log", -60, false}, {"written after its log", 60, true}, {"no log", 0, true}};
+    namespace fs = std::filesystem;
+    for (const Case& c : cases) {
+        fs::remove(folders.userFile("log/flight.log"));
+        const QString path = lastFlight({{36000, 47.0863, 10.1649, 522},
+                                         {36001, igcfile::north(47.0863, 30), 10.1649, 530},
+                                         {36062, 47.0963, 10.1649, 522}});
+        if (c.logAgeSeconds != 0) {
+            const std::string log = folders.root.write("user/log/flight.log", std::string(52, '\0'));
+            fs::last_write_time(log, fs::last_write_time(path.toStdString()) + std::chrono::seconds(-c.logAgeSeconds));
+        }
+        const int rows = logbook().rowCount();
+        prompts.prompts.clear();
+        EXPECT_EQ(window->analyzeLastFlight(path), c.filed) << c.what;
+        EXPECT_EQ(logbook().rowCount(), rows + (c.filed ? 1 : 0)) << c.what;
+        EXPECT_EQ(prompts.prompts.size(), c.filed ? 0u : 1u) << c.what;
+        if (!c.filed)
+            EXPECT_TRUE(prompts.prompts[0].text.startsWith("The last flight was not saved")) << c.what;
+    }
+}
+
+// An IGC folder that cannot be made leaves the flight in the logbook without its copy, with
+// a message; no copy lands in the filesystem's root.
+TEST_F(LogbookWindow, AnIgcFolderThatCannotBeMadeFilesTheFlightWithoutACopy)
+{
+    setFixedState();
+    window->locationDialog()->taskDialog()->clearTask();
+    std::filesystem::remove_all(folders.userFile("IGC"));
+    folders.root.write("user/IGC", "a file where the folder should be");
+    const int rows = logbook().rowCount();
+    ASSERT_TRUE(window->analyzeLastFlight(lastFlight({{36000, 47.0863, 10.1649, 522},
+                                                      {36001, igcfile::north(47.0863, 30), 10.1649, 530},
+                                                      {36062, 47.0963, 10.1649, 522}})));
+    ASSERT_EQ(logbook().rowCount(), rows + 1);
+    EXPECT_EQ(logbook().row(rows)[8], QString());
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_TRUE(prompts.prompts[0].text.contains("cannot be made")) << prompts.prompts[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists("/VT" + today() + "_0001.igc"));
 }
 
 TEST_F(LogbookWindow, LogbookRowOpensItsFlightWithTheDeclaredTask)

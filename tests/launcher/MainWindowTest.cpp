@@ -598,8 +598,8 @@ TEST_F(Launcher, BundleFontsHoldTheFamiliesTheStyleSheetsName)
     }
 }
 
-// A user folder whose situation folder cannot be made: the bare name is tried, fails, and
-// the launcher comes up on the default situation.
+// A user folder whose situation folder cannot be made: the situation there is tried, fails,
+// and the launcher comes up on the default situation.
 TEST_F(Launcher, SituationFolderThatCannotBeMadeFallsBackToTheDefaultSituation)
 {
     folders.addScenery("demo");
@@ -618,8 +618,10 @@ TEST_F(Launcher, SituationFolderThatCannotBeMadeFallsBackToTheDefaultSituation)
     });
     EXPECT_EQ(runLauncher(3, argv.data()), 0);
     const std::string log = TempDir::read(folders.root.path() + "/other/vt_gui.log");
-    EXPECT_NE(log.find("[info]: MainWindow::loadSituation(VUVozivori.stn)"), std::string::npos);
-    EXPECT_NE(log.find("[error]: Couldn't load situation file \"VUVozivori.stn\"!"), std::string::npos);
+    const std::string path = folders.root.path() + "/other/situation/VUVozivori.stn";
+    EXPECT_NE(log.find("cannot be made: situations are neither read nor saved"), std::string::npos) << log;
+    EXPECT_NE(log.find("[info]: MainWindow::loadSituation(" + path + ")"), std::string::npos) << log;
+    EXPECT_NE(log.find("[error]: Couldn't load situation file \"" + path + "\"!"), std::string::npos) << log;
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folders.root.path() + "/other/options.dat")));
 }
 

@@ -4,6 +4,7 @@
 #include "launcher/setup/TaskListDialog.h"
 #include "launcher/setup/TaskListItem.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,26 @@ TEST(TaskList, SceneryFileRoundTripDropsEmptyTasks)
     EXPECT_EQ(f.list.tasksList()->topLevelItemCount(), 0);
     f.list.loadTasks(nullptr);
     EXPECT_TRUE(f.list.saveTasks()) << "no scenery: nothing to write";
+}
+
+// A scenery folder in the user folder that cannot be made: the tasks keep their own path,
+// so saving fails and says so; nothing is written at the filesystem's root.
+TEST(TaskList, ASceneryFolderThatCannotBeMadeKeepsTheTasksPath)
+{
+    ListFixture f;
+    RecordingPrompts prompts;
+    f.folders.addScenery("alps");
+    f.folders.root.write("user/scenery", "a file where the folder should be");
+    QListWidget bar;
+    auto* scenery = new LocationSelect(&bar);
+    scenery->init("alps", QString::fromStdString(f.folders.data + "/scenery/alps"));
+    f.list.loadTasks(scenery);
+    EXPECT_EQ(f.list.tasksPath(), QString::fromStdString(f.folders.user + "/scenery/alps/tasks.dat"));
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_TRUE(prompts.prompts[0].text.contains("cannot be made")) << prompts.prompts[0].text.toStdString();
+    new TaskListItem(f.list.tasksList(), {point("Zürich", 47.4, 8.5), point("Bern", 46.9, 7.4)}, 2);
+    EXPECT_FALSE(f.list.saveTasks());
+    EXPECT_FALSE(QFileInfo::exists("/tasks.dat"));
 }
 
 } // namespace

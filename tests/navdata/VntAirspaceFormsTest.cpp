@@ -216,8 +216,8 @@ TEST_F(AirspaceFormsTest, TypeWordsMapByNameAndInformationAreasRankLast)
         {"PROHIBITED", VntAirspace::P, true}, {"DANGER", VntAirspace::Q, true},
         {"TSA", VntAirspace::R, true},       {"GLIDING_SECTOR", VntAirspace::W, true},
         {"TIZ", VntAirspace::TIZ, true},     {"RMZ", VntAirspace::RMZ, true},
-        {"AWY", VntAirspace::OTHER, true},   {"ASR", VntAirspace::OTHER, false},
-        {"CTRL", VntAirspace::OTHER, false}, {"", VntAirspace::OTHER, false},
+        {"AWY", VntAirspace::OTHER, true},   {"ASR", VntAirspace::UNKNOWN, false},
+        {"CTRL", VntAirspace::UNKNOWN, false}, {"", VntAirspace::UNKNOWN, false},
     };
     for (const Word& w : words) {
         int classIndex = -1;
@@ -260,7 +260,7 @@ TEST(AirspaceTypeWords, EachWordReadsAsItsOwnClass)
     for (const char* unknown : {"RESTRICT", "GLIDING", ""}) {
         int classIndex = -1;
         EXPECT_FALSE(VntAirspace::typeClassOf(unknown, classIndex)) << unknown;
-        EXPECT_EQ(classIndex, A::OTHER) << unknown;
+        EXPECT_EQ(classIndex, A::UNKNOWN) << unknown;
     }
 }
 
@@ -347,4 +347,122 @@ TEST_F(AirspaceFormsTest, ExtendedRecordsByteOrderMarkAndTrailingBlanks)
                   std::vector<float>(airspace_->classStyle(VntAirspace::R).lineColor,
                                      airspace_->classStyle(VntAirspace::R).lineColor + 4));
     }
+}
+
+// National files write the hemisphere letters in lower case and glue them to the number
+// that follows: each form gives the point its letters say, and a western point never
+// turns east.
+TEST_F(AirspaceFormsTest, HemisphereLettersInEitherCaseAndGluedToTheNextNumber)
+{
+    constexpr double lat1 = 47 + 51 / 60.0 + 8 / 3600.0, lon1 = 56 / 60.0;
+    constexpr double lat2 = 50 + 24 / 60.0 + 32 / 3600.0, lon2 = 3 + 36 / 60.0 + 50 / 3600.0;
+    struct Case { const char* line; double lat, lon; };
+    const Case cases[] = {
+        {"DP 47:51:08 N 000:56:00 W", lat1, -lon1},
+        {"DP 47:51:08 N 000:56:00 w", lat1, -lon1},
+        {"DP 47:51:08n 000:56:00w", lat1, -lon1},
+        {"DP 47:51:08 s 000:56:00 e", -lat1, lon1},
+        {"DP 47:51:08 S 000:56:00 E", -lat1, lon1},
+        {"DP 50:24:32 N03:36:50 E", lat2, lon2},
+        {"DP 50:24:32N03:36:50E", lat2, lon2},
+        {"DP 50:24:32 s03:36:50 w", -lat2, -lon2},
+        {"DP 50:24:32S03:36:50W", -lat2, -lon2},
+    };
+    for (const Case& c : cases) {
+        std::vector<BtkVec3d> ring = ringOf((std::string("AC D\nAN Corner\n") + c.line + "\n").c_str());
+        ASSERT_EQ(ring.size(), 1u) << c.line << "\n" << log();
+        EXPECT_NEAR(ring[0].y, c.lat, 1e-12) << c.line;
+        EXPECT_NEAR(ring[0].x, c.lon, 1e-12) << c.line;
+    }
+    EXPECT_EQ(log().find("Parse error"), std::string::npos) << log();
+
+    // A centre written the same way, and a letter that is no hemisphere.
+    airspace_ = new VntAirspace;
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("v.txt", "AC D\nAN Circle\nV X=43:25:40 n 000:17:00 w\nDC 2\n"
+                                                           "AC D\nAN Odd\nDP 47:00:00 x 008:00:00 E\n")));
+    ASSERT_EQ(airspace_->items()[0]->geometries.size(), 1u);
+    auto* circle = dynamic_cast<VntAirspaceCircle*>(airspace_->items()[0]->geometries[0].get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->centerLat, 43 + 25 / 60.0 + 40 / 3600.0, 1e-12);
+    EXPECT_NEAR(circle->centerLon, -17 / 60.0, 1e-12);
+    EXPECT_TRUE(airspace_->items()[1]->geometries.empty());
+    EXPECT_NE(log().find("Parse error for DP coordinates in " + dir_.file("v.txt") + ":7"), std::string::npos) << log();
+
+    double degrees = 0;
+    EXPECT_TRUE(parseOpenAirCoordinate("52:30:00s", degrees));
+    EXPECT_DOUBLE_EQ(degrees, -52.5);
+    EXPECT_TRUE(parseOpenAirCoordinate("13:20:00w", degrees));
+    EXPECT_DOUBLE_EQ(degrees, -(13 + 1 / 3.0));
+}
+
+// Class words of more than one letter are words, not letters: glider prohibited is no
+// harmless class G, a federation's area no class F; one word gives one class in "AC" and
+// "AY"; a word nobody knows is kept, logged and never taken for a harmless class.
+TEST_F(AirspaceFormsTest, ClassWordsAreReadWholeAndUnknownOnesAreKeptAndLogged)
+{
+    struct Case { const char* records; int classIndex; bool logged; };
+    const Case cases[] = {
+        {"AC GP", VntAirspace::P, false},       {"AC GSEC", VntAirspace::W, false},
+        {"AC UNC\nAY GSEC", VntAirspace::W, false}, {"AC GAW", VntAirspace::W, false},
+        {"AC FFVP", VntAirspace::W, false},     {"AC FFVL", VntAirspace::W, false},
+        {"AC TMZ", VntAirspace::TMZ, false},    {"AC RMZ", VntAirspace::RMZ, false},
+        {"AC CTR", VntAirspace::CTR, false},    {"AC G", VntAirspace::G, false},
+        {"AC F", VntAirspace::F, false},        {"AC W", VntAirspace::W, false},
+        {"AC FIR", VntAirspace::OTHER, false},  {"AC UNC", VntAirspace::OTHER, false},
+        {"AC UNC\nAY RMZ", VntAirspace::RMZ, false},
+        {"AC GX", VntAirspace::UNKNOWN, true},  {"AC FFVX", VntAirspace::UNKNOWN, true},
+        {"AC X", VntAirspace::UNKNOWN, true},   {"AC TMA", VntAirspace::UNKNOWN, true},
+        {"AC XYZ\nAY R", VntAirspace::R, true}, {"AC UNC\nAY ZSX", VntAirspace::UNKNOWN, true},
+        {"AC D\nAY ZSX", VntAirspace::D, false},
+    };
+    const char* const message = "Unknown category for airspace: ";
+    for (const Case& c : cases) {
+        const int before = capture_.count(message);
+        airspace_ = new VntAirspace;
+        ASSERT_TRUE(airspace_->readOpenAir(dir_.write("class.txt", std::string(c.records) + "\nAN Zone\n")));
+        ASSERT_EQ(airspace_->items().size(), 1u) << c.records;
+        EXPECT_EQ(airspace_->items()[0]->classIndex, c.classIndex) << c.records;
+        EXPECT_EQ(capture_.count(message) - before, c.logged ? 1 : 0) << c.records << "\n" << log();
+    }
+}
+
+// Where an area of unknown class overlaps the ordinary classes, the lookup answers it, and
+// it is drawn; a restricted area inside it still answers first.
+TEST_F(AirspaceFormsTest, UnknownClassRanksAboveTheOrdinaryClassesAndIsDrawn)
+{
+    auto square = [](const char* head, int minutes) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "%s\nDP 47:00:00N 008:00:00E\nDP 47:00:00N 008:%02d:00E\nDP 47:%02d:00N 008:%02d:00E\n"
+                 "DP 47:%02d:00N 008:00:00E\n",
+                 head, minutes, minutes, minutes, minutes);
+        return std::string(text);
+    };
+    airspace_ = new VntAirspace;
+    const std::string text = square("AC G\nAN Gee", 40) + square("AC E\nAN Echo", 40) +
+                             square("AC ZONE\nAN Federation zone", 30) + square("AC R\nAN Range", 10);
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("rank.txt", text)));
+    struct Case { double lat, lon; const char* name; };
+    const Case cases[] = {{47.05, 8.05, "Range"}, {47.4, 8.4, "Federation zone"}, {47.6, 8.6, "Gee"}};
+    for (const Case& c : cases) {
+        BtkRefPtr<VntAirspaceItem> item;
+        ASSERT_TRUE(airspace_->findAt(c.lat, c.lon, item)) << c.name;
+        EXPECT_EQ(item->name, c.name);
+    }
+    const VntAirspaceClass& style = airspace_->classStyle(VntAirspace::UNKNOWN);
+    EXPECT_TRUE(style.visible);
+    EXPECT_GT(style.lineColor[3], 0);
+    EXPECT_GT(style.lineWidth, 0);
+}
+
+// Names and limit texts of files saved in Latin-1 reach the map as UTF-8; UTF-8 stays.
+TEST_F(AirspaceFormsTest, Latin1NamesAndLimitTextsAreReadAsLatin1)
+{
+    airspace_ = new VntAirspace;
+    ASSERT_TRUE(airspace_->readOpenAir(dir_.write("latin1.txt", "AC R\nAN \xCEles de Gl\xE9nan\nAL 300m AGL \xE9t\xE9\n"
+                                                                "AC D\nAN Z\xC3\xBCrich CTA\n")));
+    ASSERT_EQ(airspace_->items().size(), 2u);
+    EXPECT_EQ(airspace_->items()[0]->name, "\xC3\x8Eles de Gl\xC3\xA9nan");
+    EXPECT_EQ(airspace_->items()[0]->lowerText, "300m AGL \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(airspace_->items()[1]->name, "Z\xC3\xBCrich CTA");
 }

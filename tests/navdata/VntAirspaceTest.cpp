@@ -31,7 +31,7 @@ DP 47:00:00 N 008:00:00 E
 DP 47:00:00 N 009:00:00 E
 DP 48:00:00 N 009:00:00 E
 DP 48:00:00 N 008:00:00 E
-AC GP
+AC G
 AN Gliding Area
 AL 1000agl
 AH UNL
@@ -76,8 +76,8 @@ TEST_F(AirspaceTest, FixtureClassesLimitsAndGeometry)
         const char* name;
         int classIndex;
     };
-    const Case classes[] = {{"Valley CTR", 11}, {"Class C Sector", 3}, {"Gliding Area", 6}, {"Odd One", 0},
-                            {"Southern Delta", 4}};
+    const Case classes[] = {{"Valley CTR", 11}, {"Class C Sector", 3}, {"Gliding Area", 6},
+                            {"Odd One", VntAirspace::UNKNOWN}, {"Southern Delta", 4}};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(items[i]->name, classes[i].name);
         EXPECT_EQ(items[i]->classIndex, classes[i].classIndex) << classes[i].name;
@@ -220,7 +220,7 @@ TEST_F(AirspaceTest, DrawingUsesTheClassStyleAndKeepsIt)
         "width 1",
         // class C polygon
         "width 2", "color 0 0.5 0 1", "loop 4", "width 1",
-        // class G is not drawn; class 0 has no geometry; class D
+        // class G is not drawn; the unknown class has no geometry; class D
         "width 1", "color 0 0.5 0 1", "loop 3", "width 1"};
     EXPECT_EQ(painter.calls, expected);
 
@@ -237,17 +237,17 @@ TEST_F(AirspaceTest, DrawingUsesTheClassStyleAndKeepsIt)
 }
 
 // A NUL byte is no class letter: it must not index past the letter table.
-TEST_F(AirspaceTest, ClassWordStartingWithNulIsOther)
+TEST_F(AirspaceTest, ClassWordStartingWithNulIsUnknown)
 {
     int classIndex = -1;
     EXPECT_FALSE(VntAirspace::classOf(std::string("\0", 1), classIndex));
-    EXPECT_EQ(classIndex, VntAirspace::OTHER);
+    EXPECT_EQ(classIndex, VntAirspace::UNKNOWN);
     EXPECT_FALSE(VntAirspace::classOf(std::string("\0C", 2), classIndex));
-    EXPECT_EQ(classIndex, VntAirspace::OTHER);
+    EXPECT_EQ(classIndex, VntAirspace::UNKNOWN);
 
     BtkRefPtr<VntAirspace> airspace = new VntAirspace;
     const std::string text = std::string("AC \0\nAN Nul\nDP 47:00:00 N 008:00:00 E\n", 38);
     ASSERT_TRUE(airspace->readOpenAir(dir_.write("nul.txt", text)));
     ASSERT_EQ(airspace->items().size(), 1u);
-    EXPECT_EQ(airspace->items()[0]->classIndex, VntAirspace::OTHER);
+    EXPECT_EQ(airspace->items()[0]->classIndex, VntAirspace::UNKNOWN);
 }

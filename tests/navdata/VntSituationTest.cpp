@@ -245,6 +245,45 @@ TEST(Situation, TimeAndDateForms)
 
 // A turn point off the globe reaches no IGC declaration or task geometry: its task goes,
 // the rest of the file stays.
+// What each form of the time word makes of the flight's start and of its offset from UTC,
+// with the computer's clock at 12:00:00 UTC (or 23:30:00) and its zone 5.5 h ahead. A given
+// time keeps its time; with no offset written, the zone of the start longitude serves.
+TEST(Situation, ClockModesGiveTheStartAndItsOffsetFromUtc)
+{
+    const long long noon = 1750507200;        // 2025-06-21 12:00:00 UTC
+    const long long lateEvening = noon + 41400; // 23:30:00 UTC
+    const int localOffset = 5 * 3600 + 1800;
+    struct Case
+    {
+        const char* lines;
+        long long now;
+        int hour, minute, second, offsetSeconds;
+    };
+    const Case cases[] = {
+        {"time = 140000\n", noon, 14, 0, 0, 3600},                         // 10.3 E: one hour ahead
+        {"longitude = -100\ntime = 0930\n", noon, 9, 30, 0, -7 * 3600},
+        {"longitude = -7.6\ntime = 0930\n", noon, 9, 30, 0, -3600},
+        {"time = UTC+2\ntime = 140000\n", noon, 14, 0, 0, 7200},           // the offset a word gave
+        {"time = UTC+2\n", noon, 14, 0, 0, 7200},
+        {"time = UTC+2\n", lateEvening, 1, 30, 0, 7200},                    // past local midnight
+        {"time = GMT-3\n", noon + 5, 9, 0, 5, -3 * 3600},
+        {"time = UTC\n", noon, 12, 0, 0, 0},
+        {"time = local\n", noon, 17, 30, 0, localOffset},
+        {"time = local\n", lateEvening, 5, 0, 0, localOffset},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        VntSituation s;
+        ASSERT_TRUE(s.read(dir.write("t.stn", c.lines)));
+        const VntStartTime start = startTimeOf(s, c.now, localOffset);
+        EXPECT_EQ(start.hour, c.hour);
+        EXPECT_EQ(start.minute, c.minute);
+        EXPECT_EQ(start.second, c.second);
+        EXPECT_EQ(start.utcOffsetSeconds, c.offsetSeconds);
+    }
+}
+
 TEST(Situation, TaskWithAPointOffTheGlobeIsDropped)
 {
     struct Case { const char* lat; const char* lon; size_t points; };

@@ -106,3 +106,22 @@ TEST_F(WaypointFormsTest, DatEmptyFieldsKeepTheirPlace)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "parse error (lon)\n");
     EXPECT_NE(log().find("Waypoint file " + path + ":1: no valid lon"), std::string::npos);
 }
+
+// Turnpoint files saved in Latin-1 give UTF-8 names and descriptions in both formats;
+// names already in UTF-8 stay as they are.
+TEST_F(WaypointFormsTest, Latin1NamesAndDescriptionsAreReadAsLatin1)
+{
+    ASSERT_EQ(list_.readCup(dir_.write("waypoints.cup", "\"Sch\xF6nberg\",S,DE,4700.000N,00800.000E,400m,2,,,,"
+                                                        "\"Pr\xE9 de la Cure\"\n"
+                                                        "\"Z\xC3\xBCrich\",Z,CH,4710.000N,00810.000E,400m,2,,,,\n")),
+              2);
+    EXPECT_EQ(list_[0].name, "Sch\xC3\xB6nberg");
+    EXPECT_EQ(list_[0].description, "Pr\xC3\xA9 de la Cure");
+    EXPECT_EQ(list_[1].name, "Z\xC3\xBCrich");
+
+    VntWaypointList dat;
+    ASSERT_EQ(dat.readDat(dir_.write("waypoints.dat", "1,47:00:00N,008:00:00E,500,T,Sch\xF6nberg,Gipfelkreuz S\xFC" "d\n")),
+              1);
+    EXPECT_EQ(dat[0].name, "Sch\xC3\xB6nberg");
+    EXPECT_EQ(dat[0].description, "Gipfelkreuz S\xC3\xBC" "d");
+}

@@ -330,34 +330,45 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
         }
         return seconds;
     };
-    // For 8 s, with a chat line on the way.
+    // The simulator's states from index `from` on, and the shortest time between two of them.
+    auto simStatesFrom = [&](size_t from, double& shortestGap) {
+        int count = 0;
+        double lastTime = -1;
+        shortestGap = 1e9;
+        for (size_t i = from; i < bob.received.size(); ++i) {
+            VntNetState s;
+            if (!decodeState(bob.received[i], s) || s.playerId != simId)
+                continue;
+            ++count;
+            // the server's time messages may set the simulator's clock back between two states
+            if (lastTime >= 0 && s.time > lastTime)
+                shortestGap = std::min(shortestGap, s.time - lastTime);
+            lastTime = s.time;
+        }
+        return count;
+    };
+    // For 8 s and until two states of the simulator have come, with a chat line on the way:
+    // how many states a few seconds hold depends on the simulator's frame rate, which a
+    // busy machine sets.
     const size_t statesFrom = bob.received.size();
-    auto chattedAt = std::chrono::steady_clock::now();
-    const double seconds = fly(8.0, statesFrom, [&](int i) {
+    const auto flownFrom = std::chrono::steady_clock::now();
+    auto chattedAt = flownFrom;
+    double shortestGap = 1e9;
+    const double seconds = fly(90.0, statesFrom, [&](int i) {
         if (i == 20) {
             VntNetMessage chat;
             writeChat(chat, VntNetChat{uint8_t(bobId), "hello from bob"});
             bob.send(chat, false);
             chattedAt = std::chrono::steady_clock::now();
         }
-        return false;
+        const bool eightSeconds = std::chrono::steady_clock::now() - flownFrom >= std::chrono::seconds(8);
+        return eightSeconds && i > 20 && simStatesFrom(statesFrom, shortestGap) >= 2;
     });
     // Steady flight sends once a second or a little less (the test is strict: more than
     // 1 s); the software renderer's slow frames under the sanitizer stretch that, so only
     // the upper bound is firm: never more than ten a second.
-    int simStates = 0;
-    double lastTime = -1, shortestGap = 1e9;
-    for (size_t i = statesFrom; i < bob.received.size(); ++i) {
-        VntNetState s;
-        if (!decodeState(bob.received[i], s) || s.playerId != simId)
-            continue;
-        ++simStates;
-        // the server's time messages may set the simulator's clock back between two states
-        if (lastTime >= 0 && s.time > lastTime)
-            shortestGap = std::min(shortestGap, s.time - lastTime);
-        lastTime = s.time;
-    }
-    EXPECT_GE(simStates, 1) << simStates << " states in " << seconds << " s";
+    const int simStates = simStatesFrom(statesFrom, shortestGap);
+    EXPECT_GE(simStates, 2) << simStates << " states in " << seconds << " s";
     EXPECT_LE(simStates / seconds, 10.5) << simStates << " states in " << seconds << " s";
     EXPECT_GE(shortestGap, 0.099) << "states go out on 0.1 s ticks at most";
     std::string log = readFile(simLog);

@@ -115,8 +115,9 @@ protected:
     }
     bool endedByTheQuitPrompt() const
     {
+        // No aircraft step ran, so no flight was recorded: the launcher gets nothing to analyse.
         return !capture.launches.empty() && capture.launches[0].program == Btk::programDir + "/vt_gui" &&
-               capture.launches[0].arguments == folders.passedOn("-a");
+               capture.launches[0].arguments == folders.passedOn("");
     }
 
     SimFolders folders;

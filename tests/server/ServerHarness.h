@@ -223,6 +223,32 @@ public:
         return connectPlayer(c, machineId, playerId, method, towplane).opcode() == VntNet::CONNECT_OK;
     }
 
+    // The server's record of the client's connection (found by the client's port), or null.
+    ENetPeer* serverPeerOf(const TestClient& c) const
+    {
+        ENetAddress local;
+        if (!c.host || enet_socket_get_address(c.host->socket, &local) != 0)
+            return nullptr;
+        for (size_t i = 0; i < server->host->peerCount; ++i)
+            if (server->host->peers[i].state == ENET_PEER_STATE_CONNECTED &&
+                server->host->peers[i].address.port == local.port)
+                return &server->host->peers[i];
+        return nullptr;
+    }
+    // The client's link goes without a word, as when a cable is pulled or a program killed:
+    // the server's ENet times it out, here within a few tenths of a second.
+    void vanish(TestClient& c)
+    {
+        if (ENetPeer* peer = serverPeerOf(c)) {
+            enet_peer_timeout(peer, 1, 200, 400);
+            enet_peer_ping_interval(peer, 50);
+        }
+        enet_host_destroy(c.host);
+        c.host = nullptr;
+        c.peer = nullptr;
+        c.connected = false;
+    }
+
     std::string log() const { return TempDir::read(dir.file("server.log")); }
 
     TempDir dir;

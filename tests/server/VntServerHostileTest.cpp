@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +61,19 @@ void widenBuffers(ENetHost* host)
 {
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
+}
+
+// Two players joined and a third connection logged in as `floodMachine`, with room in the
+// kernel on both ends of it for a whole burst.
+bool joinTwoAndAFlood(ServerHarness& h, TestClient& a, uint8_t& idA, TestClient& b, uint8_t& idB, TestClient& flood,
+                      uint32_t floodMachine)
+{
+    if (!h.join(a, 0xA, idA) || !h.join(b, 0xB, idB) || !h.connectClient(flood) ||
+        h.login(flood, floodMachine, 1, 8, "flood").opcode() != VntNet::SERVER_INFO)
+        return false;
+    widenBuffers(h.server->host);
+    widenBuffers(flood.host);
+    return true;
 }
 
 // Queues `count` packets from `from` without the server running, flushing as it goes.
@@ -155,25 +172,36 @@ TEST(VntServerHostile, LoginBurstWithTheStartGateAboveGroundIsHandledOnePacketAt
     ASSERT_TRUE(h.start());
     TestClient a, b, flood;
     uint8_t idA = 0, idB = 0;
-    ASSERT_TRUE(h.join(a, 0xA, idA));
-    ASSERT_TRUE(h.join(b, 0xB, idB));
-    ASSERT_TRUE(h.connectClient(flood));
-    widenBuffers(h.server->host);
-    widenBuffers(flood.host);
+    ASSERT_TRUE(joinTwoAndAFlood(h, a, idA, b, idB, flood, 0x10000));
+    // The console goes to a pipe that nobody reads: the slowest reader there is.
+    int console[2] = {-1, -1};
+    ASSERT_EQ(pipe(console), 0);
+    h.server->console = std::make_unique<VntSrvConsole>(console[1], console[1]);
     // A fresh machine each time: each would take a slot of its own.
     queueBurst(flood, burstCount, [](int i) {
         VntNetMessage m;
-        // The last one is the first one's machine again: it renames the flood's slot.
+        // The last one is the flood's own machine again: it renames the flood's slot.
         const bool last = i == burstCount - 1;
-        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(last ? 0 : i), "Pilot", last ? "last" : "flood"});
+        writeLogin(m, VntNetLogin{1, 8, 0x10000u + uint32_t(last ? 0 : i + 1), "Pilot", last ? "last" : "flood"});
         return m.bytes();
     });
 
     const int floodSlot = 2;
+    const double burstStartMs = h.clockMs;
     expectServesAfterBurst(h, a, idA, b, {&a, &flood}, [&] {
         return h.server->player(floodSlot) && h.server->player(floodSlot)->nick == "last";
     });
     EXPECT_EQ(h.server->numPlayers(), 4) << "the two players, the flood's one slot and the probe's";
+    h.server->console.reset();
+    close(console[1]);
+    std::string traces;
+    char chunk[4096];
+    for (ssize_t n; (n = read(console[0], chunk, sizeof chunk)) > 0;)
+        traces.append(chunk, size_t(n));
+    close(console[0]);
+    const int seconds = int((h.clockMs - burstStartMs) / 1000) + 2;
+    EXPECT_LE(countOf(traces, "LOGIN:   HW"), VntSrvConsole::tracesPerSecond * seconds) << "summarised, not one per LOGIN";
+    EXPECT_NE(traces.find("more from 127.0.0.1"), std::string::npos);
 }
 
 TEST(VntServerHostile, OneConnectionHoldsOneSlotAndLeavesNoBindingBehind)
@@ -201,7 +229,7 @@ TEST(VntServerHostile, OneConnectionHoldsOneSlotAndLeavesNoBindingBehind)
     ASSERT_EQ(h.connectPlayer(*a, 0x1, idA).opcode(), VntNet::CONNECT_OK);
     EXPECT_EQ(h.server->scanReply().players, 2);
 
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(idA)->idle; }, {&b}));
     EXPECT_EQ(h.server->player(idA)->peer, nullptr);
@@ -461,11 +489,348 @@ TEST(VntServerHostile, LoginAgainGetsTheExistingThermalsAsANewPlayerDoes)
         TestClient first;
         ASSERT_TRUE(h.join(first, 0xA, id));
         EXPECT_EQ(flyAndCountThermals(first), 1u);
-        enet_peer_disconnect_now(first.peer, 0);
+        h.vanish(first);
+        ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(id)->idle; }, {}));
     }
     TestClient again;
     ASSERT_TRUE(h.join(again, 0xA, id)); // the launcher's LOGIN, then the simulator's CONNECT
     EXPECT_NE(h.log().find("Reconnect player: ID = 0"), std::string::npos);
     EXPECT_EQ(flyAndCountThermals(again), 1u);
     EXPECT_EQ(flyAndCountThermals(again), 0u) << "only once per login";
+}
+
+TEST(VntServerHostile, FloodedConnectionDelaysOnlyItself)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a, b, flood;
+    uint8_t idA = 0, idB = 0;
+    ASSERT_TRUE(joinTwoAndAFlood(h, a, idA, b, idB, flood, 0xF));
+    queueBurst(flood, burstCount, [](int i) {
+        VntNetMessage m;
+        writeLogin(m, VntNetLogin{1, 8, 0xF, "Pilot", "flood " + std::to_string(i)});
+        return m.bytes();
+    });
+    a.received.clear();
+    b.sendBytes(stateBytes(idB, 46.9), false); // behind the whole flood in the server's socket
+
+    int ticks = 0;
+    for (; ticks < 50 && !hasLatitude(a, 46.9); ++ticks) {
+        h.clockMs += 3;
+        h.server->tick(0);
+        a.pump();
+    }
+    EXPECT_TRUE(hasLatitude(a, 46.9)) << "within a few ticks, not after the flood's 20000 packets";
+    EXPECT_LT(ticks, 10);
+    EXPECT_NE(h.log().find("Dropped "), std::string::npos) << "the flood past its queue";
+}
+
+TEST(VntServerHostile, SilentConnectionsAreDroppedAndAPlayerJoinsTenSecondsLater)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    // Every record of the host taken by a connection that never logs in.
+    std::vector<std::unique_ptr<TestClient>> silent;
+    for (int i = 0; i < 32; ++i) {
+        silent.push_back(std::make_unique<TestClient>());
+        ASSERT_TRUE(h.connectClient(*silent.back())) << i;
+    }
+    std::vector<TestClient*> all;
+    for (auto& c : silent)
+        all.push_back(c.get());
+    auto holdOpenFor = [&](double ms) {
+        for (double t = 0; t < ms; t += 100) {
+            h.clockMs += 100;
+            h.server->tick(0);
+            for (TestClient* c : all)
+                c->pump();
+        }
+    };
+    holdOpenFor(4500);
+    EXPECT_EQ(countOf(h.log(), "no login within 5 s"), 0) << "not before the deadline";
+    holdOpenFor(5500);
+    EXPECT_EQ(countOf(h.log(), "no login within 5 s"), 32);
+
+    TestClient player;
+    uint8_t id = 0;
+    EXPECT_TRUE(h.join(player, 0xA, id));
+}
+
+TEST(VntServerHostile, EightVanishedLoginsLeaveAFullServerWithinFifteenSeconds)
+{
+    ServerHarness h("", 8);
+    ASSERT_TRUE(h.start());
+    std::vector<std::unique_ptr<TestClient>> launchers;
+    for (uint32_t i = 0; i < 8; ++i) {
+        launchers.push_back(std::make_unique<TestClient>());
+        ASSERT_TRUE(h.connectClient(*launchers.back()));
+        ASSERT_EQ(h.login(*launchers.back(), 0x100 + i).opcode(), VntNet::SERVER_INFO);
+    }
+    // Gone without a word, with ENet's own time-outs: the server finds out by itself.
+    for (auto& launcher : launchers) {
+        enet_host_destroy(launcher->host);
+        launcher->host = nullptr;
+    }
+    // A pilot tries again every second, as from the launcher, on the server's real time.
+    const auto start = std::chrono::steady_clock::now();
+    const double clockStartMs = h.clockMs;
+    auto elapsedS = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    bool joined = false;
+    while (!joined && elapsedS() < 20) {
+        TestClient pilot;
+        h.clockMs = clockStartMs + elapsedS() * 1000;
+        if (!h.connectClient(pilot))
+            continue;
+        joined = h.login(pilot, 0xA).opcode() == VntNet::SERVER_INFO;
+        enet_peer_disconnect(pilot.peer, 0);
+        h.pumpRounds(1000, {&pilot}); // about a second, with the server's clock on real time
+        h.clockMs = clockStartMs + elapsedS() * 1000;
+    }
+    EXPECT_TRUE(joined);
+    EXPECT_LT(elapsedS(), 15);
+}
+
+TEST(VntServerHostile, HowAConnectionEndsDecidesWhatItsSlotKeeps)
+{
+    struct Case
+    {
+        const char* name;
+        bool joined;   // the simulator's CONNECT was accepted
+        bool vanished; // the link went without a word (else the peer closed it)
+        float reserve; // s; below 0: the slot is freed at once
+    } cases[] = {
+        {"simulator closes its link, its logout lost", true, false, -1},
+        {"simulator's link is lost", true, true, 360},
+        {"launcher closes its link after its login", false, false, 360},
+        {"launcher's link is lost after its login", false, true, VntServer::unjoinedReserveS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h;
+        ASSERT_TRUE(h.start());
+        TestClient observer, leaving;
+        uint8_t idO = 0;
+        ASSERT_TRUE(h.join(observer, 0xB, idO));
+        ASSERT_TRUE(h.connectClient(leaving));
+        ASSERT_EQ(h.login(leaving, 0xA).opcode(), VntNet::SERVER_INFO);
+        const uint8_t id = uint8_t(idO == 0 ? 1 : 0);
+        if (c.joined)
+            ASSERT_EQ(h.connectPlayer(leaving, 0xA, id).opcode(), VntNet::CONNECT_OK);
+        observer.received.clear();
+        if (c.vanished) {
+            h.vanish(leaving);
+        } else {
+            enet_peer_disconnect(leaving.peer, 0);
+            ASSERT_TRUE(h.pumpUntil([&] { return !leaving.connected; }, {&leaving, &observer}));
+        }
+        ASSERT_TRUE(h.pumpUntil([&] { return !h.server->player(id) || h.server->player(id)->idle; }, {&observer}));
+        if (c.reserve < 0) {
+            EXPECT_EQ(h.server->player(id), nullptr);
+            EXPECT_TRUE(h.pumpUntil([&] { return !observer.take(VntNet::AIRCRAFT_DISCONNECT).empty(); }, {&observer}));
+            continue;
+        }
+        ASSERT_NE(h.server->player(id), nullptr);
+        EXPECT_FLOAT_EQ(h.server->player(id)->idleTimeLeft, c.reserve);
+        h.clockMs += c.reserve * 1000 - 500;
+        h.server->tick(0);
+        EXPECT_NE(h.server->player(id), nullptr);
+        h.clockMs += 1000;
+        h.server->tick(0);
+        EXPECT_EQ(h.server->player(id), nullptr);
+    }
+}
+
+TEST(VntServerHostile, FlyingSlotIsNotTakenButTheSameMachineFliesTwiceAndHandsOver)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient pilot, second;
+    uint8_t id = 0;
+    ASSERT_TRUE(h.join(pilot, 0xA, id));
+    ENetPeer* pilotsLink = h.server->player(id)->peer;
+
+    // The same address and machine id from another connection: a second simulator (or a
+    // thief) gets a slot of its own and cannot claim the flying one.
+    ASSERT_TRUE(h.connectClient(second));
+    VntNetServerInfo info;
+    {
+        Received r = h.login(second, 0xA);
+        VntNetMessage m(r.bytes.data(), r.bytes.size());
+        uint8_t op = 0;
+        ASSERT_TRUE(m.readUInt8(op) && op == VntNet::SERVER_INFO && readServerInfo(m, info));
+    }
+    EXPECT_NE(info.playerId, id);
+    EXPECT_EQ(h.connectPlayer(second, 0xA, id).opcode(), VntNet::UNKNOWN_PLAYER);
+    EXPECT_EQ(h.server->player(id)->peer, pilotsLink);
+    EXPECT_FALSE(h.server->player(id)->idle);
+    EXPECT_EQ(h.connectPlayer(second, 0xA, info.playerId).opcode(), VntNet::CONNECT_OK);
+    pilot.received.clear();
+    second.send(chat(info.playerId, "second simulator"));
+    ASSERT_TRUE(h.pumpUntil([&] { return !pilot.take(VntNet::CHAT_MSG).empty(); }, {&pilot, &second}));
+    VntNetMessage relayed(pilot.take(VntNet::CHAT_MSG)[0].bytes.data(), pilot.take(VntNet::CHAT_MSG)[0].bytes.size());
+    uint8_t op = 0;
+    VntNetChat line;
+    ASSERT_TRUE(relayed.readUInt8(op) && readChat(relayed, line));
+    EXPECT_EQ(line.sender, info.playerId) << "under its own id, not the pilot's";
+
+    // The launcher's login, then the simulator on a connection of its own while the
+    // launcher's is still open: the hand-over.
+    TestClient launcher, simulator;
+    ASSERT_TRUE(h.connectClient(launcher));
+    Received r = h.login(launcher, 0xC);
+    VntNetMessage m(r.bytes.data(), r.bytes.size());
+    VntNetServerInfo handOver;
+    ASSERT_TRUE(m.readUInt8(op) && readServerInfo(m, handOver));
+    ASSERT_TRUE(h.connectClient(simulator));
+    EXPECT_EQ(h.connectPlayer(simulator, 0xC, handOver.playerId).opcode(), VntNet::CONNECT_OK);
+
+    // Once the pilot's link is gone its reconnect wins the slot back.
+    h.vanish(pilot);
+    TestClient back;
+    ASSERT_TRUE(h.connectClient(back));
+    ASSERT_TRUE(h.pumpUntil([&] { return !h.server->linkAlive(pilotsLink); }, {&back}));
+    EXPECT_EQ(h.connectPlayer(back, 0xA, id).opcode(), VntNet::CONNECT_OK);
+}
+
+TEST(VntServerHostile, NamesAndChatReachTheOthersAsValidUtf8)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a, b;
+    ASSERT_TRUE(h.connectClient(a));
+    VntNetMessage login;
+    writeLogin(login, VntNetLogin{1, 8, 0xA, "Pilot \xFE", "n\xC0"});
+    a.send(login);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_INFO).empty(); }, {&a}));
+    VntNetConnect connect;
+    connect.machineId = 0xA;
+    connect.playerId = 0;
+    connect.aircraftId = "trainer";
+    connect.registration = "D-\xFF";
+    connect.competitionId = "C\xF7";
+    VntTaskPoint point;
+    point.lat = 47.1;
+    point.lon = 10.2;
+    point.name = "Start \xC8\xEB\xFC\xFF";
+    connect.task.push_back(point);
+    VntNetMessage join;
+    writeConnect(join, connect);
+    a.send(join);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::CONNECT_OK).empty(); }, {&a}));
+    uint8_t idB = 0;
+    ASSERT_TRUE(h.join(b, 0xB, idB));
+
+    ASSERT_EQ(b.take(VntNet::EXISTING_AIRCRAFT).size(), 1u);
+    const Received existing = b.take(VntNet::EXISTING_AIRCRAFT)[0];
+    VntNetMessage m(existing.bytes.data(), existing.bytes.size());
+    uint8_t op = 0;
+    VntNetAircraftInfo info;
+    ASSERT_TRUE(m.readUInt8(op) && readAircraftInfo(m, op, info));
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    EXPECT_EQ(info.pilotName, "Pilot " + bad);
+    EXPECT_EQ(info.nickName, "n" + bad);
+    EXPECT_EQ(info.registration, "D-" + bad);
+    EXPECT_EQ(info.competitionId, "C" + bad);
+    ASSERT_EQ(info.task.size(), 1u);
+    EXPECT_EQ(info.task[0].name, "Start " + bad + bad + bad + bad);
+
+    a.send(chat(0, "hi\xFF"));
+    ASSERT_TRUE(h.pumpUntil([&] { return !b.take(VntNet::CHAT_MSG).empty(); }, {&a, &b}));
+    VntNetMessage relayed(b.take(VntNet::CHAT_MSG)[0].bytes.data(), b.take(VntNet::CHAT_MSG)[0].bytes.size());
+    VntNetChat line;
+    ASSERT_TRUE(relayed.readUInt8(op) && readChat(relayed, line));
+    EXPECT_EQ(line.text, "hi" + bad);
+}
+
+TEST(VntServerHostile, ChatAndVoiceOfAPlayerAreCappedToASteadyRate)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t opcode;
+        std::function<VntNetMessage(uint8_t)> message;
+        size_t burst;   // relayed of a run sent at once
+        size_t perSecond; // relayed of a second run one second later
+    } cases[] = {
+        {"chat", VntNet::CHAT_MSG, [](uint8_t id) { return chat(id, "line"); }, 5, 1},
+        {"voice", VntNet::VOICE_CHAT,
+         [](uint8_t id) {
+             VntNetMessage m;
+             writeVoiceChat(m, VntNetVoiceChat{id, 218, 1, std::vector<uint8_t>(1024 - 6, 0x55)});
+             return m;
+         },
+         32, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h;
+        ASSERT_TRUE(h.start());
+        TestClient a, b;
+        uint8_t idA = 0, idB = 0;
+        ASSERT_TRUE(h.join(a, 0xA, idA));
+        ASSERT_TRUE(h.join(b, 0xB, idB));
+        auto sendRun = [&] {
+            b.received.clear();
+            for (int i = 0; i < 100; ++i)
+                a.send(c.message(idA));
+            h.pumpRounds(300, {&a, &b});
+            return b.take(c.opcode).size();
+        };
+        EXPECT_EQ(sendRun(), c.burst);
+        h.clockMs += 1000;
+        EXPECT_EQ(sendRun(), c.perSecond);
+    }
+}
+
+TEST(VntServerHostile, MotdIsARegularFileInsideTheServersFolderReadLineByLine)
+{
+    const std::string longLine(2000, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string key;      // mp_server_message_file
+        std::string expected; // the message of the day
+    } cases[] = {
+        {"plain file", "motd.txt", "Welcome\nFly safe\n"},
+        {"Latin-1 file", "latin1.txt", "Gr\xC3\xBC\xC3\x9F" "e\n"},
+        {"long line ends the reading", "long.txt", std::string(1023, 'x') + "\n"},
+        {"outside the folder", "../outside.txt", ""},
+        {"absolute path", "/etc/passwd", ""},
+        {"a device", "../../../../../../../../dev/zero", ""},
+        {"link to outside", "link.txt", ""},
+        {"FIFO", "pipe", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHarness h("mp_server_message_file = " + c.key + "\n");
+        h.dir.write("servers/motd.txt", "Welcome\r\nFly safe\n");
+        h.dir.write("servers/latin1.txt", "Gr\xFC\xDF" "e\n");
+        h.dir.write("servers/long.txt", longLine + "\nnot read\n");
+        h.dir.write("outside.txt", "outside\n");
+        std::filesystem::create_symlink(h.dir.file("outside.txt"), h.dir.file("servers/link.txt"));
+        ASSERT_EQ(mkfifo(h.dir.file("servers/pipe").c_str(), 0600), 0);
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.server->motd, c.expected);
+        if (c.expected.empty())
+            EXPECT_NE(h.log().find("Couldn't open MOTD file"), std::string::npos);
+    }
+}
+
+TEST(VntServerHostile, KillFileMessageInLatin1ReachesThePlayersAsUtf8)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a;
+    uint8_t id = 0;
+    ASSERT_TRUE(h.join(a, 0xA, id));
+    h.dir.write("servers/VTServer.kill", "5\nGr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten\n");
+    h.clockMs += 1100;
+    h.server->tick(0);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_MSG).empty(); }, {&a}));
+    const Received notice = a.take(VntNet::SERVER_MSG)[0];
+    VntNetMessage m(notice.bytes.data(), notice.bytes.size());
+    uint8_t op = 0;
+    std::string text;
+    ASSERT_TRUE(m.readUInt8(op) && readServerMessage(m, text));
+    EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e vom Server: Neustart in f\xC3\xBCnf Minuten");
 }

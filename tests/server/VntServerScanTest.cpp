@@ -109,7 +109,7 @@ TEST(VntServerScan, ReplyCountsActivePlayersAndTheTaskInWholeKilometres)
     EXPECT_EQ(h.server->scanReply().players, 2);
     EXPECT_EQ(h.server->scanReply().port, 1610);
     // A lost connection keeps the slot, idle: not counted.
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(idA)->idle; }, {&b}));
 

@@ -198,7 +198,7 @@ TEST(VntServer, APeerCannotActAsAnotherPlayerIdleOrNot)
     };
     impersonate();
 
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(idA)->idle; }, {&b, &c}));
     impersonate();
@@ -239,7 +239,7 @@ TEST(VntServer, IdleSlotIsFreed360SecondsAfterTheLoss)
     auto a = std::make_unique<TestClient>();
     uint8_t id = 0;
     ASSERT_TRUE(h.join(*a, 0xA, id));
-    enet_peer_disconnect_now(a->peer, 0);
+    h.vanish(*a);
     a.reset();
     ASSERT_TRUE(h.pumpUntil([&] { return h.server->player(id) && h.server->player(id)->idle; }, {}));
     EXPECT_FLOAT_EQ(h.server->player(id)->idleTimeLeft, 360);
@@ -309,6 +309,76 @@ TEST(VntServer, StartGateAboveGroundAddsTheTerrainUnderTheFirstTurnPoint)
         const int32_t expected = std::string(ref) == "MSL" ? 500 : int32_t(std::trunc(500 + ground));
         EXPECT_EQ(sent, expected) << ref;
     }
+}
+
+TEST(VntServer, CompetitionConnectWithATaskKeepsTheSituationsStartGate)
+{
+    const std::string task = "task {\n   turnpoint {\n      name = Start\n      lat = 47.1\n      lon = 10.2\n   }\n}\n";
+    ServerHarness h("competition_mode = true\nstart_gate_altitude = 500\nstart_gate_altitude_ref = AGL\n" + task);
+    ASSERT_TRUE(h.start());
+    TestClient a, b;
+    ASSERT_TRUE(h.connectClient(a));
+    const VntNetServerInfo before = serverInfo(h.login(a, 0xA));
+    // The pilot's CONNECT carries the task as the codec sends it: no altitude limit.
+    VntNetConnect connect;
+    connect.machineId = 0xA;
+    connect.playerId = before.playerId;
+    connect.aircraftId = "trainer";
+    connect.task = before.task;
+    VntNetMessage m;
+    writeConnect(m, connect);
+    a.send(m);
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::CONNECT_OK).empty(); }, {&a}));
+
+    ASSERT_TRUE(h.connectClient(b));
+    const VntNetServerInfo after = serverInfo(h.login(b, 0xB));
+    EXPECT_EQ(after.startGateAltitude, before.startGateAltitude);
+    EXPECT_LT(after.startGateAltitude, 2000);
+    EXPECT_DOUBLE_EQ(h.server->situation.start_gate_altitude, 500);
+}
+
+TEST(VntServer, ClockWrapsAtMidnightWithTheDateAndTheThermalsLives)
+{
+    struct Case
+    {
+        int day, month, year;
+        int nextDay, nextMonth, nextYear;
+    } cases[] = {{15, 6, 2025, 16, 6, 2025}, {30, 6, 2025, 1, 7, 2025},  {31, 12, 2025, 1, 1, 2026},
+                 {28, 2, 2024, 29, 2, 2024}, {28, 2, 2023, 1, 3, 2023}, {28, 2, 2100, 1, 3, 2100}};
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a;
+    uint8_t id = 0;
+    ASSERT_TRUE(h.join(a, 0xA, id));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + "." + std::to_string(c.year));
+        VntSituation& s = h.server->situation;
+        s.day = c.day;
+        s.month = c.month;
+        s.year = c.year;
+        h.server->curr_time = 86399.5f;
+        auto& thermals = h.server->thermalGrid.area(0, 0)->thermals;
+        thermals.clear();
+        thermals.push_back(new VntSrvThermal(47.1f, 10.2f, 600, 1500, 300, 3, 2, 1200, 86000));
+        const float remainingBefore = thermals[0]->remaining(h.server->curr_time);
+        h.clockMs += 1000;
+        h.server->tick(0);
+        EXPECT_NEAR(h.server->curr_time, 0.5f, 1e-3);
+        EXPECT_EQ(s.day, c.nextDay);
+        EXPECT_EQ(s.month, c.nextMonth);
+        EXPECT_EQ(s.year, c.nextYear);
+        EXPECT_FLOAT_EQ(thermals[0]->birth, 86000.0f - 86400.0f);
+        EXPECT_NEAR(thermals[0]->remaining(h.server->curr_time), remainingBefore - 1, 1e-3);
+    }
+    // The next time message carries the new day's clock, which a simulator takes.
+    a.received.clear();
+    h.server->pingPlayers();
+    ASSERT_TRUE(h.pumpUntil([&] { return !a.take(VntNet::SERVER_TIME).empty(); }, {&a}));
+    VntNetMessage m(a.take(VntNet::SERVER_TIME)[0].bytes.data(), a.take(VntNet::SERVER_TIME)[0].bytes.size());
+    uint8_t op = 0;
+    double time = -1;
+    ASSERT_TRUE(m.readUInt8(op) && readServerTime(m, time));
+    EXPECT_LT(time, 5);
 }
 
 TEST(VntServer, StateOfAnyOtherLengthIsNeitherStoredNorForwarded)

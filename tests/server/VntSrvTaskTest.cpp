@@ -96,6 +96,21 @@ TEST(VntSrvPlayer, StatesHalfASecondApartGiveAFixEveryTwoSeconds)
     EXPECT_NEAR(p->fixes[1].lat, lat0 + 0.0004, 1e-12);
 }
 
+TEST(VntSrvPlayer, FixesRunOnPastMidnightWhenTheClockStartsAgain)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.start());
+    TestClient a;
+    VntSrvPlayer* p = joinedPlayer(h, a);
+    ASSERT_NE(p, nullptr);
+    for (double t : {86395.0, 86397.0, 86399.0, 1.0, 3.0})
+        p->updateState(state(t, lat0, lon0, 1500));
+    std::vector<float> times;
+    for (const VntTrackFix& f : p->fixes)
+        times.push_back(f.time);
+    EXPECT_EQ(times, (std::vector<float>{86395, 86397, 86399, 86401, 86403}));
+}
+
 TEST(VntSrvPlayer, SpeedTrackAndGroundStateComeFromTheLastTwoStates)
 {
     // 10 s apart, moving the given km/h on the given true course; the limits are strict

@@ -29,10 +29,14 @@ struct SimFolders
         root.write("user/options.dat", "default_stn = x.stn\nscreen_width = 320\nscreen_height = 200\n" + lines);
     }
     std::string situation(const std::string& name) const { return user + "/situation/" + name; }
-    // The arguments of a program this run starts: the word, then the folders it was given.
+    // The arguments of a program this run starts: the word (none when empty), then the
+    // folders it was given.
     std::vector<std::string> passedOn(const std::string& word) const
     {
-        return {word, "-datadir=" + data, "-userdir=" + user};
+        std::vector<std::string> arguments = {word, "-datadir=" + data, "-userdir=" + user};
+        if (word.empty())
+            arguments.erase(arguments.begin());
+        return arguments;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "SimTestApplication.h"
 #include "SimTestSupport.h"
 
+#include "aircraft/VntAircraft.h"
 #include "base/BtkFileUtils.h"
 #include "base/BtkSimContext.h"
 #include "engine/GngGL.h"
@@ -57,6 +58,20 @@ class Application : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { GlTestContext::ensureApplication(); }
+    // The program reads its options file over the process-wide record, which keeps what an
+    // earlier case's file switched on (web images into that case's removed folder): each
+    // case starts from the values a fresh process has.
+    void SetUp() override { resetProcessValues(); }
+    void TearDown() override { resetProcessValues(); }
+    static void resetProcessValues()
+    {
+        theOptions = VntOptions();
+        timeScale = 1.0;
+        labelMode = 0;
+        timeOfDayMs = 0;
+        simulatedTime = 0.0;
+        serverFlags = 0xFF;
+    }
 };
 
 // Runs the whole program on the folders with a recording flight screen.
@@ -99,7 +114,8 @@ TEST_F(Application, UnknownOptionPrintsUsageAndFailsWithoutBox)
     EXPECT_TRUE(capture.boxes.empty());
 }
 
-TEST_F(Application, ResumeReadsLastFlightWithoutCopyingAndStartsLauncherWithR)
+// Without a flight flown the launcher is started with nothing to analyse.
+TEST_F(Application, ResumeReadsLastFlightWithoutCopyingAndStartsLauncherWithoutAnalysis)
 {
     SimFolders folders;
     const std::string last = "aircraftId = resumed-glider\nterrainId = demo\n";
@@ -114,7 +130,7 @@ TEST_F(Application, ResumeReadsLastFlightWithoutCopyingAndStartsLauncherWithR)
     app.exitProcess();
     ASSERT_EQ(capture.launches.size(), 1u);
     EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
-    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
+    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn(""));
 }
 
 TEST_F(Application, ScanStopsAtTheFirstWordWithoutDash)
@@ -327,7 +343,7 @@ TEST_F(Application, FailingStartStepShowsBoxStartsLauncherAndExitsWithZero)
         EXPECT_EQ(capture.boxes[0].caption, "Initialization failed");
         EXPECT_EQ(capture.boxes[0].text, std::string("Initialize ") + failure.boxWhat + " failed, " + hint(folders));
         ASSERT_EQ(capture.launches.size(), 1u) << failure.step;
-        EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-a"));
+        EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("")) << "no flight to analyse";
         EXPECT_EQ(record.steps.back(), failure.step) << "nothing runs after the failing step";
         EXPECT_FALSE(record.activated) << "no screen becomes current";
         const std::string log = logText(folders);
@@ -363,6 +379,56 @@ TEST_F(Application, FailingMapScreenShowsItsBoxWithoutLogLine)
     EXPECT_EQ(capture.boxes[0].text, "Initialize map screen failed, " + hint(folders));
     EXPECT_EQ(capture.launches.size(), 1u);
     EXPECT_FALSE(record.activated);
+}
+
+// The computer's clock as the situation's clock modes see it, set by the test.
+class ClockedApplication : public RecordingApplication
+{
+public:
+    ClockedApplication(FlightRecord& record, long long now) : RecordingApplication(record), now_(now) {}
+
+protected:
+    long long nowUtcSeconds() const override { return now_; }
+
+private:
+    long long now_;
+};
+
+// The flight's clock and its offset from UTC as the start sets them from the situation's
+// time word: a given time, the UTC clock shifted, and the given time with its own offset.
+TEST_F(Application, TheTimeWordSetsTheFlightsClockAndItsOffsetFromUtc)
+{
+    const long long noon = 1750507200; // 2025-06-21 12:00:00 UTC
+    struct Case
+    {
+        const char* situation;
+        double clockSeconds;
+        int offsetSeconds;
+    } cases[] = {{"time = 093000\n", 9.5 * 3600, 3600},      // the default start at 10.3 E
+                 {"time = UTC+2\n", 14 * 3600, 7200},
+                 {"time = UTC-4\ntime = 0800\n", 8 * 3600, -4 * 3600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        SimFolders folders;
+        folders.root.write("user/situation/x.stn",
+                           std::string("aircraftId = vt-trainer\nterrainId = demo\ndate = 21062025\n") + c.situation);
+        ShellCapture capture;
+        FlightRecord record;
+        double clock = -1;
+        int offset = 0, day = 0;
+        record.onAppRender = [&](VntApplication& app, int) {
+            clock = app.flightModule->simClock.total;
+            offset = app.flightModule->utcOffsetSeconds;
+            day = app.flightModule->flightContext.flightDay;
+        };
+        CommandLine line(folders, {});
+        EXPECT_EQ(runSimulator(line.argc(), line.argv(),
+                               [&] { return std::make_unique<ClockedApplication>(record, noon); }),
+                  0);
+        EXPECT_NEAR(clock, c.clockSeconds, 1.0); // the flight starts paused
+        EXPECT_EQ(offset, c.offsetSeconds);
+        EXPECT_EQ(day, 21);
+    }
 }
 
 TEST_F(Application, WinchCableLengthZeroTakesTheOption)
@@ -418,7 +484,7 @@ TEST_F(Application, ResumedFlightSkipsLaunchesButLogsThem)
     EXPECT_TRUE(has(log, "Winch launch initialized"));
     EXPECT_TRUE(has(log, "Enter flight mode"));
     ASSERT_EQ(capture.launches.size(), 1u);
-    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-r"));
+    EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("")); // no flight was recorded
 }
 
 // ---- quit signals
@@ -447,12 +513,67 @@ TEST_F(Application, QuitSignalEndsTheFlightAndStartsTheLauncherUnlessItSentIt)
         ASSERT_EQ(capture.launches.size(), c.launched ? 1u : 0u) << c.gui;
         if (c.launched) {
             EXPECT_EQ(capture.launches[0].program, Btk::programDir + "/vt_gui");
-            EXPECT_EQ(capture.launches[0].arguments, folders.passedOn("-a"));
+            EXPECT_EQ(capture.launches[0].arguments, folders.passedOn(""));
         }
         const std::string log = logText(folders);
         EXPECT_TRUE(has(log, "vtsim: signal 15 from process " + std::to_string(getpid()))) << log;
         EXPECT_EQ(has(log, "(the launcher)"), !c.launched) << c.gui;
         EXPECT_TRUE(has(log, "vtsim: exit process"));
+    }
+}
+
+// ---- the flight's own record
+
+// The launcher analyses lastflight.igc only when this run has written it: a flight log that
+// ran out of space and an IGC file that could not be written leave the older flight's file
+// on disk, so the launcher gets no word to analyse it, and the pilot a box that says why.
+TEST_F(Application, LauncherAnalysesOnlyAFlightThisRunSaved)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> words;
+        bool diskFull;
+        std::string launchWord;
+    } cases[] = {
+        {"saved", {}, false, "-a"},
+        {"saved after a resume", {"-resume"}, false, "-r"},
+        {"disk full", {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SimFolders folders;
+        folders.root.write("user/situation/lastflight.stn", "aircraftId = vt-trainer\nterrainId = demo\n");
+        const std::string logFolder = folders.user + "/log";
+        std::filesystem::create_directories(logFolder);
+        if (c.diskFull) {
+            std::filesystem::create_symlink("/dev/full", logFolder + "/flight.log"); // every write: ENOSPC
+            std::filesystem::create_directory(logFolder + "/lastflight.igc");       // and no IGC file either
+        }
+        ShellCapture capture;
+        FlightRecord record;
+        record.onAppRender = [](VntApplication& app, int render) {
+            if (render != 1)
+                return;
+            VntFlightModule* flight = app.flightModule;
+            auto* player = new VntAircraft("vt-trainer");
+            flight->aircraftList.push_back(player);
+            flight->playerAircraft = player;
+            flight->updateFlightContext();
+            player->openFlightLog(false, &flight->flightContext);
+            player->writeFlightRecord(&flight->flightContext);
+        };
+        EXPECT_EQ(runRecorded(folders, record, c.words), 0) << c.what;
+        ASSERT_EQ(capture.launches.size(), 1u) << c.what;
+        EXPECT_EQ(capture.launches[0].arguments, folders.passedOn(c.launchWord)) << c.what;
+        if (c.diskFull) {
+            ASSERT_EQ(capture.boxes.size(), 1u) << c.what;
+            EXPECT_EQ(capture.boxes[0].caption, "Flight not saved");
+            EXPECT_TRUE(has(capture.boxes[0].text, "No space left on device")) << capture.boxes[0].text;
+            EXPECT_TRUE(has(logText(folders), "vtsim: The flight could not be saved: No space left on device"));
+        } else {
+            EXPECT_TRUE(capture.boxes.empty()) << c.what;
+            EXPECT_TRUE(std::filesystem::is_regular_file(logFolder + "/lastflight.igc")) << c.what;
+        }
     }
 }
 
@@ -499,7 +620,7 @@ struct PromptCase
 TEST_F(Application, QuitPromptAnswersEndRestartOrCloseIt)
 {
     const PromptCase cases[] = {
-        {"y exits", 121, false, {"vt_gui", "-a"}, true},
+        {"y exits", 121, false, {"vt_gui", ""}, true}, // the recording screen flies no flight log
         {"r restarts", 114, false, {"vtsim", "-stn=VUVozivori.stn"}, true},
         {"r in multiplayer only closes", 114, true, {}, false},
         {"n closes", 110, false, {}, false},
@@ -541,7 +662,7 @@ TEST_F(Application, QuitPromptAnswersEndRestartOrCloseIt)
         ASSERT_FALSE(capture.launches.empty()) << c.what;
         const Launch& first = capture.launches[0];
         if (c.launch.empty()) {
-            EXPECT_EQ(first.arguments, folders.passedOn("-a")) << c.what << ": the test's own exit";
+            EXPECT_EQ(first.arguments, folders.passedOn("")) << c.what << ": the test's own exit";
         } else {
             EXPECT_EQ(first.program, Btk::programDir + "/" + c.launch[0]) << c.what;
             EXPECT_EQ(first.arguments, folders.passedOn(c.launch[1])) << c.what;
@@ -599,6 +720,31 @@ TEST_F(Application, WithFsaaEachFrameSwitchesMultisampleOnAndOff)
     // Recording starts inside the first frame: its switch-off and three whole frames.
     EXPECT_EQ(recorder.count("glEnable", GL_MULTISAMPLE), 3) << recorder.listing();
     EXPECT_EQ(recorder.count("glDisable", GL_MULTISAMPLE), 4);
+}
+
+// A remote QUIT ends the flight after the lines of its step, which still find the flight
+// screen; a restart queued behind it is not run as well.
+TEST_F(Application, RemoteQuitLeavesAfterTheStepsLinesAndOnlyOnce)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    FlightRecord record;
+    record.exitAfterRenders = -1;
+    bool flightKept = false;
+    record.onAppRender = [&](VntApplication& app, int render) {
+        if (render == 2)
+            QTimer::singleShot(0, &app, [&app, &flightKept] {
+                app.flightModule->command("QUIT");
+                flightKept = app.flightModule != nullptr;
+                if (flightKept) {
+                    app.flightModule->command("HUD 1");
+                    app.flightModule->command("RST");
+                }
+            });
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    EXPECT_TRUE(flightKept);
+    EXPECT_EQ(capture.launches.size(), 1u) << "the launcher, and no second simulator";
 }
 
 // ---- event forwarding

@@ -1,9 +1,11 @@
 // The flight screen's start-up steps on the demo scenery and the demo glider: scenery
 // blocks, the start placement, other aircraft, the multiplayer connection and clean-up.
 #include "FlightModuleFakes.h"
+#include "InstalledSimContext.h"
 
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
+#include "aircraft/VntTowPilot.h"
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
 #include "base/BtkApplicationPaths.h"
@@ -18,6 +20,7 @@
 #include "navdata/VntWaypointList.h"
 #include "net/protocol/VntNetSession.h"
 #include "sim/VntFlightModule.h"
+#include "sim/VntNMEA.h"
 #include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "support/GlTestContext.h"
@@ -336,6 +339,64 @@ TEST_F(FlightStart, HeadTrackerListensOnThePortOfTheOptionsReadAfterTheScreenWas
     EXPECT_EQ(services.headTrackerPorts.back(), 5151);
 }
 
+// The flight screen with its GPS set in reach.
+class NmeaFlight : public VntFlightModule
+{
+public:
+    using VntFlightModule::VntFlightModule;
+    using VntFlightModule::nmeaInput;
+};
+
+// A flight on the UTC clock two hours ahead: at 14:00 local its IGC fixes and its RMC
+// sentence say 12:00 UTC; started at 01:30 local on the 22nd, both carry 23:30 UTC on the
+// 21st, the UTC date of the first fix in the header and the declaration.
+TEST_F(FlightStart, IgcAndNmeaCarryUtcFromTheSituationsClock)
+{
+    const long long noon = 1750507200; // 2025-06-21 12:00:00 UTC
+    struct Case
+    {
+        const char* date;
+        long long now;
+        double localStart; // s of the day
+        const char* igcDate;
+        const char* firstFix;
+        const char* rmc;
+    };
+    const Case cases[] = {
+        {"21062025", noon, 14 * 3600, "210625", "B120000", "GPRMC,120000,A,"},
+        {"22062025", noon + 41400, 1.5 * 3600, "210625", "B233000", "GPRMC,233000,A,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        VntSimContext context;
+        BtkSimContext::install(&context);
+        ASSERT_TRUE(situation.read(user.write("utc.stn", std::string("time = UTC+2\ndate = ") + c.date + "\n")));
+        NmeaFlight& f = make<NmeaFlight>();
+        ASSERT_TRUE(startDemo());
+        f.year = situation.year;
+        f.startClock(situation, c.now);
+        EXPECT_DOUBLE_EQ(f.simClock.total, c.localStart);
+        VntAircraft* player = f.playerAircraft;
+        player->task = new VntTask;
+        for (int i = 0; i < 2; ++i)
+            player->task->addTurnPoint(VntTaskPoint(VntWaypoint(47.09 + 0.01 * i, 10.16, "P" + std::to_string(i), 500)));
+        for (int i = 0; i < 20; ++i) {
+            timeOfDayMs = uint32_t((c.localStart + 0.5 * i) * 1000);
+            ASSERT_TRUE(player->writeFlightRecord(&f.flightContext));
+        }
+        const std::string rmc = VntNMEA::gpsSentences(f.nmeaInput());
+        EXPECT_NE(rmc.find(std::string("$") + c.rmc), std::string::npos) << rmc;
+        EXPECT_NE(rmc.find(std::string(",") + c.igcDate + ",000.0,E*"), std::string::npos) << rmc;
+        f.cleanup();
+        BtkSimContext::install(nullptr);
+        const std::string text = TempDir::read(user.file("log/lastflight.igc"));
+        EXPECT_NE(text.find(std::string("\r\nHFDTE") + c.igcDate + "\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\r\nC") + c.igcDate + "000000" + c.igcDate), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + c.firstFix), std::string::npos) << text;
+        flight.reset();
+    }
+}
+
 TEST_F(FlightStart, FlightScreenEndsItsThreadsAndFreesItsAircraft)
 {
     const auto before = threadNames();
@@ -622,24 +683,36 @@ TEST_F(FlightStart, TrackingModeWordsAreExact)
 
 // ---- launches
 
-// A data folder that is the demo one plus a glider without a tow hook.
-struct DataWithHooklessGlider
+// A data folder that is the demo one plus a copy of the demo glider under the id, which
+// the edit changes (it is given the folder and the copy's path below it).
+struct DataWithGlider
 {
     TempDir root;
-    DataWithHooklessGlider()
+    DataWithGlider(const std::string& id, const std::function<void(TempDir&, const std::string&)>& edit)
     {
         namespace fs = std::filesystem;
         for (const auto& entry : fs::directory_iterator(demoData))
             if (entry.path().filename() != "aircraft")
                 fs::create_directory_symlink(entry.path(), root.file(entry.path().filename().string()));
         fs::create_directories(root.file("aircraft"));
-        for (const char* id : {"vt-trainer", "vt-tug"})
-            fs::create_directory_symlink(demoData + "/aircraft/" + id, root.file(std::string("aircraft/") + id));
-        fs::copy(demoData + "/aircraft/vt-trainer", root.file("aircraft/vt-nohook"), fs::copy_options::recursive);
-        std::string config = TempDir::read(root.file("aircraft/vt-nohook/config.dat"));
-        const size_t hook = config.find("tow_hook_pos");
-        config.erase(hook, config.find('\n', hook) + 1 - hook);
-        root.write("aircraft/vt-nohook/config.dat", config);
+        for (const char* demo : {"vt-trainer", "vt-tug"})
+            fs::create_directory_symlink(demoData + "/aircraft/" + demo, root.file(std::string("aircraft/") + demo));
+        fs::copy(demoData + "/aircraft/vt-trainer", root.file("aircraft/" + id), fs::copy_options::recursive);
+        edit(root, "aircraft/" + id + "/");
+    }
+};
+
+// The demo glider without a tow hook.
+struct DataWithHooklessGlider : DataWithGlider
+{
+    DataWithHooklessGlider()
+        : DataWithGlider("vt-nohook", [](TempDir& root, const std::string& folder) {
+              std::string config = TempDir::read(root.file(folder + "config.dat"));
+              const size_t hook = config.find("tow_hook_pos");
+              config.erase(hook, config.find('\n', hook) + 1 - hook);
+              root.write(folder + "config.dat", config);
+          })
+    {
     }
 };
 
@@ -682,6 +755,113 @@ TEST_F(FlightStart, TowplaneStandsRopeLengthAheadOnTheGlidersAxis)
         EXPECT_EQ(flight->aerotowLaunch, nullptr);
         flight.reset();
     }
+}
+
+// The General page's "Tug descent": after the release the tug banks away to that side.
+TEST_F(FlightStart, TugTurnsAwayAfterTheReleaseToTheSideTheOptionsGive)
+{
+    situation.altitude = 0; // on the airfield
+    struct Case
+    {
+        bool releaseLeft;
+        int direction; // +1 right
+    } cases[] = {{false, 1}, {true, -1}};
+    for (const Case& c : cases) {
+        theOptions.tow_release_left = c.releaseLeft;
+        ASSERT_TRUE(startDemo());
+        ASSERT_TRUE(flight->initTowplane("vt-tug", 0));
+        VntAircraft* tug = flight->towplane;
+        auto* pilot = dynamic_cast<VntTowPilot*>(tug->pilot);
+        ASSERT_NE(pilot, nullptr);
+        EXPECT_EQ(pilot->releaseTurnDirection, c.direction) << c.releaseLeft;
+        // The tow, climbing 300 m over the field when the glider lets go.
+        int64_t now = 1'000'000'000;
+        flight->simClock.setTimeSource([&now] { return now; });
+        tug->setPosition(tug->latitude, tug->longitude, tug->altitude + 300.0);
+        tug->setAttitude(0, 0, 0);
+        tug->setAirspeed(35);
+        pilot->takeoffPhase = false;
+        pilot->activate();
+        flight->setPaused(false);
+        flight->releaseLaunch();
+        double bank = 0; // rad, right positive, the most either way
+        for (int i = 0; i < 80; ++i) { // 2 s
+            now += 25'000'000;
+            flight->step();
+            if (std::fabs(tug->roll) > std::fabs(bank))
+                bank = tug->roll;
+        }
+        EXPECT_GT(bank * c.direction * 180.0 / M_PI, 45.0) << c.releaseLeft;
+        flight.reset();
+    }
+}
+
+// A flight screen that notes when it ends the flight, instead of ending the program.
+class EndRecordingFlight : public VntFlightModule
+{
+public:
+    using VntFlightModule::VntFlightModule;
+    int ends = 0;
+    double endedAfter = -1; // s of physics at the first end
+
+protected:
+    void endFlight() override
+    {
+        if (ends++ == 0)
+            endedAfter = simulatedTime;
+    }
+};
+
+// The demo glider flown by the research pilot of these keys.
+struct DataWithResearchGlider : DataWithGlider
+{
+    explicit DataWithResearchGlider(const std::string& keys)
+        : DataWithGlider("vt-research", [&keys](TempDir& root, const std::string& folder) {
+              root.write(folder + "aircraft.cfg",
+                         TempDir::read(root.file(folder + "aircraft.cfg")) + "research_pilot_file = research.dat\n");
+              root.write(folder + "research.dat", TempDir::read(root.file(folder + "autopilot.dat")) + "\n" + keys);
+          })
+    {
+    }
+};
+
+// A research flight speeds the simulation up once and ends the flight by itself at its
+// end time, after the step that passed it.
+TEST_F(FlightStart, ResearchFlightRunsAtItsTimeFactorAndEndsAtItsEndTime)
+{
+    InstalledSimContext context;
+    DataWithResearchGlider data("research_log_filename = research.txt\nresearch_speed = 25\n"
+                                "research_flap_setting = 0\nresearch_end_time = 15\n"
+                                "research_time_scale_multiplier = 4\n");
+    Btk::dataDir = data.root.path();
+    situation.aircraftId = "vt-research";
+    situation.research = true;
+    EndRecordingFlight& f = make<EndRecordingFlight>();
+    int64_t now = 1'000'000'000;
+    f.simClock.setTimeSource([&now] { return now; });
+    ASSERT_TRUE(startDemo());
+    ASSERT_FALSE(f.paused) << "a research flight starts at once";
+    const double physicsBefore = simulatedTime;
+    int frames = 0, fastFrom = -1; // the frame whose step first ran the research pilot
+    for (; frames < 2000 && f.ends == 0; ++frames) {
+        now += 1'000'000'000 / 60;
+        f.step();
+        if (fastFrom < 0 && f.lastSubSteps > 0)
+            fastFrom = frames;
+    }
+    EXPECT_DOUBLE_EQ(timeScale, 4.0);
+    EXPECT_EQ(services.hud->messages.back(), "Time speedup: x4.0");
+    ASSERT_EQ(f.ends, 1) << "ended once, after the step that passed the end time";
+    // 15 s of flight and the sub-step that passed it, within one frame of 4/60 s.
+    EXPECT_GT(f.endedAfter - physicsBefore, 15.0);
+    EXPECT_LT(f.endedAfter - physicsBefore, 15.0 + 4.0 / 60 + 0.02);
+    // At four times real time from its first step: 15 s of flight in 225 frames of 1/60 s.
+    EXPECT_NEAR(frames - fastFrom, 225, 2);
+    for (int i = 0; i < 5; ++i) {
+        now += 1'000'000'000 / 60;
+        f.step();
+    }
+    EXPECT_GE(f.ends, 1);
 }
 
 TEST_F(FlightStart, TowplaneFailuresNameTheFolder)

@@ -2,6 +2,7 @@
 // order, the pause, the fixed frame time, the start gate and the output rates.
 #include "FlightModuleFakes.h"
 
+#include "aircraft/IGCLib.h"
 #include "aircraft/VntAerotowLaunch.h"
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAircraftSoundBase.h"
@@ -14,8 +15,10 @@
 #include "navdata/VntOptions.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntNMEA.h"
+#include "sim/VntSimContext.h"
 #include "sim/VntSimGlobals.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,16 @@ protected:
         auto* aircraft = new LoggedAircraft(name, log);
         flight->aircraftList.push_back(aircraft); // the flight screen deletes it
         return aircraft;
+    }
+    // The GPS set at 1 Hz from a player's aircraft with its controls.
+    void flyWithNmeaAtOneHertz()
+    {
+        theOptions.use_nmea = true;
+        theOptions.nmea_frequency = 1;
+        theOptions.use_nmea_special = 0;
+        auto* player = addAircraft("player");
+        player->controls = new VntAircraftControls; // the aircraft deletes it
+        flight->playerAircraft = player;
     }
     // One frame of s real seconds.
     void frame(double seconds)
@@ -425,6 +438,74 @@ TEST_F(FlightStep, AMinuteOfNmeaAtOneHertzHoldsEverySecond)
     }
 }
 
+// The time and the date fields of a GPS set's RMC sentence: "hhmmss", "ddmmyy".
+std::pair<std::string, std::string> rmcTimeAndDate(const std::string& set)
+{
+    const size_t at = set.find("$GPRMC,");
+    if (at == std::string::npos)
+        return {};
+    std::vector<std::string> fields;
+    const std::string body = set.substr(at + 1, set.find('*', at) - at - 1);
+    for (size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1) {
+        comma = body.find(',', start);
+        fields.push_back(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    }
+    return fields.size() > 9 ? std::make_pair(fields[1], fields[9]) : std::make_pair(std::string(), std::string());
+}
+
+// A 1 Hz GPS set across midnight, from a clock on UTC and from one two hours ahead of it:
+// the sentences carry UTC, and the date turns with the UTC clock at 00:00:00.
+TEST_F(FlightStep, NmeaCarriesUtcAndItsDateTurnsAtMidnight)
+{
+    struct Case { int day, hour, minute, second, utcOffset; };
+    const Case cases[] = {{21, 23, 59, 57, 0}, {22, 1, 59, 57, 7200}};
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"235957", "210625"}, {"235958", "210625"}, {"235959", "210625"},
+        {"000000", "220625"}, {"000001", "220625"}, {"000002", "220625"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utcOffset);
+        SetUp();
+        flyWithNmeaAtOneHertz();
+        flight->year = 2025;
+        flight->setUtcOffset(c.utcOffset);
+        flight->setDateTime(6, c.day, c.hour, c.minute, c.second);
+        for (int i = 0; i < 6 * 50; ++i)
+            frame(0.02);
+        std::vector<std::pair<std::string, std::string>> seen;
+        for (const std::string& set : flight->gpsSets)
+            seen.push_back(rmcTimeAndDate(set));
+        EXPECT_EQ(seen, expected);
+        TearDown();
+    }
+}
+
+// A frame that stalls the loop for more than a period: the late set carries the second it
+// was due for, so no two sets of a 1 Hz stream carry the same second.
+TEST_F(FlightStep, ALateNmeaSetCarriesTheSecondItWasDueFor)
+{
+    struct Case { double stall; std::vector<std::string> times; };
+    const Case cases[] = {
+        {1.9, {"120000", "120001", "120002", "120003", "120004"}},  // late 0.9 s, then on time
+        {2.3, {"120000", "120001", "120003", "120004", "120005"}},  // two missed: the later one
+        {0.02, {"120000", "120001", "120002", "120003", "120004"}}, // no stall
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stall);
+        SetUp();
+        flyWithNmeaAtOneHertz();
+        for (int i = 0; i < 75; ++i) // sets at 0.5 and 1.5 s
+            frame(0.02);
+        frame(c.stall);
+        while (flight->gpsSets.size() < c.times.size())
+            frame(0.02);
+        std::vector<std::string> times;
+        for (const std::string& set : flight->gpsSets)
+            times.push_back(rmcTimeAndDate(set).first);
+        EXPECT_EQ(times, c.times);
+        TearDown();
+    }
+}
+
 // Ten real seconds of frames give each output its rate exactly, whatever the frame rate.
 TEST_F(FlightStep, OutputsKeepTheirRatesAtCommonFrameRates)
 {
@@ -604,4 +685,58 @@ TEST_F(FlightStep, TheChaseCameraTrailsTheViewedAircraftSubStepBySubStep)
     flight->currentCamera = &flight->insideCamera;
     frame(0.05);
     EXPECT_EQ(flight->chaseCamera.poses.size(), 2u);
+}
+
+// Flight-log records and track fixes carry the time of their own sub-step: at eight times
+// speed one frame holds many records, and a frame's single time stamped them all alike, so
+// the IGC export, keeping a fix 4 s after the last, kept one a frame.
+TEST_F(FlightStep, RecordsOfOneFrameCarryTheirOwnSubStepsTime)
+{
+    struct Recording : VntAircraft
+    {
+        Recording() : VntAircraft("vt-trainer") {}
+        void update(double dt, VntFlightContext* context) override
+        {
+            latitude += 1e-5;
+            record(dt, *context);
+        }
+    };
+    // The simulator's clock, so that what does not take the sub-step's time takes the frame's.
+    struct Installed
+    {
+        VntSimContext context;
+        Installed() { BtkSimContext::install(&context); }
+        ~Installed() { BtkSimContext::install(nullptr); }
+    } clock;
+    TempDir dir;
+    auto* glider = new Recording;
+    flight->aircraftList.push_back(glider);
+    ASSERT_TRUE(glider->flightLog.open(dir.file("flight.log"), false));
+    timeScale = 8.0;
+    // 16.01 s of flight a frame: 800 sub-steps, and the 0.01 s left over moves the next
+    // frame's sub-steps (each ends at the clock less what is left after it).
+    for (int i = 0; i < 4; ++i)
+        frame(16.01 / 8.0);
+    EXPECT_EQ(timeOfDayMs, 43264040u); // the frame's clock
+    const int32_t count = glider->flightLog.getRecordCount();
+    ASSERT_EQ(count, 128); // 3202 sub-steps, a record every 25
+    std::vector<float> times;
+    glider->flightLog.rewind();
+    for (int32_t i = 0; i < count; ++i) {
+        VntFlightLogRecord record;
+        ASSERT_TRUE(glider->flightLog.readRecord(record));
+        times.push_back(record.time);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_FLOAT_EQ(times[size_t(i)], 43200.5f + 0.5f * float(i)) << "record " << i;
+    ASSERT_GE(glider->trackFixes.size(), 31u);
+    for (size_t i = 1; i < glider->trackFixes.size(); ++i)
+        EXPECT_NEAR(glider->trackFixes[i].time - glider->trackFixes[i - 1].time, 2.0, 0.021) << "fix " << i;
+
+    IGCLib igc;
+    ASSERT_TRUE(glider->flightLog.writeIgc(dir.file("flight.igc"), *glider, IgcDate()));
+    ASSERT_TRUE(igc.readFile(dir.file("flight.igc")));
+    ASSERT_EQ(igc.fixes.size(), 16u); // every eighth record, from the first
+    for (size_t i = 0; i < igc.fixes.size(); ++i)
+        EXPECT_EQ(igc.fixes[i].secondsOfDay(), 43200 + 4 * int(i)) << "fix " << i;
 }

@@ -10,6 +10,7 @@
 #include "aircraft/VntAircraftVisual.h"
 #include "aircraft/VntMPAircraft.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkGeodesy.h"
 #include "engine/GngCamera.h"
 #include "engine/GngGL.h"
 #include "engine/GngLensFlare.h"
@@ -32,8 +33,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -328,6 +330,79 @@ TEST_F(FlightRender, CanopyReflectionRedrawsAsItsModeSays)
         }
         EXPECT_EQ(steps, c.steps) << "mode " << c.mode << (c.inside ? " inside" : " spot");
     }
+}
+
+// Reddish pixels (the thermal cores' colour over sky and ground) of the columns [from, to).
+int reddish(const QImage& image, int from, int to)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = from; x < to; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() - c.green() > 40 && c.red() - c.blue() > 40;
+        }
+    return count;
+}
+
+// Share of the pixels away from the cores that differ from the picture without them: the
+// cores must leave the sky, the ground and the glider as they were.
+double changedBesideCores(const QImage& with, const QImage& without)
+{
+    int changed = 0, compared = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+            if (a.red() - a.green() > 40 && a.red() - a.blue() > 40)
+                continue;
+            ++compared;
+            changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+        }
+    return compared ? double(changed) / compared : 1.0;
+}
+
+// Ctrl+t shows the thermal cores around the player out to the option's distance: a core
+// 1.2 km ahead on the left, another 3 km ahead on the right.
+TEST_F(FlightRender, ThermalVisualsDrawTheCoresWithinTheirDistance)
+{
+    situation.max_num_thermals = 0; // only the two cores
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(flight->keyboardMap().read("keyboard.dat"));
+    VntAircraft* glider = flight->playerAircraft;
+    const double heading = glider->noseHeading; // deg
+    const double ground = glider->altitude - 300.0;
+    const double born = 13 * 3600.0 - 6000.0; // s of the day: well into their life
+    for (auto [offset, distance] : {std::pair{-15.0, 1200.0}, std::pair{15.0, 3000.0}}) {
+        double lat = 0, lon = 0;
+        destinationPoint(glider->latitude, glider->longitude, heading + offset, distance, lat, lon);
+        ASSERT_NE(flight->atmosphere->addThermal(lat, lon, ground, 1500.0, 300.0, 3.0, 0.0, 20000.0, born), nullptr);
+    }
+    flight->setSpotView();
+    flight->spotCamera.setOrientation(heading, 8.0);
+    for (int i = 0; i < 150; ++i) // past the loading fade
+        ASSERT_TRUE(frame());
+    const QImage without = gl.grabFrame();
+    ASSERT_TRUE(flight->keyPress(0, 0, 1000116, "")) << "Ctrl+t";
+    ASSERT_TRUE(flight->showThermals);
+    struct Case
+    {
+        double drawDistance; // m
+        bool nearShown, farShown;
+        const char* picture;
+    } cases[] = {{2000.0, true, false, "thermal_cores_2km.png"}, {4000.0, true, true, "thermal_cores_4km.png"}};
+    const int half = frameWidth / 2;
+    for (const Case& c : cases) {
+        theOptions.thermal_draw_distance = c.drawDistance;
+        flight->render();
+        const QImage with = gl.grabFrame();
+        with.save(QString::fromStdString(picture(c.picture)));
+        EXPECT_EQ(reddish(with, 0, half) > reddish(without, 0, half) + 20, c.nearShown) << c.picture;
+        EXPECT_EQ(reddish(with, half, frameWidth) > reddish(without, half, frameWidth) + 20, c.farShown)
+            << c.picture;
+        EXPECT_LT(changedBesideCores(with, without), 0.03) << c.picture;
+    }
+    ASSERT_TRUE(flight->keyPress(0, 0, 1000116, ""));
+    flight->render();
+    EXPECT_EQ(reddish(gl.grabFrame(), 0, frameWidth), reddish(without, 0, frameWidth)) << "Ctrl+t again hides them";
 }
 
 TEST_F(FlightRender, PausingShowsItsMessageAndSetsTheTimeScaleBack)

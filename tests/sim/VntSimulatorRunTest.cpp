@@ -2,6 +2,7 @@
 #include "XKeySender.h"
 
 #include "aircraft/IGCLib.h"
+#include "aircraft/VntFlightLog.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
@@ -17,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -247,16 +250,37 @@ TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
     EXPECT_TRUE(has(text, "vtsim: exit process"));
     EXPECT_TRUE(has(text, "No GUI module selected, quitting"));
 
-    // The IGC file is whole: it reads back, ends with its line end and holds a fix for every
-    // 4 s of the logged flight.
+    // Each record carries its own simulated time, half a second after the one before, at
+    // any frame rate and time scale.
+    std::vector<float> times;
+    VntFlightLog written;
+    ASSERT_TRUE(written.open(flightLog, true));
+    written.rewind();
+    for (int32_t i = 0; i < written.getRecordCount(); ++i) {
+        VntFlightLogRecord record;
+        ASSERT_TRUE(written.readRecord(record)) << "record " << i;
+        times.push_back(record.time);
+    }
+    written.close();
+    ASSERT_GE(times.size(), size_t(records));
+    for (size_t i = 1; i < times.size(); ++i)
+        ASSERT_NEAR(times[i] - times[i - 1], 0.5, 0.01) << "record " << i << " of " << times.size();
+
+    // The IGC file is whole: it reads back, ends with its line end and holds a fix at least
+    // every 4.5 s of the records' time span (the export keeps one 4 s after the last).
     const std::string igcPath = folders.user + "/log/lastflight.igc";
     const std::string igcText = TempDir::read(igcPath);
     ASSERT_FALSE(igcText.empty());
     EXPECT_EQ(igcText.back(), '\n');
     IGCLib igc;
     ASSERT_TRUE(igc.readFile(igcPath));
-    const long logged = fileSize(flightLog) / 52;
-    EXPECT_GE(long(igc.fixes.size()), logged / 8 - 1) << logged << " records";
+    const double span = times.back() - times.front(); // s
+    EXPECT_GE(double(igc.fixes.size()), std::floor(span / 4.5) + 1) << span << " s of records";
+    EXPECT_LE(double(igc.fixes.size()), std::floor(span / 4.0) + 1) << span << " s of records";
+    for (size_t i = 1; i < igc.fixes.size(); ++i) {
+        const int gap = igc.fixes[i].secondsOfDay() - igc.fixes[i - 1].secondsOfDay(); // s, whole seconds
+        EXPECT_TRUE(gap == 4 || gap == 5) << "fix " << i << " " << gap << " s after the one before";
+    }
 }
 
 } // namespace

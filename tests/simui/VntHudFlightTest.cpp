@@ -1,14 +1,20 @@
 // The HUD over the demo flight: the flight screen built with the interface's services, a
 // few frames flown in the spot view, and the picture of what the pilot sees saved as
-// hud_flight.png (mode 1) and hud_flight_mode2.png; the menu bar over the paused flight.
+// hud_flight.png (mode 1) and hud_flight_mode2.png; the menu bar over the paused flight;
+// a task flown by the pilot and an AI glider, the HUD's task texts at each step of it and
+// the standings after it (task_flight_*.png).
 #include "aircraft/VntAircraft.h"
+#include "aircraft/VntAircraftLabel.h"
 #include "base/BtkApplicationPaths.h"
+#include "base/BtkGeodesy.h"
 #include "engine/GngGL.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "navdata/VntTask.h"
 #include "navdata/VntWaypoint.h"
 #include "sim/ClockedFlight.h"
 #include "sim/DemoSituation.h"
+#include "sim/InstalledSimContext.h"
 #include "sim/VntFlightModule.h"
 #include "sim/VntSimGlobals.h"
 #include "simui/hud/VntHud.h"
@@ -16,6 +22,9 @@
 #include "simui/widgets/VntPopupMenu.h"
 #include "simui/windows/VntFlightMenuBar.h"
 #include "simui/windows/VntInterfaceServices.h"
+#include "simui/windows/VntFlightWindows.h"
+#include "simui/windows/VntResultsMenu.h"
+#include "simui/windows/VntResultsMenuItem.h"
 #include "support/GlTestContext.h"
 #include "support/TempDir.h"
 
@@ -88,7 +97,7 @@ protected:
     GlTestContext gl{frameWidth, frameHeight};
     TempDir user;
     std::string savedData, savedUser;
-    const VntSituation situation = demoGliderSituation();
+    VntSituation situation = demoGliderSituation();
     VntInterfaceServices services;
     int64_t nowNs = 0;
     std::unique_ptr<ClockedFlight> flight;
@@ -194,6 +203,170 @@ TEST_F(HudFlight, MenuBarShowsAtTheTopOfThePausedFlightAndItsPauseItemResumes)
     flight->mousePress(x, y, 1);
     flight->mouseRelease(x, y, 1);
     EXPECT_FALSE(flight->paused) << "Pause sends the pause key: the flight goes on";
+}
+
+// A task along the glider's heading: start where it flies from, a turn point 2.6 km on and
+// the finish 5.2 km on, cylinders of 500 m.
+std::vector<VntTaskPoint> headingTask(const VntSituation& situation)
+{
+    std::vector<VntTaskPoint> points;
+    const char* names[] = {"Start", "Valley", "Finish"};
+    for (int i = 0; i < 3; ++i) {
+        double lat = 0, lon = 0;
+        destinationPoint(situation.latitude, situation.longitude, situation.yaw, 2600.0 * i, lat, lon);
+        points.emplace_back(VntWaypoint(lat, lon, names[i], 0.0));
+    }
+    return points;
+}
+
+struct TaskStage
+{
+    int currentPoint = -1;
+    bool armed = false, finished = false;
+    bool operator!=(const TaskStage& other) const
+    {
+        return currentPoint != other.currentPoint || armed != other.armed || finished != other.finished;
+    }
+    static TaskStage of(const VntTask& task) { return {task.curr_tp, task.inStartZone, task.finished}; }
+};
+
+// What the HUD drew in the frame that first showed a stage of the task.
+struct SeenStage
+{
+    TaskStage stage;
+    std::string statusBar, title; // the task texts of the status bar and navigation display
+    double flownKm = 0;           // of the task, as the aircraft's task holds it
+};
+
+TEST_F(HudFlight, TaskFlownAdvancesOnTheHudForThePilotAndAnAiGlider)
+{
+    InstalledSimContext clock; // the aircraft's fixes carry the flight's clock
+    situation.max_num_thermals = 0;
+    situation.turbulence_strength = 0;
+    situation.altitude = 600; // m above the valley floor: the whole task is a glide
+    situation.yaw = 0;        // up the valley
+    situation.task = headingTask(situation);
+    start();
+    ClockedFlight& flight = *this->flight;
+    auto* hud = dynamic_cast<VntHud*>(flight.hud.get());
+    ASSERT_NE(hud, nullptr);
+    VntFlightEntry ai;
+    ai.type = VntFlightEntry::AI;
+    ai.aircraft_id = "vt-trainer";
+    ai.comp_id = "AI";
+    ai.mode = VntFlightEntry::FOLLOW_TASK;
+    ai.task = situation.task;
+    // Beside the pilot, on the same heading: its fixes pass through the same zones.
+    destinationPoint(situation.latitude, situation.longitude, situation.yaw + 90.0, 150.0, ai.latitude, ai.longitude);
+    ai.altitude = flight.playerAircraft->altitude;
+    ai.heading = situation.yaw;
+    ai.airspeed = situation.speed;
+    ASSERT_TRUE(flight.initFlight(ai, situation, false));
+    ASSERT_EQ(flight.aircraftList.size(), 2u);
+    VntAircraft* glider = flight.aircraftList.back();
+    ASSERT_NE(glider->task, nullptr);
+
+    // Wings level and the speed held: the pilot flies the heading the task lies along.
+    flight.setPaused(false);
+    flight.setAutoRoll(true, false);
+    flight.setAutoSpeed(true, false);
+    flight.setInsideView();
+    hud->mode = 2; // the status bar, and in the cockpit the navigation display as well
+    std::vector<VntHudText> texts;
+    hud->textLog = &texts;
+    // The status bar's first task text, and the navigation display's title: the first
+    // text it draws, the first in the upper half.
+    auto statusText = [&texts] {
+        for (const VntHudText& t : texts)
+            if (t.y == 10)
+                return t.text;
+        return std::string("(none)");
+    };
+    auto titleText = [&texts] {
+        for (const VntHudText& t : texts)
+            if (t.y > frameHeight / 2)
+                return t.text;
+        return std::string("(none)");
+    };
+    std::vector<SeenStage> seen;
+    TaskStage last;
+    bool labelHiddenInside = false, otherLabelShown = false;
+    // Steps of a quarter second of wall time, a frame drawn whenever the stage changes.
+    for (int i = 0; i < 4000 && (!flight.playerAircraft->task->finished || glider->task->curr_tp < 2); ++i) {
+        nowNs += 250'000'000;
+        flight.wallMs += 250;
+        flight.step();
+        const TaskStage stage = TaskStage::of(*flight.playerAircraft->task);
+        if ((stage != last || i == 0) && seen.size() < 5) {
+            texts.clear();
+            flight.render();
+            seen.push_back({stage, statusText(), titleText(),
+                            flight.playerAircraft->task->distanceAchieved / 1000.0});
+            gl.saveFrame(std::string(VT_BINARY_DIR) + "/task_flight_" + std::to_string(seen.size()) + ".png");
+            last = stage;
+        }
+        if (i == 10) {
+            labelHiddenInside = flight.playerAircraft->label && flight.playerAircraft->label->hidden;
+            otherLabelShown = glider->label && !glider->label->hidden;
+        }
+    }
+    std::string stages;
+    for (const SeenStage& s : seen)
+        stages += std::to_string(s.stage.currentPoint) + (s.stage.armed ? " armed" : "") +
+                  (s.stage.finished ? " finished" : "") + ": [" + s.statusBar + "] [" + s.title + "] " +
+                  std::to_string(s.flownKm) + " km\n";
+    ASSERT_TRUE(flight.playerAircraft->task->finished) << stages;
+    // Not started until the first fix, armed in the start cylinder, under way to the turn
+    // point once out of it, to the finish past the turn point, and finished.
+    ASSERT_EQ(seen.size(), 5u) << stages;
+    EXPECT_EQ(seen[0].statusBar, "Not started") << stages;
+    EXPECT_EQ(seen[1].statusBar, "In start sector") << stages;
+    EXPECT_EQ(seen[1].title, "In start sector") << stages;
+    EXPECT_EQ(seen[2].statusBar.rfind("WP: Valley (", 0), 0u) << stages;
+    EXPECT_EQ(seen[2].title, "On Task") << stages;
+    EXPECT_EQ(seen[3].statusBar.rfind("WP: Finish (", 0), 0u) << stages;
+    EXPECT_EQ(seen[4].statusBar, "Flown: 5.2 km") << stages;
+    EXPECT_EQ(seen[4].title, "Task finished") << stages;
+    EXPECT_TRUE(labelHiddenInside) << "the viewed aircraft's own label is not shown from its cockpit";
+    EXPECT_TRUE(otherLabelShown) << "another aircraft's label is";
+
+    // The AI glider's own fixes take it past the turn point: viewed, the HUD shows it.
+    EXPECT_GE(glider->task->curr_tp, 2) << "past the turn point";
+    flight.setViewAircraft(glider);
+    texts.clear();
+    flight.render();
+    const std::string aiLine = statusText();
+    EXPECT_TRUE(aiLine.rfind("WP: Finish (", 0) == 0 || aiLine.rfind("Flown: ", 0) == 0) << aiLine;
+    flight.setViewAircraft(flight.playerAircraft);
+    flight.setSpotView();
+    nowNs += 250'000'000;
+    flight.step();
+    EXPECT_FALSE(flight.playerAircraft->label->hidden) << "outside the cockpit the label shows";
+
+    // The standings list the pilot with the distance flown.
+    ASSERT_TRUE(flight.openResultsMenu(0));
+    VntResultsMenu* results = nullptr;
+    for (const BtkRefPtr<VntFlightWidget>& widget : flight.rootWidgets)
+        if (auto* menu = dynamic_cast<VntFlightResultsMenu*>(widget.get()))
+            results = menu->results;
+    ASSERT_NE(results, nullptr);
+    results->update();
+    const VntResultsMenuItem* pilot = nullptr;
+    for (const VntMenuItem* row : results->items) {
+        auto* item = static_cast<const VntResultsMenuItem*>(row);
+        if (item->aircraft == flight.playerAircraft)
+            pilot = item;
+    }
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_TRUE(pilot->finished);
+    EXPECT_EQ(pilot->cells(false).back(), "5.2");
+    // 5.2 km from the start cylinder's edge to the finish cylinder's at about 95 km/h.
+    EXPECT_GT(pilot->averageSpeed, 100.0) << "km/h";
+    EXPECT_LT(pilot->averageSpeed, 150.0) << "km/h";
+    hud->textLog = nullptr;
+    for (int i = 0; i < 30; ++i)
+        frame();
+    gl.saveFrame(std::string(VT_BINARY_DIR) + "/task_flight_results.png");
 }
 
 } // namespace

@@ -223,6 +223,48 @@ TEST_F(HudTest, NavigationDrawsBearingDistanceAndTarget)
     EXPECT_TRUE(texts.empty());
 }
 
+// Inside the start cylinder the task is armed: point 1 is current, but nothing is flown yet.
+TEST_F(HudTest, TaskLineAndNavigationTitleFollowTheProgress)
+{
+    struct Case
+    {
+        const char* state;
+        int currentPoint;
+        bool inStartSector, finished;
+        const char* statusBar; // the status bar's first task text
+        const char* title;     // the navigation display's
+    } cases[] = {
+        {"before the start", 0, false, false, "Not started", "Not started"},
+        {"armed in the start zone", 1, true, false, "In start sector", "In start sector"},
+        {"under way to the turn point", 1, false, false, "WP: Valley (2.5 km)", "On Task"},
+        {"under way to the finish", 2, false, false, "WP: Finish (2.5 km)", "On Task"},
+        {"finished", 2, false, true, "Flown: 8.0 km", "Task finished"},
+    };
+    for (const Case& c : cases) {
+        VntHudView view = flying();
+        view.task.present = true;
+        view.task.currentPoint = c.currentPoint;
+        view.task.inStartSector = c.inStartSector;
+        view.task.finished = c.finished;
+        view.task.pointName = c.currentPoint == 2 ? "Finish" : "Valley";
+        view.task.pointDistance = 2500;
+        view.task.flownDistance = 8000;
+        view.target.kind = VntHudTarget::task;
+        texts.clear();
+        hud.drawStatusBar(view);
+        const VntHudText* line = nullptr;
+        for (const VntHudText& t : texts)
+            if (t.y == 10 && t.font == message.get() && !line)
+                line = &t;
+        ASSERT_NE(line, nullptr) << c.state << ": " << all();
+        EXPECT_EQ(line->text, c.statusBar) << c.state;
+        texts.clear();
+        hud.drawNavigation(view);
+        ASSERT_FALSE(texts.empty()) << c.state;
+        EXPECT_EQ(texts.front().text, c.title) << c.state;
+    }
+}
+
 TEST_F(HudTest, ArrivalHeightAndTheAircraftWithoutPolar)
 {
     double height = 0;

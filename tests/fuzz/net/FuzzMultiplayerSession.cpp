@@ -6,6 +6,8 @@
 #include "base/BtkLogger.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,19 @@ struct Session : MultiplayerFlight
             waitForLoaders();
         step(0.1);
     }
+    const std::string& userFolder() const { return user.path(); }
+};
+
+// The session lives as long as the process and is never torn down, but its user folder
+// goes when the process ends.
+struct FolderAtExit
+{
+    std::string path;
+    ~FolderAtExit()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
 };
 
 } // namespace
@@ -41,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BtkLogger::instance().open("/dev/null", LOG_FATAL, false);
         return made;
     }();
+    static FolderAtExit folder{session->userFolder()};
     session->handle(data, size);
     return 0;
 }
