@@ -28,6 +28,7 @@
 
 // Qt last: its "emit" macro would meet the engine headers.
 #include "support/GlTestContext.h"
+#include "support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
@@ -280,13 +281,7 @@ struct PoseSender
     PoseSender()
     {
         fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any);
-        socklen_t size = sizeof any;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&any), &size);
-        port = ntohs(any.sin_port); // freed below for the tracker, which binds it again
+        port = bindLoopback(fd); // freed below for the tracker, which binds it again
         close(fd);
         fd = socket(AF_INET, SOCK_DGRAM, 0);
     }
@@ -295,11 +290,8 @@ struct PoseSender
     void send(double yawDegrees) const
     {
         const double pose[6] = {0, 0, 0, yawDegrees, 0, 0};
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(uint16_t(port));
-        sendto(fd, pose, sizeof pose, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        const sockaddr_in to = loopbackAddress(port);
+        sendto(fd, pose, sizeof pose, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
     int fd = -1;
     int port = 0;

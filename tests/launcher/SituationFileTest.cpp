@@ -417,14 +417,17 @@ TEST_F(SituationWindow, DemoSituationsLoadedAndWrittenAgainKeepWhatTheyDescribe)
 {
     setFixedState();
     const std::string demo = Btk::dataDir + "/situation/";
-    VntSituation wave;
-    ASSERT_TRUE(wave.read(demo + "demo_wave.stn"));
-    ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + "demo_wave.stn")));
-    ASSERT_TRUE(window->writeSituation(QString::fromStdString(stnPath("wave.stn"))));
-    // The file the simulator flies in its demo wave test.
-    EXPECT_EQ(written(stnPath("wave.stn")), TempDir::read(goldenFile("demo-wave-flown.stn")));
-    VntSituation flown;
-    ASSERT_TRUE(flown.read(stnPath("wave.stn")));
+    // A demo file loaded, written as "Fly now!" writes it (the golden file is what the
+    // simulator's demo situation test flies) and read back.
+    auto flownAs = [&](const char* file, const char* golden, VntSituation& given, VntSituation& flown) {
+        ASSERT_TRUE(given.read(demo + file));
+        ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + file)));
+        ASSERT_TRUE(window->writeSituation(QString::fromStdString(stnPath(file))));
+        EXPECT_EQ(written(stnPath(file)), TempDir::read(goldenFile(golden)));
+        ASSERT_TRUE(flown.read(stnPath(file)));
+    };
+    VntSituation wave, flown;
+    ASSERT_NO_FATAL_FAILURE(flownAs("demo_wave.stn", "demo-wave-flown.stn", wave, flown));
     EXPECT_EQ(flown.terrainId, demoScenery().toStdString());
     EXPECT_FALSE(flown.aerotow || flown.winchlaunch || flown.selflaunch);
     EXPECT_NEAR(flown.latitude, wave.latitude, 1e-6);
@@ -442,13 +445,8 @@ TEST_F(SituationWindow, DemoSituationsLoadedAndWrittenAgainKeepWhatTheyDescribe)
     }
     EXPECT_TRUE(flown.task.empty()) << "the fixed state's task is not the wave day's";
 
-    VntSituation taskDay;
-    ASSERT_TRUE(taskDay.read(demo + "demo_task.stn"));
-    ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + "demo_task.stn")));
-    ASSERT_TRUE(window->writeSituation(QString::fromStdString(stnPath("task.stn"))));
-    EXPECT_EQ(written(stnPath("task.stn")), TempDir::read(goldenFile("demo-task-flown.stn")));
-    VntSituation flownTask;
-    ASSERT_TRUE(flownTask.read(stnPath("task.stn")));
+    VntSituation taskDay, flownTask;
+    ASSERT_NO_FATAL_FAILURE(flownAs("demo_task.stn", "demo-task-flown.stn", taskDay, flownTask));
     ASSERT_EQ(flownTask.task.size(), taskDay.task.size());
     for (size_t i = 0; i < taskDay.task.size(); ++i) {
         EXPECT_EQ(flownTask.task[i].name, taskDay.task[i].name) << i;

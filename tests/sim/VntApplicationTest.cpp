@@ -503,12 +503,7 @@ TEST_F(Application, QuitSignalEndsTheFlightAndStartsTheLauncherUnlessItSentIt)
     for (const Case& c : cases) {
         SimFolders folders;
         ShellCapture capture;
-        FlightRecord record;
-        record.exitAfterRenders = -1;
-        record.onRender = [](int render) {
-            if (render == 1)
-                kill(getpid(), SIGTERM);
-        };
+        FlightRecord record = FlightRecord::endedAtFirstFrameBy([] { kill(getpid(), SIGTERM); });
         EXPECT_EQ(runRecorded(folders, record, {"-gui=" + c.gui}), 0) << c.gui;
         ASSERT_EQ(capture.launches.size(), c.launched ? 1u : 0u) << c.gui;
         if (c.launched) {
@@ -586,15 +581,13 @@ TEST_F(Application, RestartLeavesTheLogToTheNewRun)
 {
     SimFolders folders;
     ShellCapture capture;
-    FlightRecord record;
-    record.exitAfterRenders = -1;
-    record.onRender = [](int render) {
-        if (render == 1)
-            QTimer::singleShot(0, [] {
-                theApplication->flightModule->keyPress(0, 0, 27, "");
-                theApplication->flightModule->keyPress(0, 0, 114, "");
-            });
-    };
+    // Esc, then 'r' at the quit prompt.
+    FlightRecord record = FlightRecord::endedAtFirstFrameBy([] {
+        QTimer::singleShot(0, [] {
+            theApplication->flightModule->keyPress(0, 0, 27, "");
+            theApplication->flightModule->keyPress(0, 0, 114, "");
+        });
+    });
     std::string logAtRestart;
     capture.onLaunch = [&](const Launch& launch) {
         if (launch.program != Btk::programDir + "/vtsim")

@@ -46,6 +46,27 @@ std::vector<std::string> demoArguments(const DemoFolders& folders)
     return {"-datadir=" + folders.data, "-userdir=" + folders.user};
 }
 
+// vtsim's command line over the demo folders, as main() receives it.
+class SimulatorCommandLine
+{
+public:
+    explicit SimulatorCommandLine(const DemoFolders& folders) : words_{"vtsim"}
+    {
+        for (const std::string& word : demoArguments(folders))
+            words_.push_back(word);
+        for (std::string& word : words_)
+            pointers_.push_back(word.data());
+        pointers_.push_back(nullptr);
+    }
+    SimulatorCommandLine(const SimulatorCommandLine&) = delete; // the pointers are into words_
+    int argc() const { return int(words_.size()); }
+    char** argv() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
 // The program's arguments: the demo folders, then the extra word.
 QStringList programArguments(const DemoFolders& folders, const char* extra)
 {
@@ -75,13 +96,7 @@ TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
 {
     ensureWidgetApplication();
     DemoFolders folders;
-    std::vector<std::string> words = {"vtsim"};
-    for (const std::string& word : demoArguments(folders))
-        words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    SimulatorCommandLine commandLine(folders);
     Btk::dataDir.clear();
     Btk::userDir.clear();
 
@@ -101,7 +116,7 @@ TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
         }
     });
     driver.start(50);
-    int code = runSimulator(int(argv.size()) - 1, argv.data());
+    int code = runSimulator(commandLine.argc(), commandLine.argv());
     driver.stop();
 
     EXPECT_EQ(code, 0);
@@ -299,13 +314,7 @@ TEST(Simulator, ChaseViewOnTheRunwayDrawsTheGroundNearTheCamera)
            "latitude = 47.0863\nlongitude = 10.1649\nyaw = 0\naltitude = 0\nspeed = 0\n"
            "airport {\n name = Demo Valley\n lat = 47.0898\n lon = 10.1649\n elev = 520\n runway = 36\n}\n"
            "aerotow = true\ntowplaneId = vt-tug\n";
-    std::vector<std::string> words = {"vtsim"};
-    for (const std::string& word : demoArguments(folders))
-        words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    SimulatorCommandLine commandLine(folders);
     Btk::dataDir.clear();
     Btk::userDir.clear();
 
@@ -326,7 +335,7 @@ TEST(Simulator, ChaseViewOnTheRunwayDrawsTheGroundNearTheCamera)
         }
     });
     driver.start(50);
-    EXPECT_EQ(runSimulator(int(argv.size()) - 1, argv.data()), 0);
+    EXPECT_EQ(runSimulator(commandLine.argc(), commandLine.argv()), 0);
     driver.stop();
     for (const auto& box : capture.boxes)
         ADD_FAILURE() << box.caption << ": " << box.text;
