@@ -7,6 +7,7 @@
 #include "aircraft/VntTrackRibbon.h"
 #include "base/BtkGeodesy.h"
 #include "base/BtkLogger.h"
+#include "base/BtkText.h"
 #include "base/VntTerrainSurface.h"
 #include "flight/VntAircraftControls.h"
 #include "navdata/VntOptions.h"
@@ -78,13 +79,14 @@ bool VntScriptAircraft::loadIgcFlight(const std::string& path, VntTerrainSurface
         std::cerr << "read IGC Log failed\n";
         return false;
     }
+    // Recorders of the 8-bit era write their headers in Latin-1 or a code page like it.
     // A log without a pilot ("Unknown" to the reader) is named by its file: it is told
     // apart from the player, whose own logs carry no name either when none was given.
     const bool named = !igc.pilot.empty() && igc.pilot != IGCLib().pilot;
-    pilotName = named ? igc.pilot : std::filesystem::path(path).stem().string();
-    aircraftType = igc.gliderType;
-    registration = igc.gliderId;
-    competitionId = igc.competitionId;
+    pilotName = named ? toUtf8(igc.pilot) : std::filesystem::path(path).stem().string();
+    aircraftType = toUtf8(igc.gliderType);
+    registration = toUtf8(igc.gliderId);
+    competitionId = toUtf8(igc.competitionId);
     std::cerr << "FRType = " << igc.frType << "\n";
     if (igc.frType.compare(0, std::char_traits<char>::length(ownFrType), ownFrType) == 0) {
         ownLog = true;
@@ -96,7 +98,7 @@ bool VntScriptAircraft::loadIgcFlight(const std::string& path, VntTerrainSurface
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d %02d", day, month, int(igc.date.year));
     dateText = text;
-    std::cerr << "Pilot    = " << igc.pilot << "\nAircraft = " << igc.gliderType << "\n";
+    std::cerr << "Pilot    = " << pilotName << "\nAircraft = " << aircraftType << "\n";
 
     // Fixes that cannot be a position on the earth never reach the replay or the terrain.
     std::vector<size_t> usable;
@@ -173,7 +175,7 @@ bool VntScriptAircraft::loadIgcFlight(const std::string& path, VntTerrainSurface
     if (!task && igc.hasTask) {
         task = new VntTask;
         auto add = [this](const IgcPoint& point) {
-            task->addTurnPoint(VntTaskPoint(VntWaypoint(point.latitude(), point.longitude(), point.name, 0.0)));
+            task->addTurnPoint(VntTaskPoint(VntWaypoint(point.latitude(), point.longitude(), toUtf8(point.name), 0.0)));
         };
         add(igc.task.start);
         const size_t declared = std::min<size_t>(std::max(igc.task.turnpointCount, 0), igc.task.turnpoints.size());

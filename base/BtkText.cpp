@@ -50,8 +50,13 @@ size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 
 bool isValidUtf8(const std::string& text)
 {
-    auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
+    return isValidUtf8(text.data(), text.size());
+}
+
+bool isValidUtf8(const char* text, size_t size)
+{
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + size;
     while (p < end) {
         size_t len = utf8SequenceLength(p, end);
         if (!len)
@@ -97,6 +102,17 @@ std::string validUtf8(const std::string& text)
         }
     }
     return out;
+}
+
+std::string utf8Prefix(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    // Back to the lead byte of the sequence the cut falls in, when it falls inside one.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 namespace Btk {

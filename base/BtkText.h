@@ -2,6 +2,7 @@
 // splitting and form encoding used by the waypoint, airspace, tracking and command readers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,10 +17,15 @@ std::string toUtf8(const std::string& text);
 // True when every byte belongs to a well-formed UTF-8 sequence (no overlong forms,
 // surrogates or code points above U+10FFFF).
 bool isValidUtf8(const std::string& text);
+bool isValidUtf8(const char* text, size_t size);
 
 // Valid UTF-8 comes back unchanged; each byte that starts no valid sequence becomes U+FFFD.
 // Text from peers and files goes through this (or toUtf8) before a font or a widget sees it.
 std::string validUtf8(const std::string& text);
+
+// The longest start of the text that is at most maxBytes long and does not end inside a
+// UTF-8 sequence.
+std::string utf8Prefix(const std::string& text, size_t maxBytes);
 
 namespace Btk {
 

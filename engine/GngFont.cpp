@@ -1,16 +1,20 @@
 #include "engine/GngFont.h"
 
 #include "base/BtkMutex.h"
+#include "base/BtkText.h"
 #include "engine/GngDraw2DBatch.h"
 #include "engine/GngGL2DCalls.h"
 #include "engine/GngStateManager.h"
 
 #include <FTGL/ftgl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -243,6 +247,24 @@ FTGlyph* BatchedTextureFont::MakeGlyph(FT_GlyphSlot slot)
     return new BatchedGlyph(slot, *this);
 }
 
+// Whether the font file maps the code point to a glyph of its own (not the missing glyph).
+bool faceHasGlyph(const std::string& file, FT_ULong codePoint)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library))
+        return false;
+    FT_Face face = nullptr;
+    bool has = false;
+    if (!FT_New_Face(library, file.c_str(), 0, &face)) {
+        has = !FT_Select_Charmap(face, FT_ENCODING_UNICODE) && FT_Get_Char_Index(face, codePoint) != 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return has;
+}
+
+const char replacementCharacter[] = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+
 FTFont* makeFont(const std::string& file, int mode)
 {
     switch (mode) {
@@ -285,16 +307,38 @@ bool GngFont::setMode(const std::string& file, int mode)
     if (size_ > 0)
         font_->FaceSize(unsigned(size_), 72);
     font_->CharMap(ft_encoding_unicode);
+    hasReplacementGlyph_ = faceHasGlyph(file, 0xFFFD);
     loaded_ = true;
     fileName_ = file;
     return true;
+}
+
+const char* GngFont::libraryText(const char* text, std::string& cleaned) const
+{
+    // Plain ASCII, nearly every text of the HUD and the panels, passes without a copy.
+    const char* p = text;
+    while (*p && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (!*p)
+        return text;
+    const size_t length = std::strlen(text);
+    const bool valid = isValidUtf8(text, length);
+    if (valid && (hasReplacementGlyph_ || !std::strstr(p, replacementCharacter)))
+        return text;
+    cleaned = valid ? std::string(text, length) : validUtf8(std::string(text, length));
+    if (!hasReplacementGlyph_)
+        for (size_t at = cleaned.find(replacementCharacter); at != std::string::npos;
+             at = cleaned.find(replacementCharacter, at + 1))
+            cleaned.replace(at, 3, "?");
+    return cleaned.c_str();
 }
 
 void GngFont::render(const char* text)
 {
     if (!font_ || !loaded_ || !text)
         return;
-    font_->Render(text, -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
+    std::string cleaned;
+    font_->Render(libraryText(text, cleaned), -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
     if (mode_ == Texture) {
         static_cast<BatchedTextureFont*>(font_.get())->flush();
         // A texture font binds its glyph textures behind the state cache's back.
@@ -315,7 +359,8 @@ void GngFont::addText(GngDraw2DBatch& batch, float x, float y, const char* text)
         return;
     }
     auto* textureFont = static_cast<BatchedTextureFont*>(font_.get());
-    textureFont->Render(text, -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
+    std::string cleaned;
+    textureFont->Render(libraryText(text, cleaned), -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
     for (const BatchedTextureFont::Quad& q : textureFont->batch)
         batch.texturedQuad(textureFont->page(q.page), x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.u0, q.v0, q.u1, q.v1);
     textureFont->batch.clear();
@@ -343,7 +388,8 @@ bool GngFont::getBoundingBox(const char* text, float& lowerX, float& lowerY, flo
 {
     if (!font_ || !loaded_ || !text)
         return false;
-    FTBBox box = font_->BBox(text);
+    std::string cleaned;
+    FTBBox box = font_->BBox(libraryText(text, cleaned));
     lowerX = box.Lower().Xf();
     lowerY = box.Lower().Yf();
     upperX = box.Upper().Xf();
@@ -380,7 +426,10 @@ float GngFont::descender() const
 
 float GngFont::advance(const char* text) const
 {
-    return font_ && loaded_ && text ? font_->Advance(text) : 0.0f;
+    if (!font_ || !loaded_ || !text)
+        return 0.0f;
+    std::string cleaned;
+    return font_->Advance(libraryText(text, cleaned));
 }
 
 BtkRefPtr<GngFont> GngFont::getFont(const std::string& file, int size, int mode)

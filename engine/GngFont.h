@@ -3,6 +3,11 @@
 // process-wide cache keyed by file, size and mode; a font that did not load is handed
 // out but not cached, and draws and measures nothing. Drawing and measuring are virtual so
 // that a font of fixed metrics can stand in for tests.
+//
+// Every text reaches the font library through this class, which hands it only valid UTF-8:
+// FTGL decodes the bytes unchecked and crashes on a sequence that is not UTF-8, and text
+// from peers and files is bytes. Each byte that starts no valid sequence is drawn and
+// measured as U+FFFD, or as "?" in a face without a glyph for it.
 #pragma once
 
 #include "base/BtkObject.h"
@@ -53,6 +58,8 @@ public:
     int size() const { return size_; }
     const std::string& fileName() const { return fileName_; }
     FTFont* ftFont() const { return font_.get(); }
+    // The face has a glyph for U+FFFD (else "?" stands for it).
+    bool hasReplacementGlyph() const { return hasReplacementGlyph_; }
 
     // The shared font of the cache for (file, size, mode), made on first request.
     static BtkRefPtr<GngFont> getFont(const std::string& file, int size, int mode);
@@ -66,9 +73,14 @@ protected:
     explicit GngFont(int size);
 
 private:
+    // The text as the font library may take it: the text itself when it is valid and needs
+    // no "?", else its cleaned copy in `cleaned`.
+    const char* libraryText(const char* text, std::string& cleaned) const;
+
     std::unique_ptr<FTFont> font_;
     int mode_ = 0;
     std::string fileName_;
     int size_ = 0;
     bool loaded_ = false;
+    bool hasReplacementGlyph_ = false;
 };

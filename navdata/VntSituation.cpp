@@ -1,6 +1,7 @@
 #include "navdata/VntSituation.h"
 
 #include "base/BtkCfgFile.h"
+#include "base/BtkText.h"
 #include "base/BtkValueRanges.h"
 #include "base/BtkLogger.h"
 #include "navdata/VntPasswordProtector.h"
@@ -47,6 +48,16 @@ bool getColour(BtkCfgFile& file, char* line, const char* key, Component* colour)
 bool getWord(const char* line, const char* key, std::string& value)
 {
     return BtkCfgFile::getString(line, key, value);
+}
+
+// A name a pilot reads: situations shared between pilots may come from editors that save
+// Latin-1.
+bool getName(const char* line, const char* key, std::string& value)
+{
+    if (!getWord(line, key, value))
+        return false;
+    value = toUtf8(value);
+    return true;
 }
 
 } // namespace
@@ -150,7 +161,7 @@ bool VntSituation::readTopLevelKey(BtkCfgFile& file, char* line)
     bool flag = false;
     if (getWord(line, "aircraftId", aircraftId) || getWord(line, "terrainId", terrainId) ||
         getWord(line, "towplaneId", towplaneId) || getWord(line, "towScript", towScript) ||
-        getWord(line, "pilot_name", pilot_name) || BtkCfgFile::getDouble(line, "latitude", latitude) ||
+        getName(line, "pilot_name", pilot_name) || BtkCfgFile::getDouble(line, "latitude", latitude) ||
         BtkCfgFile::getDouble(line, "longitude", longitude) || BtkCfgFile::getDouble(line, "altitude", altitude))
         return true;
     if (getWord(line, "altitudeRef", word)) {
@@ -203,7 +214,7 @@ bool VntSituation::readTopLevelKey(BtkCfgFile& file, char* line)
         getWord(line, "vpos_date", vpos_date) || getWord(line, "vpos_comp", vpos_comp) ||
         getWord(line, "vpos_mode", vpos_mode) || BtkCfgFile::getBool(line, "multiplayer", multiplayer) ||
         getWord(line, "mp_server", mp_server) || BtkCfgFile::getInt(line, "mp_port", mp_port) ||
-        getWord(line, "mp_nick", mp_nick) || BtkCfgFile::getInt(line, "mp_player_id", mp_player_id) ||
+        getName(line, "mp_nick", mp_nick) || BtkCfgFile::getInt(line, "mp_player_id", mp_player_id) ||
         getWord(line, "mp_server_name", mp_server_name) || getWord(line, "mp_server_address", mp_server_address) ||
         BtkCfgFile::getInt(line, "mp_server_port", mp_server_port) ||
         getWord(line, "mp_server_admin", mp_server_admin) ||
@@ -233,7 +244,7 @@ bool VntSituation::readAirport(BtkCfgFile& file, char* line)
 {
     bool hasLat = false, hasLon = false, hasElev = false;
     while (file.getLine(line, lineSize)) {
-        if (getWord(line, "name", airport.name) || getWord(line, "runway", airport.runway))
+        if (getName(line, "name", airport.name) || getWord(line, "runway", airport.runway))
             continue;
         if (BtkCfgFile::getDouble(line, "lat", airport.lat)) {
             hasLat = true;
@@ -278,9 +289,9 @@ bool VntSituation::readFlightKey(BtkCfgFile& file, char* line, VntFlightEntry& e
             entry.mode = VntFlightEntry::FOLLOW_TASK;
         return true;
     }
-    return getWord(line, "aircraft_id", entry.aircraft_id) || getWord(line, "pilot_name", entry.pilot_name) ||
-           getWord(line, "glider_type", entry.glider_type) || getWord(line, "registration", entry.registration) ||
-           getWord(line, "comp_id", entry.comp_id) || BtkCfgFile::getDouble(line, "start_time", entry.start_time) ||
+    return getWord(line, "aircraft_id", entry.aircraft_id) || getName(line, "pilot_name", entry.pilot_name) ||
+           getName(line, "glider_type", entry.glider_type) || getName(line, "registration", entry.registration) ||
+           getName(line, "comp_id", entry.comp_id) || BtkCfgFile::getDouble(line, "start_time", entry.start_time) ||
            BtkCfgFile::getDouble(line, "delay", entry.delay) || getColour(file, line, "reg_color", entry.reg_color) ||
            getColour(file, line, "comp_color", entry.comp_color) ||
            getColour(file, line, "track_color", entry.track_color) ||
@@ -357,7 +368,7 @@ bool VntSituation::readTurnpoint(BtkCfgFile& file, char* line, VntTaskPoint& poi
         if (BtkCfgFile::getDouble(line, "lat", point.lat) || BtkCfgFile::getDouble(line, "lon", point.lon) ||
             BtkCfgFile::getInt(line, "oz", point.oz) || BtkCfgFile::getDouble(line, "elev", point.elevation) ||
             BtkCfgFile::getDouble(line, "radius", point.radius) || BtkCfgFile::getDouble(line, "angle1", point.angle1) ||
-            BtkCfgFile::getDouble(line, "angle2", point.angle2) || getWord(line, "name", point.name))
+            BtkCfgFile::getDouble(line, "angle2", point.angle2) || getName(line, "name", point.name))
             continue;
         if (withScans && file.isBlock(line, "scan")) {
             if (!readScan(file, line, point))

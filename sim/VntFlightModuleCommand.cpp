@@ -8,6 +8,7 @@
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAutoPilot.h"
 #include "base/BtkLogger.h"
+#include "base/BtkText.h"
 #include "flight/VntAircraftControls.h"
 #include "sim/VntApplication.h"
 #include "sim/VntFlightHud.h"
@@ -204,7 +205,7 @@ bool VntFlightWords::run(VntFlightModule& flight, const std::string& word, std::
         if (word == "PIC") {
             flight.screenshotRequested = true;
         } else if (word == "CHAT") {
-            flight.sendChatMessage(rest.substr(0, maxChatLength));
+            flight.sendChatMessage(utf8Prefix(rest, maxChatLength));
         } else if (word == "MAP") {
             flight.leaveOverview();
             if (flight.application)

@@ -6,6 +6,7 @@
 #include "aircraft/VntAircraft.h"
 #include "aircraft/VntAutoPilot.h"
 #include "base/BtkLogger.h"
+#include "base/BtkText.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngLensFlare.h"
 #include "engine/GngScene.h"
@@ -114,8 +115,11 @@ bool VntFlightModule::isAutoSpeedOn() const
     return pilot && pilot->speedByPitch;
 }
 
-bool VntFlightModule::sendChatMessage(const std::string& text)
+bool VntFlightModule::sendChatMessage(const std::string& typed)
 {
+    // What goes to the other pilots and into the window is UTF-8, whatever the remote
+    // control sent.
+    const std::string text = validUtf8(typed);
     if (!text.empty() && text[0] == '/') {
         if (text.compare(1, std::string::npos, "debug") == 0) {
             theOptions.debug_mode = !theOptions.debug_mode;

@@ -141,7 +141,8 @@ public:
     static bool placeTrigger(double& latitude, double& longitude, double& base, VntTerrainSurface& terrain,
                              VntSurfaceQuery& query, bool fillQuery = true);
     // base, height, radius (m), strength (m/s), extra, life (s), birth (s of the day, negative
-    // for now). Null before initialize.
+    // for now). Null before initialize. Radius and height are kept to what a real thermal
+    // has (a server or a shared situation may ask for more).
     VntThermal* addThermal(double latitude, double longitude, double base, double height, double radius,
                            double strength, double extra, double life, double birth);
     VntSink* createSink(double latitude, double longitude);
@@ -191,6 +192,12 @@ public:
     double thermalDrawDistance = 20000.0; // m, the "thermal_draw_distance" option
 
     // Weather parameters
+    // A thermal is listed in every cell of the tree its column may reach: one tens of
+    // kilometres wide or high would be listed everywhere and make each insertion cost
+    // the whole tree.
+    static constexpr double maxThermalRadiusM = 1500.0;
+    static constexpr double maxThermalHeightM = 8000.0;
+
     double thermalStrength = 5.0;     // m/s
     double thermalRadius = 500.0;     // m
     double thermalCeiling = 2100.0;   // m

@@ -151,6 +151,8 @@ VntThermal* VntAtmosphere::addThermal(double latitude, double longitude, double 
 {
     if (!airmassTree_)
         return nullptr;
+    radius = std::min(radius, maxThermalRadiusM);
+    height = std::min(height, maxThermalHeightM);
     VntThermal* thermal = new VntThermal(this, latitude, longitude, base, float(height), float(radius),
                                          float(strength), float(extra), float(life), float(birth));
     // Height above the base at which the cloud sits.

@@ -1,7 +1,8 @@
 // The multiplayer hot paths: one aircraft state encoded and decoded (every 0.1 s per
 // aircraft on each side, and on the server for every player), one client pass with
 // nothing to do (every 6 ms), and a message's round trip through an echo host on
-// 127.0.0.1 into the client's incoming queue.
+// 127.0.0.1 into the client's incoming queue; and the client's passes while a server sends it
+// a chat line of 30 MB, which its host refuses.
 #include "net/client/VntClient.h"
 #include "net/protocol/VntNetFlight.h"
 #include "tests/net/LoopbackServer.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -119,5 +121,41 @@ BENCHMARK(BM_LoopbackRoundTrip)
         return sorted[sorted.size() / 2];
     })
     ->ReportAggregatesOnly(true);
+
+// Client passes every 5 ms, as the client's thread runs them, while the server sends one
+// chat line of the given MB (0: nothing), for five seconds or till the line came through:
+// the longest pass, in ms, which the flight screen's receive waits for at worst.
+void BM_ClientPassesWhileALongLineArrives(benchmark::State& state)
+{
+    LoopbackServer server;
+    VntClient client;
+    if (!client.createHost(0, 0) || !client.connect("127.0.0.1", server.port(), 5000)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const size_t megabytes = size_t(state.range(0));
+    double longestMs = 0;
+    bool arrived = false;
+    for (auto _ : state) {
+        if (megabytes) {
+            VntNetMessage line;
+            writeChat(line, VntNetChat{3, std::string(megabytes << 20, 'w')});
+            server.sendToClients(std::vector<uint8_t>(line.data(), line.data() + line.size()), true);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!arrived && std::chrono::steady_clock::now() < end) {
+            const auto start = std::chrono::steady_clock::now();
+            client.service(0);
+            longestMs = std::max(
+                longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            VntNetMessage message;
+            arrived = client.receive(message) || arrived;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    state.counters["longest pass ms"] = longestMs;
+    state.counters["line arrived"] = arrived;
+}
+BENCHMARK(BM_ClientPassesWhileALongLineArrives)->Arg(0)->Arg(1)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

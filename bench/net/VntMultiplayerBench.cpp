@@ -1,13 +1,16 @@
 // The flight screen's multiplayer step on the demo flight, over a client that hands out
 // queued messages: the step between two ticks (every frame), a tick with 31 remote
 // aircraft each sending a state, and the longest whole frame (step and render) while five
-// players join at once, against frames with nobody joining.
+// players join at once, against frames with nobody joining. Last, what a hostile server
+// can do: frames, own states, threads and resident size while 5,000 thermals of 65 km and
+// 10,000 announcements are handled, and the frame that takes the most chat it can send.
 #include "aircraft/VntMPAircraft.h"
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkLogger.h"
 #include "base/BtkThread.h"
 #include "navdata/VntOptions.h"
 #include "navdata/VntSituation.h"
+#include "net/client/VntClient.h"
 #include "net/multiplayer/VntMultiplayer.h"
 #include "net/protocol/VntNetFlight.h"
 #include "net/protocol/VntNetSession.h"
@@ -15,15 +18,19 @@
 #include "sim/VntFlightServices.h"
 #include "sim/VntMultiplayerClient.h"
 #include "sim/VntSimGlobals.h"
+#include "tests/net/HostileFlood.h"
 #include "tests/support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -43,9 +50,14 @@ struct QueueClient : VntNullMultiplayerClient
     }
     bool hasMessages() override { return !incoming.empty(); }
     int state() override { return 2; }
-    void send(const VntNetMessage&, bool) override { ++sent; }
+    void send(const VntNetMessage& message, bool) override
+    {
+        ++sent;
+        states += message.size() && message.data()[0] == VntNet::AIRCRAFT_STATE;
+    }
     std::deque<VntNetMessage> incoming;
     int sent = 0;
+    int states = 0; // own aircraft states
 };
 
 struct Services : VntFlightServices
@@ -241,5 +253,112 @@ void BM_TickWith31RemoteAircraft(benchmark::State& state)
     state.SetLabel("per tick: own state out, 31 remote states in");
 }
 BENCHMARK(BM_TickWith31RemoteAircraft)->Unit(benchmark::kMicrosecond);
+
+// Threads and resident MB of this process.
+struct ProcessSize
+{
+    long threads = 0;
+    double residentMb = 0;
+};
+
+ProcessSize processSize()
+{
+    ProcessSize size;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0)
+            size.threads = std::atol(line.c_str() + 8);
+        else if (line.rfind("VmRSS:", 0) == 0)
+            size.residentMb = std::atol(line.c_str() + 6) / 1024.0;
+    }
+    return size;
+}
+
+// Frames run until the queue and the loaders are empty (at least `atLeast`): wall ms per
+// frame, the longest, own states sent per second of the flight's clock (a frame is 1/60 s
+// of it) and the largest size seen.
+struct Frames
+{
+    int count = 0;
+    double meanMs = 0, longestMs = 0, statesPerSecond = 0;
+    ProcessSize largest;
+};
+
+Frames runFrames(JoinedFlight& j, int atLeast)
+{
+    Frames frames;
+    const int statesBefore = j.services.client->states;
+    double totalMs = 0;
+    for (; frames.count < 100000 && (frames.count < atLeast || !j.services.client->incoming.empty() ||
+                                     !j.services.session->loaders().empty());
+         ++frames.count) {
+        const double ms = j.frame();
+        totalMs += ms;
+        frames.longestMs = std::max(frames.longestMs, ms);
+        if (frames.count % 10 == 0) {
+            const ProcessSize now = processSize();
+            frames.largest.threads = std::max(frames.largest.threads, now.threads);
+            frames.largest.residentMb = std::max(frames.largest.residentMb, now.residentMb);
+        }
+    }
+    frames.meanMs = totalMs / frames.count;
+    frames.statesPerSecond = (j.services.client->states - statesBefore) / (frames.count * (frameNs / 1e9));
+    return frames;
+}
+
+void BM_HostileFlood(benchmark::State& state)
+{
+    JoinedFlight& j = joined();
+    if (!j.ready()) {
+        state.SkipWithError("the demo flight did not start");
+        return;
+    }
+    Frames calm, flood;
+    for (auto _ : state) {
+        calm = runFrames(j, 300);
+        for (VntNetMessage& message :
+             hostileFlood(j.flight->playerAircraft->latitude, j.flight->playerAircraft->longitude))
+            j.services.client->incoming.push_back(std::move(message));
+        flood = runFrames(j, 300);
+    }
+    state.counters["calm frame ms"] = calm.meanMs;
+    state.counters["calm states per flight s"] = calm.statesPerSecond;
+    state.counters["calm threads"] = double(calm.largest.threads);
+    state.counters["calm MB"] = calm.largest.residentMb;
+    state.counters["flood frames"] = flood.count;
+    state.counters["flood frame ms"] = flood.meanMs;
+    state.counters["flood longest ms"] = flood.longestMs;
+    state.counters["flood states per flight s"] = flood.statesPerSecond;
+    state.counters["flood threads"] = double(flood.largest.threads);
+    state.counters["flood MB"] = flood.largest.residentMb;
+    state.SetLabel("5,000 thermals of 65 km and 10,000 announcements, till all are handled");
+}
+BENCHMARK(BM_HostileFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The most chat a server can have waiting for one frame: lines as long as a packet, as many
+// as the client's incoming queue holds.
+void BM_FrameWithTheLongestChatLines(benchmark::State& state)
+{
+    JoinedFlight& j = joined();
+    if (!j.ready()) {
+        state.SkipWithError("the demo flight did not start");
+        return;
+    }
+    VntNetMessage line;
+    writeChat(line, VntNetChat{3, std::string(VntNet::MAX_PACKET_BYTES - 8, 'w')});
+    const size_t lines = VntClient::maxIncomingBytes / line.size();
+    double calmMs = 0, linesMs = 0;
+    for (auto _ : state) {
+        calmMs = runFrames(j, 60).longestMs;
+        for (size_t i = 0; i < lines; ++i)
+            j.services.client->incoming.push_back(line);
+        linesMs = j.frame();
+    }
+    state.counters["calm longest ms"] = calmMs;
+    state.counters["lines"] = double(lines);
+    state.counters["lines frame ms"] = linesMs;
+    state.SetLabel("the frame that takes them, against the longest of 60 before");
+}
+BENCHMARK(BM_FrameWithTheLongestChatLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

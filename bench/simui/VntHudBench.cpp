@@ -1,6 +1,7 @@
 // One HUD frame over a flying glider: mode 1 with the debug readouts and mode 2, with the
 // build's fonts on a real context (CPU time and GL calls per frame, once drawn through Mesa,
-// once counted but not sent), and the queue's update with 100 messages waiting.
+// once counted but not sent), the text measure of the HUD's fonts, and the queue's update
+// with 100 messages waiting.
 #include "base/BtkApplicationPaths.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngStateManager.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +146,42 @@ void BM_HudModeTwoHudOnly(benchmark::State& state)
     hudFrame(state, 2, false);
 }
 BENCHMARK(BM_HudModeTwoHudOnly)->Unit(benchmark::kMicrosecond);
+
+// The HUD's own texts measured in its message font, as its panels and message queue do
+// before drawing them: plain ASCII readouts and a line with a pilot's accented name.
+void measureTexts(benchmark::State& state, const std::vector<std::string>& texts, const char* label)
+{
+    Setup& s = setup();
+    if (!s.fontsLoaded) {
+        state.SkipWithError("fonts missing");
+        return;
+    }
+    const GngFont* font = s.hud.messageFont.get();
+    float lowerX = 0, lowerY = 0, upperX = 0, upperY = 0;
+    for (auto _ : state)
+        for (const std::string& text : texts) {
+            font->getBoundingBox(text.c_str(), lowerX, lowerY, upperX, upperY);
+            benchmark::DoNotOptimize(upperX);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(texts.size()));
+    state.SetLabel(label);
+}
+
+void BM_HudTextMeasure(benchmark::State& state)
+{
+    measureTexts(state,
+                 {"Time: 13:42:07", "Alt: 1487 m (575 m AGL)", "TAS: 94 km/h GS: 93 km/h", "Vario: +1.2 m/s",
+                  "Ridge East 9.4 km", "Tow released", "roll: 1.25 pitch: -2.00 yaw: 35.00 EAS: 92.10"},
+                 "per text, ASCII readouts");
+}
+BENCHMARK(BM_HudTextMeasure)->Unit(benchmark::kNanosecond);
+
+void BM_HudTextMeasureAccented(benchmark::State& state)
+{
+    measureTexts(state, {"J\xc3\xbcrgen M\xc3\xbcller has joined", "Gr\xc3\xbc\xc3\x9f" "e vom Server"},
+                 "per text, UTF-8 names");
+}
+BENCHMARK(BM_HudTextMeasureAccented)->Unit(benchmark::kNanosecond);
 
 // The front message never expires, so every update ages one message of the hundred.
 void BM_UpdateHundredQueued(benchmark::State& state)

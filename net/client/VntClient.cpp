@@ -70,6 +70,7 @@ bool VntClient::createHost(uint32_t bandwidthIn, uint32_t bandwidthOut)
         logError() << "An error occurred while trying to create an ENet client host";
         return false;
     }
+    host_->maximumPacketSize = VntNet::MAX_PACKET_BYTES;
     return true;
 }
 
@@ -159,6 +160,7 @@ bool VntClient::receive(VntNetMessage& message)
     if (waiting) {
         message = std::move(incomingQueue_.front());
         incomingQueue_.pop_front();
+        incomingBytes_ -= message.size();
     }
     incomingLock_.unlock();
     return waiting;
@@ -225,10 +227,17 @@ void VntClient::handleReceived(const uint8_t* data, size_t size)
         logWarning() << "VntClient: Empty packet!";
         return;
     }
-    VntNetMessage message(data, size);
     bytesReceived_.fetch_add(size, std::memory_order_relaxed);
     BtkScopedLock lock(incomingLock_);
-    incomingQueue_.push_back(std::move(message));
+    if (incomingBytes_ + size > maxIncomingBytes) {
+        if (!incomingFull_)
+            logPrintf(LOG_WARNING, "VntClient: %zu bytes waiting to be handled, dropping messages", incomingBytes_);
+        incomingFull_ = true;
+        return;
+    }
+    incomingFull_ = false;
+    incomingQueue_.emplace_back(data, size);
+    incomingBytes_ += size;
 }
 
 void VntClient::handleEvents(uint32_t timeoutMs)

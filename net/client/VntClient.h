@@ -63,6 +63,9 @@ public:
 
     // Events one pass handles at most before it leaves the rest for the next.
     static constexpr int maxEventsPerPass = 100000;
+    // Bytes the incoming queue holds at most; a server that sends faster than the owner
+    // takes its messages loses what does not fit.
+    static constexpr size_t maxIncomingBytes = 8 * 1024 * 1024;
 
 private:
     void setState(int value);
@@ -100,4 +103,6 @@ private:
     std::vector<VntNetMessage> reliableQueue_;
     std::vector<VntNetMessage> unreliableQueue_;
     std::deque<VntNetMessage> incomingQueue_;
+    size_t incomingBytes_ = 0;  // under the incoming lock
+    bool incomingFull_ = false; // a message was dropped since the queue last had room
 };

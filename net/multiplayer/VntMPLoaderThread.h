@@ -54,6 +54,10 @@ public:
     // safe, else empty (refused).
     static std::string aircraftFolderName(const std::string& id);
 
+    // Set by the flight screen when the player was announced again or left while this
+    // loader ran: what it builds is dropped. Frame thread only.
+    bool superseded = false;
+
 private:
     // Builds one aircraft from data/aircraft/<id> with the file, falling back to the
     // default id; null when both fail. `shownId` is the id the aircraft carries.

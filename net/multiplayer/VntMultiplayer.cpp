@@ -66,14 +66,15 @@ void VntMultiplayer::update()
         tick();
     }
     // Before the server's confirmation every step, after it only on ticks.
-    while (client.hasMessages()) {
+    for (int handled = 0; handled < maxMessagesPerUpdate && client.hasMessages(); ++handled) {
         VntNetMessage message;
         if (!client.receive(message))
             break;
         handleMessage(message);
     }
-    if (!client.hasMessages())
-        takeFinishedLoader();
+    // Also under a stream of messages that never lets the queue run dry.
+    takeFinishedLoader();
+    startLoaders();
 }
 
 void VntMultiplayer::tick()
@@ -161,22 +162,56 @@ void VntMultiplayer::encodeState(const VntAircraft& aircraft, bool thermalVisual
 
 void VntMultiplayer::takeFinishedLoader()
 {
-    for (auto it = loaders_.begin(); it != loaders_.end(); ++it) {
+    for (auto it = loaders_.begin(); it != loaders_.end();) {
         VntMPLoaderThread& loader = **it;
         const int state = loader.state();
-        if (state == VntMPLoaderThread::FAILED) {
-            logPrintf(LOG_ERROR, "VntMPLoaderThread failed: %s", loader.errorText().c_str());
-        } else if (state == VntMPLoaderThread::FINISHED) {
-            if (inside(loader.playerId()))
-                fillSlot(loader);
-            else
-                logPrintf(LOG_ERROR, "VntMPLoaderThread: Illegal player ID: %d", loader.playerId());
-        } else {
+        if (state != VntMPLoaderThread::FAILED && state != VntMPLoaderThread::FINISHED) {
+            ++it;
             continue;
         }
+        if (loader.superseded) {
+            // What it built goes with it.
+            it = loaders_.erase(it);
+            continue;
+        }
+        if (state == VntMPLoaderThread::FAILED)
+            logPrintf(LOG_ERROR, "VntMPLoaderThread failed: %s", loader.errorText().c_str());
+        else
+            fillSlot(loader);
         // What was not taken over goes with the loader.
         loaders_.erase(it);
         return;
+    }
+}
+
+void VntMultiplayer::startLoaders()
+{
+    int running = 0;
+    for (const BtkRefPtr<VntMPLoaderThread>& loader : loaders_)
+        running += loader->isStarted() && loader->state() != VntMPLoaderThread::FAILED &&
+                   loader->state() != VntMPLoaderThread::FINISHED;
+    for (const BtkRefPtr<VntMPLoaderThread>& loader : loaders_) {
+        if (running >= maxRunningLoaders)
+            return;
+        if (!loader->isStarted()) {
+            loader->start();
+            ++running;
+        }
+    }
+}
+
+void VntMultiplayer::dropLoaderOf(int id)
+{
+    for (auto it = loaders_.begin(); it != loaders_.end();) {
+        VntMPLoaderThread& loader = **it;
+        if (loader.playerId() != id || loader.superseded) {
+            ++it;
+        } else if (!loader.isStarted()) {
+            it = loaders_.erase(it);
+        } else {
+            loader.superseded = true;
+            ++it;
+        }
     }
 }
 

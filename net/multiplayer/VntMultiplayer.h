@@ -28,6 +28,23 @@ public:
     static constexpr int slotCount = 32;
     static constexpr double tickSeconds = 0.1;
 
+    // What a server can make the session do, a hostile one too. A real server's traffic,
+    // 31 players' states on each of its ticks and one thermal, stays well below the
+    // messages handled per call; the rest waits for the next.
+    static constexpr int maxMessagesPerUpdate = 256;
+    // Thermals of the server alive at once: a real server keeps a few hundred near a player.
+    static constexpr size_t maxServerThermals = 4096;
+    // Thermals rising through one point: real ones stand apart, and every air query at a
+    // point reads each one there.
+    static constexpr size_t maxThermalsAtAPoint = 16;
+    static constexpr double maxThermalLifeS = 7200;
+    // Loader threads at work at once: they read their files one after the other anyway.
+    static constexpr int maxRunningLoaders = 2;
+    // Text from the server as the chat window shows it: names as the server keeps them,
+    // chat and server lines as long as a relayed chat line.
+    static constexpr size_t maxNameBytes = 128;
+    static constexpr size_t maxTextBytes = 1024;
+
     explicit VntMultiplayer(VntFlightModule& flight);
     ~VntMultiplayer() override;
 
@@ -57,6 +74,11 @@ private:
     void tick();
     void sendState(VntAircraft* aircraft, uint8_t stateOpcode, uint8_t inactiveOpcode, VntNetState& lastSent);
     void takeFinishedLoader();
+    // Starts waiting loaders while fewer than maxRunningLoaders run.
+    void startLoaders();
+    // A newer announcement or the player's leaving replaces the slot's earlier loader: one
+    // not started yet goes, a running one is left to end and its aircraft is dropped.
+    void dropLoaderOf(int id);
     void fillSlot(VntMPLoaderThread& loader);
     // Takes the slot's aircraft, towplane, rope and winch out of the scene and frees them.
     void clearSlot(int id);
@@ -84,4 +106,6 @@ private:
     VntMPAircraft* aircraft_[slotCount] = {};
     VntMPAircraft* towplanes_[slotCount] = {};
     std::list<BtkRefPtr<VntMPLoaderThread>> loaders_;
+    bool thermalsFull_ = false;    // the last thermal was refused for the count
+    bool thermalsCrowded_ = false; // the last thermal was refused for those at its base
 };

@@ -8,6 +8,7 @@
 #include "aircraft/VntTowRope.h"
 #include "aircraft/VntWinch.h"
 #include "base/BtkLogger.h"
+#include "base/BtkText.h"
 #include "navdata/VntTask.h"
 #include "net/multiplayer/VntMPLoaderThread.h"
 #include "net/protocol/VntNetSession.h"
@@ -17,8 +18,40 @@
 #include "simui/widgets/VntTextWindow.h"
 #include "simui/windows/VntFlightWindow.h"
 #include "weather/VntAtmosphere.h"
+#include "weather/VntSpatialItem.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The start of a peer's text that its first maxBytes come from once it is made UTF-8,
+// which only lengthens it: a long line is not cleaned whole. The cut backs off to the start
+// of a character, so that a valid text stays valid.
+std::string head(const std::string& bytes, size_t maxBytes)
+{
+    size_t end = std::min(bytes.size(), maxBytes);
+    for (int i = 0; i < 3 && end > 0 && end < bytes.size() && (uint8_t(bytes[end]) & 0xC0) == 0x80; ++i)
+        --end;
+    return bytes.substr(0, end);
+}
+
+// A text from a peer as the session keeps it: valid UTF-8 of at most maxBytes.
+std::string cleanText(const std::string& bytes, size_t maxBytes)
+{
+    return utf8Prefix(validUtf8(head(bytes, maxBytes)), maxBytes);
+}
+
+// Thermals whose area holds the point.
+size_t thermalsAt(const VntAtmosphere& atmosphere, double latitude, double longitude)
+{
+    std::vector<VntSpatialItem*> items;
+    atmosphere.getAirmassItems(latitude, longitude, items);
+    return size_t(std::count_if(items.begin(), items.end(),
+                                [](const VntSpatialItem* item) { return item->kind & VntSpatialItem::THERMAL; }));
+}
+
+} // namespace
 
 bool VntMultiplayer::handleMessage(VntNetMessage& message)
 {
@@ -56,6 +89,16 @@ bool VntMultiplayer::handleAircraftInfo(VntNetMessage& message, uint8_t opcode)
     VntNetAircraftInfo info;
     if (!readAircraftInfo(message, opcode, info))
         return false;
+    // Refused before anything loads: the slots are the only place an aircraft can go.
+    if (!inside(info.playerId)) {
+        logPrintf(LOG_ERROR, "VntMPLoaderThread: Illegal player ID: %d", int(info.playerId));
+        return false;
+    }
+    // Names go on into labels, textures, the log and the standings.
+    for (std::string* name : {&info.pilotName, &info.nickName, &info.registration, &info.competitionId})
+        *name = cleanText(*name, maxNameBytes);
+    for (VntTaskPoint& point : info.task)
+        point.name = cleanText(point.name, maxNameBytes);
     logDebug() << "  Player ID = " << int(info.playerId);
     logDebug() << "  Aircraft = " << info.aircraftId;
     logDebug() << "  Player name = " << info.pilotName;
@@ -72,8 +115,9 @@ bool VntMultiplayer::handleAircraftInfo(VntNetMessage& message, uint8_t opcode)
         info.competitionId, launch.startMethod, int(length), aerotow ? launch.towplaneId : std::string(),
         winch ? launch.winchModel : std::string(), launch.winchLatitude, launch.winchLongitude, launch.winchAltitude,
         uint16_t(launch.winchDirection), info.task));
+    dropLoaderOf(info.playerId);
+    // Started by the update once fewer loaders run.
     loaders_.push_back(loader);
-    loader->start();
     return true;
 }
 
@@ -116,6 +160,8 @@ bool VntMultiplayer::handleDisconnect(VntNetMessage& message)
     uint8_t id = 0;
     if (!readPlayerMessage(message, VntNet::AIRCRAFT_DISCONNECT, id))
         return false;
+    // A player who leaves before his aircraft has loaded does not join afterwards.
+    dropLoaderOf(id);
     VntMPAircraft* leaving = aircraft(id);
     if (!leaving)
         return true;
@@ -130,10 +176,29 @@ bool VntMultiplayer::handleThermal(VntNetMessage& message)
     VntNetThermal thermal;
     if (!readThermal(message, thermal))
         return false;
-    if (flight_.atmosphere)
-        flight_.atmosphere->addThermal(thermal.latitude, thermal.longitude, thermal.base, thermal.height,
-                                       thermal.radius, thermal.strength, thermal.extra, thermal.lifetime,
-                                       thermal.birthTime);
+    VntAtmosphere* atmosphere = flight_.atmosphere.get();
+    if (!atmosphere)
+        return true;
+    if (atmosphere->thermals.size() >= maxServerThermals) {
+        if (!thermalsFull_)
+            logPrintf(LOG_WARNING, "VntNet::THERMAL: %zu thermals alive, further ones dropped", maxServerThermals);
+        thermalsFull_ = true;
+        return true;
+    }
+    thermalsFull_ = false;
+    if (thermalsAt(*atmosphere, thermal.latitude, thermal.longitude) >= maxThermalsAtAPoint) {
+        if (!thermalsCrowded_)
+            logPrintf(LOG_WARNING, "VntNet::THERMAL: %zu thermals rise at (%.4f, %.4f), further ones there dropped",
+                      maxThermalsAtAPoint, thermal.latitude, thermal.longitude);
+        thermalsCrowded_ = true;
+        return true;
+    }
+    thermalsCrowded_ = false;
+    // The weather keeps a thermal's size to what a real one has; its life stays within
+    // the flight's day.
+    atmosphere->addThermal(thermal.latitude, thermal.longitude, thermal.base, thermal.height, thermal.radius,
+                           thermal.strength, thermal.extra, std::min(thermal.lifetime, maxThermalLifeS),
+                           thermal.birthTime);
     return true;
 }
 
@@ -142,6 +207,7 @@ bool VntMultiplayer::handleChat(VntNetMessage& message)
     VntNetChat chat;
     if (!readChat(message, chat))
         return false;
+    chat.text = cleanText(chat.text, maxTextBytes);
     if (chat.sender == VntNet::SERVER_SENDER) {
         addChat("<server>", chat.text);
         return true;
@@ -158,7 +224,8 @@ bool VntMultiplayer::handleServerMessage(VntNetMessage& message)
     std::string text;
     if (!readServerMessage(message, text))
         return false;
-    addChat("<server>", text);
+    // The operator's own line, from a kill file an editor of the 8-bit era may have saved.
+    addChat("<server>", utf8Prefix(toUtf8(head(text, maxTextBytes)), maxTextBytes));
     return true;
 }
 

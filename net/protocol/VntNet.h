@@ -3,6 +3,7 @@
 // Reliable messages travel flagged on ENet channel 0, unreliable ones unflagged on channel 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace VntNet {
@@ -41,6 +42,10 @@ constexpr uint8_t VERSION_MINOR = 8;
 constexpr uint8_t RELIABLE_CHANNEL = 0;
 constexpr uint8_t UNRELIABLE_CHANNEL = 1;
 constexpr int CHANNEL_COUNT = 2;
+
+// The largest packet a client's host takes (ENet refuses larger ones before it buffers
+// them): the largest real message, SERVER_INFO with its message of the day, stays well below.
+constexpr size_t MAX_PACKET_BYTES = 64 * 1024;
 
 // The sender id of a chat line from the server itself.
 constexpr uint8_t SERVER_SENDER = 255;

@@ -82,13 +82,15 @@ bool VntNetMessage::readFloat(float& out)
 
 bool VntNetMessage::readString(std::string& out)
 {
-    while (cursor_ < bytes_.size()) {
-        uint8_t byte = bytes_[cursor_++];
-        if (byte == 0)
-            return true;
-        out.push_back(static_cast<char>(byte));
-    }
-    return false;
+    // At once, not byte by byte: a peer's string may fill a whole packet.
+    if (remaining() == 0)
+        return false;
+    const uint8_t* begin = bytes_.data() + cursor_;
+    const auto* terminator = static_cast<const uint8_t*>(std::memchr(begin, 0, remaining()));
+    const size_t length = terminator ? size_t(terminator - begin) : remaining();
+    out.append(reinterpret_cast<const char*>(begin), length);
+    cursor_ += static_cast<uint32_t>(length + (terminator ? 1 : 0));
+    return terminator != nullptr;
 }
 
 void VntNetMessage::readRest(std::vector<uint8_t>& out)

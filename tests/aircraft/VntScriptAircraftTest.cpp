@@ -70,6 +70,35 @@ TEST_F(ScriptAircraftTest, HeaderDateAndIntervalAreTakenOver)
     EXPECT_EQ(unnamed.pilotName, "flight");
 }
 
+// A recorder of the 8-bit era writes its header in a code page: the names are read as
+// Latin-1, never handed on as bytes that are not UTF-8 (the label's font would crash on them).
+TEST_F(ScriptAircraftTest, HeaderNamesThatAreNotUtf8AreReadAsLatin1)
+{
+    VntScriptAircraft aircraft("vt-trainer");
+    ASSERT_TRUE(load(aircraft));
+    const std::string path = writeIgc(igcDir, eastwardFixes(4, 4), "LX", [](IGCLib& igc) {
+        igc.pilot = "\xC8\xEB\xFC\xFF"; // a Windows-1251 name
+        igc.gliderType = "Gr\xFCnau Baby";
+        igc.gliderId = "D-\xC4\xD6";
+        igc.competitionId = "\xDC" "1";
+        igc.hasTask = true;
+        igc.task.start = IgcPoint(46.0, 8.0, "K\xF6ln");
+        igc.task.finish = IgcPoint(46.0, 8.01, "M\xFCnchen");
+    });
+    ASSERT_TRUE(loadIgc(aircraft, path, &ground));
+    EXPECT_EQ(aircraft.pilotName, "\xC3\x88\xC3\xAB\xC3\xBC\xC3\xBF");
+    EXPECT_EQ(aircraft.aircraftType, "Gr\xC3\xBCnau Baby");
+    EXPECT_EQ(aircraft.registration, "D-\xC3\x84\xC3\x96");
+    EXPECT_EQ(aircraft.competitionId, "\xC3\x9C" "1");
+    ASSERT_NE(aircraft.task, nullptr);
+    ASSERT_EQ(aircraft.task->points.size(), 2u);
+    EXPECT_EQ(aircraft.task->points[0].name, "K\xC3\xB6ln");
+    EXPECT_EQ(aircraft.task->points[1].name, "M\xC3\xBCnchen");
+    aircraft.updateLabel();
+    ASSERT_TRUE(aircraft.label);
+    EXPECT_EQ(aircraft.label->text, "\xC3\x88\xC3\xAB\xC3\xBC\xC3\xBF (\xC3\x9C" "1)");
+}
+
 // The first interval sets the smoothing; one of an hour would make 3605 track points per
 // fix for the whole file.
 TEST_F(ScriptAircraftTest, LongFirstIntervalIsSmoothedWithBoundedPoints)

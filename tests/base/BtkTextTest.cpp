@@ -84,6 +84,23 @@ TEST(Text, ValidUtf8ReplacesEveryByteThatStartsNoSequence)
     }
 }
 
+// A cut never leaves half a character at the end, whatever its width.
+TEST(Text, Utf8PrefixCutsAtWholeCharacters)
+{
+    struct Case { std::string in; size_t maxBytes; std::string out; };
+    const std::string umlaut = "\xC3\xBC", euro = "\xE2\x82\xAC", glider = "\xF0\x9F\x9B\xA9";
+    const Case cases[] = {
+        {"abc", 3, "abc"},          {"abc", 2, "ab"},         {"abc", 0, ""},
+        {"a" + umlaut, 2, "a"},     {"a" + umlaut, 3, "a" + umlaut},
+        {euro + euro, 5, euro},     {euro + euro, 4, euro},   {euro + euro, 3, euro},
+        {"x" + glider, 4, "x"},     {"x" + glider, 5, "x" + glider},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8Prefix(c.in, c.maxBytes), c.out) << c.in << " to " << c.maxBytes;
+        EXPECT_TRUE(isValidUtf8(utf8Prefix(c.in, c.maxBytes)));
+    }
+}
+
 TEST(Text, StringToDoubleIsLocaleFree)
 {
     struct Case { const char* text; double value; };

@@ -1,6 +1,7 @@
 // Fonts, the font cache, the 2D overlay and the 2D shapes: the shapes through the call
 // recorder, fonts on a real context (Mesa under Xvfb) with the fonts the build copied.
 #include "engine/GngDraw2D.h"
+#include "engine/GngDraw2DBatch.h"
 #include "engine/GngFont.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngOverlay.h"
@@ -221,6 +222,70 @@ TEST_F(GngFontTest, LabelIsAlignedAboutItsOrigin)
         EXPECT_EQ(leftLit > 10, c.left) << "align " << c.hAlign;
         EXPECT_EQ(rightLit > 10, c.right) << "align " << c.hAlign;
     }
+}
+
+// Bytes that are not UTF-8 (a peer's chat, a Latin-1 file) reach every measure and draw as
+// "?" in the interface's face, which has no glyph for U+FFFD; the font library would read
+// past them or crash. Valid text, accents included, is left as it is.
+TEST_F(GngFontTest, BytesThatAreNotUtf8AreMeasuredAndDrawnAsQuestionMarks)
+{
+    struct Case { const char* bytes; const char* seen; };
+    const Case cases[] = {
+        {"a\xC0" "b", "a?b"},                 // a lead byte without its continuation
+        {"hi\xFF", "hi?"},                    // never a UTF-8 byte
+        {"\xFE\xFF", "??"},
+        {"a\x80", "a?"},                      // a continuation without its lead
+        {"x\xE2\x82", "x??"},                 // cut short at the end
+        {"\xC0\x80" "b", "??b"},              // overlong
+        {"\xED\xA0\x80", "???"},              // a surrogate
+        {"\xF4\x90\x80\x80", "????"},         // above U+10FFFF
+        {"a\xEF\xBF\xBD" "b", "a?b"},         // U+FFFD itself, which the face lacks
+        {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+    };
+    for (int mode : {int(GngFont::Texture), int(GngFont::Bitmap)}) {
+        BtkRefPtr<GngFont> font = GngFont::getFont(fontFile, 20, mode);
+        ASSERT_TRUE(font->loaded());
+        EXPECT_FALSE(font->hasReplacementGlyph());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", seen as " << c.seen);
+            float lx = 0, ly = 0, ux = 0, uy = 0, elx = 0, ely = 0, eux = 0, euy = 0;
+            ASSERT_TRUE(font->getBoundingBox(c.bytes, lx, ly, ux, uy));
+            ASSERT_TRUE(font->getBoundingBox(c.seen, elx, ely, eux, euy));
+            EXPECT_FLOAT_EQ(ux - lx, eux - elx);
+            EXPECT_FLOAT_EQ(uy - ly, euy - ely);
+            EXPECT_GT(ux - lx, 0);
+            EXPECT_FLOAT_EQ(font->advance(c.bytes), font->advance(c.seen));
+            auto drawn = [&](const char* text) {
+                pixelView();
+                manager.enableTexMode(GL_TEXTURE_2D, 0);
+                glColor4f(1, 1, 1, 1);
+                font->drawText(4, 16, text);
+                manager.disableTexMode(GL_TEXTURE_2D, 0);
+                return gl.grabFrame();
+            };
+            const QImage expected = drawn(c.seen);
+            EXPECT_TRUE(drawn(c.bytes) == expected);
+            // The frame's batch takes the same text.
+            pixelView();
+            manager.enableTexMode(GL_TEXTURE_2D, 0);
+            GngDraw2DBatch batch;
+            batch.setColor(GngVec4f(1, 1, 1, 1));
+            font->addText(batch, 4, 16, c.bytes);
+            batch.flush();
+            manager.disableTexMode(GL_TEXTURE_2D, 0);
+            EXPECT_TRUE(gl.grabFrame() == expected);
+        }
+    }
+}
+
+// A face that has U+FFFD draws it for a bad byte: the pilot sees that something was there.
+TEST_F(GngFontTest, AFaceWithTheReplacementGlyphDrawsItForABadByte)
+{
+    BtkRefPtr<GngFont> font = GngFont::getFont(std::string(VT_BINARY_DIR) + "/data/fonts/reg.ttf", 20, GngFont::Texture);
+    ASSERT_TRUE(font->loaded());
+    EXPECT_TRUE(font->hasReplacementGlyph());
+    EXPECT_FLOAT_EQ(font->advance("a\xC0" "b"), font->advance("a\xEF\xBF\xBD" "b"));
+    EXPECT_GT(std::fabs(font->advance("a\xC0" "b") - font->advance("a?b")), 1.0f);
 }
 
 // A texture font draws a text in one batch per atlas page: the same pixels (to a step of

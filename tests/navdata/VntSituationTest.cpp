@@ -319,6 +319,34 @@ TEST(Situation, TrafficLevelFilter)
     }
 }
 
+// A situation shared between pilots may come from an editor that saves Latin-1: its names
+// are read as Latin-1, while names in UTF-8 stay as they are.
+TEST(Situation, NamesThatAreNotUtf8AreReadAsLatin1)
+{
+    TempDir dir;
+    VntSituation s;
+    ASSERT_TRUE(s.read(dir.write("latin1.stn", "pilot_name = J\xfcrgen\n"
+                                               "mp_nick = Zo\xc3\xab\n"
+                                               "airport {\n name = K\xf6ln\n lat = 50.9\n lon = 7.1\n elev = 90\n}\n"
+                                               "flight {\n type = AI\n pilot_name = Bj\xf6rn\n glider_type = Gr\xfcnau\n"
+                                               " registration = D-\xff\n comp_id = \xd6K\n"
+                                               " task {\n  turnpoint {\n   name = S\xfc" "d\n   lat = 47.1\n  }\n }\n}\n"
+                                               "task {\n turnpoint {\n  name = N\xf6rd\n  lat = 47.2\n }\n}\n")));
+    EXPECT_EQ(s.pilot_name, "J\xc3\xbcrgen");
+    EXPECT_EQ(s.mp_nick, "Zo\xc3\xab");
+    EXPECT_EQ(s.airport.name, "K\xc3\xb6ln");
+    ASSERT_EQ(s.flights.size(), 1u);
+    const VntFlightEntry& ai = s.flights[0];
+    EXPECT_EQ(ai.pilot_name, "Bj\xc3\xb6rn");
+    EXPECT_EQ(ai.glider_type, "Gr\xc3\xbcnau");
+    EXPECT_EQ(ai.registration, "D-\xc3\xbf");
+    EXPECT_EQ(ai.comp_id, "\xc3\x96K");
+    ASSERT_EQ(ai.task.size(), 1u);
+    EXPECT_EQ(ai.task[0].name, "S\xc3\xbc" "d");
+    ASSERT_EQ(s.task.size(), 1u);
+    EXPECT_EQ(s.task[0].name, "N\xc3\xb6rd");
+}
+
 TEST(Situation, EmptyAndMissingFiles)
 {
     TempDir dir;

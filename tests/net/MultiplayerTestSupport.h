@@ -231,7 +231,7 @@ protected:
         return false;
     }
 
-    GlTestContext gl;
+    GlTestContext gl{480, 200}; // room for the chat window where a test draws it
     TempDir user;
     std::string savedDataDir, savedUserDir;
     MultiplayerServices services;

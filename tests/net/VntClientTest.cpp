@@ -137,6 +137,58 @@ TEST_F(VntClientTest, IncomingComeOutInOrderAtCursorZeroWithoutEmptyPackets)
     EXPECT_EQ(client.bytesReceived(), 5u + 5 + 5);
 }
 
+// The host refuses a packet above the size limit before it buffers it (a hostile server's
+// 30 MB chat line: ENet would hold it whole until its last fragment came); the largest real
+// messages pass. The refused packet's fragments are never acknowledged, so what the server
+// sends after them stays behind them until it gives the link up.
+TEST_F(VntClientTest, PacketsAboveTheLimitNeverArrive)
+{
+    LoopbackServer server;
+    VntClient client;
+    connect(client, server);
+    ASSERT_TRUE(client.start());
+    const std::vector<uint8_t> largest(VntNet::MAX_PACKET_BYTES, 0x0B);
+    server.sendToClients(largest, true);
+    server.sendToClients(hexBytes("14 41 00"), false);
+    server.sendToClients(std::vector<uint8_t>(VntNet::MAX_PACKET_BYTES + 1, 0x0B), true);
+    const std::vector<VntNetMessage> got = receiveMessages(client, 2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), largest.size());
+    EXPECT_EQ(hexText(got[1].bytes()), "14 41 00");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(client.hasMessages());
+    EXPECT_EQ(client.bytesReceived(), largest.size() + 3);
+}
+
+// A server that sends faster than the owner takes its messages fills the queue to its bound
+// and no further; once the owner has taken them, messages come in again.
+TEST_F(VntClientTest, TheIncomingQueueHoldsAtMostItsBound)
+{
+    LoopbackServer server;
+    VntClient client;
+    connect(client, server);
+    ASSERT_TRUE(client.start());
+    const size_t size = 60000, count = VntClient::maxIncomingBytes / size + 20;
+    for (size_t i = 0; i < count; ++i)
+        server.sendToClients(std::vector<uint8_t>(size, uint8_t(i)), true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (client.bytesReceived() < size * count && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(client.bytesReceived(), size * count);
+    size_t held = 0;
+    for (VntNetMessage m; client.receive(m);) {
+        EXPECT_EQ(m.size(), size);
+        EXPECT_EQ(m.data()[0], uint8_t(held)) << "the first ones are kept";
+        ++held;
+    }
+    EXPECT_EQ(held, VntClient::maxIncomingBytes / size);
+    EXPECT_EQ(log.count("dropping messages"), 1);
+    server.sendToClients(hexBytes("14 43 00"), true);
+    const std::vector<VntNetMessage> got = receiveMessages(client, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(hexText(got[0].bytes()), "14 43 00");
+}
+
 TEST_F(VntClientTest, ReceiveOnEmptyQueueIsFalseAndLeavesTheMessage)
 {
     VntClient client;

@@ -2,6 +2,7 @@
 // the vtsim program joined with the id its machine's login got, and a scripted player
 // flying the trainer 200 m ahead of it at 10 Hz, chatting, shown by the simulator's remote
 // control in a screenshot ("multiplayer-remote-glider.png" in the build folder) and logging out.
+#include "ProgramTestSupport.h"
 #include "UdpTestSupport.h"
 
 #include "base/BtkMachineId.h"
@@ -31,11 +32,6 @@
 namespace {
 
 constexpr double earthRadius = 6378000.0; // m
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // UDP ports the system picks, all different: every socket stays bound until all are known.
 std::vector<uint16_t> freeUdpPorts(size_t count)
@@ -188,34 +184,11 @@ VntNetState aheadOf(const VntNetState& other, double d, uint8_t playerId)
     return state;
 }
 
-std::string readFile(const std::string& path)
-{
-    return std::filesystem::exists(path) ? TempDir::read(path) : std::string();
-}
-
-struct Programs
-{
-    QProcess server, sim;
-    ~Programs()
-    {
-        for (QProcess* p : {&sim, &server})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
-};
-
 } // namespace
 
 TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
+    ensureCoreApplication();
     ASSERT_EQ(enet_initialize(), 0);
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the simulator needs the test's X display";
     const std::string bin = std::string(VT_BINARY_DIR) + "/bin/";
@@ -232,12 +205,7 @@ TEST(MultiplayerRun, TwoPlayersMeetOverTheDemoValley)
     root.write("user/servers/VTServer.stn", "terrainId = demo\ntime = 120000\ndate = 15062025\nmp_server_port = " +
                                                std::to_string(port) + "\n");
     Programs programs;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // As the other program runs: the software GL driver's blocks cannot be suppressed.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    environment.insert("ALSOFT_DRIVERS", "null");
-    environment.insert("HOME", QString::fromStdString(root.path()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(root.path() + "/config"));
+    QProcessEnvironment environment = programEnvironment(root.path());
     QProcessEnvironment serverEnvironment = environment;
     serverEnvironment.remove("DISPLAY");
     programs.server.setProcessEnvironment(serverEnvironment);

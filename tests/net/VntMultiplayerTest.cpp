@@ -11,10 +11,15 @@
 #include "flight/VntAircraftMass.h"
 #include "flight/VntTowHook.h"
 #include "navdata/VntTask.h"
+#include "simui/widgets/VntWidget.h"
+#include "simui/windows/VntChatWindow.h"
+#include "simui/windows/VntFlightWindows.h"
 #include "support/LogCapture.h"
 #include "weather/VntAtmosphere.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,6 +29,21 @@ std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
     for (int v : values)
         out.push_back(uint8_t(v));
     return out;
+}
+
+// A thermal of the server at the valley's foot (900 m), born as it comes.
+VntNetThermal valleyThermal(double height, double radius, double strength, double lifetime)
+{
+    VntNetThermal thermal;
+    thermal.latitude = 47.09;
+    thermal.longitude = 10.17;
+    thermal.base = 900;
+    thermal.height = height;
+    thermal.radius = radius;
+    thermal.strength = strength;
+    thermal.lifetime = lifetime;
+    thermal.birthTime = -1;
+    return thermal;
 }
 
 VntNetMessage chatFrom(uint8_t sender, const std::string& text)
@@ -513,6 +533,239 @@ TEST_F(MultiplayerFlight, NumbersOutOfRangeDropTheirMessage)
         flight->handleMessage(serverTime);
     }
     EXPECT_LE(log.count("VntNet::SERVER_TIME: server time"), 2); // a slow machine may pass a second
+}
+
+// ---- what a server can make the session do
+
+// Names, chat and server lines reach the window, the aircraft and its label as UTF-8: a
+// peer's bytes that are not UTF-8 become U+FFFD, the operator's Latin-1 line is read as
+// Latin-1, and a line longer than a relayed chat line is cut at a whole character.
+TEST_F(MultiplayerFlight, TextFromTheServerIsKeptAsUtf8)
+{
+    ASSERT_TRUE(join());
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    VntNetAircraftInfo info = player(3, "b\xC0" "b");
+    info.registration = "D-\xFF";
+    info.competitionId = "\xFE";
+    info.pilotName = "\xC8\xEB\xFC\xFF"; // Windows-1251
+    announce(info);
+    VntMPAircraft* bob = session().aircraft(3);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->nick, "b" + bad + "b");
+    EXPECT_EQ(bob->registration, "D-" + bad);
+    EXPECT_EQ(bob->competitionId, bad);
+    EXPECT_EQ(chat().count("<system>", "b" + bad + "b has joined"), 1);
+
+    struct Case
+    {
+        VntNetMessage message;
+        std::string sender, shown;
+    };
+    VntNetMessage latin1, utf8, longChat;
+    writeServerMessage(latin1, "Gr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten");
+    writeServerMessage(utf8, "Gr\xC3\xBC\xC3\x9F" "e");
+    std::string umlauts;
+    for (int i = 0; i < 2500; ++i)
+        umlauts += "\xC3\xBC";
+    writeChat(longChat, VntNetChat{3, "x" + umlauts});
+    VntNetMessage longNotice;
+    writeServerMessage(longNotice, "x" + umlauts);
+    const Case cases[] = {
+        {chatFrom(3, "hi\xFF"), "<b" + bad + "b>", "hi" + bad},
+        {chatFrom(255, "\xC0"), "<server>", bad},
+        {latin1, "<server>", "Gr\xC3\xBC\xC3\x9F" "e vom Server: Neustart in f\xC3\xBCnf Minuten"},
+        {utf8, "<server>", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {longChat, "<b" + bad + "b>", "x" + umlauts.substr(0, 1022)}, // 1023 bytes: no half umlaut
+        {longNotice, "<server>", "x" + umlauts.substr(0, 1022)}, // still UTF-8 where it is cut
+    };
+    for (const Case& c : cases) {
+        receive(c.message);
+        step(0.0);
+        ASSERT_FALSE(chat().lines.empty());
+        EXPECT_EQ(chat().lines.back().sender, c.sender);
+        EXPECT_EQ(chat().lines.back().text, c.shown);
+    }
+}
+
+// The same texts through the real chat window and the interface's face: the operator's
+// Latin-1 kill-file line reads "Grüße" ("chat-server-message-latin1.png" in the build folder),
+// and the peer's bad bytes show as "?".
+TEST_F(MultiplayerFlight, KillFileLineInLatin1ReadsRightInTheChatWindow)
+{
+    Btk::dataDir = demoData();
+    ASSERT_TRUE(VntWidget::initStyle(12, 1.0));
+    ASSERT_TRUE(join());
+    auto* window = new VntChatWindow(flight.get(), 240, 100, 460, 180, nullptr, VntWindow::CloseButton);
+    flight->chatWindow = new VntFlightChatWindow(window);
+    announce(player(3, "b\xC0" "b"));
+    receive(chatFrom(3, "hi\xFF"));
+    VntNetMessage notice;
+    writeServerMessage(notice, "Gr\xFC\xDF" "e vom Server: Neustart in f\xFCnf Minuten");
+    receive(notice);
+    step(0.0);
+    std::string shown;
+    for (auto it = window->history->lines.rbegin(); it != window->history->lines.rend(); ++it)
+        shown += (*it)->text;
+    EXPECT_NE(shown.find("Gr\xC3\xBC\xC3\x9F" "e vom Server: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("f\xC3\xBCnf Minuten"), std::string::npos) << shown;
+
+    gl.pixelProjection();
+    glClearColor(0.35f, 0.45f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    window->open();
+    window->shown = true;
+    window->opacity = 1;
+    window->fadeRate = 0;
+    EXPECT_TRUE(window->draw());
+    const QImage picture = gl.grabFrame();
+    picture.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/chat-server-message-latin1.png"));
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            light += qRed(picture.pixel(x, y)) > 200 && qGreen(picture.pixel(x, y)) > 200;
+    EXPECT_GT(light, 200) << "the lines' text";
+    flight->chatWindow = nullptr;
+    VntWidget::cleanupFonts();
+}
+
+// A server's thermal keeps to a real thermal's radius, height and life, and the session
+// holds no more of them than a real server keeps near a player.
+TEST_F(MultiplayerFlight, ServerThermalsKeepToARealThermalsSizeAndCount)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    VntAtmosphere& weather = *flight->atmosphere;
+    ASSERT_TRUE(weather.thermals.empty());
+    const VntNetThermal huge = valleyThermal(65535, 65535, 25.5, 65535);
+    VntNetMessage message;
+    writeThermal(message, huge);
+    receive(message);
+    step(0.0);
+    ASSERT_EQ(weather.thermals.size(), 1u);
+    const VntThermal& added = *weather.thermals.back();
+    EXPECT_FLOAT_EQ(added.radius, float(VntAtmosphere::maxThermalRadiusM));
+    EXPECT_NEAR(added.core.back().z - added.core.front().z, VntAtmosphere::maxThermalHeightM, 1e-6);
+    EXPECT_EQ(added.life, int32_t(VntMultiplayer::maxThermalLifeS * 1000));
+
+    // Small ones over the valley, beyond the count.
+    VntNetThermal small = huge;
+    small.height = 1500;
+    small.radius = 300;
+    small.strength = 3;
+    for (size_t i = 0; i < VntMultiplayer::maxServerThermals + 50; ++i) {
+        small.latitude = 47.0 + 0.2 * double(i % 64) / 64;
+        small.longitude = 10.05 + 0.25 * double(i / 64) / 66;
+        VntNetMessage next;
+        writeThermal(next, small);
+        receive(next);
+    }
+    while (!client().incoming.empty())
+        step(0.0);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxServerThermals);
+    EXPECT_EQ(log.count("further ones dropped"), 1);
+}
+
+// A server piling thermals onto one point gets a few there; one beside them still rises,
+// and the warning comes again once one was taken.
+TEST_F(MultiplayerFlight, ThermalsPiledOnOnePointStopAtAFew)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    VntAtmosphere& weather = *flight->atmosphere;
+    const VntNetThermal piled = valleyThermal(2000, 1000, 3, 3600);
+    auto send = [&](const VntNetThermal& thermal, int times) {
+        for (int i = 0; i < times; ++i) {
+            VntNetMessage message;
+            writeThermal(message, thermal);
+            receive(message);
+        }
+        while (!client().incoming.empty())
+            step(0.0);
+    };
+    send(piled, int(VntMultiplayer::maxThermalsAtAPoint) + 20);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxThermalsAtAPoint);
+    EXPECT_EQ(log.count("further ones there dropped"), 1);
+
+    VntNetThermal beside = piled;
+    beside.latitude += 0.03; // 3.3 km north, clear of the pile
+    send(beside, 1);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxThermalsAtAPoint + 1);
+    send(piled, 1);
+    EXPECT_EQ(weather.thermals.size(), VntMultiplayer::maxThermalsAtAPoint + 1);
+    EXPECT_EQ(log.count("further ones there dropped"), 2);
+}
+
+// However much waits, one update handles a bounded number of messages and leaves the rest
+// for the next.
+TEST_F(MultiplayerFlight, OneUpdateHandlesABoundedNumberOfMessages)
+{
+    ASSERT_TRUE(join());
+    const int waiting = VntMultiplayer::maxMessagesPerUpdate + 100;
+    for (int i = 0; i < waiting; ++i)
+        receive(playerMessage(VntNet::PING, 0));
+    step(0.0);
+    EXPECT_EQ(client().incoming.size(), 100u);
+    step(0.0);
+    EXPECT_TRUE(client().incoming.empty());
+}
+
+// Players announced again and again, or from outside the slots, load once per slot and no
+// more than two at a time: the newest announcement of a slot wins, one from outside loads
+// nothing, and a player who leaves while loading never joins.
+TEST_F(MultiplayerFlight, EachSlotLoadsOnceForItsNewestAnnouncement)
+{
+    ASSERT_TRUE(join());
+    LogCapture log;
+    receive([&] {
+        VntNetMessage m;
+        writeAircraftInfo(m, VntNet::NEW_AIRCRAFT, player(40, "far"));
+        return m;
+    }());
+    step(0.0);
+    EXPECT_TRUE(session().loaders().empty());
+    EXPECT_TRUE(log.contains("VntMPLoaderThread: Illegal player ID: 40"));
+
+    auto announceOnly = [&](int id, const std::string& nick) {
+        VntNetMessage m;
+        writeAircraftInfo(m, VntNet::NEW_AIRCRAFT, player(id, nick));
+        receive(m);
+    };
+    announceOnly(3, "first");
+    step(0.0); // starts its loader
+    ASSERT_FALSE(session().loaders().empty());
+    EXPECT_TRUE(session().loaders().front()->isStarted());
+    for (int i = 0; i < 200; ++i)
+        announceOnly(4 + i % 4, "n" + std::to_string(i));
+    announceOnly(3, "second");
+    announceOnly(9, "gone");
+    step(0.0);
+    announceOnly(10, "late");
+    receive(playerMessage(VntNet::AIRCRAFT_DISCONNECT, 9));
+    step(0.0);
+    size_t mostLoaders = 0;
+    for (int i = 0; i < 4000 && !session().loaders().empty(); ++i) {
+        int running = 0;
+        for (const BtkRefPtr<VntMPLoaderThread>& loader : session().loaders())
+            running += loader->isStarted() && loader->state() < VntMPLoaderThread::FAILED;
+        EXPECT_LE(running, VntMultiplayer::maxRunningLoaders);
+        mostLoaders = std::max(mostLoaders, session().loaders().size());
+        BtkThread::usleep(5000);
+        step(0.0);
+    }
+    ASSERT_TRUE(session().loaders().empty());
+    EXPECT_LE(mostLoaders, 8u); // slots 3 (twice), 4 to 7, 9 and 10
+    const std::pair<int, const char*> joined[] = {{3, "second"}, {4, "n196"}, {5, "n197"}, {6, "n198"}, {7, "n199"}, {10, "late"}};
+    for (const auto& [id, nick] : joined) {
+        ASSERT_NE(session().aircraft(id), nullptr) << id;
+        EXPECT_EQ(session().aircraft(id)->nick, nick);
+    }
+    EXPECT_EQ(session().aircraft(9), nullptr);
+    int joins = 0;
+    for (const ChatLine& line : chat().lines)
+        joins += line.text.find(" has joined") != std::string::npos;
+    EXPECT_EQ(joins, 6);
 }
 
 // ---- joining and leaving players

@@ -2,6 +2,7 @@
 // the viewed aircraft, and lines that do nothing.
 #include "FlightInputFixture.h"
 
+#include "net/protocol/VntNetFlight.h"
 #include "support/LogCapture.h"
 
 TEST_F(FlightInput, ControlWordsClampTheirValues)
@@ -166,6 +167,27 @@ TEST_F(FlightInput, ChatWordSendsTheRestOfTheLineAsItIs)
     flight->command("CHAT /debug"); // the leading space hides the slash command
     EXPECT_EQ(chat->lines, (std::vector<std::string>{"<me> hello", "<me> /debug"}));
     EXPECT_FALSE(theOptions.debug_mode);
+}
+
+// Another program's bytes go to the other pilots and into the window as UTF-8.
+TEST_F(FlightInput, ChatWordSendsBytesThatAreNotUtf8Replaced)
+{
+    BtkRefPtr<RecordingChat> chat(new RecordingChat);
+    flight->chatWindow = chat.get();
+    flight->nick = "me";
+    auto client = std::make_unique<FakeClient>();
+    FakeClient& sent = *client;
+    flight->client = std::move(client);
+    flight->connectOk = true;
+    flight->command("CHAT hello \xff\n");
+    EXPECT_EQ(chat->lines, (std::vector<std::string>{"<me> hello \xEF\xBF\xBD"}));
+    ASSERT_EQ(sent.sent.size(), 1u);
+    VntNetMessage message(sent.sent[0].bytes.data(), sent.sent[0].bytes.size());
+    message.rewind();
+    uint8_t opcode = 0;
+    VntNetChat line;
+    ASSERT_TRUE(message.readUInt8(opcode) && readChat(message, line));
+    EXPECT_EQ(line.text, " hello \xEF\xBF\xBD"); // the rest of the line as it is
 }
 
 TEST_F(FlightInput, PauseWordInASharedFlightEngagesTheHolds)

@@ -137,6 +137,27 @@ TEST_F(FlightWindowsGLTest, ChatWithHistory)
     EXPECT_GT(bright(300, 60, 590, 170), 100) << "message texts";
 }
 
+// A peer's chat line with a byte that is not UTF-8 is wrapped, measured and drawn with the
+// interface's face, which has no U+FFFD, as "?": the same pixels as the line "hi?".
+TEST_F(FlightWindowsGLTest, ChatTakesALineThatIsNotUtf8)
+{
+    auto drawn = [&](const std::string& text) {
+        BtkRefPtr<VntChatWindow> chat = new VntChatWindow(&flight, 400, 100, 400, 150, nullptr, VntWindow::CloseButton);
+        chat->wallClock = [] { return 14 * 3600 * 1000.0; };
+        chat->addMessage("<bob>", "hello");
+        chat->addMessage("<bob>", text);
+        chat->open(); // typing: no idle fade between two draws
+        showNow(*chat);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(chat->draw());
+        return gl.grabFrame();
+    };
+    const QImage expected = drawn("hi?");
+    EXPECT_TRUE(drawn("hi\xFF") == expected);
+    EXPECT_TRUE(drawn("hi\xEF\xBF\xBD") == expected);
+    EXPECT_FALSE(drawn("hi!") == expected);
+}
+
 TEST_F(FlightWindowsGLTest, HelpFromTheDemoData)
 {
     VntHelpWindow help(400, 300, 400, 300);

@@ -54,6 +54,18 @@ public:
     int height() const { return height_; }
     QOpenGLContext& context() { return context_; }
 
+    // Draws at pixel coordinates (origin bottom left) over the whole frame: viewport,
+    // projection and an identity model-view.
+    void pixelProjection() const
+    {
+        glViewport(0, 0, width_, height_);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width_, 0, height_, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
     // RGBA bytes of one pixel of the frame-buffer object (origin bottom left).
     std::array<uint8_t, 4> pixel(int x, int y) const
     {
