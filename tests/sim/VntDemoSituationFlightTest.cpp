@@ -87,8 +87,7 @@ TEST_F(DemoSituationFlight, WaveDayClimbsInTheLeeWave)
 }
 
 // The task the pilot flies is the file's own three points with their zones; the flight
-// starts south of the start line and crosses it flying north. (The progress along the task
-// is the flight screen's task rules, tested with them.)
+// starts south of the start line, crosses it flying north and so starts the task.
 TEST_F(DemoSituationFlight, TaskDayFliesItsOwnTask)
 {
     ASSERT_TRUE(startFile("demo-task-flown.stn"));
@@ -109,6 +108,8 @@ TEST_F(DemoSituationFlight, TaskDayFliesItsOwnTask)
     EXPECT_LT(glider.latitude, line);
     fly(90); // north at 27 m/s: the start line is 1.1 km ahead
     EXPECT_GT(glider.latitude, line + 0.005) << "through the start line";
+    EXPECT_GE(glider.task->curr_tp, 1) << "the start taken, the turn point next";
+    EXPECT_GT(glider.task->startTime, 0.0);
     EXPECT_GT(glider.altitude - flight->terrainGroup->getElevation(glider.latitude, glider.longitude, 0.0f), 300.0);
 }
 
