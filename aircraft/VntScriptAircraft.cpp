@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -79,7 +80,10 @@ bool VntScriptAircraft::loadIgcFlight(const std::string& path, VntTerrainSurface
         return false;
     }
     // Recorders of the 8-bit era write their headers in Latin-1 or a code page like it.
-    pilotName = toUtf8(igc.pilot);
+    // A log without a pilot ("Unknown" to the reader) is named by its file: it is told
+    // apart from the player, whose own logs carry no name either when none was given.
+    const bool named = !igc.pilot.empty() && igc.pilot != IGCLib().pilot;
+    pilotName = named ? toUtf8(igc.pilot) : std::filesystem::path(path).stem().string();
     aircraftType = toUtf8(igc.gliderType);
     registration = toUtf8(igc.gliderId);
     competitionId = toUtf8(igc.competitionId);

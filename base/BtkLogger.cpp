@@ -37,6 +37,14 @@ bool BtkLogger::open(const char* path, int minimumLevel, bool append)
     return true;
 }
 
+void BtkLogger::handOver()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (out_ && out_ != stderr)
+        fclose(out_);
+    out_ = nullptr;
+}
+
 int BtkLogger::minimumLevel() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -62,6 +70,8 @@ void BtkLogger::write(int level, const char* text)
     timeText[strcspn(timeText, "\r\n")] = 0;
 
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!out_)
+        return; // handed over
     fprintf(out_, "%s [%s]: %s\n", timeText, levelWord(level), text ? text : "");
     fflush(out_);
 }

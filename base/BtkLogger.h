@@ -24,6 +24,10 @@ public:
     static BtkLogger& instance();
 
     bool open(const char* path, int minimumLevel, bool append);
+    // Closes the log file and drops every later line, until the next open: a program that
+    // hands its log over to a new run of itself, which truncates the file, must not write
+    // on at its old offset.
+    void handOver();
     void write(int level, const char* text);
     void printf(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

@@ -1,5 +1,7 @@
 #include "engine/GngCubeMap.h"
 
+#include "base/BtkLogger.h"
+
 #include "engine/GngGLCalls.h"
 #include "engine/GngGLTextureCalls.h"
 #include "engine/GngImage.h"
@@ -48,7 +50,7 @@ void GngCubeMap::apply(GngTexUnit& unit)
         for (int face = 0; face < faceCount; ++face) {
             if (!faces_[face])
                 continue;
-            fprintf(stderr, "load texture: %s\n", faces_[face]->getFileName().c_str());
+            logPrintf(LOG_DEBUG, "load texture: %s", faces_[face]->getFileName().c_str());
             GngImage image;
             if (faces_[face]->load(image))
                 total += GngImageTexture(this, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), image, uploadFormat);

@@ -24,15 +24,19 @@ void GngTexture2D::apply(GngTexUnit& unit)
     if (reload) {
         releaseGLTexture();
         reload = false;
+        loadFailed_ = false;
     }
     if (glName != 0) {
         if (unit.texture.get() != this)
             GngGLCalls::bindTexture(target, glName);
         if (parametersChanged)
             applyParameters();
-    } else if (GngImageIO* source = imageSource()) {
+    } else if (GngImageIO* source = loadFailed_ ? nullptr : imageSource()) {
         GngImage image;
-        if (source->load(image)) {
+        // A file that does not load is not tried again on every frame (and logged each time):
+        // only a reload or a new source tries it again.
+        loadFailed_ = !source->load(image);
+        if (!loadFailed_) {
             GngGLCalls::genTextures(1, &glName);
             GngGLCalls::bindTexture(target, glName);
             applyParameters();
@@ -49,7 +53,7 @@ void GngTexture2D::apply(GngTexUnit& unit)
 bool GngTexture2D::needsApply(const GngTexUnit& unit) const
 {
     // An unloaded texture uploads again even where the cache records it as bound; one
-    // whose file failed to load is retried only when the unit is given it again.
+    // whose file failed to load is not retried until it is reloaded.
     return unit.texture.get() != this || reload || unloaded || (glName != 0 && parametersChanged);
 }
 
@@ -110,6 +114,7 @@ void GngTexture2D::setImageSource(const BtkRefPtr<GngImageIO>& source)
 {
     source_ = source;
     imagePath = source ? source->getFileName() : std::string();
+    loadFailed_ = false;
 }
 
 GngImageIO* GngTexture2D::imageSource()

@@ -46,6 +46,7 @@ public:
     bool reload = true;    // drop the GL texture at the next apply
 
 private:
+    bool loadFailed_ = false; // the source's file did not load; kept until a reload
     // A new GL name bound on the unit, whose cache record is forgotten.
     void bindNewName(int unit);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <unordered_map>
 
 namespace {
@@ -97,18 +98,18 @@ bool VntAircraftControls::completeFlapPositions()
 {
     if (!hasFlapNotches)
         return true;
-    std::cerr << "We have flaps" << std::endl;
+    logDebug() << "We have flaps";
     size_t n = flapDeflections.front().size();
     if (flapPositions.empty()) {
         if (n == 1) {
             logPrintf(LOG_ERROR, "Must have more than one flap deflection defined");
             return false;
         }
-        std::cerr << "Auto generate flaps positions, size = " << n << std::endl;
+        logDebug() << "Auto generate flaps positions, size = " << n;
         for (size_t i = 0; i < n; ++i) {
             flapPositions.push_back(static_cast<double>(i) / static_cast<double>(n - 1));
-            std::cerr << "i = " << i << " size = " << n << " i/size = " << i / n
-                      << " flaps_positions_[i] = " << flapPositions.back() << std::endl;
+            logDebug() << "i = " << i << " size = " << n << " i/size = " << i / n
+                       << " flaps_positions_[i] = " << flapPositions.back();
         }
     } else if (flapPositions.size() != n) {
         logPrintf(LOG_ERROR, "Flap position array size mismatch");
@@ -116,28 +117,31 @@ bool VntAircraftControls::completeFlapPositions()
     return true;
 }
 
+// The control table goes to the log's debug level, one entry: a trace for the aircraft's
+// developer, not for the pilot's console.
 void VntAircraftControls::print() const
 {
-    std::cerr << "VntAircraftControls:\n" << std::string(20, '=') << "\n"
-              << "ailerons_step.......: " << aileronsStep << "\n"
-              << "elevator_step.......: " << elevatorStep << "\n"
-              << "elevator_trim_step..: " << elevatorTrimStep << "\n"
-              << "pedals_step.........: " << pedalsStep << "\n"
-              << "flaps_step..........: " << flapsStep << "\n"
-              << "airbrakes_step......: " << airbrakesStep << "\n"
-              << "wheelbrakes_step....: " << wheelbrakesStep << "\n"
-              << "throttle_step.......: " << throttleStep << "\n"
-              << "wheelbrakes coupled with airbrakes:" << (wheelbrakesOnAirbrakes ? 1 : 0) << "\n";
+    std::ostringstream out;
+    out << "VntAircraftControls:\n" << std::string(20, '=') << "\n"
+        << "ailerons_step.......: " << aileronsStep << "\n"
+        << "elevator_step.......: " << elevatorStep << "\n"
+        << "elevator_trim_step..: " << elevatorTrimStep << "\n"
+        << "pedals_step.........: " << pedalsStep << "\n"
+        << "flaps_step..........: " << flapsStep << "\n"
+        << "airbrakes_step......: " << airbrakesStep << "\n"
+        << "wheelbrakes_step....: " << wheelbrakesStep << "\n"
+        << "throttle_step.......: " << throttleStep << "\n"
+        << "wheelbrakes coupled with airbrakes:" << (wheelbrakesOnAirbrakes ? 1 : 0) << "\n";
     for (size_t i = 0; i < flapDeflections.size(); ++i) {
-        std::cerr << "Flap deflection " << i << ": \n";
+        out << "Flap deflection " << i << ": \n";
         for (double value : flapDeflections[i])
-            std::cerr << " " << value;
-        std::cerr << "\n";
+            out << " " << value;
+        out << "\n";
     }
-    std::cerr << "Flap positions:\n";
+    out << "Flap positions:\n";
     for (double value : flapPositions)
-        std::cerr << " " << value;
-    std::cerr << std::endl;
+        out << " " << value;
+    logDebug() << out.str();
 }
 
 int32_t VntAircraftControls::usableNotches() const

@@ -148,6 +148,10 @@ bool VntSituation::read(const std::string& path)
         logError() << "Couldn't read situation file \"" << path << "\"";
         return false;
     }
+    // A file written by hand gives its layers without a simple wind; generating layers
+    // from the simple wind it lacks would calm the air it describes.
+    if (!genLayersGiven && !windLayers.empty())
+        gen_layers = false;
     return true;
 }
 
@@ -454,9 +458,12 @@ bool VntSituation::readWindLayer(BtkCfgFile& file, char* line)
 bool VntSituation::readSimpleWind(BtkCfgFile& file, char* line)
 {
     while (file.getLine(line, lineSize)) {
-        if (BtkCfgFile::getInt(line, "wind_str", wind_str) || BtkCfgFile::getInt(line, "wind_dir", wind_dir) ||
-            BtkCfgFile::getBool(line, "gen_layers", gen_layers))
+        if (BtkCfgFile::getInt(line, "wind_str", wind_str) || BtkCfgFile::getInt(line, "wind_dir", wind_dir))
             continue;
+        if (BtkCfgFile::getBool(line, "gen_layers", gen_layers)) {
+            genLayersGiven = true;
+            continue;
+        }
         if (BtkCfgFile::isBlockEnd(line))
             return true;
     }

@@ -211,6 +211,7 @@ public:
     int wind_str = 0; // tenths of m/s
     int wind_dir = 0; // degrees
     bool gen_layers = true;
+    bool genLayersGiven = false; // the file itself said gen_layers
     std::vector<VntSituationWindLayer> windLayers;
 
     VntAirport airport;

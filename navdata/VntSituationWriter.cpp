@@ -211,7 +211,7 @@ bool VntSituationWriter::writeFlightFile(const VntSituation& s, const std::strin
     out << "pilot_name = " << VntSituationWriter::cleanText(s.pilot_name) << "\n\n";
     out << "speed\t\t = " << s.speed << "\n";
     out << "altitude\t = " << s.altitude << "\n";
-    out << "altitudeRef\t = QFE\n";
+    out << "altitudeRef\t = " << (s.altitudeRef == VntSituation::MSL ? "QNH" : "QFE") << "\n";
     out << "yaw\t\t = " << s.yaw << "\n";
     out << "latitude\t = " << s.latitude << "\n";
     out << "longitude\t = " << s.longitude << "\n\n";

@@ -138,6 +138,8 @@ bool VntServer::readCommandLine(int argc, char** argv)
             scanPort = std::atoi(value.c_str());
         else if (has("-lan"))
             lanAnswers = true;
+        else if (arg == "-private")
+            privateServer = true;
         else if (arg.size() > 1 && arg[1] == 'd')
             continue;
         else {
@@ -204,10 +206,12 @@ bool VntServer::startup(int argc, char** argv)
     }
     logPrintf(LOG_INFO, "scenery: %s (%s)", situation.terrainId.c_str(), sceneryName.c_str());
     planThermalGrid();
-    openScanSocket();
+    // Without "-lan" nobody is answered: no socket listens for scans at all.
+    if (lanAnswers)
+        openScanSocket();
 
     ENetAddress address;
-    address.host = ENET_HOST_ANY;
+    address.host = listenHost();
     address.port = uint16_t(situation.mp_server_port);
     host = enet_host_create(&address, maxSlots, VntNet::CHANNEL_COUNT, 0, 0);
     if (!host) {

@@ -138,6 +138,9 @@ public:
     bool thermalUpdateRequest = false;
     bool webFeed = false;
     bool lanAnswers = false;
+    // "-private": the game port (and a scan socket) on 127.0.0.1 only, for a server the
+    // pilot keeps to this machine.
+    bool privateServer = false;
     std::string serverName;
     std::string sceneryName;
     std::string motd;
@@ -161,6 +164,7 @@ public:
     std::string webAddress;
     int scanPort = VntNetScan::DEFAULT_PORT;
     int scanBoundPort = -1; // as read back from the scan socket; -1 without one
+    int scanSocketHandle() const { return scanSocket; } // -1 without one
 
 private:
     bool readCommandLine(int argc, char** argv);
@@ -218,6 +222,8 @@ private:
     int slotOfPeer(_ENetPeer* peer, int except = -1) const;
     void setUpWebFeed();
     void openScanSocket();
+    // Any address, or 127.0.0.1 for a private server (ENet's byte order).
+    uint32_t listenHost() const;
     void closeScanSocket();
     // Counts a request from the address; false past the few replies a second it may draw.
     bool scanAllowed(uint32_t senderHost);

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace {
 // A one-byte request draws a reply many times its size: a few per second and sender
 // address at most, so the server cannot be used to flood a forged sender.
@@ -15,6 +18,11 @@ constexpr int maxScanRepliesPerSecond = 4;
 constexpr double scanWindowMs = 1000;
 constexpr size_t maxScanSenders = 1024;
 } // namespace
+
+uint32_t VntServer::listenHost() const
+{
+    return privateServer ? htonl(INADDR_LOOPBACK) : ENET_HOST_ANY;
+}
 
 void VntServer::openScanSocket()
 {
@@ -25,7 +33,7 @@ void VntServer::openScanSocket()
     }
     const char* failure = nullptr;
     ENetAddress address;
-    address.host = ENET_HOST_ANY;
+    address.host = listenHost();
     address.port = uint16_t(scanPort);
     if (enet_socket_set_option(sock, ENET_SOCKOPT_REUSEADDR, 1) != 0)
         failure = "Failed to enable reuse address\n";

@@ -113,7 +113,7 @@ VntApplication::VntApplication()
 
 VntApplication::~VntApplication()
 {
-    fprintf(stderr, "~VntApplication()\n");
+    logDebug() << "~VntApplication()";
     cleanup();
     BtkSimContext::install(nullptr);
 }
@@ -576,8 +576,14 @@ void VntApplication::restartProcess()
     cleanup();
     reportUnsavedFlight();
     logInfo() << "vtsim: restart process";
-    if (!relaunchSimulator())
+    // The new run truncates vtsim.log as it starts: this one stops writing into it first.
+    BtkLogger& log = BtkLogger::instance();
+    const int level = log.minimumLevel();
+    log.handOver();
+    if (!relaunchSimulator()) {
+        log.open(logFilePath().c_str(), level, true);
         logError() << "vtsim: re-launch vtsim failed!";
+    }
 }
 
 // The word (if any), then the folders this run was given: the started program works on the

@@ -224,6 +224,8 @@ bool VntFlightModule::init()
     GngGLCalls::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setupPromptsAndLoadingScreen();
 
+    // Made again now that options.dat is read: the screen itself is built before it.
+    trackIR = services.createHeadTracker(theOptions.head_tracker_port);
     if (theOptions.use_trackir)
         logInfo() << (trackIR->init(windowHandle()) ? "TrackIR support enabled" : "TrackIR support disabled");
     if (!setupOutputs())

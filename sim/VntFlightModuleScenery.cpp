@@ -257,6 +257,8 @@ bool VntFlightModule::initPlayerAircraft(const VntSituation& situation, bool res
             hud->removeMessage(pausedMessage.get());
         simClock.resume();
     }
+    // The ground under the start, for what the first frame shows before any step queried it.
+    playerAircraft->getTerrainElevation(terrainSurface.get());
     updateFlightContext();
     return true;
 }

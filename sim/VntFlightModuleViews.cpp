@@ -250,8 +250,7 @@ bool VntFlightModule::orientPadlock()
 // The head tracker's pose over the pan limits; the head moves within the pilot's limits.
 void VntFlightModule::followHeadTracker()
 {
-    VntHeadTracker& head = *trackIR;
-    head.update();
+    const VntHeadTracker& head = *trackIR;
     const double yaw = -head.yaw, lift = -2.0 * head.pitch;
     const double h = yaw * (yaw < 0 ? theOptions.cam_max_pan_left : theOptions.cam_max_pan_right);
     const double p = lift * (lift < 0 ? theOptions.cam_max_pan_down : theOptions.cam_max_pan_up);
@@ -317,6 +316,9 @@ void VntFlightModule::applyGEffects()
 
 void VntFlightModule::updateCameraOrientation(double realDt)
 {
+    // Read every frame: the first pose is what makes the tracker active.
+    if (trackIR)
+        trackIR->update();
     if (currentCamera == &freeFlightCamera)
         freeFlightCamera.update(realDt, terrainSurface.get());
     else if (currentCamera == &overviewCamera)

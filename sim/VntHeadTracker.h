@@ -14,6 +14,7 @@ public:
 
     // Each -1..1.
     double yaw = 0, pitch = 0, roll = 0, x = 0, y = 0, z = 0;
+    // A pose has arrived and tracking goes on: the view follows the head.
     bool active = false;
 };
 

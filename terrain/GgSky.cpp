@@ -1,5 +1,7 @@
 #include "terrain/GgSky.h"
 
+#include "base/BtkLogger.h"
+
 #include "engine/GngIndexArray.h"
 #include "engine/GngIndexRender.h"
 #include "engine/GngSimpleAttributes.h"
@@ -154,7 +156,7 @@ void GgSky::setSunPosition(double latitude, double, int dayOfYear, double hour)
         std::asin(std::sin(lat) * std::sin(delta) - std::cos(lat) * std::cos(delta) * std::cos(h));
     double azimuth = std::atan2(-std::cos(delta) * std::sin(h),
                                 -(std::cos(delta) * std::sin(lat) * std::cos(h) + std::cos(lat) * std::sin(delta)));
-    std::fprintf(stderr, "solar az = %g\n    elev = %g\n", azimuth / degToRad, elevation / degToRad);
+    logPrintf(LOG_DEBUG, "solar az = %g, elev = %g", azimuth / degToRad, elevation / degToRad);
     setSunAngles(azimuth / degToRad, elevation / degToRad);
 }
 
@@ -167,7 +169,7 @@ void GgSky::setSunAngles(double azimuthDeg, double elevationDeg)
     sunVector[0] = -std::cos(azimuth) * std::cos(elevation);
     sunVector[1] = -std::sin(azimuth) * std::cos(elevation);
     sunVector[2] = -std::sin(elevation);
-    std::fprintf(stderr, "vec sun = [%g %g %g]\n", sunVector[0], sunVector[1], sunVector[2]);
+    logPrintf(LOG_DEBUG, "vec sun = [%g %g %g]", sunVector[0], sunVector[1], sunVector[2]);
     updateColors();
 }
 
@@ -248,7 +250,7 @@ void GgSky::storeColor(int index, GngVec4f colour, double dimming)
 void GgSky::updateColors()
 {
     double l = dimmingFactor();
-    std::fprintf(stderr, "GgSky: l_scale = %g\n", l);
+    logPrintf(LOG_DEBUG, "GgSky: l_scale = %g", l);
     if (!colors || colors->size() < size_t(vertexCount))
         return;
     storeColor(0, skyColor(0.0, 0.0), l);
@@ -274,5 +276,5 @@ void GgSky::getSunColor(GngVec4f& out)
 {
     double theta = std::min(sunZenith, ringSpan);
     out = displayColor(skyColor(theta, sunAzimuth), gamma);
-    std::fprintf(stderr, "Sun color = [%g %g %g %g], elev = %g\n", out[0], out[1], out[2], out[3], theta / degToRad);
+    logPrintf(LOG_DEBUG, "Sun color = [%g %g %g %g], elev = %g", out[0], out[1], out[2], out[3], theta / degToRad);
 }

@@ -1,6 +1,7 @@
 #include "terrain/VntTileModel.h"
 
 #include "base/BtkLayerWind.h"
+#include "base/BtkLogger.h"
 #include "base/BtkSimContext.h"
 #include "engine/GngGroup.h"
 
@@ -19,14 +20,14 @@ void findWindNodes(GngNode* root, const char* word, std::vector<BtkRefPtr<GngAni
 {
     GngNodeList named;
     root->findByNamePart(word, named);
-    std::fprintf(stderr, "%s: Found %d nodes\n", word, int(named.size()));
+    logPrintf(LOG_DEBUG, "%s: Found %d nodes", word, int(named.size()));
     findAnimationNodes(root, word, list);
-    std::fprintf(stderr, " -> %d\n", int(list.size()));
+    logPrintf(LOG_DEBUG, " -> %d", int(list.size()));
 }
 
 VntTileModel::VntTileModel(const BtkVec3d& where, GngNode* root) : GgTileModel(where, root)
 {
-    std::fprintf(stderr, "VntTileModel(%s)\n", root ? root->name().c_str() : "");
+    logPrintf(LOG_DEBUG, "VntTileModel(%s)", root ? root->name().c_str() : "");
     if (root && root->isA(GngTypeId::Group)) {
         findWindNodes(root, "wind_dir", windDirNodes);
         findWindNodes(root, "wind_str", windStrNodes);

@@ -2,8 +2,9 @@
 
 bool VntHeadTrackerDevice::init(void* window)
 {
-    active = tracker.init(window);
-    return active;
+    // Started is not tracking: until a pose arrives the pilot's own view stays.
+    active = false;
+    return tracker.init(window);
 }
 
 int VntHeadTrackerDevice::update()
@@ -17,7 +18,7 @@ int VntHeadTrackerDevice::update()
         y = tracker.y;
         z = tracker.z;
     }
-    active = tracker.active;
+    active = tracker.active && (active || result == 0);
     return result;
 }
 

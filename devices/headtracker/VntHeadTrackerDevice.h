@@ -1,5 +1,6 @@
 // The head tracker behind the flight screen's interface: the UDP head-pose reader, its pose
-// copied out whenever a new frame was taken.
+// copied out whenever a new frame was taken. It counts as active from its first pose on: a
+// tracker bound but silent leaves the cockpit view to the pilot.
 #pragma once
 
 #include "devices/headtracker/VntTrackIR.h"

@@ -21,8 +21,8 @@ bool VntTrackIR::init(void* window)
 {
     frameSignature = 0;
     staleCount = 0;
-    // The client is bound when it is built; no library is looked up or loaded.
-    fprintf(stderr, "NPClient interface -- initialize OK.\n");
+    // The client is bound when it is built; no library is looked up or loaded, so there is
+    // no binding to report.
     return startTracker(window);
 }
 

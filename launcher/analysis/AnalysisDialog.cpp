@@ -195,7 +195,8 @@ void AnalysisDialog::showTrack(IGCLib& igc)
         // Pressure altitude, or the GNSS altitude where the recorder has no barometer.
         const double altitude = igc.getAltitude(i);
         altitudes.push_back(altitude);
-        colours.push_back(engine ? QColor(255, 0, 0, 255) : QColor(0, 0, 255, 255));
+        // A light blue: the plot's ground is dark grey.
+        colours.push_back(engine ? QColor(255, 0, 0, 255) : QColor(90, 180, 255, 255));
         maxAltitude_ = std::max(maxAltitude_, altitude);
         lowest = std::min(lowest, altitude);
     }

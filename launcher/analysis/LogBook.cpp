@@ -174,6 +174,15 @@ void LogBook::addEntry(const QString& date, const QString& aircraft, const QStri
     fitColumns();
 }
 
+void LogBook::removeLastEntry()
+{
+    const int last = tree_->topLevelItemCount() - 1;
+    if (last < 0)
+        return;
+    delete tree_->takeTopLevelItem(last);
+    updateTotals();
+}
+
 QString LogBook::hoursMinutes(double seconds)
 {
     const int h = static_cast<int>(seconds / 3600);

@@ -51,6 +51,8 @@ public:
     void addEntry(const QString& date, const QString& aircraft, const QString& registration, const QString& task,
                   const QString& flightTime, const QString& engineTime, const QString& distance,
                   const QString& speed, const QString& igcFile);
+    // The last row goes (a resumed flight's row takes the place of its first part's).
+    void removeLastEntry();
     bool load();
     bool save();
     QString pilotName() const;

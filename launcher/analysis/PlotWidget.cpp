@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent)
 {
@@ -69,12 +70,17 @@ QString PlotWidget::timeLabel(double seconds)
 
 double PlotWidget::timeStep() const
 {
-    double step = 600;
+    // Steps a clock reads at a glance; no two neighbours more than twice apart, so the first
+    // one at least 100 pixels wide is at most 200.
+    static const double steps[] = {1,   2,   3,    5,    10,   15,   20,    30,    60,    120,   180,  300,
+                                   600, 900, 1200, 1800, 3600, 7200, 10800, 14400, 21600, 43200, 86400};
+    for (double step : steps)
+        if (xScale_ * step >= 100)
+            return step;
+    double step = steps[std::size(steps) - 1];
     // Bounded, so that a degenerate scale cannot spin.
     for (int i = 0; i < 64 && xScale_ * step < 100; ++i)
         step *= 2;
-    for (int i = 0; i < 64 && xScale_ * step > 200; ++i)
-        step /= 2;
     return step;
 }
 
@@ -117,7 +123,7 @@ std::vector<PlotWidget::GridLine> PlotWidget::valueLinesEvery(double step, const
     for (double a = std::max(0.0, std::ceil(yMin_ / step)) * step; a <= yMax_; a += step) {
         const int py = toPixel(0, a).y();
         if (py >= top && py <= bottom)
-            lines.push_back({py, QString::number(a, 'g', 6)});
+            lines.push_back({py, QString::number(a, 'g', 6) + " m"});
     }
     return lines;
 }

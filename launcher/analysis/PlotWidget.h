@@ -27,10 +27,13 @@ public:
         int pixel;
         QString label;
     };
-    // Seconds between time lines: from 600, doubled or halved to 100-200 pixels apart.
+    // Seconds between time lines: the first of 1, 2, 3, 5, 10, 15, 20, 30 s, 1, 2, 3, 5,
+    // 10, 15, 20, 30 min, 1, 2, 3, 4, 6, 12, 24 h (doubled beyond) at least 100 pixels
+    // apart, so at most 200.
     double timeStep() const;
     std::vector<GridLine> timeLines(const QRect& area) const;
-    // Metres between value lines: 500, or finer where 500 would label fewer than two.
+    // Metres between value lines: 500, or finer where 500 would label fewer than two;
+    // labelled with their unit ("500 m").
     double valueStep(const QRect& area) const;
     std::vector<GridLine> valueLines(const QRect& area) const;
     // "%02d:%02d:%02d" of a time in seconds, modulo 24 hours.

@@ -9,6 +9,14 @@
 namespace {
 LauncherPromptHandler* installed = nullptr;
 
+// The launcher's dark look, whatever page the box opens over.
+const char* const boxStyle = "QMessageBox { background-color: #333; }\n"
+                             "QMessageBox QLabel { color: white; }\n"
+                             "QMessageBox QPushButton { color: white; background-color: #555; border: 1px solid #777; "
+                             "padding: 4px 14px; min-width: 60px; }\n"
+                             "QMessageBox QPushButton:default { border-color: #0078bd; }\n"
+                             "QMessageBox QPushButton:pressed { background-color: #0078bd; }\n";
+
 QMessageBox::StandardButton ask(LauncherPrompt::Kind kind, QWidget* parent, const QString& title,
                                 const QString& text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
@@ -23,13 +31,32 @@ QMessageBox::StandardButton ask(LauncherPrompt::Kind kind, QWidget* parent, cons
         prompt.defaultButton = defaultButton;
         return installed->answer(prompt);
     }
-    switch (kind) {
-    case LauncherPrompt::Information: return QMessageBox::information(parent, title, text, buttons);
-    case LauncherPrompt::Warning: return QMessageBox::warning(parent, title, text, buttons);
-    case LauncherPrompt::Critical: return QMessageBox::critical(parent, title, text, buttons);
-    default: return QMessageBox::question(parent, title, text, buttons, defaultButton);
-    }
+    std::unique_ptr<QMessageBox> box = LauncherPrompts::messageBox(kind, parent, title, text, buttons, defaultButton);
+    return QMessageBox::StandardButton(box->exec());
 }
+
+} // namespace
+
+std::unique_ptr<QMessageBox> LauncherPrompts::messageBox(LauncherPrompt::Kind kind, QWidget* parent,
+                                                         const QString& title, const QString& text,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::StandardButton defaultButton)
+{
+    const QMessageBox::Icon icon = kind == LauncherPrompt::Information ? QMessageBox::Information
+                                   : kind == LauncherPrompt::Warning   ? QMessageBox::Warning
+                                   : kind == LauncherPrompt::Critical  ? QMessageBox::Critical
+                                                                       : QMessageBox::Question;
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    if (kind == LauncherPrompt::Question)
+        box->setEscapeButton(QMessageBox::No);
+    // The pages' white text would otherwise reach a box of the system's light colours.
+    box->setStyleSheet(boxStyle);
+    return box;
+}
+
+namespace {
 
 QString chooseFile(LauncherPrompt::Kind kind, QWidget* parent, const QString& caption, const QString& folder,
                    const QString& filter)

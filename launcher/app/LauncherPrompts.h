@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QDialog;
 class QUrl;
 class QWidget;
@@ -49,6 +51,11 @@ namespace LauncherPrompts {
 // Installs a handler (null restores the Qt calls); returns the one it replaces.
 LauncherPromptHandler* setHandler(LauncherPromptHandler* handler);
 
+// The box the calls below open when no handler is installed: the launcher's dark look
+// over any page, the escape button No for questions.
+std::unique_ptr<QMessageBox> messageBox(LauncherPrompt::Kind kind, QWidget* parent, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);

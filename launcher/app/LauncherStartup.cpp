@@ -28,8 +28,10 @@ LauncherCommandLine scanCommandLine(int argc, char** argv)
             break;
         if (strstr(arg, "-stn="))
             line.situationName = QString::fromLocal8Bit(strchr(arg, '=') + 1);
-        else if (strcmp(arg, "-a") == 0 || strcmp(arg, "-r") == 0)
+        else if (strcmp(arg, "-a") == 0 || strcmp(arg, "-r") == 0) {
             line.analyzeLastFlight = true;
+            line.resumedFlight = line.resumedFlight || arg[1] == 'r';
+        }
     }
     return line;
 }
@@ -80,8 +82,28 @@ int addLauncherFonts()
     return loaded;
 }
 
+// Qt's debug output (the pages' traces) and its warnings go to vt_gui.log, not the console.
+void logQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    switch (type) {
+    case QtDebugMsg:
+        logDebug() << text;
+        break;
+    case QtInfoMsg:
+        logInfo() << text;
+        break;
+    case QtWarningMsg:
+        logWarning() << text;
+        break;
+    default:
+        logError() << text;
+        break;
+    }
+}
+
 int runLauncher(int argc, char** argv)
 {
+    qInstallMessageHandler(logQtMessage);
     if (!initApplicationPaths(argc, argv)) {
         showErrorBox("Fatal Error", "Initialize application paths failed. Check installation!");
         return 1;
@@ -97,8 +119,12 @@ int runLauncher(int argc, char** argv)
     LauncherCommandLine line = scanCommandLine(argc, argv);
     const QString userDir = QString::fromStdString(Btk::userDir);
     window->init(situationPath(userDir, line.situationName));
-    if (line.analyzeLastFlight)
-        window->analyzeLastFlight(userDir + "/log/lastflight.igc");
+    if (line.analyzeLastFlight && !shown->isShutDown())
+        window->analyzeLastFlight(userDir + "/log/lastflight.igc", line.resumedFlight);
+    // A signal that came while a box of the start was open has quit already: the loop
+    // would start after that quit and never end.
+    if (shown->isShutDown())
+        return 0;
     return QCoreApplication::exec();
 }
 

@@ -8,6 +8,7 @@ struct LauncherCommandLine
 {
     QString situationName = "VUVozivori.stn";
     bool analyzeLastFlight = false; // "-a" or "-r"
+    bool resumedFlight = false;     // "-r": the last flight went on from a resumed one
 };
 
 // The arguments after the program name up to the first that does not begin with "-".

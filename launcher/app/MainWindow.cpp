@@ -242,6 +242,11 @@ void MainWindow::init(const QString& stnPath)
 
 bool MainWindow::loadOptions(const QString& path)
 {
+    // A first start has no options yet: that is no failure to report on the console.
+    if (!QFileInfo::exists(path)) {
+        logInfo() << "No options file yet: " << path;
+        return false;
+    }
     return launcherOptions.read(path.toStdString());
 }
 
@@ -360,16 +365,34 @@ void MainWindow::openConfigDialog(int page)
                                     "to\nthe installation directory"));
         return;
     }
-    if (launcherOptions.scenery_path != oldSceneryPath) {
-        const bool hadScenery = location_->currentScenery() != nullptr;
-        const QString selectedPath = hadScenery ? location_->currentScenery()->path() : QString();
-        location_->clearSceneryList();
-        location_->loadSceneries();
-        if (hadScenery && !location_->selectScenery(selectedPath))
-            LauncherPrompts::warning(this, tr("Scenery location changed"),
-                                     tr("Couldn't find scenery '") + selectedPath +
-                                         tr("'\nPlease select an existing scenery.\n"));
+    if (launcherOptions.scenery_path != oldSceneryPath)
+        reloadSceneries();
+}
+
+void MainWindow::reloadSceneries()
+{
+    const bool hadScenery = location_->currentScenery() != nullptr;
+    const QString selectedPath = hadScenery ? location_->currentScenery()->path() : QString();
+    // The pages as they stand, to be set again on the rebuilt list: the records the
+    // airfield and task panels point into go with the old list.
+    VntSituation kept;
+    if (hadScenery) {
+        fillFlightSituation(kept);
+        location_->saveTasks();
     }
+    location_->clearSceneryList();
+    location_->loadSceneries();
+    if (!hadScenery)
+        return;
+    if (!location_->selectScenery(selectedPath)) {
+        LauncherPrompts::warning(this, tr("Scenery location changed"),
+                                 tr("Couldn't find scenery '") + selectedPath +
+                                     tr("'\nPlease select an existing scenery.\n"));
+        return;
+    }
+    applyStart(kept, QString::fromLocal8Bit(kept.airport.name.c_str()),
+               QString::fromLocal8Bit(kept.airport.runway.c_str()), kept.latitude, kept.longitude);
+    applyTask(kept);
 }
 
 void MainWindow::openSituationFile()

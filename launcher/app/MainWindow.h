@@ -53,8 +53,9 @@ public:
     // The flight the simulator has just saved, on the analysis page; one of more than 60 s
     // is filed in the logbook with a dated copy (MainWindowLogbook.cpp). An IGC file older
     // than the flight log beside it is an earlier flight's: refused with a message.
-    bool analyzeLastFlight(const QString& path);
-    void addToLogbook();
+    // resumed: the flight went on from a resumed one, whose row it replaces.
+    bool analyzeLastFlight(const QString& path, bool resumed = false);
+    void addToLogbook(bool resumed = false);
 
     // `ask` false (a quit signal): nobody is there to answer, so a running server is left running.
     void shutdown(bool ask = true);
@@ -99,9 +100,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // lastflight.igc copied into the IGC folder under the day's next name; that name, or
-    // "" (with a message) when the folder cannot be made.
-    QString copyLastFlight(const QDate& day);
+    // lastflight.igc copied into the IGC folder under the day's next name, or over the
+    // resumed flight's earlier part (whose row goes); that name, or "" (with a message)
+    // when the folder cannot be made.
+    QString copyLastFlight(const QDate& day, bool resumed);
     // The multiplayer LOGIN of this machine, pilot and nick.
     VntNetMessage loginMessage() const;
     void createPages();
@@ -115,8 +117,18 @@ private:
     bool checkSelection();
     // A whole server reply into the pages; false when its scenery is not installed.
     bool applyServerInfo(const VntNetServerInfo& info);
+    // The scenery list built again from the options' folders, the selected scenery with its
+    // airfield, runway, start and task kept when it is still there.
+    void reloadSceneries();
     // The task the task panel shows, or null.
     Task* shownTask() const;
+    // The last logbook row's IGC copy when it is the earlier part of the resumed flight.
+    QString resumedPartCopy(const QString& igcFolder, const QString& lastFlight) const;
+    // The situation's own task, the listed task of its id, or none.
+    void applyTask(const VntSituation& s);
+    // The start method, tow plane, airfield and runway, and an airborne start's position.
+    void applyStart(const VntSituation& s, const QString& airfieldName, const QString& runwayId, double startLat,
+                    double startLon);
 
     Ui::MainWindow* ui_;
     TaskListDialog* taskList_ = nullptr;

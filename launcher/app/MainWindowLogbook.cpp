@@ -28,6 +28,20 @@ QString userFolder()
     return QString::fromStdString(Btk::userDir);
 }
 
+// The first fix of an IGC file: the line of its first B record, empty without one.
+QString firstFixLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (int lines = 0; lines < 10000 && !file.atEnd(); ++lines) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.startsWith('B'))
+            return QString::fromLatin1(line);
+    }
+    return QString();
+}
+
 // The flight log is written all through a flight and its IGC file from it at the end: an
 // IGC file older than the log beside it is an earlier flight's.
 bool olderThanItsFlightLog(const QString& igcPath)
@@ -39,7 +53,7 @@ bool olderThanItsFlightLog(const QString& igcPath)
 
 } // namespace
 
-QString MainWindow::copyLastFlight(const QDate& day)
+QString MainWindow::copyLastFlight(const QDate& day, bool resumed)
 {
     const QString igcFolder = userFolder() + "/IGC";
     if (ensureDirectory(igcFolder).isEmpty()) {
@@ -50,15 +64,22 @@ QString MainWindow::copyLastFlight(const QDate& day)
                                      .arg(igcFolder));
         return QString();
     }
-    const QString name = LogBook::nextCopyName(igcFolder + "/", day);
-    logInfo() << "Copy IGC file -> " << name;
     const QString source = userFolder() + "/log/lastflight.igc";
+    QString name = resumed ? resumedPartCopy(igcFolder + "/", source) : QString();
+    if (!name.isEmpty()) {
+        logInfo() << "Resumed flight: its row and copy " << name << " replace the earlier part's";
+        logBook_->removeLastEntry();
+        QFile::remove(igcFolder + "/" + name);
+    } else {
+        name = LogBook::nextCopyName(igcFolder + "/", day);
+    }
+    logInfo() << "Copy IGC file -> " << name;
     if (!QFile::copy(source, igcFolder + "/" + name))
         logError() << "Copy IGC file failed: " << source << " -> " << igcFolder + "/" + name;
     return name;
 }
 
-bool MainWindow::analyzeLastFlight(const QString& path)
+bool MainWindow::analyzeLastFlight(const QString& path, bool resumed)
 {
     ui_->mainStack->setCurrentWidget(analysis_);
     if (olderThanItsFlightLog(path)) {
@@ -69,17 +90,35 @@ bool MainWindow::analyzeLastFlight(const QString& path)
                                     "It is not analysed and not added to the logbook."));
         return false;
     }
-    if (!analysis_->loadIGC(path))
+    if (!analysis_->loadIGC(path) || isShutDown())
         return false;
     if (Task* task = location_->currentTask())
         analysis_->setTask(task);
     analysis_->analyzeFlight();
     if (analysis_->flightTime() > 60.0)
-        addToLogbook();
+        addToLogbook(resumed);
+    else
+        LauncherPrompts::information(this, tr("Logbook"),
+                                     tr("The flight lasted %1 s in the air. Flights of a minute or less get no "
+                                        "logbook row and no copy in the IGC folder.")
+                                         .arg(int(analysis_->flightTime())));
     return true;
 }
 
-void MainWindow::addToLogbook()
+// The last row's copy is the earlier part of the resumed flight when both start at the
+// same fix; its row and copy then give way to the whole flight's.
+QString MainWindow::resumedPartCopy(const QString& igcFolder, const QString& lastFlight) const
+{
+    if (logBook_->rowCount() == 0)
+        return QString();
+    const QString copy = logBook_->row(logBook_->rowCount() - 1).value(LogBook::IgcFile);
+    const QString first = firstFixLine(lastFlight);
+    if (copy.isEmpty() || first.isEmpty() || firstFixLine(igcFolder + copy) != first)
+        return QString();
+    return copy;
+}
+
+void MainWindow::addToLogbook(bool resumed)
 {
     logInfo() << "addToLogbook";
     const QDate today = QDate::currentDate();
@@ -106,7 +145,7 @@ void MainWindow::addToLogbook()
     }
     const QStringList texts = LogBook::flightTexts(flight);
 
-    const QString name = copyLastFlight(today);
+    const QString name = copyLastFlight(today, resumed);
     logBook_->addEntry(date, aircraft->aircraftType(), registration, texts[0], texts[1], texts[2], texts[3], texts[4],
                        name);
     logBook_->save();

@@ -43,6 +43,13 @@ void setDateAndTime(VntSituation& s, const QString& date, const QString& time)
     s.second = time.mid(4, 2).toInt();
 }
 
+// A situation names its scenery by the folder path the launcher writes or by the folder
+// name a file written by hand gives ("demo").
+bool namesScenery(const LocationSelect& scenery, const QString& terrainId)
+{
+    return scenery.path() == terrainId || scenery.name() == terrainId;
+}
+
 } // namespace
 
 Task* MainWindow::shownTask() const
@@ -113,6 +120,7 @@ void MainWindow::fillFlightSituation(VntSituation& s)
     const bool airborne = airfield->isAirborneStart();
     s.speed = airborne ? airfield->getAirspeed() / 3.6 : 0.0;
     s.altitude = airborne ? airfield->getAltitude() : 0.0;
+    s.altitudeRef = airborne && airfield->isAltitudeMsl() ? VntSituation::MSL : VntSituation::AGL;
     s.yaw = airfield->getHeading();
     s.latitude = airfield->getLatitude();
     s.longitude = airfield->getLongitude();
@@ -178,6 +186,21 @@ bool MainWindow::loadSituation(const QString& path)
     return applySituation(situation);
 }
 
+void MainWindow::applyTask(const VntSituation& s)
+{
+    // The task the file carries is the one flown; its id only finds it in the scenery's list.
+    if (!s.task.empty()) {
+        if (const Task* task = location_->taskListDialog()->findOrAddTask(s.task))
+            location_->setTaskById(task->id);
+        return;
+    }
+    if (s.task_id >= 0 && location_->taskListDialog()->taskItemById(s.task_id)) {
+        location_->setTaskById(s.task_id);
+        return;
+    }
+    location_->clearTask(); // a file without a task flies none, whatever was shown before
+}
+
 bool MainWindow::applySituation(const VntSituation& s)
 {
     if (!aircraft_ || !location_)
@@ -196,7 +219,7 @@ bool MainWindow::applySituation(const VntSituation& s)
     if (!location_->selectScenery(terrainId) && !location_->selectFirstScenery())
         logWarning() << "applySituation: Couldn't find any sceneries";
     AirportDialog* airfield = location_->airportDialog();
-    if (const LocationSelect* scenery = location_->currentScenery(); scenery && scenery->path() != terrainId) {
+    if (const LocationSelect* scenery = location_->currentScenery(); scenery && !namesScenery(*scenery, terrainId)) {
         // Another scenery than the file's: its own airfield and position.
         startLat = airfield->getLatitude();
         startLon = airfield->getLongitude();
@@ -218,15 +241,6 @@ bool MainWindow::applySituation(const VntSituation& s)
     taskPanel->setStartGateAltitude(s.start_gate_altitude);
     taskPanel->setStartGateTime(s.start_gate_open_time);
 
-    if (s.aerotow)
-        airfield->setAerotow();
-    if (s.winchlaunch)
-        airfield->setWinchLaunch();
-    if (s.selflaunch)
-        airfield->setSelfLaunch();
-    if (!s.towplaneId.empty())
-        airfield->setTowplane(QString::fromLocal8Bit(s.towplaneId.c_str()));
-
     if (s.multiplayer) {
         ui_->resumeButton->setEnabled(false);
         ui_->resumeButton->setToolTip(tr("Cannot resume a multiplayer flight"));
@@ -235,10 +249,11 @@ bool MainWindow::applySituation(const VntSituation& s)
     multiplayer_->setNickname(QString::fromLocal8Bit(s.mp_nick.c_str()));
     multiplayer_->setPort(s.mp_port);
 
-    if (s.task_id >= 0)
-        location_->setTaskById(s.task_id);
+    applyTask(s);
     logDebug() << "task_id = " << s.task_id;
 
+    // The file's traffic is the flight's traffic: the previous file's AI and replays go.
+    flights_->removeAll();
     for (const VntFlightEntry& entry : s.flights)
         flights_->addFlight(entry);
 
@@ -261,6 +276,24 @@ bool MainWindow::applySituation(const VntSituation& s)
     if (s.gen_layers)
         weather_->updateSimpleWind();
 
+    applyStart(s, airfieldName, runwayId, startLat, startLon);
+    multiplayerMode = false;
+    return true;
+}
+
+void MainWindow::applyStart(const VntSituation& s, const QString& airfieldName, const QString& runwayId,
+                            double startLat, double startLon)
+{
+    AirportDialog* airfield = location_->airportDialog();
+    if (s.aerotow)
+        airfield->setAerotow();
+    if (s.winchlaunch)
+        airfield->setWinchLaunch();
+    if (s.selflaunch)
+        airfield->setSelfLaunch();
+    if (!s.towplaneId.empty())
+        airfield->setTowplane(QString::fromLocal8Bit(s.towplaneId.c_str()));
+
     if (!airfieldName.isEmpty()) {
         airfield->selectAirport(airfieldName);
         if (!runwayId.isEmpty())
@@ -273,10 +306,8 @@ bool MainWindow::applySituation(const VntSituation& s)
         airfield->setLongitude(startLon);
         airfield->setAirspeed(s.speed * 3.6);
         airfield->setAltitude(s.altitude);
+        airfield->setAltitudeMsl(s.altitudeRef == VntSituation::MSL);
         airfield->setHeading(s.yaw);
         logDebug() << "init pos";
     }
-
-    multiplayerMode = false;
-    return true;
 }

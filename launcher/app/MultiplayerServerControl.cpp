@@ -99,6 +99,8 @@ void MultiplayerWidget::startServer()
         arguments << QString("-web=%1").arg(webServer);
     if (mode == 1 || mode == 2)
         arguments << "-lan";
+    else
+        arguments << "-private"; // reachable from this machine only
     for (const std::string& path : pathArguments())
         arguments << QString::fromStdString(path);
     qint64 pid = -1;

@@ -149,12 +149,11 @@ QVector<ServerListRow> scanLocalNetwork(const QString& host, int port)
     ENetBuffer data{const_cast<uint8_t*>(request.data()), request.size()};
     if (enet_socket_send(socket, &target, &data, 1) < 0)
         logError() << "Scan: sending to " << host << ":" << port << " failed";
+    logDebug() << "Scanning for server...";
     for (int poll = 0; poll < 10; ++poll) {
-        std::printf("Scanning for server...\n");
         takeAnswers(socket, rows);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::fflush(stdout);
     // Linux refuses to shut down a socket that never connected; that is no failure here.
     if (enet_socket_shutdown(socket, ENET_SOCKET_SHUTDOWN_READ_WRITE) != 0 && errno != ENOTCONN)
         std::fprintf(stderr, "Failed to shutdown listen socket\n");

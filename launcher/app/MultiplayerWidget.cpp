@@ -186,6 +186,10 @@ void MultiplayerWidget::refreshServerList()
     logDebug() << "refresh server list";
     ui_->server_list_->clear();
     scanLocalNetwork();
+    if (webServer.isEmpty()) {
+        logDebug() << "No multiplayer web service set: no server list from the web";
+        return;
+    }
     const QString address = webAddress("/a/multiplayer/serverListPlain");
     QString body;
     if (httpGet(address, body))

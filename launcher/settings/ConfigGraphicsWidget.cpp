@@ -140,6 +140,9 @@ void ConfigGraphicsWidget::buildForm()
     refreshLabel_ = row("label_26", tr("Refresh rate"), refresh_);
     refreshLabel_->setEnabled(false);
     memory_ = combo("gfx_mem_", {"32Mb", "64Mb", "128Mb", "256Mb", "512Mb", "1Gb+"});
+    modeChoice_.watch(resolution_);
+    refreshChoice_.watch(refresh_);
+    cacheChoice_.watch(memory_);
     memory_->setMinimumWidth(124);
     row("label_3", tr("Graphics Memory"), memory_);
     form->addRow(label(tab, "graphicsCardLabel", tr("Graphics card information")));
@@ -260,6 +263,8 @@ void ConfigGraphicsWidget::load(VntOptions& options)
     const int rate = refresh_->findText(QString("%1Hz").arg(options.screen_refresh));
     if (rate >= 0)
         refresh_->setCurrentIndex(rate);
+    modeChoice_.loaded();
+    refreshChoice_.loaded();
     fullscreen_->setChecked(options.fullscreen);
 
     const bool useForest = checkForest(options.use_forest);
@@ -272,6 +277,8 @@ void ConfigGraphicsWidget::load(VntOptions& options)
     cloudDetail_->setValue(truncated(static_cast<float>(options.cloud_detail) * 10.0f));
     forestDistance_->setValue(truncated((options.tree_far_distance - 1000.0) * 100.0 / 3000.0));
     forestDensity_->setValue(truncated(100.0 - (options.tree_spread_distance - 15.0) * 100.0 / 35.0));
+    loadedForestDistance_ = forestDistance_->value();
+    loadedForestDensity_ = forestDensity_->value();
 
     shadows_->setChecked(options.terrain_shadows);
     fog_->setChecked(options.use_fog);
@@ -308,6 +315,7 @@ void ConfigGraphicsWidget::load(VntOptions& options)
     memory_->setCurrentIndex(options.texture_cache_idx >= 0 && options.texture_cache_idx < memory_->count()
                                  ? options.texture_cache_idx
                                  : -1);
+    cacheChoice_.loaded();
     adapter_->setHtml("<b>Vendor:</b> " + glText(GL_VENDOR) + "<br>\n" + "<b>Renderer:</b> " +
                       glText(GL_RENDERER) + "<br>\n" + "<b>Version:</b> " + glText(GL_VERSION) + "<br>\n");
 }
@@ -315,7 +323,7 @@ void ConfigGraphicsWidget::load(VntOptions& options)
 void ConfigGraphicsWidget::store(VntOptions& options)
 {
     const int modeIndex = resolution_->currentIndex();
-    if (modeIndex >= 0 && modeIndex < static_cast<int>(modes_.size())) {
+    if ((modeChoice_.chosen() || refreshChoice_.chosen()) && modeIndex >= 0 && modeIndex < static_cast<int>(modes_.size())) {
         const ScreenMode& mode = modes_[static_cast<size_t>(modeIndex)];
         options.screen_width = mode.width;
         options.screen_height = mode.height;
@@ -355,8 +363,12 @@ void ConfigGraphicsWidget::store(VntOptions& options)
     options.anisotropic_filter = filterEntry >= 0 ? static_cast<double>(1 << filterEntry) : 1.0;
     options.anisotropicFilterChosen = options.anisotropicFilterChosen || anisotropyChosen_;
     const int cacheEntry = memory_->currentIndex();
-    options.texture_cache_idx = cacheEntry;
-    options.texture_cache_size = cacheEntry >= 0 && cacheEntry < 6 ? cacheBytes[cacheEntry] : 56000000;
-    options.tree_far_distance = forestDistance_->value() * 3000.0 / 100.0 + 1000.0;
-    options.tree_spread_distance = (100.0 - forestDensity_->value()) * 35.0 / 100.0 + 15.0;
+    if (cacheChoice_.chosen()) {
+        options.texture_cache_idx = cacheEntry;
+        options.texture_cache_size = cacheEntry >= 0 && cacheEntry < 6 ? cacheBytes[cacheEntry] : 56000000;
+    }
+    if (forestDistance_->value() != loadedForestDistance_)
+        options.tree_far_distance = forestDistance_->value() * 3000.0 / 100.0 + 1000.0;
+    if (forestDensity_->value() != loadedForestDensity_)
+        options.tree_spread_distance = (100.0 - forestDensity_->value()) * 35.0 / 100.0 + 15.0;
 }

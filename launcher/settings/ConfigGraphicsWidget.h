@@ -5,6 +5,7 @@
 #pragma once
 
 #include "launcher/settings/ConfigModule.h"
+#include "launcher/settings/ConfigPageParts.h"
 #include "launcher/settings/DisplayModeProvider.h"
 
 #include <QString>
@@ -83,4 +84,9 @@ private:
     QLabel* anisotropyLabel_ = nullptr;
     QComboBox* anisotropy_ = nullptr;
     bool anisotropyChosen_ = false; // the user picked a filter since the page was built
+    // Left as load showed them, these keep their options as stored, though a stored value
+    // may have no entry or step of its own (a screen mode this display lacks, a cache size
+    // or tree distance between the steps).
+    ConfigPageParts::ComboChoice modeChoice_, refreshChoice_, cacheChoice_;
+    int loadedForestDistance_ = -1, loadedForestDensity_ = -1;
 };

@@ -42,6 +42,7 @@ ConfigMultiplayerWidget::ConfigMultiplayerWidget(QWidget* parent) : QWidget(pare
     QFormLayout* form = formLayout("formLayout", 12, 20, 20, 20, 20);
     box->setLayout(form);
     bandwidth_ = named<QComboBox>(box, "bandwidth_");
+    rowChoice_.watch(bandwidth_);
     bandwidth_->setToolTip(tr("Select your internet connection speed"));
     for (const Connection& connection : connections)
         bandwidth_->addItem(tr(connection.text));
@@ -62,13 +63,14 @@ void ConfigMultiplayerWidget::load(VntOptions& options)
     bandwidth_->setCurrentIndex(options.bandwidth_idx >= 0 && options.bandwidth_idx < connectionCount
                                     ? options.bandwidth_idx
                                     : -1);
+    rowChoice_.loaded();
     chatAutopilot_->setChecked(options.chat_autopilot);
 }
 
 void ConfigMultiplayerWidget::store(VntOptions& options)
 {
     const int row = bandwidth_->currentIndex();
-    if (row >= 0 && row < connectionCount) {
+    if (rowChoice_.chosen() && row >= 0 && row < connectionCount) {
         options.bandwidth_idx = row;
         options.bandwidth_in = connections[row].bitsIn / 8;
         options.bandwidth_out = connections[row].bitsOut / 8;

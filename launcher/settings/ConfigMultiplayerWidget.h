@@ -4,6 +4,7 @@
 #pragma once
 
 #include "launcher/settings/ConfigModule.h"
+#include "launcher/settings/ConfigPageParts.h"
 
 #include <QWidget>
 
@@ -33,4 +34,5 @@ public:
 private:
     QComboBox* bandwidth_ = nullptr;
     QCheckBox* chatAutopilot_ = nullptr;
+    ConfigPageParts::ComboChoice rowChoice_; // left alone, the stored rates stay
 };

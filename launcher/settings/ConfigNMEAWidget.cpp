@@ -58,7 +58,10 @@ void ConfigNMEAWidget::probePorts()
         if (!ports.isPresent(name))
             continue;
         logDebug() << "NMEA: Found port = " << name;
-        port_->addItem(name);
+        // Shown with the device it opens, which is what a Linux user knows the port by;
+        // the options keep the COMn name.
+        const QString device = ports.deviceOf(name);
+        port_->addItem(device == name ? name : QString("%1 (%2)").arg(device, name), name);
     }
     logDebug() << "initNMEA took " << timer.elapsed() << "ms";
 }
@@ -67,20 +70,23 @@ void ConfigNMEAWidget::load(VntOptions& options)
 {
     enable_->setChecked(options.use_nmea);
     const QString stored = QString::fromUtf8(options.nmea_port.c_str());
-    const int found = port_->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int found = port_->findData(stored, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (found >= 0) {
         port_->setCurrentIndex(found);
         return;
     }
     logDebug() << "NMEA: using port from config file: " << stored;
-    port_->addItem(stored);
+    port_->addItem(stored, stored);
     port_->setCurrentIndex(port_->count() - 1);
 }
 
 void ConfigNMEAWidget::store(VntOptions& options)
 {
     options.use_nmea = enable_->isChecked();
-    const QString text = port_->currentText();
+    QString text = port_->currentText();
+    const int row = port_->currentIndex();
+    if (row >= 0 && text == port_->itemText(row)) // an entry of the list, not a typed name
+        text = port_->itemData(row).toString();
     if (!text.isEmpty())
         options.nmea_port = text.toUtf8().toStdString();
 }

@@ -1,6 +1,7 @@
 // The NMEA settings page: the serial output on or off and its port. COM1 to COM10 are
-// offered when present; a port from the options file that was not found is added, and a
-// name typed into the list is kept as typed.
+// offered when present, each shown with the device it opens ("/dev/ttyUSB0 (COM1)") and
+// stored by its COM name; a port from the options file that was not found is added, and
+// a name typed into the list is kept as typed.
 #pragma once
 
 #include "launcher/settings/ConfigModule.h"

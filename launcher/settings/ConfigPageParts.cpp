@@ -3,6 +3,7 @@
 #include "launcher/app/LauncherStyle.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QPixmap>
 
@@ -62,6 +63,23 @@ QString pageStyle(const char* pageName, const QString& extra)
                    "QCheckBox, QSlider { background-color: transparent; }\n")
                .arg(pageName) +
            LauncherStyle::checkBoxes + LauncherStyle::sliders + extra;
+}
+
+void ComboChoice::watch(QComboBox* box)
+{
+    box_ = box;
+    QObject::connect(box, QOverload<int>::of(&QComboBox::activated), box, [this] { picked_ = true; });
+}
+
+void ComboChoice::loaded()
+{
+    loaded_ = box_->currentIndex();
+    picked_ = false;
+}
+
+bool ComboChoice::chosen() const
+{
+    return picked_ || box_->currentIndex() != loaded_;
 }
 
 } // namespace ConfigPageParts

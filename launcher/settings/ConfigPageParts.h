@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QComboBox;
 class QFormLayout;
 
 namespace ConfigPageParts {
@@ -31,5 +32,21 @@ QFormLayout* formLayout(const char* name, int verticalSpacing, int left, int top
 // The page style: its own background #333, the heading in the display face, disabled
 // labels and combo texts dimmed; extra rules are appended.
 QString pageStyle(const char* pageName, const QString& extra = QString());
+
+// Whether the user chose in a combo box since the page's load: a pick, even of the entry
+// shown, or a current entry other than the one load showed. Left alone, a page keeps the
+// stored option, which may have no entry of its own (a screen mode this display lacks).
+class ComboChoice
+{
+public:
+    void watch(QComboBox* box); // once, when the page is built
+    void loaded();              // after load has set the entry
+    bool chosen() const;
+
+private:
+    QComboBox* box_ = nullptr;
+    int loaded_ = -1;
+    bool picked_ = false;
+};
 
 } // namespace ConfigPageParts

@@ -65,6 +65,7 @@ ConfigSoundWidget::ConfigSoundWidget(QWidget* parent) : QWidget(parent)
         return control;
     };
     device_ = named<QComboBox>(box, "sound_device_");
+    deviceChoice_.watch(device_);
     addRow("label", tr("Sound device"), device_);
     master_ = slider("master_volume_");
     addRow("label_3", tr("Master volume"), master_);
@@ -105,6 +106,7 @@ void ConfigSoundWidget::load(VntOptions& options)
     for (int i = 0; i < device_->count(); ++i)
         if (device_->itemText(i) == stored)
             device_->setCurrentIndex(i);
+    deviceChoice_.loaded();
 }
 
 void ConfigSoundWidget::store(VntOptions& options)
@@ -113,5 +115,6 @@ void ConfigSoundWidget::store(VntOptions& options)
     options.master_volume = sliderToVolume(master_->value());
     options.fx_volume = sliderToVolume(effects_->value());
     options.vario_volume = sliderToVolume(vario_->value());
-    options.sound_device = device_->currentText().toUtf8().toStdString();
+    if (deviceChoice_.chosen())
+        options.sound_device = device_->currentText().toUtf8().toStdString();
 }

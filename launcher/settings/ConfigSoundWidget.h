@@ -4,6 +4,7 @@
 #pragma once
 
 #include "launcher/settings/ConfigModule.h"
+#include "launcher/settings/ConfigPageParts.h"
 
 #include <QWidget>
 
@@ -29,4 +30,5 @@ private:
     QSlider* master_ = nullptr;
     QSlider* effects_ = nullptr;
     QSlider* vario_ = nullptr;
+    ConfigPageParts::ComboChoice deviceChoice_; // left alone, the stored device stays (empty: the default)
 };

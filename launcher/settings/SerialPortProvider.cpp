@@ -21,6 +21,12 @@ public:
         return n > 0 ? static_cast<size_t>(n) <= ports_.size() : VntSerialPortNames::isPresent(text);
     }
 
+    QString deviceOf(const QString& name) override
+    {
+        isPresent(name); // lists the ports once
+        return QString::fromStdString(VntSerialPortNames::deviceName(name.toStdString(), ports_));
+    }
+
     void forget() { listed_ = false; }
 
 private:

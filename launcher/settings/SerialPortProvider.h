@@ -10,6 +10,9 @@ class SerialPortProvider
 public:
     virtual ~SerialPortProvider() = default;
     virtual bool isPresent(const QString& name) = 0;
+    // The device a name opens ("/dev/ttyS0" for COM1 when that is the first port); the
+    // name itself when it maps to nothing else.
+    virtual QString deviceOf(const QString& name) { return name; }
 
     // The installed provider, the machine's when none is.
     static SerialPortProvider& current();

@@ -158,7 +158,11 @@ void AircraftOptionsDialog::chooseCompColor()
 
 void AircraftOptionsDialog::clearLayout(QLayout* layout)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
+    // QFormLayout warns on takeAt of an empty layout: ask for items only while it has some.
+    while (layout->count() > 0) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (!item)
+            break;
         if (QLayout* inner = item->layout())
             clearLayout(inner);
         delete item->widget();

@@ -42,6 +42,8 @@ AirportDialog { background-color: rgba(0, 0, 0, 170); }
 QWidget { color: white; font-family: "Roboto"; font-weight: 500; font-size: 12px; }
 QWidget:disabled { color: #666; }
 QLineEdit, QComboBox, QSpinBox { background-color: #333; border: none; }
+QComboBox QAbstractItemView { background-color: #333; color: white; border: 1px solid #555;
+                              selection-background-color: #0078bd; selection-color: white; }
 QLabel#mainHeadingLabel { font-family: "Liberation Sans Narrow"; font-weight: normal; font-size: 20px; }
 QLabel#startHeadingLabel, QLabel#posHeadingLabel { font-family: "Liberation Sans Narrow"; font-weight: normal; font-size: 14px; }
 QLineEdit#apt_filter_ { font-size: 16px; color: white; background-color: rgba(50, 50, 50, 170); }
@@ -147,7 +149,8 @@ void AirportDialog::buildForm()
     grid->addWidget(named(new QLabel(tr("Longitude")), "label_2"), 1, 0);
     grid->addWidget(lon_edit_, 1, 1);
     grid->addWidget(ew_box_, 1, 2);
-    grid->addWidget(named(new QLabel(tr("Altitude")), "label_3"), 2, 0);
+    altitudeLabel = named(new QLabel(tr("Altitude")), "label_3");
+    grid->addWidget(altitudeLabel, 2, 0);
     grid->addWidget(alt_edit_, 2, 1, 1, 2);
     grid->addWidget(named(new QLabel(tr("Airspeed")), "label_4"), 3, 0);
     grid->addWidget(airspeed_edit_, 3, 1, 1, 2);
@@ -194,7 +197,7 @@ double AirportDialog::getAirspeed() const
 {
     return UnitValueBox::metric(airspeed_edit_, imperial() ? ktsToKmh : 1.0);
 }
-QString AirportDialog::getTowplane() const { return towplane_select_->currentText(); }
+QString AirportDialog::getTowplane() const { return towplane_select_->currentData().toString(); }
 bool AirportDialog::isAirborneStart() const { return start_method_->currentIndex() == 0; }
 bool AirportDialog::isAerotow() const { return start_method_->currentIndex() == 1; }
 bool AirportDialog::isWinchLaunch() const { return start_method_->currentIndex() == 2; }
@@ -266,7 +269,7 @@ void AirportDialog::setSelfLaunch()
 
 void AirportDialog::setTowplane(const QString& name)
 {
-    const int index = towplane_select_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = towplane_select_->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         towplane_select_->setCurrentIndex(index);
 }
@@ -282,6 +285,7 @@ void AirportDialog::setScenery(LocationSelect* scenery)
     }
     runway_ = nullptr;
     airport_ = nullptr;
+    setAltitudeMsl(false);
     start_method_->setCurrentIndex(0);
     towplane_select_->setEnabled(false);
     applyAirborneClamps();
@@ -313,10 +317,18 @@ bool AirportDialog::loadTowplanes()
             logError() << "warning: couldn't open config file " << path;
             continue;
         }
+        // Shown by its type, as the aircraft page shows aircraft; chosen by its folder id.
+        std::string type;
+        bool towplane = false;
         char line[lineSize];
-        while (file.getLine(line, lineSize))
+        while (file.getLine(line, lineSize)) {
             if (BtkCfgFile::matchKey(line, "tow_pilot_file"))
-                towplane_select_->addItem(name);
+                towplane = true;
+            else if (BtkCfgFile::matchKey(line, "aircraft_type"))
+                BtkCfgFile::getString(line, "aircraft_type", type);
+        }
+        if (towplane)
+            towplane_select_->addItem(type.empty() ? name : QString::fromStdString(type), name);
     }
     return towplane_select_->count() > 0;
 }
@@ -424,8 +436,18 @@ void AirportDialog::updateAircraftPos()
     emit aircraftPosChanged(getLatitude(), getLongitude(), hdg_edit_->value());
 }
 
+void AirportDialog::setAltitudeMsl(bool msl)
+{
+    altitudeMsl_ = msl;
+    if (altitudeLabel) // the start methods are listed before the form's label exists
+        altitudeLabel->setText(msl ? tr("Altitude (QNH)") : tr("Altitude"));
+}
+
 void AirportDialog::startMethodChanged(int id)
 {
+    // A ground start's altitude is 0 above the field; going back to the air starts anew.
+    if (id != 0)
+        setAltitudeMsl(false);
     if (id == 0)
         applyAirborneClamps();
     else if (id >= 1 && id <= 3)

@@ -38,6 +38,9 @@ public:
     double getHeading() const;      // degrees
     double getAltitude() const;     // m
     double getAirspeed() const;     // km/h
+    // An airborne start's altitude is above sea level (a situation's QNH), not above the
+    // ground under the start.
+    bool isAltitudeMsl() const { return altitudeMsl_; }
     QString getTowplane() const;
     bool isAirborneStart() const;
     bool isAerotow() const;
@@ -49,6 +52,7 @@ public:
     void setHeading(double degrees);
     void setAltitude(double metres);
     void setAirspeed(double kmh);
+    void setAltitudeMsl(bool msl);
     void setAirborneStart();
     void setAerotow();
     void setWinchLaunch();
@@ -91,8 +95,10 @@ private:
     LocationSelect* scenery_ = nullptr;
     const Airport* airport_ = nullptr;
     const Runway* runway_ = nullptr;
+    bool altitudeMsl_ = false;
 
     QLabel* mainHeadingLabel = nullptr;
+    QLabel* altitudeLabel = nullptr;
     QLineEdit* apt_filter_ = nullptr;
     QListWidget* apt_list_ = nullptr;
     QComboBox* rwy_select_ = nullptr;

@@ -27,6 +27,8 @@ public:
     // A flight of a loaded situation; false when its IGC file is missing or does not load,
     // or when it is a tracked aircraft, which the page cannot hold.
     bool addFlight(const VntFlightEntry& entry);
+    // Every row goes, without asking (a loaded situation brings its own traffic).
+    void removeAll();
     // One "flight" block per row, in list order.
     void writeFlights(std::ostream& out) const;
     // The rows as the situation's flight entries.
@@ -53,7 +55,6 @@ public slots:
 
 private:
     void buildForm();
-    void removeAll();
     // The "error" box for a file that does not set up.
     // The file and the reader's reason, so that no file is passed over without a word.
     void warnLoadFailed(const QString& path, const QString& reason);

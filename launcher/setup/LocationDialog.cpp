@@ -246,6 +246,12 @@ void LocationDialog::setTaskById(int id)
         showTask(item);
 }
 
+void LocationDialog::clearTask()
+{
+    task_->clearTask();
+    map_->setTask(nullptr);
+}
+
 void LocationDialog::saveTasks()
 {
     if (current_)

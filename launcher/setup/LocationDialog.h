@@ -41,6 +41,8 @@ public:
     // The task shown on the map, or null.
     Task* currentTask() const;
     void setTaskById(int id);
+    // Shows no task: the panel and the map empty.
+    void clearTask();
     void saveTasks();
     // While joined to a server the scenery list is locked.
     void setMultiplayerMode(bool on);

@@ -51,7 +51,7 @@ bool LocationSelect::init(const QString& name, const QString& path)
         return false;
     }
     icon = icon.scaled(100, 100, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    std::cerr << "w = " << icon.width() << ", h = " << icon.height() << std::endl;
+    logDebug() << "w = " << icon.width() << ", h = " << icon.height();
 
     terrain_ = new GgTerrainGroup();
     const std::string folder = path.toStdString();

@@ -201,7 +201,7 @@ private:
     bool drawAirspace_ = true;
     BtkRefPtr<Task> task_;
     std::vector<MapTrack> tracks_;
-    std::string infoText_ = "??:??:??N ??:??:??E";
+    std::string infoText_; // the cursor position, empty until the cursor has been over the map
     std::string waypointText_, detailText_;
     BtkRefPtr<VntToolTip> toolTip_;
     std::vector<std::array<float, 2>> labelHandles_; // (longitude, latitude)

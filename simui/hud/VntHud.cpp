@@ -195,7 +195,15 @@ void VntHud::text(GngFont* textFont, float x, float y, const GngVec4f& colour, c
 
 void VntHud::print(float x, float y, const std::string& line)
 {
-    text(hasFont ? font.get() : nullptr, x, y, hudColor, line);
+    GngFont* readoutFont = hasFont ? font.get() : nullptr;
+    // A dark copy a pixel lower right keeps the readouts (red by default) readable over
+    // light terrain and haze.
+    if (readoutFont && readoutFont->loaded()) {
+        const float offset = float(scaled(1));
+        target().setColor(GngVec4f(0, 0, 0, 0.75f));
+        target().text(*readoutFont, x + offset, y - offset, line.c_str());
+    }
+    text(readoutFont, x, y, hudColor, line);
 }
 
 // The frame

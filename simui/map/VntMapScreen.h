@@ -67,7 +67,7 @@ public:
     double minLatitude = 999, minLongitude = 999, maxLatitude = -999, maxLongitude = -999;
     double centreLatitude = 0, centreLongitude = 0; // degrees
     double latitudeSpan = 1, longitudeSpan = 1;     // degrees, the visible map
-    std::string positionLine = "??:??:??N ??:??:??E";
+    std::string positionLine; // the cursor position, empty until the cursor has been over the map
     std::string infoLine; // the waypoint or airspace under the cursor
     BtkRefPtr<VntFlightWidget> window;
     BtkRefPtr<VntToolTip> toolTip;
@@ -96,6 +96,7 @@ private:
     VntWidget* windowWidget() const;
     void drawMeasuring();
     void drawReadoutBar();
+    void drawWaypointNames();
     void drawTaskOnMap(VntFlightModule& flight);
     void drawTaskLabel(double latitude, double longitude, const std::string& text);
     void drawAircraft(VntFlightModule& flight);

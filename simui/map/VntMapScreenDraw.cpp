@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,7 @@ void VntMapScreen::drawMap()
             GngGLCalls::vertex2f(float(waypoint.lon), float(waypoint.lat));
         GngGLCalls::end();
         GngGLCalls::pointSize(1);
+        drawWaypointNames();
     }
 
     VntFlightModule* f = flight();
@@ -101,6 +104,38 @@ void VntMapScreen::drawMap()
     if (f->airspace)
         f->airspace->draw();
     drawAircraft(*f);
+}
+
+// Each waypoint's name beside its point, in the points' yellow over a dark shadow that keeps
+// it readable on light terrain; left out when more than this many lie in view.
+void VntMapScreen::drawWaypointNames()
+{
+    constexpr size_t mostNamed = 60;
+    if (!fontLoaded())
+        return;
+    std::vector<std::pair<float, float>> at;
+    std::vector<const std::string*> names;
+    for (const VntWaypoint& waypoint : application->waypoints) {
+        double px = 0, py = 0;
+        toPixel(waypoint.lat, waypoint.lon, px, py);
+        if (px < 0 || py < barHeight * s() || px > width || py > height)
+            continue;
+        if (names.size() == mostNamed)
+            return;
+        at.emplace_back(float(px) + 6 * s(), float(py) - 4 * s());
+        names.push_back(&waypoint.name);
+    }
+    GngFont* font = VntWidget::font();
+    pixelProjection(width, height);
+    vntTexturing(true);
+    for (const GngVec4f& colour : {GngVec4f(0, 0, 0, 0.8f), GngVec4f(1, 1, 0, 1)}) {
+        const float shift = colour[0] == 0 ? s() : 0.0f;
+        vntSetColor(colour);
+        for (size_t i = 0; i < names.size(); ++i)
+            font->drawText(at[i].first + shift, at[i].second - shift, names[i]->c_str());
+    }
+    vntTexturing(false);
+    popProjection();
 }
 
 void VntMapScreen::drawTaskOnMap(VntFlightModule& f)

@@ -61,6 +61,13 @@ TEST_F(ScriptAircraftTest, HeaderDateAndIntervalAreTakenOver)
     EXPECT_FALSE(aircraft.active);
     EXPECT_NE(errors.find("Pilot    = Jo Bloggs"), std::string::npos);
     EXPECT_NE(errors.find("Start elevation = 0"), std::string::npos);
+
+    // Without a pilot in the header (the player's own logs): the file's name, not the
+    // player's empty one.
+    VntScriptAircraft unnamed("vt-trainer");
+    ASSERT_TRUE(loadIgc(unnamed, writeIgc(igcDir, eastwardFixes(6, 4), "LX", [](IGCLib& igc) { igc.pilot.clear(); }),
+                        &ground));
+    EXPECT_EQ(unnamed.pilotName, "flight");
 }
 
 // A recorder of the 8-bit era writes its header in a code page: the names are read as

@@ -1,5 +1,6 @@
 // Textures on a real context (Mesa under Xvfb): uploads read back with glGetTexImage, lazy
 // loading from files and reloading after the manager unloaded a texture.
+#include "base/BtkLogger.h"
 #include "engine/GngCubeMap.h"
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
@@ -191,9 +192,10 @@ TEST_F(TextureGLTest, CubeMapCountsEveryFaceEachTimeItLoads)
                        face);
     }
     GngTexUnit unit;
-    testing::internal::CaptureStderr();
+    BtkLogger::instance().open(dir.file("trace.log").c_str(), LOG_DEBUG, false);
     cube->apply(unit);
-    std::string log = testing::internal::GetCapturedStderr();
+    BtkLogger::instance().open(nullptr, LOG_INFO, false);
+    const std::string log = TempDir::read(dir.file("trace.log"));
     EXPECT_NE(log.find("load texture: " + dir.file("face5.png")), std::string::npos) << log;
     EXPECT_EQ(cube->bytes, 6 * 16);
     EXPECT_EQ(manager.usedBytes, 6 * 16);

@@ -3,6 +3,7 @@
 #include "engine/GngGL.h"
 #include "engine/GngGLCalls.h"
 #include "engine/GngImage.h"
+#include "engine/GngImageIO.h"
 #include "engine/GngImageTexture.h"
 #include "engine/GngTexUnit.h"
 #include "engine/GngTextureManager.h"
@@ -125,6 +126,38 @@ TEST_F(TextureTest, UnloadedTextureUploadsAgainWhereItIsStillBound)
     EXPECT_FALSE(texture->needsApply(record));
     EXPECT_TRUE(texture->unload());
     EXPECT_TRUE(texture->needsApply(record));
+}
+
+// An image that does not load (a missing file of a model) is tried once, not on every
+// frame that binds it again after another texture; a reload tries it again.
+TEST_F(TextureTest, ImageThatFailsToLoadIsNotRetriedEveryApply)
+{
+    struct FailingImage : GngImageIO
+    {
+        FailingImage() : GngImageIO("missing.png") {}
+        bool load(GngImage&) override { return ++loads, false; }
+        bool save(const GngImage&) override { return false; }
+        bool readHeader(GngImage&) override { return false; }
+        bool open(int) override { return false; }
+        bool close() override { return true; }
+        int loads = 0;
+    };
+    GngTextureManager manager;
+    BtkRefPtr<FailingImage> image = new FailingImage;
+    BtkRefPtr<GngTexture2D> missing = new GngTexture2D(&manager, 0);
+    missing->setImageSource(image.get());
+    auto other = uploaded(manager, 100);
+    GngTexUnit unit;
+    for (int frame = 0; frame < 5; ++frame) {
+        if (missing->needsApply(unit))
+            missing->apply(unit);
+        other->apply(unit); // the unit goes to another texture between the draws
+    }
+    EXPECT_EQ(image->loads, 1);
+    EXPECT_EQ(missing->glName, 0u);
+    missing->reload = true;
+    missing->apply(unit);
+    EXPECT_EQ(image->loads, 2);
 }
 
 TEST_F(TextureTest, TexturesOutliveTheirManager)

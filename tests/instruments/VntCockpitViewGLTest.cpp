@@ -6,6 +6,7 @@
 #include "InstrumentFlightSupport.h"
 
 #include "aircraft/VntAircraft.h"
+#include "devices/headtracker/VntHeadTrackerDevice.h"
 #include "aircraft/VntAircraftVisual.h"
 #include "base/BtkApplicationPaths.h"
 #include "engine/GngCamera.h"
@@ -27,12 +28,19 @@
 
 // Qt last: its "emit" macro would meet the engine headers.
 #include "support/GlTestContext.h"
+#include "support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,4 +262,97 @@ TEST(CockpitViewGL, TheMainInstrumentsAreInTheLowerPictureAndTheHorizonInTheUppe
             EXPECT_GT(bright, frameWidth / 2 * 9 / 10);
         }
     }
+}
+
+namespace {
+
+// The simulator's own head tracker: the UDP head-pose reader on the options' port.
+struct TrackedServices : InstrumentFakeServices
+{
+    std::unique_ptr<VntHeadTracker> createHeadTracker(int port) override
+    {
+        return std::make_unique<VntHeadTrackerDevice>(port);
+    }
+};
+
+// A UDP socket on 127.0.0.1 at a free port of the system's choice, for the poses.
+struct PoseSender
+{
+    PoseSender()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        port = bindLoopback(fd); // freed below for the tracker, which binds it again
+        close(fd);
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+    }
+    ~PoseSender() { close(fd); }
+    // x, y, z (cm), yaw, pitch, roll (degrees) as little-endian doubles.
+    void send(double yawDegrees) const
+    {
+        const double pose[6] = {0, 0, 0, yawDegrees, 0, 0};
+        const sockaddr_in to = loopbackAddress(port);
+        sendto(fd, pose, sizeof pose, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    int fd = -1;
+    int port = 0;
+};
+
+} // namespace
+
+// The default flight as "Fly now!" starts it, with the head tracker on (the options'
+// default) and its port bound but no tracker sending: every instrument of the panel, the
+// lower row included, lies inside the window, and the default view pitch stays. A first
+// pose then turns the view.
+TEST(CockpitViewGL, EveryInstrumentIsInTheWindowWithTheHeadTrackerBoundAndSilent)
+{
+    GlTestContext gl(frameWidth, frameHeight);
+    if (!gl.valid())
+        GTEST_SKIP() << "no GL context";
+    GngGL::initExtensions();
+    DemoFlightSetting flightSetting(frameWidth, frameHeight);
+    PoseSender sender;
+    theOptions.use_trackir = true;
+    theOptions.head_tracker_port = sender.port;
+    const VntSituation situation = demoGliderSituation();
+    TrackedServices services;
+    int64_t nowNs = 1000000000;
+    ClockedFlight flight(nullptr, &services);
+    flight.simClock.setTimeSource([&] { return nowNs; });
+    ASSERT_TRUE(startDemoFlight(flight, situation, frameWidth, frameHeight));
+    auto* panel = dynamic_cast<VntInstrumentPanel*>(flight.playerAircraft->instrumentPanel.get());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->instruments().size(), 8u) << "the demo glider's whole panel";
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            nowNs += int64_t(1e9 / 60);
+            flight.wallMs += 1000.0 / 60;
+            flight.step();
+            flight.render();
+        }
+    };
+    flight.setPaused(false);
+    frames(3);
+    gl.grabFrame().save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/cockpit_head_tracker_silent.png"));
+    EXPECT_FALSE(flight.trackIR->active);
+    EXPECT_DOUBLE_EQ(flight.insideCamera.pitch, theOptions.cam_ctr_vert);
+    for (const auto& instrument : panel->instruments()) {
+        SCOPED_TRACE(instrument->name());
+        const ScreenRect r = screenRectOf(instrument.get(), *flight.camera);
+        EXPECT_LT(r.left, r.right) << "projected from its own vertices";
+        EXPECT_TRUE(r.allAhead);
+        EXPECT_GE(r.left, 0.0);
+        EXPECT_LE(r.right, frameWidth);
+        EXPECT_GE(r.top, 0.0);
+        EXPECT_LE(r.bottom, frameHeight);
+    }
+
+
+    sender.send(-90.0); // head turned: the reader's yaw -0.5
+    bool turned = false;
+    for (int i = 0; i < 200 && !turned; ++i) { // the datagram is on the loopback already
+        frames(1);
+        turned = flight.trackIR->active;
+    }
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(flight.insideCamera.heading, 0.5 * theOptions.cam_max_pan_right, 1e-6);
 }

@@ -337,7 +337,7 @@ TEST_F(Panel, TowPlanesAreTheAircraftWithATowPilot)
 {
     LauncherFolders folders;
     TempDir& root = folders.root;
-    root.write("data/aircraft/zeta-tug/aircraft.cfg", "name = Z\ntow_pilot_file = pilot.dat\n");
+    root.write("data/aircraft/zeta-tug/aircraft.cfg", "name = Z\ntow_pilot_file = pilot.dat\naircraft_type = Zeta Tug\n");
     root.write("data/aircraft/Alpha-tug/aircraft.cfg", "# tug\n  tow_pilot_file   = a.dat # comment\n");
     root.write("data/aircraft/glider/aircraft.cfg", "name = G\n# tow_pilot_file = no\ntow_pilot_files = x\n");
     root.write("data/aircraft/broken/readme.txt", "");
@@ -345,8 +345,8 @@ TEST_F(Panel, TowPlanesAreTheAircraftWithATowPilot)
     EXPECT_TRUE(panel->loadTowplanes());
     auto* box = child<QComboBox>("towplane_select_");
     ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->itemText(0), "Alpha-tug");
-    EXPECT_EQ(box->itemText(1), "zeta-tug");
+    EXPECT_EQ(box->itemText(0), "Alpha-tug") << "no type: the folder id";
+    EXPECT_EQ(box->itemText(1), "Zeta Tug") << "the type, as the aircraft page shows it";
     EXPECT_TRUE(log.contains("warning: couldn't open config file " + folders.data + "/aircraft/broken/aircraft.cfg"));
 
     panel->setTowplane("zeta-tug");
@@ -378,6 +378,7 @@ TEST_F(Panel, DemoTugIsATowPlane)
     Btk::dataDir = std::string(VT_BINARY_DIR) + "/data";
     EXPECT_TRUE(panel->loadTowplanes());
     EXPECT_EQ(panel->getTowplane(), "vt-tug");
+    EXPECT_EQ(child<QComboBox>("towplane_select_")->currentText(), "VT Tug");
 }
 
 } // namespace

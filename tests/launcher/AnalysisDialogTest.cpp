@@ -66,7 +66,7 @@ TEST_F(Analysis, TwoFixFileLoadsWithItsColoursAndLimits)
     EXPECT_EQ(track().colors[0], (std::array<float, 4>{0, 1, 0, 1}));
     EXPECT_EQ(track().colors[1], (std::array<float, 4>{1, 0, 0, 1}));
     const PlotWidget& plot = *page->plot();
-    EXPECT_EQ(plot.colours(), (std::vector<QColor>{QColor(0, 0, 255), QColor(255, 0, 0)}));
+    EXPECT_EQ(plot.colours(), (std::vector<QColor>{QColor(90, 180, 255), QColor(255, 0, 0)}));
     EXPECT_EQ(plot.xValues(), (std::vector<double>{36000, 36060}));
     EXPECT_EQ(plot.yValues(), (std::vector<double>{600, 900}));
     EXPECT_EQ(plot.xMin(), 36000);

@@ -262,9 +262,19 @@ TEST_F(SettingsPage, GraphicsChoosesTheStoredModeOrTheLast)
         auto* refresh = control<QComboBox>(page, "screen_refresh_");
         EXPECT_EQ(entries(refresh), QStringList({"60Hz", "75Hz"}));
         EXPECT_EQ(refresh->currentText(), c.rate);
+        // Left as shown, the stored mode stays, though this display does not offer it.
+        page.store(options);
+        EXPECT_EQ(options.screen_width, c.width);
+        EXPECT_EQ(options.screen_height, c.height);
+        EXPECT_EQ(options.screen_refresh, c.refresh);
+        // The shown entries once the user chose them.
+        resolution->setCurrentIndex(1 - resolution->currentIndex());
+        resolution->setCurrentIndex(1 - resolution->currentIndex());
+        refresh->setCurrentIndex(entries(refresh).indexOf(c.rate));
+        refresh->setCurrentIndex(1 - refresh->currentIndex());
         page.store(options);
         EXPECT_EQ(QString("%1 x %2").arg(options.screen_width).arg(options.screen_height), c.mode);
-        EXPECT_EQ(QString("%1Hz").arg(options.screen_refresh), c.rate);
+        EXPECT_NE(QString("%1Hz").arg(options.screen_refresh), c.rate) << "a new rate alone is stored";
         EXPECT_EQ(options.screen_depth, 32);
     }
 }
@@ -327,9 +337,11 @@ TEST_F(SettingsPage, GraphicsDetailSliders)
         double storedPixScale, storedTreeFar, storedTreeSpread, storedCloud, storedTexScale;
     };
     const Case cases[] = {
-        {4, 3000, 20, 0.5, 1.0, 75, 66, 85, 5, 99, 4, 2980, 20.25, 0.5, 1.0},
+        // Tree distances between the sliders' steps stay as stored while the sliders are
+        // left where load put them.
+        {4, 3000, 20, 0.5, 1.0, 75, 66, 85, 5, 99, 4, 3000, 20, 0.5, 1.0},
         {10, 1000, 50, 0, 0.1, 0, 0, 0, 0, 0, 10, 1000, 50, 0, 0.1f},
-        {99, 4000, 15, 9.95, 0.55, 0, 99, 99, 99, 49, 10, 3970, 15.35, 9.9f, 0.545454562f},
+        {99, 4000, 15, 9.95, 0.55, 0, 99, 99, 99, 49, 10, 4000, 15, 9.9f, 0.545454562f},
         {2, 2500, 32.5, 1.0, 5, 99, 50, 50, 10, 99, 2.08f, 2500, 32.5, 1.0, 1.0},
     };
     for (const Case& c : cases) {
@@ -362,6 +374,12 @@ TEST_F(SettingsPage, GraphicsDetailSliders)
     page.store(options);
     EXPECT_EQ(options.terrain_pix_scale, static_cast<double>(2.0f + 8.0f * (1.0f - 99.0f / 100.0f)));
     EXPECT_NEAR(options.terrain_pix_scale, 2.08, 1e-6);
+    // Moved, the tree sliders store their steps: 1000 + 30 m and 50 - 0.35 m a step.
+    control<QSlider>(page, "forest_distance_")->setValue(67);
+    control<QSlider>(page, "forest_density_")->setValue(84);
+    page.store(options);
+    EXPECT_DOUBLE_EQ(options.tree_far_distance, 3010);
+    EXPECT_DOUBLE_EQ(options.tree_spread_distance, 20.6);
 }
 
 TEST_F(SettingsPage, GraphicsAntialiasingAnisotropyAndCacheTables)
@@ -435,15 +453,16 @@ TEST_F(SettingsPage, GraphicsAntialiasingAnisotropyAndCacheTables)
         options.texture_cache_idx = index;
         page.load(options);
         auto* memory = control<QComboBox>(page, "gfx_mem_");
+        EXPECT_EQ(memory->currentIndex(), index < 6 ? index : -1);
+        // Left as shown, the stored size stays, though it is none of the entries'.
         page.store(options);
-        if (index < 6) {
-            EXPECT_EQ(memory->currentIndex(), index);
-            EXPECT_EQ(options.texture_cache_size, bytes[index]);
-            EXPECT_EQ(options.texture_cache_idx, index);
-        } else {
-            EXPECT_EQ(memory->currentIndex(), -1);
-            EXPECT_EQ(options.texture_cache_size, 56000000);
-        }
+        EXPECT_EQ(options.texture_cache_size, 60000000);
+        EXPECT_EQ(options.texture_cache_idx, index);
+        const int chosen = (index + 1) % 6;
+        memory->setCurrentIndex(chosen);
+        page.store(options);
+        EXPECT_EQ(options.texture_cache_size, bytes[chosen]);
+        EXPECT_EQ(options.texture_cache_idx, chosen);
     }
 }
 
@@ -583,9 +602,10 @@ TEST_F(SettingsPage, SoundDeviceChoice)
     };
     const Case cases[] = {
         {{"A", "B"}, "B", "B", "B"},
-        {{"A", "B"}, "C", "A", "A"},
+        {{"A", "B"}, "C", "A", "C"}, // not offered: shown as the first, kept while left alone
         {{"A", "B", "A"}, "A", "A", "A"},
-        {{}, "B", "", ""},
+        {{}, "B", "", "B"},
+        {{"A"}, "", "A", ""}, // none chosen yet: the system's default device
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -598,6 +618,12 @@ TEST_F(SettingsPage, SoundDeviceChoice)
         EXPECT_EQ(device->currentText(), c.current);
         page.store(options);
         EXPECT_EQ(options.sound_device, c.back);
+        // A pick of the entry shown is the user's choice.
+        if (device->count() > 0) {
+            emit device->activated(device->currentIndex());
+            page.store(options);
+            EXPECT_EQ(options.sound_device, c.current.toStdString());
+        }
     }
     // Of two equal names the last is current.
     FakeSoundDevices sound({"A", "B", "A"});
@@ -670,16 +696,18 @@ TEST_F(SettingsPage, NmeaPortList)
         std::string stored;
         QStringList shown;
         QString current;
+        std::string back; // stored again; "before" when nothing is
     };
     const Case cases[] = {
-        {{"COM1", "COM3"}, "COM3", {"COM1", "COM3"}, "COM3"},
-        {{"COM1", "COM3"}, "COM12", {"COM1", "COM3", "COM12"}, "COM12"},
-        {{}, "COM1", {"COM1"}, "COM1"},
-        {{"COM1"}, "", {"COM1", ""}, ""},
+        {{"COM1", "COM3"}, "COM3", {"/dev/ttyS0 (COM1)", "/dev/ttyUSB0 (COM3)"}, "/dev/ttyUSB0 (COM3)", "COM3"},
+        {{"COM1", "COM3"}, "COM12", {"/dev/ttyS0 (COM1)", "/dev/ttyUSB0 (COM3)", "COM12"}, "COM12", "COM12"},
+        {{}, "COM1", {"COM1"}, "COM1", "COM1"},
+        {{"COM1"}, "", {"/dev/ttyS0 (COM1)", ""}, "", "before"},
+        {{"COM2"}, "/dev/pts/3", {"COM2", "/dev/pts/3"}, "/dev/pts/3", "/dev/pts/3"}, // COM2 maps to nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        FakeSerialPorts ports(c.present);
+        FakeSerialPorts ports(c.present, {{"COM1", "/dev/ttyS0"}, {"COM3", "/dev/ttyUSB0"}});
         ConfigNMEAWidget page;
         EXPECT_EQ(ports.asked, QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
                                             "COM10"}));
@@ -691,7 +719,7 @@ TEST_F(SettingsPage, NmeaPortList)
         EXPECT_EQ(port->currentText(), c.current);
         options.nmea_port = "before";
         page.store(options);
-        EXPECT_EQ(options.nmea_port, c.current.isEmpty() ? "before" : c.current.toStdString());
+        EXPECT_EQ(options.nmea_port, c.back);
     }
 }
 
@@ -777,7 +805,7 @@ TEST_F(SettingsPage, MultiplayerStoredIndexLoadsAndAnUnknownOneKeepsTheRates)
         int current;
         int index, in, out;
     };
-    for (const Case& c : {Case{13, 13, 13, 125000, 32000}, {20, -1, 20, 111, 222}, {-3, -1, -3, 111, 222}}) {
+    for (const Case& c : {Case{13, 13, 13, 111, 222}, {20, -1, 20, 111, 222}, {-3, -1, -3, 111, 222}}) {
         SCOPED_TRACE(c.stored);
         ConfigMultiplayerWidget page;
         VntOptions options;
@@ -795,9 +823,43 @@ TEST_F(SettingsPage, MultiplayerStoredIndexLoadsAndAnUnknownOneKeepsTheRates)
         EXPECT_EQ(options.bandwidth_out, c.out);
         EXPECT_FALSE(options.chat_autopilot);
     }
+    // A pick of the row shown is the user's choice: its rates.
+    ConfigMultiplayerWidget page;
+    VntOptions options;
+    options.bandwidth_in = 111;
+    page.load(options);
+    auto* bandwidth = control<QComboBox>(page, "bandwidth_");
+    emit bandwidth->activated(bandwidth->currentIndex());
+    page.store(options);
+    EXPECT_EQ(options.bandwidth_in, 125000);
+    EXPECT_EQ(options.bandwidth_out, 32000);
 }
 
 // ---------------------------------------------------------------- the six pages together
+
+// OK on pages the pilot did not touch writes the options back as they were, though this
+// display has no 1280 x 800 mode, the record's cache size, connection rates and tree
+// distances are none of the pages' steps, and no sound device was chosen yet.
+TEST_F(SettingsPage, UntouchedPagesStoreTheOptionsAsTheyWere)
+{
+    FakeDisplayModes display(exampleModes());
+    FakeSoundDevices sound({"OpenAL Soft", "USB Headset"});
+    FakeSerialPorts ports({"COM1"});
+    FakeJoysticks sticks({flightStick()});
+    ConfigJoystickWidget::resetDefaultsGiven();
+    fullAdapter();
+    VntOptions options; // with the graphics defaults of a first start
+    options.scenery_path = folders.data + "/scenery";
+    options.texture_cache_idx = 3;
+    options.terrain_pix_scale = 4.0;
+    options.anisotropic_filter = 2.0;
+    options.fsaa = 4;
+    const std::string before = options.toText();
+    ConfigDialog dialog(nullptr);
+    dialog.loadModules(options);
+    dialog.storeModules(options);
+    EXPECT_EQ(options.toText(), before);
+}
 
 TEST_F(SettingsPage, AllSixPagesInTheDialogSavedAsPictures)
 {

@@ -14,6 +14,7 @@
 #include "ui_MainWindow.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -135,4 +136,22 @@ TEST_F(FlightRun, FlyNowFliesTheWrittenSituationAndTheSimulatorStartsTheLauncher
         << fileText(log);
     EXPECT_EQ(commandLine(launchers[0]), (std::vector<std::string>{bin + "/vt_gui", "-a"}));
     EXPECT_TRUE(has(fileText(log), "vtsim: exit process"));
+}
+
+// vtsim ends and starts the launcher with "-a"; when the flight cannot be analysed, its
+// error box is open when a session's end sends SIGTERM: the launcher must end then, not go
+// on into its main loop as a window nobody can close.
+TEST_F(FlightRun, SigtermEndsTheLauncherWhileItsPostFlightErrorBoxIsOpen)
+{
+    XKeySender keys;
+    ASSERT_TRUE(keys.connected()) << "needs the test's X display";
+    fs::remove(user + "/log/lastflight.igc"); // nothing to analyse: the error box
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached(QString::fromStdString(bin + "/vt_gui"), {"-a"},
+                                        QString::fromStdString(bin), &pid));
+    ASSERT_TRUE(waitFor([&] { return keys.findWindow("error", long(pid)); }, 120))
+        << fileText(user + "/vt_gui.log");
+    kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !alive(long(pid)); }, 20)) << "vt_gui still runs 20 s after SIGTERM";
+    EXPECT_TRUE(has(fileText(user + "/vt_gui.log"), ": quit")) << "the quit handler ran";
 }

@@ -8,6 +8,7 @@
 
 #include "launcher/analysis/AnalysisDialog.h"
 #include "launcher/analysis/PlotWidget.h"
+#include "launcher/app/LauncherPrompts.h"
 #include "launcher/app/MainWindow.h"
 #include "launcher/setup/AircraftDialog.h"
 #include "launcher/setup/Flight.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QAbstractSpinBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -365,6 +367,8 @@ TEST_F(LauncherLook, EveryPageShowsItsCheckBoxesCombosAndColumnsWhole)
     PlotWidget* plot = w.analysisDialog()->plot();
     ASSERT_NE(plot, nullptr);
     EXPECT_GE(plot->valueLines(plot->rect()).size(), 2u) << "the altitude axis is labelled";
+    ASSERT_FALSE(plot->colours().empty());
+    EXPECT_GT(contrast(plot->colours().front().rgb(), qRgb(33, 33, 33)), 4.5) << "the glider's line on the plot";
     // The aircraft page's settings and information panels.
     w.form()->mainStack->setCurrentIndex(MainWindow::AircraftPage);
     ASSERT_TRUE(clickText(w.aircraftDialog(), "Settings"));
@@ -421,4 +425,63 @@ TEST_F(LauncherLook, EveryPageShowsItsCheckBoxesCombosAndColumnsWhole)
         settings.form()->module_select_->setCurrentRow(i);
         inspect(&settings, std::string("settings-") + names[i]);
     }
+}
+
+namespace {
+
+// The contrast of the text with its background: the most common colour against the colour
+// farthest from it.
+double textContrast(const QImage& image)
+{
+    const QRgb background = mostCommon(image, image.rect(), false);
+    QRgb text = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (distance(image.pixel(x, y), background) > distance(text, background))
+                text = image.pixel(x, y);
+    return contrast(background, text);
+}
+
+} // namespace
+
+// What opens over the pages: the start method's drop-down list and the launcher's error
+// box read as well as the pages (white on light grey does not).
+TEST_F(LauncherLook, OpenListsAndErrorBoxesReadAgainstTheirBackground)
+{
+    setFixedState();
+    window->resize(1024, 640);
+    window->form()->mainStack->setCurrentIndex(MainWindow::LocationPage);
+    window->locationDialog()->showAirportDialog(true);
+    QComboBox* methods = window->locationDialog()->airportDialog()->findChild<QComboBox*>("start_method_");
+    ASSERT_NE(methods, nullptr);
+    methods->showPopup();
+    QTest::qWait(50);
+    QWidget* popup = methods->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QImage list = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    list.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-look-start-method-list.png"));
+    for (int row = 0; row < methods->count(); ++row) {
+        if (row == methods->currentIndex())
+            continue; // the current row has the selection's colours
+        SCOPED_TRACE(methods->itemText(row).toStdString());
+        const QRect item = methods->view()->visualRect(methods->model()->index(row, 0));
+        const QRect inPopup(methods->view()->viewport()->mapTo(popup, item.topLeft()), item.size());
+        EXPECT_GT(textContrast(list.copy(inPopup.intersected(list.rect()))), 4.5) << "a start method in the list";
+    }
+    methods->hidePopup();
+
+    // The box of no test handler, as the analysis page opens it for a flight it cannot show.
+    std::unique_ptr<QMessageBox> box =
+        LauncherPrompts::messageBox(LauncherPrompt::Warning, window->analysisDialog(), "error",
+                                    "Couldn't find any aircraft. Check installation!", QMessageBox::Ok);
+    box->show();
+    QTest::qWait(50);
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/tests/launcher-look-error-box.png"));
+    QRect area;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text().startsWith("Couldn't"))
+            area = QRect(label->mapTo(box.get(), QPoint(0, 0)), label->size());
+    ASSERT_FALSE(area.isEmpty()) << "the box has no such text";
+    EXPECT_GT(textContrast(shown.copy(area)), 4.5) << "the box's text";
 }

@@ -32,6 +32,7 @@ TEST(LauncherStartup, CommandLineTable)
         std::vector<std::string> words;
         const char* situation;
         bool analyze;
+        bool resumed = false;
     };
     const Case cases[] = {
         {{}, "VUVozivori.stn", false},
@@ -41,7 +42,8 @@ TEST(LauncherStartup, CommandLineTable)
         {{"foo", "-a"}, "VUVozivori.stn", false},
         {{"-ab"}, "VUVozivori.stn", false},
         {{"-ra"}, "VUVozivori.stn", false},
-        {{"-r"}, "VUVozivori.stn", true},
+        {{"-r"}, "VUVozivori.stn", true, true},
+        {{"-a", "-r"}, "VUVozivori.stn", true, true},
         {{"-stn=a=b.stn"}, "a=b.stn", false},
         {{"-userdir=/tmp/u", "-stn=/abs.stn", "-datadir=/d"}, "/abs.stn", false},
         {{"-stn=z.stn", "later", "-stn=w.stn", "-a"}, "z.stn", false},
@@ -54,6 +56,7 @@ TEST(LauncherStartup, CommandLineTable)
         LauncherCommandLine line = scan(c.words);
         EXPECT_EQ(line.situationName.toStdString(), c.situation);
         EXPECT_EQ(line.analyzeLastFlight, c.analyze);
+        EXPECT_EQ(line.resumedFlight, c.resumed);
     }
 }
 

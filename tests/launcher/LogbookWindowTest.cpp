@@ -104,6 +104,7 @@ TEST_F(LogbookWindow, FlightsOfMoreThan60SecondsAreFiledWithADatedCopy)
     int rows = logbook().rowCount();
     for (const Case& c : {Case{60, false}, Case{61, true}, Case{61, true}}) {
         SCOPED_TRACE(c.seconds);
+        prompts.prompts.clear();
         // Take-off at fix 1 (30 m/s), landing at fix 2 after a fast leg.
         const QString path = lastFlight({{36000, 47.0863, 10.1649, 522},
                                          {36001, igcfile::north(47.0863, 30), 10.1649, 530},
@@ -113,6 +114,12 @@ TEST_F(LogbookWindow, FlightsOfMoreThan60SecondsAreFiledWithADatedCopy)
         EXPECT_EQ(window->analysisDialog()->flightTime(), c.seconds);
         rows += c.filed ? 1 : 0;
         ASSERT_EQ(logbook().rowCount(), rows);
+        // A flight too short for a row says so.
+        ASSERT_EQ(prompts.prompts.size(), c.filed ? 0u : 1u);
+        if (!c.filed) {
+            EXPECT_EQ(prompts.prompts[0].kind, LauncherPrompt::Information);
+            EXPECT_TRUE(prompts.prompts[0].text.contains("60 s in the air")) << prompts.prompts[0].text.toStdString();
+        }
     }
     const QStringList row = logbook().row(rows - 1);
     EXPECT_EQ(row[0], QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
@@ -128,6 +135,42 @@ TEST_F(LogbookWindow, FlightsOfMoreThan60SecondsAreFiledWithADatedCopy)
     EXPECT_NE(TempDir::read(folders.userFile("logbook.dat")).find(row[8].toStdString()), std::string::npos);
     EXPECT_FALSE(window->analyzeLastFlight(QString::fromStdString(folders.userFile("log/none.igc"))));
     EXPECT_EQ(logbook().rowCount(), rows);
+}
+
+// A flight flown in two parts with Resume between them is one flight: the row filed after
+// the resumed part replaces the first part's row and copy, since the simulator's log of
+// the resumed flight holds it from its first take-off. A flight that only starts at the
+// same place as the last row's is still a new one.
+TEST_F(LogbookWindow, ResumedFlightIsCountedOnce)
+{
+    setFixedState();
+    window->locationDialog()->taskDialog()->clearTask();
+    const std::vector<Fix> firstPart = {{36000, 47.0863, 10.1649, 522},
+                                        {36001, igcfile::north(47.0863, 30), 10.1649, 530},
+                                        {36001 + 120, 47.1063, 10.1649, 900}}; // 18 m/s
+    std::vector<Fix> whole = firstPart;
+    whole.push_back({36001 + 600, 47.1963, 10.1649, 522});
+    const int rows = logbook().rowCount();
+    ASSERT_TRUE(window->analyzeLastFlight(lastFlight(firstPart)));
+    ASSERT_EQ(logbook().rowCount(), rows + 1);
+    const QString copy = logbook().row(rows)[LogBook::IgcFile];
+    EXPECT_EQ(logbook().row(rows)[LogBook::FlightTime], QString("0:02"));
+
+    ASSERT_TRUE(window->analyzeLastFlight(lastFlight(whole), true));
+    ASSERT_EQ(logbook().rowCount(), rows + 1) << "the resumed flight is one row";
+    EXPECT_EQ(logbook().row(rows)[LogBook::FlightTime], QString("0:10"));
+    EXPECT_EQ(logbook().row(rows)[LogBook::IgcFile], copy);
+    EXPECT_EQ(TempDir::read(folders.userFile("IGC/" + copy.toStdString())),
+              TempDir::read(folders.userFile("log/lastflight.igc")));
+
+    // Analysed without "-r", the same flight again is a flight of its own.
+    ASSERT_TRUE(window->analyzeLastFlight(lastFlight(whole)));
+    EXPECT_EQ(logbook().rowCount(), rows + 2);
+    // Resumed, but the last row is another flight (another first fix): a row of its own.
+    std::vector<Fix> other = whole;
+    other[0].lat -= 0.001;
+    ASSERT_TRUE(window->analyzeLastFlight(lastFlight(other), true));
+    EXPECT_EQ(logbook().rowCount(), rows + 3);
 }
 
 // vtsim writes flight.log all through a flight and lastflight.igc from it at the end: an IGC

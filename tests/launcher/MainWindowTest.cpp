@@ -8,7 +8,11 @@
 #include "launcher/app/LauncherGlobals.h"
 #include "launcher/app/MainWindow.h"
 #include "launcher/settings/ConfigDialog.h"
+#include "launcher/setup/AirportDialog.h"
+#include "launcher/setup/Airport.h"
 #include "launcher/setup/LocationDialog.h"
+#include "launcher/setup/Task.h"
+#include "launcher/setup/TaskListDialog.h"
 #include "launcher/setup/LocationSelect.h"
 #include "navdata/VntOptions.h"
 #include "ui_AboutBox.h"
@@ -470,6 +474,17 @@ TEST_F(Launcher, NewSceneryPathKeepsTheSelectedSceneryOrSaysItIsGone)
     location.loadSceneries();
     ASSERT_NE(location.currentScenery(), nullptr);
     const QString demo = location.currentScenery()->path();
+    AirportDialog& airfield = *location.airportDialog();
+    ASSERT_TRUE(airfield.selectAirport("Demo Valley"));
+    airfield.selectRWY("18");
+    airfield.setWinchLaunch();
+    const double runwayLat = airfield.getLatitude();
+    std::vector<VntTaskPoint> points(2);
+    points[0].name = "A";
+    points[0].lat = 47.1;
+    points[1].name = "B";
+    points[1].lat = 47.2;
+    location.setTaskById(w.taskListDialog()->findOrAddTask(points)->id);
 
     acceptSceneryRoots(prompts, {emptyRoot, demoRoot});
     w.openConfigDialog(0);
@@ -478,6 +493,15 @@ TEST_F(Launcher, NewSceneryPathKeepsTheSelectedSceneryOrSaysItIsGone)
     ASSERT_NE(location.currentScenery(), nullptr);
     EXPECT_EQ(location.currentScenery()->path(), demo);
     EXPECT_EQ(location.sceneryList()->count(), 1);
+    // The airfield, runway, start and task the pilot chose stay.
+    ASSERT_NE(airfield.getAirport(), nullptr);
+    EXPECT_EQ(airfield.getAirport()->name, QString("Demo Valley"));
+    EXPECT_EQ(airfield.getRunwayId(), QString("18"));
+    EXPECT_TRUE(airfield.isWinchLaunch());
+    EXPECT_DOUBLE_EQ(airfield.getLatitude(), runwayLat);
+    ASSERT_NE(location.currentTask(), nullptr);
+    ASSERT_EQ(location.currentTask()->points.size(), 2u);
+    EXPECT_EQ(location.currentTask()->points[1].name, "B");
 
     acceptSceneryRoots(prompts, {emptyRoot});
     w.openConfigDialog(0);

@@ -270,7 +270,7 @@ TEST_F(MapView, PositionTextHemispheres)
     EXPECT_EQ(MapGraphicsScene::positionText(0, 0), "00:00:00S 000:00:00W");
     EXPECT_EQ(MapGraphicsScene::positionText(47.515625, -10.25), "47:30:56N 010:15:00W");
     EXPECT_EQ(MapGraphicsScene::positionText(-33.75, 151.125), "33:45:00S 151:07:30E");
-    EXPECT_EQ(map.infoText(), "??:??:??N ??:??:??E");
+    EXPECT_EQ(map.infoText(), "") << "no position before the cursor was on the map";
     move(map, 128, 128);
     EXPECT_EQ(map.infoText(), MapGraphicsScene::positionText(47.01, 10.015));
 }

@@ -100,7 +100,7 @@ TEST_F(MpServer, EachNetworkModeStartsTheServerWithItsArgumentsAndWritesThePidFi
         QStringList arguments;
     };
     const Case cases[] = {
-        {0, {"-stn=VTServer.stn", log}},
+        {0, {"-stn=VTServer.stn", log, "-private"}},
         {1, {"-stn=VTServer.stn", log, "-lan"}},
         {2, {"-stn=VTServer.stn", log, "-web=http://127.0.0.1:9", "-lan"}},
     };

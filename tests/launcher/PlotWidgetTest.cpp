@@ -51,32 +51,34 @@ protected:
     PlotWidget plot;
 };
 
-TEST_F(Plot, TenMinutesOn600PixelsDrawTimeLinesEvery150Seconds)
+TEST_F(Plot, TenMinutesOn600PixelsDrawTimeLinesEveryTwoMinutes)
 {
     plot.setTransform(36000, 36600, 0, 1000);
     EXPECT_DOUBLE_EQ(plot.xScale(), 1.0);
     EXPECT_DOUBLE_EQ(plot.yScale(), 0.3);
-    EXPECT_EQ(plot.timeStep(), 150); // 600 px is above 200: halved twice
+    EXPECT_EQ(plot.timeStep(), 120); // the first clock step of 100 px or more
     const std::vector<PlotWidget::GridLine> lines = plot.timeLines(plot.rect());
-    EXPECT_EQ(labels(lines), QStringList({"10:00:00", "10:02:30", "10:05:00", "10:07:30", "10:10:00"}));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[1].pixel, 150);
-    EXPECT_EQ(lines[4].pixel, 600);
+    EXPECT_EQ(labels(lines), QStringList({"10:00:00", "10:02:00", "10:04:00", "10:06:00", "10:08:00", "10:10:00"}));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1].pixel, 120);
+    EXPECT_EQ(lines[5].pixel, 600);
 
     // Drawn grey over the dark ground (antialiased across two columns), nothing between.
     const QImage image = paint(plot);
-    EXPECT_GT(std::max(QColor(image.pixel(149, 100)).red(), QColor(image.pixel(150, 100)).red()), 100);
-    EXPECT_EQ(image.pixel(75, 100), QColor(33, 33, 33).rgb());
+    EXPECT_GT(std::max(QColor(image.pixel(119, 100)).red(), QColor(image.pixel(120, 100)).red()), 100);
+    EXPECT_EQ(image.pixel(60, 100), QColor(33, 33, 33).rgb());
 }
 
-TEST_F(Plot, TimeStepDoublesOnWideSpans)
+TEST_F(Plot, TimeStepsAreClockStepsOneToTwoHundredPixelsApart)
 {
     struct Case
     {
         double span; // s over 600 px
         double step;
     };
-    for (const Case& c : {Case{36000, 9600}, Case{3600, 600}, Case{1200, 300}, Case{60, 18.75}}) {
+    // A four-minute hop once had lines every 37.5 s.
+    for (const Case& c : {Case{36000, 7200}, Case{3600, 600}, Case{1200, 300}, Case{240, 60}, Case{960, 180},
+                          Case{60, 10}, Case{4, 1}, Case{86400 * 10, 172800}}) {
         plot.setTransform(0, c.span, 0, 1000);
         EXPECT_EQ(plot.timeStep(), c.step) << c.span;
         const double pixels = plot.xScale() * plot.timeStep();
@@ -90,7 +92,7 @@ TEST_F(Plot, TimesPastMidnightReadModulo24Hours)
     EXPECT_EQ(PlotWidget::timeLabel(86700), QString("00:05:00"));
     EXPECT_EQ(PlotWidget::timeLabel(3723.9), QString("01:02:03"));
     plot.setTransform(86100, 86700, 0, 1000);
-    EXPECT_EQ(labels(plot.timeLines(plot.rect())).last(), QString("00:05:00"));
+    EXPECT_EQ(labels(plot.timeLines(plot.rect())).last(), QString("00:04:00"));
 }
 
 TEST_F(Plot, ValueGridEvery500FromZero)
@@ -98,7 +100,7 @@ TEST_F(Plot, ValueGridEvery500FromZero)
     plot.resize(600, 280);
     plot.setTransform(0, 600, -100, 1300);
     const std::vector<PlotWidget::GridLine> lines = plot.valueLines(plot.rect());
-    EXPECT_EQ(labels(lines), QStringList({"0", "500", "1000"}));
+    EXPECT_EQ(labels(lines), QStringList({"0 m", "500 m", "1000 m"}));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].pixel, 260); // 100 m above the bottom at 0.2 px/m
     EXPECT_EQ(lines[2].pixel, 60);
@@ -115,11 +117,11 @@ TEST_F(Plot, ShortFlightsGetAtLeastTwoAltitudeLabels)
         QStringList labels;
     };
     const Case cases[] = {
-        {-100, 1300, 500, {"0", "500", "1000"}}, // a long flight keeps the 500 m grid
-        {420, 880, 250, {"500", "750"}},
-        {1120, 1380, 100, {"1200", "1300"}},
-        {2020, 2180, 50, {"2050", "2100", "2150"}},
-        {-100, 100, 100, {"0", "100"}}, // a flat line at 0
+        {-100, 1300, 500, {"0 m", "500 m", "1000 m"}}, // a long flight keeps the 500 m grid
+        {420, 880, 250, {"500 m", "750 m"}},
+        {1120, 1380, 100, {"1200 m", "1300 m"}},
+        {2020, 2180, 50, {"2050 m", "2100 m", "2150 m"}},
+        {-100, 100, 100, {"0 m", "100 m"}}, // a flat line at 0
     };
     for (const Case& c : cases) {
         plot.setTransform(0, 600, c.low, c.high);

@@ -9,6 +9,7 @@
 #include "launcher/settings/SerialPortProvider.h"
 #include "launcher/settings/SoundDeviceProvider.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <memory>
@@ -51,17 +52,23 @@ private:
 class FakeSerialPorts : public SerialPortProvider
 {
 public:
-    explicit FakeSerialPorts(QStringList present = {}) : present_(std::move(present)) { previous_ = install(this); }
+    explicit FakeSerialPorts(QStringList present = {}, QMap<QString, QString> devices = {})
+        : present_(std::move(present)), devices_(std::move(devices))
+    {
+        previous_ = install(this);
+    }
     ~FakeSerialPorts() override { install(previous_); }
     bool isPresent(const QString& name) override
     {
         asked.push_back(name);
         return present_.contains(name);
     }
+    QString deviceOf(const QString& name) override { return devices_.value(name, name); }
     QStringList asked;
 
 private:
     QStringList present_;
+    QMap<QString, QString> devices_;
     SerialPortProvider* previous_;
 };
 

@@ -352,10 +352,29 @@ TEST_F(SituationWindow, ApplyRules)
              EXPECT_DOUBLE_EQ(shown[0].altitude, 5000);
              EXPECT_FALSE(t.window->weatherDialog()->getGenLayers());
          }},
-        {"task id -1 changes nothing", "task_id = -1\n",
+        {"no task shows none", "task_id = -1\n",
          [](SituationWindow& t) {
-             ASSERT_NE(t.window->locationDialog()->taskDialog()->taskItem(), nullptr);
-             EXPECT_EQ(t.window->locationDialog()->taskDialog()->taskItem()->task()->points.size(), 3u);
+             EXPECT_EQ(t.window->locationDialog()->taskDialog()->taskItem(), nullptr);
+             EXPECT_EQ(t.window->locationDialog()->currentTask(), nullptr);
+         }},
+        {"an unknown task id shows none", "task_id = 77\n",
+         [](SituationWindow& t) { EXPECT_EQ(t.window->locationDialog()->taskDialog()->taskItem(), nullptr); }},
+        {"layers without a simple wind stay",
+         "weather {\n wind_layer {\n altitude = 0\n direction = 270\n strength = 15\n }\n}\n",
+         [](SituationWindow& t) {
+             const QList<WindLayerData> shown = t.window->weatherDialog()->windLayerDialog()->getWindLayers();
+             ASSERT_EQ(shown.size(), 1);
+             EXPECT_DOUBLE_EQ(shown[0].strength, 15);
+             EXPECT_FALSE(t.window->weatherDialog()->getGenLayers());
+         }},
+        {"a QNH start keeps its position and reference",
+         "latitude = 47.144\nlongitude = 10.33\naltitude = 1900\naltitudeRef = QNH\n",
+         [](SituationWindow& t) {
+             EXPECT_TRUE(t.airfield().isAirborneStart());
+             EXPECT_NEAR(t.airfield().getLatitude(), 47.144, 1e-6);
+             EXPECT_NEAR(t.airfield().getLongitude(), 10.33, 1e-6);
+             EXPECT_DOUBLE_EQ(t.airfield().getAltitude(), 1900);
+             EXPECT_TRUE(t.airfield().isAltitudeMsl());
          }},
         {"multiplayer disables Resume", "multiplayer = true\nmp_server = host\nmp_nick = Bee\nmp_port = 1700\n",
          [](SituationWindow& t) {
@@ -377,15 +396,69 @@ TEST_F(SituationWindow, ApplyRules)
     }
 }
 
-TEST_F(SituationWindow, FlightsOfTwoLoadsAddUp)
+TEST_F(SituationWindow, LoadedFlightsReplaceThoseOfThePreviousFile)
 {
     const std::string flight = "flight {\n type = AI\n aircraft_id = vt-trainer\n}\n";
-    folders.root.write("user/situation/one.stn", flight);
     folders.root.write("user/situation/two.stn", flight + flight);
-    const int before = window->flightsDialog()->flightCount();
-    ASSERT_TRUE(window->loadSituation(QString::fromStdString(stnPath("one.stn"))));
+    folders.root.write("user/situation/one.stn", flight);
+    folders.root.write("user/situation/none.stn", "aircraftId = vt-trainer\n");
     ASSERT_TRUE(window->loadSituation(QString::fromStdString(stnPath("two.stn"))));
-    EXPECT_EQ(window->flightsDialog()->flightCount(), before + 3);
+    EXPECT_EQ(window->flightsDialog()->flightCount(), 2);
+    ASSERT_TRUE(window->loadSituation(QString::fromStdString(stnPath("one.stn"))));
+    EXPECT_EQ(window->flightsDialog()->flightCount(), 1);
+    ASSERT_TRUE(window->loadSituation(QString::fromStdString(stnPath("none.stn"))));
+    EXPECT_EQ(window->flightsDialog()->flightCount(), 0);
+}
+
+// The shipped demo files, loaded as the pilot loads them and written as "Fly now!" writes
+// them, fly what they describe: the wave day's layers, its start in the lee and its QNH
+// altitude; the task day's own task.
+TEST_F(SituationWindow, DemoSituationsLoadedAndWrittenAgainKeepWhatTheyDescribe)
+{
+    setFixedState();
+    const std::string demo = Btk::dataDir + "/situation/";
+    // A demo file loaded, written as "Fly now!" writes it (the golden file is what the
+    // simulator's demo situation test flies) and read back.
+    auto flownAs = [&](const char* file, const char* golden, VntSituation& given, VntSituation& flown) {
+        ASSERT_TRUE(given.read(demo + file));
+        ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + file)));
+        ASSERT_TRUE(window->writeSituation(QString::fromStdString(stnPath(file))));
+        EXPECT_EQ(written(stnPath(file)), TempDir::read(goldenFile(golden)));
+        ASSERT_TRUE(flown.read(stnPath(file)));
+    };
+    VntSituation wave, flown;
+    ASSERT_NO_FATAL_FAILURE(flownAs("demo_wave.stn", "demo-wave-flown.stn", wave, flown));
+    EXPECT_EQ(flown.terrainId, demoScenery().toStdString());
+    EXPECT_FALSE(flown.aerotow || flown.winchlaunch || flown.selflaunch);
+    EXPECT_NEAR(flown.latitude, wave.latitude, 1e-6);
+    EXPECT_NEAR(flown.longitude, wave.longitude, 1e-6);
+    EXPECT_DOUBLE_EQ(flown.altitude, wave.altitude);
+    EXPECT_EQ(flown.altitudeRef, int(VntSituation::MSL));
+    EXPECT_NEAR(flown.speed, wave.speed, 1 / 3.6); // the airspeed box holds whole km/h
+    EXPECT_DOUBLE_EQ(flown.yaw, wave.yaw);
+    EXPECT_FALSE(flown.gen_layers);
+    ASSERT_EQ(flown.windLayers.size(), wave.windLayers.size());
+    for (size_t i = 0; i < wave.windLayers.size(); ++i) {
+        EXPECT_DOUBLE_EQ(flown.windLayers[i].altitude, wave.windLayers[i].altitude) << i;
+        EXPECT_DOUBLE_EQ(flown.windLayers[i].direction, wave.windLayers[i].direction) << i;
+        EXPECT_DOUBLE_EQ(flown.windLayers[i].strength, wave.windLayers[i].strength) << i;
+    }
+    EXPECT_TRUE(flown.task.empty()) << "the fixed state's task is not the wave day's";
+
+    VntSituation taskDay, flownTask;
+    ASSERT_NO_FATAL_FAILURE(flownAs("demo_task.stn", "demo-task-flown.stn", taskDay, flownTask));
+    ASSERT_EQ(flownTask.task.size(), taskDay.task.size());
+    for (size_t i = 0; i < taskDay.task.size(); ++i) {
+        EXPECT_EQ(flownTask.task[i].name, taskDay.task[i].name) << i;
+        EXPECT_NEAR(flownTask.task[i].lat, taskDay.task[i].lat, 1e-9) << i;
+        EXPECT_EQ(flownTask.task[i].oz, taskDay.task[i].oz) << i;
+        EXPECT_DOUBLE_EQ(flownTask.task[i].radius, taskDay.task[i].radius) << i;
+    }
+    EXPECT_EQ(flownTask.altitudeRef, int(VntSituation::AGL));
+    EXPECT_NEAR(flownTask.latitude, taskDay.latitude, 1e-6);
+    // Loading the wave day again takes the task away.
+    ASSERT_TRUE(window->loadSituation(QString::fromStdString(demo + "demo_wave.stn")));
+    EXPECT_EQ(window->locationDialog()->currentTask(), nullptr);
 }
 
 TEST_F(SituationWindow, NoAircraftWarnsAndAppliesNothing)

@@ -1,6 +1,12 @@
 // LAN discovery against an in-process server: datagrams to 127.0.0.1 only, every wait bounded.
 #include "ServerHarness.h"
 
+#include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "net/protocol/VntNetScan.h"
 
 #include <gtest/gtest.h>
@@ -141,22 +147,51 @@ TEST(VntServerScan, ReplyCountsActivePlayersAndTheTaskInWholeKilometres)
     }
 }
 
-TEST(VntServerScan, WithoutLanTheBoundSocketIsNeverRead)
+// A server that answers no scans listens for none: nothing of it is reachable on the
+// discovery port.
+TEST(VntServerScan, WithoutLanNoScanSocketIsOpened)
 {
     ServerHarness h;
     ASSERT_TRUE(h.start({"vtserver", "-stn=VTServer.stn", "-scan_port=0"}));
-    ASSERT_GT(h.server->scanBoundPort, 0);
-    ScanClient scanner;
-    scanner.send(uint16_t(h.server->scanBoundPort), {VntNet::SERVER_SCAN});
-    std::vector<uint8_t> reply;
-    EXPECT_FALSE(scanner.receive(h, reply, 50));
-    EXPECT_TRUE(h.log().find("Scan port: received") == std::string::npos);
+    EXPECT_LT(h.server->scanSocketHandle(), 0);
+    EXPECT_EQ(h.server->scanBoundPort, -1);
+    EXPECT_TRUE(h.log().find("Listening for scans") == std::string::npos);
+}
+
+// "-private" (the launcher's Private mode) keeps the game port on the loopback address;
+// without it the server listens on every address, as a LAN or Internet server must.
+TEST(VntServerScan, PrivateServerListensOnLoopbackOnly)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        uint32_t host; // host byte order
+    };
+    const Case cases[] = {
+        {{"vtserver", "-stn=VTServer.stn", "-private"}, INADDR_LOOPBACK},
+        {{"vtserver", "-stn=VTServer.stn", "-private", "-lan", "-scan_port=0"}, INADDR_LOOPBACK},
+        {{"vtserver", "-stn=VTServer.stn", "-lan", "-scan_port=0"}, INADDR_ANY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 3 ? c.args[2] + " " + c.args[3] : c.args[2]);
+        ServerHarness h;
+        ASSERT_TRUE(h.start(c.args));
+        std::vector<int> sockets{int(h.server->host->socket)};
+        if (h.server->lanAnswers)
+            sockets.push_back(h.server->scanSocketHandle());
+        for (int fd : sockets) {
+            sockaddr_in bound{};
+            socklen_t size = sizeof bound;
+            ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size), 0);
+            EXPECT_EQ(ntohl(bound.sin_addr.s_addr), c.host);
+        }
+    }
 }
 
 TEST(VntServerScan, DefaultPortIs16101)
 {
     ServerHarness h;
-    ASSERT_TRUE(h.start({"vtserver", "-stn=VTServer.stn"}));
+    ASSERT_TRUE(h.start({"vtserver", "-stn=VTServer.stn", "-lan"}));
     EXPECT_EQ(h.server->scanPort, 16101);
     EXPECT_EQ(h.server->scanBoundPort, 16101);
     EXPECT_TRUE(h.log().find("Listening for scans on port 16101") != std::string::npos);

@@ -161,6 +161,11 @@ struct FakeServices : VntFlightServices
         return made;
     }
     std::unique_ptr<VntRemoteControlListener> createRemoteControl() override { return own(remote); }
+    std::unique_ptr<VntHeadTracker> createHeadTracker(int port) override
+    {
+        headTrackerPorts.push_back(port);
+        return std::make_unique<VntNullHeadTracker>();
+    }
     std::unique_ptr<VntSoundEnvironment> createSoundEnvironment() override { return own(sound); }
     std::unique_ptr<VntMultiplayerClient> createClient() override { return own(client); }
     std::unique_ptr<VntTrackingClient> createTrackingClient() override
@@ -168,6 +173,8 @@ struct FakeServices : VntFlightServices
         ++trackingClients;
         return own(tracking);
     }
+
+    std::vector<int> headTrackerPorts; // each head tracker asked for, in order
 
     template <class T>
     std::unique_ptr<T> own(T*& keep)

@@ -22,6 +22,18 @@ struct FlightRecord
     int renders = 0;
     std::function<void(int render)> onRender;
     std::function<void(VntApplication& app, int render)> onAppRender;
+
+    // A flight that runs until the action, done at its first frame, ends it.
+    static FlightRecord endedAtFirstFrameBy(std::function<void()> action)
+    {
+        FlightRecord record;
+        record.exitAfterRenders = -1;
+        record.onRender = [action](int render) {
+            if (render == 1)
+                action();
+        };
+        return record;
+    }
 };
 
 class RecordingFlightModule : public VntFlightModule

@@ -88,6 +88,8 @@ public:
         if (captureStarts)
             setLaunchHandler([this, startsSucceed](const std::string& program, const std::vector<std::string>& args) {
             launches.push_back({program, args});
+            if (onLaunch)
+                onLaunch(launches.back());
             return startsSucceed;
         });
     }
@@ -98,4 +100,5 @@ public:
     }
     std::vector<Box> boxes;
     std::vector<Launch> launches;
+    std::function<void(const Launch&)> onLaunch; // what the started program would do
 };

@@ -18,7 +18,10 @@
 #include "sim/VntUserInterface.h"
 #include "support/GlTestContext.h"
 
+#include <fstream>
+
 #include <QCoreApplication>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QThread>
@@ -500,12 +503,7 @@ TEST_F(Application, QuitSignalEndsTheFlightAndStartsTheLauncherUnlessItSentIt)
     for (const Case& c : cases) {
         SimFolders folders;
         ShellCapture capture;
-        FlightRecord record;
-        record.exitAfterRenders = -1;
-        record.onRender = [](int render) {
-            if (render == 1)
-                kill(getpid(), SIGTERM);
-        };
+        FlightRecord record = FlightRecord::endedAtFirstFrameBy([] { kill(getpid(), SIGTERM); });
         EXPECT_EQ(runRecorded(folders, record, {"-gui=" + c.gui}), 0) << c.gui;
         ASSERT_EQ(capture.launches.size(), c.launched ? 1u : 0u) << c.gui;
         if (c.launched) {
@@ -575,6 +573,33 @@ TEST_F(Application, LauncherAnalysesOnlyAFlightThisRunSaved)
 }
 
 // ---- the quit prompt
+
+// 'r' at the quit prompt: the new run truncates vtsim.log and writes its own lines while
+// this one ends. This run writes nothing more into the file after it started the new one,
+// so the new run's log is whole: no hole of NUL bytes where the old offset was.
+TEST_F(Application, RestartLeavesTheLogToTheNewRun)
+{
+    SimFolders folders;
+    ShellCapture capture;
+    // Esc, then 'r' at the quit prompt.
+    FlightRecord record = FlightRecord::endedAtFirstFrameBy([] {
+        QTimer::singleShot(0, [] {
+            theApplication->flightModule->keyPress(0, 0, 27, "");
+            theApplication->flightModule->keyPress(0, 0, 114, "");
+        });
+    });
+    std::string logAtRestart;
+    capture.onLaunch = [&](const Launch& launch) {
+        if (launch.program != Btk::programDir + "/vtsim")
+            return;
+        logAtRestart = logText(folders);
+        std::ofstream(folders.user + "/vtsim.log", std::ios::trunc) << "new run\n";
+    };
+    EXPECT_EQ(runRecorded(folders, record), 0);
+    ASSERT_FALSE(capture.launches.empty());
+    EXPECT_TRUE(has(logAtRestart, "vtsim: restart process")) << "this run's last line is in before the new one starts";
+    EXPECT_EQ(logText(folders), "new run\n");
+}
 
 struct PromptCase
 {

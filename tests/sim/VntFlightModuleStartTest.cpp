@@ -255,6 +255,8 @@ TEST_F(FlightStart, PlayerStartsAtTheSituationsPointAndIsViewed)
     EXPECT_DOUBLE_EQ(player->latitude, demoLatitude);
     EXPECT_DOUBLE_EQ(player->longitude, demoLongitude);
     EXPECT_NEAR(heightAboveGround(player), 500.0 + player->landingGear.gearHeight, 1e-6);
+    // The HUD's first frame, before any step, reads the ground under the start from here.
+    EXPECT_NEAR(player->altitude - player->terrainQuery.elevation, heightAboveGround(player), 0.5);
     EXPECT_TRUE(flight->paused);
 }
 
@@ -324,6 +326,18 @@ TEST_F(FlightStart, IgcFileCarriesTheSituationsDatePastMidnight)
     EXPECT_NE(text.find("\r\nC210625000000210625000101\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nB235940"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nB000016"), std::string::npos) << text;
+}
+
+// The flight screen is built before options.dat is read: the tracker the flight uses must
+// listen on the port the options give, not on the default.
+TEST_F(FlightStart, HeadTrackerListensOnThePortOfTheOptionsReadAfterTheScreenWasBuilt)
+{
+    theOptions.head_tracker_port = 4242;
+    make();
+    theOptions.head_tracker_port = 5151; // options.dat read
+    ASSERT_TRUE(flight->init());
+    ASSERT_FALSE(services.headTrackerPorts.empty());
+    EXPECT_EQ(services.headTrackerPorts.back(), 5151);
 }
 
 // The flight screen with its GPS set in reach.

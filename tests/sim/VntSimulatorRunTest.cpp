@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,27 @@ std::vector<std::string> demoArguments(const DemoFolders& folders)
 {
     return {"-datadir=" + folders.data, "-userdir=" + folders.user};
 }
+
+// vtsim's command line over the demo folders, as main() receives it.
+class SimulatorCommandLine
+{
+public:
+    explicit SimulatorCommandLine(const DemoFolders& folders) : words_{"vtsim"}
+    {
+        for (const std::string& word : demoArguments(folders))
+            words_.push_back(word);
+        for (std::string& word : words_)
+            pointers_.push_back(word.data());
+        pointers_.push_back(nullptr);
+    }
+    SimulatorCommandLine(const SimulatorCommandLine&) = delete; // the pointers are into words_
+    int argc() const { return int(words_.size()); }
+    char** argv() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
 
 // The program's arguments: the demo folders, then the extra word.
 QStringList programArguments(const DemoFolders& folders, const char* extra)
@@ -74,13 +96,7 @@ TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
 {
     ensureWidgetApplication();
     DemoFolders folders;
-    std::vector<std::string> words = {"vtsim"};
-    for (const std::string& word : demoArguments(folders))
-        words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    SimulatorCommandLine commandLine(folders);
     Btk::dataDir.clear();
     Btk::userDir.clear();
 
@@ -100,7 +116,7 @@ TEST(Simulator, DemoFlightStartsPaintsAndEndsOnQuitKeyAndY)
         }
     });
     driver.start(50);
-    int code = runSimulator(int(argv.size()) - 1, argv.data());
+    int code = runSimulator(commandLine.argc(), commandLine.argv());
     driver.stop();
 
     EXPECT_EQ(code, 0);
@@ -283,3 +299,54 @@ TEST(Simulator, SigtermEndsAFlyingSimulatorWithinTenSecondsWithItsIgcFileWhole)
 }
 
 } // namespace
+
+// An aerotow from the demo field in chase view: the camera behind the glider on the runway
+// sees the ground in front of it, the lower part of the picture drawn, not the clear colour.
+TEST(Simulator, ChaseViewOnTheRunwayDrawsTheGroundNearTheCamera)
+{
+    ensureWidgetApplication();
+    DemoFolders folders;
+    // The options the launcher writes on its first start.
+    std::filesystem::copy_file(std::string(VT_SOURCE_DIR) + "/tests/launcher/golden/first-start-options.dat",
+                               folders.user + "/options.dat", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folders.user + "/situation/VUVozivori.stn")
+        << "aircraftId = vt-trainer\nterrainId = demo\ntime = 130000\ndate = 21062025\n"
+           "latitude = 47.0863\nlongitude = 10.1649\nyaw = 0\naltitude = 0\nspeed = 0\n"
+           "airport {\n name = Demo Valley\n lat = 47.0898\n lon = 10.1649\n elev = 520\n runway = 36\n}\n"
+           "aerotow = true\ntowplaneId = vt-tug\n";
+    SimulatorCommandLine commandLine(folders);
+    Btk::dataDir.clear();
+    Btk::userDir.clear();
+
+    ShellCapture capture(false);
+    QImage frame;
+    int ticksInFlight = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!currentScreen || !theApplication)
+            return;
+        ++ticksInFlight;
+        if (ticksInFlight == 5)
+            theApplication->flightModule->setChaseView();
+        if (ticksInFlight == 40) {
+            frame = theApplication->grabFramebuffer();
+            QTest::keyClick(theApplication, Qt::Key_Escape);
+            QTest::keyClick(theApplication, Qt::Key_Y);
+        }
+    });
+    driver.start(50);
+    EXPECT_EQ(runSimulator(commandLine.argc(), commandLine.argv()), 0);
+    driver.stop();
+    for (const auto& box : capture.boxes)
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    ASSERT_FALSE(frame.isNull()) << TempDir::read(folders.user + "/vtsim.log");
+    frame.save(QString::fromStdString(std::string(VT_BINARY_DIR) + "/vtsim_chase_runway.png"));
+    // The lower 30 % is grass, not the grey of the clear colour or the fog.
+    int grass = 0, pixels = 0;
+    for (int y = frame.height() * 7 / 10; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4, ++pixels) {
+            const QColor c = frame.pixelColor(x, y);
+            grass += c.green() > c.red() + 15 && c.green() > c.blue() + 15;
+        }
+    EXPECT_GT(grass, pixels * 9 / 10) << grass << " of " << pixels;
+}

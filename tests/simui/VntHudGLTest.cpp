@@ -114,6 +114,32 @@ TEST_F(HudGLTest, MessageBoxReachesTenPixelsBeyondItsText)
         EXPECT_EQ(!sky(p.x, p.y), p.inside) << p.x << ", " << p.y;
 }
 
+// The readouts in the HUD's red over light terrain: a dark edge beside the red letters.
+TEST_F(HudGLTest, ReadoutsHaveADarkEdgeOverLightGround)
+{
+    glClearColor(0.85f, 0.85f, 0.8f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    VntHud hud;
+    loadFonts(hud);
+    hud.mode = 1;
+    VntHudView view;
+    view.hasAircraft = true;
+    view.altitude = 1234;
+    hud.begin();
+    hud.drawView(view);
+    hud.end();
+    save("hud_light_ground.png");
+    int red = 0, dark = 0;
+    for (int y = gl.height() - 50; y < gl.height(); ++y)
+        for (int x = 0; x < 300; ++x) {
+            const auto p = gl.pixel(x, y);
+            red += p[0] > 180 && p[1] < 90 && p[2] < 90;
+            dark += p[0] < 90 && p[1] < 90 && p[2] < 90;
+        }
+    ASSERT_GT(red, 50) << "no readouts drawn";
+    EXPECT_GT(dark, red / 3) << "red letters without an edge";
+}
+
 TEST_F(HudGLTest, GliderIconNosePointsAlongTheHeading)
 {
     ortho();

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -326,6 +327,18 @@ TEST(MapFlight, DemoTaskOnTheMapAndInTheWorldSavedForALook)
         map.toPixel(glider.latitude, glider.longitude, px, py);
         const auto icon = gl.pixel(int(px), int(py));
         EXPECT_GT(icon[0] + icon[1] + icon[2], 600) << "the white glider at " << px << ", " << py;
+        // A waypoint off the task carries its name in yellow to the right of its point.
+        const auto ridgeSouth = std::find_if(app.waypoints.begin(), app.waypoints.end(),
+                                             [](const VntWaypoint& w) { return w.name == "Ridge South"; });
+        ASSERT_NE(ridgeSouth, app.waypoints.end());
+        map.toPixel(ridgeSouth->lat, ridgeSouth->lon, px, py);
+        int yellow = 0;
+        for (int y = int(py) - 12; y <= int(py) + 4; ++y)
+            for (int x = int(px) + 8; x < int(px) + 80; ++x) {
+                const auto p = gl.pixel(x, y);
+                yellow += p[0] > 170 && p[1] > 170 && p[2] < 110; // the terrain has none
+            }
+        EXPECT_GT(yellow, 10) << "no name beside the waypoint at " << px << ", " << py;
 
         flight.showTaskMarks(true);
         ASSERT_TRUE(flight.taskMarksShown());

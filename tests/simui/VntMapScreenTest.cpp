@@ -167,7 +167,9 @@ TEST_F(MapScreenTest, PositionLineInDegreesMinutesSeconds)
     for (const Case& c : cases)
         EXPECT_EQ(VntMapScreen::positionText(c.lat, c.lon), c.text) << c.lat << ", " << c.lon;
 
-    // Through the mouse: y arrives from the top; the centre pixel is the centre.
+    // Through the mouse: y arrives from the top; the centre pixel is the centre. Nothing
+    // before the cursor was on the map.
+    EXPECT_EQ(map->positionLine, "");
     map->centreLatitude = 47.5;
     map->centreLongitude = 8.25;
     map->mouseMove(400, 300);

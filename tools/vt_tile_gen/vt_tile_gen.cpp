@@ -345,6 +345,22 @@ bool writeSheetTexture(const std::string& path, QRgb light, QRgb dark)
     return picture.save(QString::fromStdString(path), "PNG");
 }
 
+// Poured concrete: grey with a fine speckle and faint joints every 32 pixels, the same on
+// every run.
+bool writeConcreteTexture(const std::string& path)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+            int grey = 150 + int((hash >> 7) % 17) - 8;
+            if (x % 32 == 0 || y % 32 == 0)
+                grey -= 22;
+            picture.setPixel(x, y, qRgb(grey, grey, grey - 4));
+        }
+    return picture.save(QString::fromStdString(path), "PNG");
+}
+
 std::string modelBlock(int id, const Building& b)
 {
     char text[512];
@@ -365,7 +381,8 @@ bool writeModels(const std::string& scenery, const std::string& models)
             return false;
         }
     if (!writeSheetTexture(folder + "/textures/hangar_wall.png", qRgb(190, 190, 182), qRgb(160, 160, 154)) ||
-        !writeSheetTexture(folder + "/textures/hangar_roof.png", qRgb(150, 70, 60), qRgb(120, 55, 48)))
+        !writeSheetTexture(folder + "/textures/hangar_roof.png", qRgb(150, 70, 60), qRgb(120, 55, 48)) ||
+        !writeConcreteTexture(folder + "/textures/concrete.png"))
         return false;
 
     std::vector<Building> placed = buildings();
