@@ -178,8 +178,8 @@ TEST(DemoModelsGL, GliderMatchesItsAeroAndGearFiles)
         const char* group;
         double x, z, radius;
     };
-    for (const Wheel& w : {Wheel{"NoseWheel", 2.65, 0.62, 0.15}, Wheel{"MainWheel", -0.2, 0.62, 0.19},
-                           Wheel{"TailWheel", -6.1, 0.3, 0.1}}) {
+    for (const Wheel& w : {Wheel{"NoseWheel", 2.65, 0.62, 0.15}, Wheel{"MainWheel", -0.7, 0.62, 0.19},
+                           Wheel{"TailWheel", -6.1, -0.27, 0.08}}) {
         const Extent tyre = extentOf(glider->findByName(w.group), "tyre");
         EXPECT_NEAR(tyre.hi.z, w.z + w.radius, 1e-3) << w.group;
         EXPECT_NEAR((tyre.lo.x + tyre.hi.x) / 2, w.x, 1e-3) << w.group;

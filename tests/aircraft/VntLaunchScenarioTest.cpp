@@ -435,3 +435,62 @@ TEST_F(LaunchScenario, BeyondTheSceneryTheGroundContinuesLevelFromItsEdge)
         EXPECT_LT(a.latitude, edgeLatitude);
     }
 }
+
+
+// The pilot on the keyboard: the roll hold as its key engages it, and the stick in the
+// keyboard's steps, which stay where they were put. The trainer stands level on its nose
+// and main wheel; hands off it runs on the nose wheel far past its stall speed, and half
+// back stick (ten presses) rotates it on the main wheel onto its tail wheel's angle, where
+// it leaves the ground behind the towplane below 80 km/h.
+TEST_F(LaunchScenario, AerotowOnTheKeyboardRotatesOnTheMainWheelAndLeavesBelowEightyKmh)
+{
+    struct Case
+    {
+        int backPresses;
+        double slowest, fastest; // km/h, indicated, of the wheels leaving the ground
+    };
+    const Case cases[] = {{0, 85.0, 110.0}, {10, 65.0, 80.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.backPresses << " presses");
+        Aerotow tow;
+        testing::internal::CaptureStderr();
+        ASSERT_NO_FATAL_FAILURE(startAerotow(tow));
+        const VntGearPart* tailWheel = glider.landingGear.findPart("Tail wheel");
+        ASSERT_NE(tailWheel, nullptr);
+        VntAutoPilot& p = *glider.pilot; // the roll hold's key
+        p.targetRoll = glider.roll;
+        p.groundHeadingSet = false;
+        p.rudderCoordination = true;
+        p.rollHold = p.rollHoldEngage = true;
+        p.headingByRoll = false;
+        std::string said;
+        for (int k = 0; k < c.backPresses; ++k)
+            glider.controls->applyCommand("elevator_up", true, &said);
+
+        double liftOff = -1.0, worstEast = 0.0, highestPitch = -INFINITY, t = 0.0;
+        for (int i = 0; i < int(120.0 / step) && liftOff < 0.0; ++i, t += step) {
+            tick();
+            if (i == 50) { // settled on its wheels, the towplane's brake still on
+                EXPECT_LT(glider.pitch, 0.5 * deg); // level or nose down
+                EXPECT_GT(glider.pitch, -1.5 * deg);
+                EXPECT_LE(tailWheel->compression, 0.0);
+                tow.pilot->activate();
+            }
+            glider.update(step, &flight);
+            stepAerotow(tow, t);
+            ASSERT_LT(tow.end, 0.0) << "the tow ended on the ground";
+            worstEast = std::max(worstEast, std::fabs(eastOf(glider, tow)));
+            highestPitch = std::max(highestPitch, glider.pitch);
+            if (glider.trueAirspeed > 10.0 && glider.landingGear.force.length() == 0.0)
+                liftOff = glider.indicatedAirspeed / kmh;
+        }
+        testing::internal::GetCapturedStderr();
+        std::printf("%2d presses: off the ground at %.1f km/h, pitch up to %.1f deg, %.1f m off the runway's line\n",
+                    c.backPresses, liftOff, highestPitch / deg, worstEast);
+        EXPECT_GT(liftOff, c.slowest);
+        EXPECT_LT(liftOff, c.fastest);
+        EXPECT_LT(highestPitch, 11.0 * deg); // the tail wheel stops the rotation
+        EXPECT_LT(worstEast, 5.0);
+        EXPECT_TRUE(glider.active);
+    }
+}
