@@ -19,6 +19,7 @@ constexpr double degToRad = M_PI / 180.0;
 constexpr double radToDeg = 180.0 / M_PI;
 constexpr double circlingSpeed = 26.388891; // m/s (95 km/h)
 constexpr double reachedDistance = 450.0;   // m from a turn point
+constexpr double averageSeconds = 30.0;     // of the climb the leave rule weighs
 
 std::string number(double value)
 {
@@ -301,7 +302,11 @@ void VntSoaringPilot::thermal(double dt, VntAircraft& a, VntFlightContext* fligh
     }
     const double threshold = std::min(base, modeTime * base / 30.0);
     const double cloudBase = currentThermal ? currentThermal->cloudBase : 1e9;
-    const bool weak = threshold > a.varioAverage && std::max(0.0, factor * skill * a.varioAverage) > a.vario;
+    // Seeded with the vario at the entry, a lag as long as the circling so far is the mean
+    // since then.
+    climbAverage.tau = std::clamp(modeTime, dt, averageSeconds);
+    const double average = climbAverage.step(a.vario, dt);
+    const bool weak = threshold > average && std::max(0.0, factor * skill * average) > a.vario;
     const bool leave = weak || a.altitude > cloudBase - 300.0 ||
                        (aotp > 300.0 && lastLeg && !searchRequest && finalGlidePlanned);
     if (!leave) {
@@ -467,6 +472,7 @@ void VntSoaringPilot::arrive(VntAircraft& a)
         thermalling = circling = true;
         cruising = headingByRoll = false;
         maxAltitude = entryAltitude = a.altitude;
+        climbAverage.value = a.vario;
         modeTime = 0.0;
         return;
     }

@@ -46,6 +46,9 @@ public:
     double waypointDistance = 1000000.0; // m
     double modeTime = 0.0;               // s since circling or cruising began
     double entryAltitude = 0.0;          // m when circling began
+    // The vario averaged since circling began, over its last 30 s once it has lasted as
+    // long: the leave rule's average, free of the glide that brought the pilot here.
+    VntLowPass climbAverage;
     double macCreadySetting = 1.0;       // m/s
     double skill = 1.0;
     int32_t mode = 1; // 1 own task, 2 follow the player, 3 the player's task

@@ -122,10 +122,11 @@ TEST_F(SoaringPilotTest, StayOrLeaveByTheClimbAgainstTheGrowingThreshold)
 {
     struct Case
     {
-        double modeTime, varioAverage, vario; // s, m/s, m/s
+        double modeTime, climbAverage, vario; // s, m/s, m/s
         bool stays;
     };
     // At 1000 m with MacCready 2 the threshold after 10 s is min(1.6, 10 * 1.6 / 30) = 0.533.
+    // The aircraft's own average still holds the glide's sink: the rule does not read it.
     const Case cases[] = {{10.0, 1.0, 0.0, true}, {10.0, 0.5, 0.0, false}, {10.0, 0.5, 0.5, true},
                           {60.0, 1.0, 0.0, false}};
     for (const Case& c : cases) {
@@ -135,10 +136,11 @@ TEST_F(SoaringPilotTest, StayOrLeaveByTheClimbAgainstTheGrowingThreshold)
         pilot.cruising = false;
         pilot.macCreadySetting = 2.0;
         pilot.modeTime = c.modeTime;
-        glider.varioAverage = c.varioAverage;
+        pilot.climbAverage.value = c.climbAverage;
+        glider.varioAverage = -1.1;
         glider.vario = c.vario;
         step();
-        EXPECT_EQ(pilot.thermalling, c.stays) << c.modeTime << " " << c.varioAverage << " " << c.vario;
+        EXPECT_EQ(pilot.thermalling, c.stays) << c.modeTime << " " << c.climbAverage << " " << c.vario;
         pilot.route.clear();
     }
 }
