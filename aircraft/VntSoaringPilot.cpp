@@ -20,6 +20,10 @@ constexpr double radToDeg = 180.0 / M_PI;
 constexpr double circlingSpeed = 26.388891; // m/s (95 km/h)
 constexpr double reachedDistance = 450.0;   // m from a turn point
 constexpr double averageSeconds = 30.0;     // of the climb the leave rule weighs
+constexpr double rollOutLead = 30.0;        // deg of heading before the course the roll-out starts
+constexpr double levelBank = 10.0 * degToRad;  // rad: rolled out
+constexpr double easeDown = 10.0 * degToRad;    // rad the nose goes below the rolled-out attitude
+constexpr double levelPitch = 2.0 * degToRad;  // rad, about the glide's attitude at the circling speed
 
 std::string number(double value)
 {
@@ -52,6 +56,7 @@ bool VntSoaringPilot::initialize(const std::string& path)
     waypointDistance = 10000.0;
     backupThermal = nullptr;
     skill = 1.0;
+    cruisePitchMin = speedPitchController.outputMin;
     std::fputs("Soaring pilot initialized! \n", stderr);
     return true;
 }
@@ -137,6 +142,7 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
         speedToFly = true;
     }
     speedByPitch = pitchHold = true;
+    flyExit(dt, a);
     centreOnCore(a);
     VntAutoPilot::update(dt, aircraft, flight);
 }
@@ -323,6 +329,7 @@ void VntSoaringPilot::thermal(double dt, VntAircraft& a, VntFlightContext* fligh
         cruising = headingByRoll = true;
         modeTime = 0.0;
         search(a, flight, bearing);
+        beginExit(a);
     }
     modeTime += dt;
 }
@@ -423,10 +430,12 @@ void VntSoaringPilot::checkTerrain(double dt, VntAircraft& a, VntFlightContext* 
         return;
     finalGlide = false;
     setMacCready(macCreadySetting * 0.1, a);
-    if (thermalling) { // out of the circle, away from the ground
+    if (thermalling) { // out of the circle, away from the ground at once
         thermalling = circling = false;
         cruising = headingByRoll = true;
         modeTime = 0.0;
+        beginExit(a);
+        exitPhase = Exit::levelling;
     }
     // Widen each side's angle until the ground 1 km out on it is clear.
     double angles[2] = {30.0, 30.0}; // left, right (deg)
@@ -481,4 +490,49 @@ void VntSoaringPilot::arrive(VntAircraft& a)
     if (height(a) < 800.0)
         setMacCready(m * 0.9, a);
     currentThermal->searchExcluded = true;
+}
+
+void VntSoaringPilot::beginExit(const VntAircraft& a)
+{
+    exitPhase = Exit::turning;
+    exitTime = 0.0;
+    exitBank = a.roll;
+}
+
+void VntSoaringPilot::flyExit(double dt, const VntAircraft& a)
+{
+    exitTime += dt;
+    if (exitPhase == Exit::turning) {
+        // deg still to turn the circle's way, which stays in the lift until it points on
+        const double ahead = wrap180(targetHeading - a.heading * radToDeg) * (exitBank < 0.0 ? -1.0 : 1.0);
+        if ((ahead > rollOutLead || ahead < -rollOutLead / 3.0) && exitTime < 30.0) {
+            headingByRoll = false;
+            targetRoll = exitBank;
+            targetSpeed = circlingSpeed;
+            speedToFly = false;
+            return;
+        }
+        exitPhase = Exit::levelling;
+        exitTime = 0.0;
+    }
+    if (exitPhase == Exit::levelling) {
+        headingByRoll = true;
+        targetSpeed = circlingSpeed;
+        speedToFly = false;
+        const double error = wrap180(targetHeading - a.heading * radToDeg); // deg
+        if ((std::fabs(a.roll) > levelBank || std::fabs(error) > rollOutLead / 3.0) && exitTime < 10.0)
+            return;
+        exitPhase = Exit::easing;
+        exitTime = 0.0;
+        // a glide's attitude at the circling speed: the nose rises for a moment rolling out
+        exitPitch = std::clamp(a.pitch, -levelPitch, levelPitch);
+    }
+    if (exitPhase == Exit::easing) {
+        speedPitchController.outputMin = std::max(cruisePitchMin, exitPitch - easeDown);
+        // targetSpeed: the speed to fly the hold took up in the step before
+        if ((a.indicatedAirspeed < targetSpeed - 1.0 || exitTime < 1.0) && exitTime < 45.0)
+            return;
+        speedPitchController.outputMin = cruisePitchMin;
+        exitPhase = Exit::none;
+    }
 }

@@ -56,6 +56,14 @@ public:
     int32_t side = 1; // side (+1 right, -1 left) on which the player is followed
     double searchRetryTimer = 0.0; // s glided since a search found no thermal
     double searchRetryLeg = 60.0;  // s of gliding after which a failed search is made again
+    // Leaving a circle as a pilot does: on round it until the nose nears the new course,
+    // rolled out at the circling speed, then the nose eased down to the speed to fly.
+    enum class Exit { none, turning, levelling, easing };
+    Exit exitPhase = Exit::none;
+    double exitTime = 0.0;   // s in the phase
+    double exitBank = 0.0;   // rad, of the circle left
+    double exitPitch = 0.0;  // rad, the attitude rolled out, which the nose eases down from
+    double cruisePitchMin = -30.0 * M_PI / 180.0; // rad, the speed hold's own lowest pitch
 
 private:
     void log(const VntAircraft& aircraft, const std::string& text) const;
@@ -75,6 +83,9 @@ private:
     // again after a leg.
     void cruiseWithoutThermal(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing);
     void arrive(VntAircraft& aircraft);
+    void beginExit(const VntAircraft& aircraft);
+    // The exit's phases over the cruise's targets; the circling speed until rolled out.
+    void flyExit(double dt, const VntAircraft& aircraft);
     // Points the circling law's centring at the core of the thermal circled, at the height
     // flown, moving as the core does while the glider climbs along its lean.
     void centreOnCore(const VntAircraft& aircraft);
