@@ -147,9 +147,47 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
     VntAutoPilot::update(dt, aircraft, flight);
 }
 
+void VntSoaringPilot::findLiftCircled(const VntAircraft& a, VntFlightContext* flight)
+{
+    coreKnown = currentThermal->verticalSpeed(a.latitude, a.longitude, a.altitude) > 0.0;
+    VntAtmosphere* atmosphere = flight ? flight->atmosphere : nullptr;
+    if (!coreKnown && atmosphere)
+        findThermalAt(a, *atmosphere);
+    if (!coreKnown)
+        return;
+    // Met on the way, off the core: the turn goes round it, towards the side it lies on.
+    const BtkVec3d core = currentThermal->getCorePosition(a.altitude);
+    double courseRad = 0.0, distance = 0.0;
+    greatCircleDistBearing(a.latitude * degToRad, a.longitude * degToRad, core.x * degToRad, core.y * degToRad,
+                           courseRad, distance);
+    // deg right of the track over the ground, which the wind carries past the core
+    const double track = std::atan2(a.localVelocity.y, a.localVelocity.x) * radToDeg;
+    const double side = wrap180(-courseRad * radToDeg - track);
+    if (distance > 50.0 && std::fabs(side) < 150.0)
+        turnDirection = side > 0.0 ? 1 : -1;
+}
+
+void VntSoaringPilot::findThermalAt(const VntAircraft& a, VntAtmosphere& atmosphere)
+{
+    std::vector<VntSpatialItem*> items;
+    atmosphere.getAirmassItems(a.latitude, a.longitude, items);
+    double strongest = 0.0; // m/s
+    for (VntSpatialItem* item : items) {
+        auto* thermal = dynamic_cast<VntThermal*>(item);
+        const double lift = thermal ? thermal->verticalSpeed(a.latitude, a.longitude, a.altitude) : 0.0;
+        if (lift > strongest) {
+            strongest = lift;
+            currentThermal = thermal;
+        }
+    }
+    coreKnown = strongest > 0.0;
+    if (coreKnown)
+        turnDirection = currentThermal->turningSense;
+}
+
 void VntSoaringPilot::centreOnCore(const VntAircraft& a)
 {
-    circleCentreSet = circling && currentThermal;
+    circleCentreSet = circling && currentThermal && coreKnown;
     circleGroundVelocity = BtkVec3d();
     if (!circleCentreSet)
         return;
@@ -360,7 +398,7 @@ void VntSoaringPilot::cruise(double dt, VntAircraft& a, VntFlightContext* flight
     }
     checkTerrain(dt, a, flight, bearing);
     if (currentThermal)
-        arrive(a);
+        arrive(a, flight);
 }
 
 void VntSoaringPilot::checkStart(VntAircraft& a, VntFlightContext* flight)
@@ -472,7 +510,7 @@ void VntSoaringPilot::cruiseWithoutThermal(double dt, VntAircraft& a, VntFlightC
     }
 }
 
-void VntSoaringPilot::arrive(VntAircraft& a)
+void VntSoaringPilot::arrive(VntAircraft& a, VntFlightContext* flight)
 {
     const double m = macCreadySetting;
     if (!(thermalDistance < 30.0 || (a.vario > 0.5 * m && modeTime > 25.0)) || finalGlide)
@@ -483,6 +521,7 @@ void VntSoaringPilot::arrive(VntAircraft& a)
         maxAltitude = entryAltitude = a.altitude;
         climbAverage.value = a.vario;
         modeTime = 0.0;
+        findLiftCircled(a, flight);
         return;
     }
     searchRequest = true;

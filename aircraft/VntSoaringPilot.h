@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+class VntAtmosphere;
 class VntThermal;
 
 class VntSoaringPilot : public VntAutoPilot
@@ -49,6 +50,7 @@ public:
     // The vario averaged since circling began, over its last 30 s once it has lasted as
     // long: the leave rule's average, free of the glide that brought the pilot here.
     VntLowPass climbAverage;
+    bool coreKnown = true; // the circle is centred on the core of currentThermal
     double macCreadySetting = 1.0;       // m/s
     double skill = 1.0;
     int32_t mode = 1; // 1 own task, 2 follow the player, 3 the player's task
@@ -82,7 +84,12 @@ private:
     // Gliding on without a thermal: the terrain checks still run, and the search is made
     // again after a leg.
     void cruiseWithoutThermal(double dt, VntAircraft& aircraft, VntFlightContext* flight, double bearing);
-    void arrive(VntAircraft& aircraft);
+    void arrive(VntAircraft& aircraft, VntFlightContext* flight);
+    // The thermal whose lift the circle starts in: the one flown to, or another met on the
+    // way; coreKnown is false in lift of no thermal (the circle then stays where it is).
+    void findLiftCircled(const VntAircraft& aircraft, VntFlightContext* flight);
+    // The thermal of the strongest lift at the aircraft, with its turning sense.
+    void findThermalAt(const VntAircraft& aircraft, VntAtmosphere& atmosphere);
     void beginExit(const VntAircraft& aircraft);
     // The exit's phases over the cruise's targets; the circling speed until rolled out.
     void flyExit(double dt, const VntAircraft& aircraft);

@@ -297,6 +297,58 @@ TEST_F(SoaringPilotTest, LiftOnTheWayIsCircledAfter25SecondsAboveHalfTheMacCread
     }
 }
 
+// Lift met on the way to the thermal flown to: the circle is centred on the core of the
+// thermal whose lift it is, and turns towards the side that core lies on whatever sense
+// the thermal has; in lift of no thermal it is flown where it is, round no centre.
+TEST_F(SoaringPilotTest, LiftMetOnTheWayIsCircledRoundItsOwnCoreTurningTowardsIt)
+{
+    struct Case
+    {
+        double metEast; // m east of the glider to the core of the thermal met; 0: none
+        int turn;       // +1 right, -1 left
+    };
+    const Case cases[] = {{150.0, 1}, {-150.0, -1}, {0.0, 0}};
+    TestSimContext clock;
+    clock.clockMs = 3600e3; // an hour into thermals born at 0 s: at full strength
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metEast);
+        BtkRefPtr<VntAtmosphere> atmosphere = emptyAtmosphere();
+        ASSERT_TRUE(atmosphere);
+        flight.atmosphere = atmosphere.get();
+        VntThermal* aimed = atmosphere->addThermal(latitude + 3000.0 / metresPerDegree, longitude, 0.0, 2500.0,
+                                                   300.0, 2.0, 0.0, 10000.0, 0.0);
+        VntThermal* met = nullptr;
+        if (c.metEast != 0.0) {
+            const double east = c.metEast / (metresPerDegree * std::cos(latitude * M_PI / 180.0)); // deg
+            met = atmosphere->addThermal(latitude, longitude + east, 0.0, 2500.0, 300.0, 2.0, 0.0, 10000.0, 0.0);
+            met->turningSense = -c.turn; // its own sense would turn away from the core
+        }
+        place(glider, 1000.0, 95.0 * kmh);
+        pilot.route.clear();
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.currentThermal = aimed;
+        pilot.cruising = true;
+        pilot.thermalling = pilot.circling = false;
+        pilot.turnDirection = 0;
+        pilot.modeTime = 30.0;
+        glider.vario = 2.0; // as the lift met lifts it
+        step();
+        ASSERT_TRUE(pilot.circling);
+        if (met) {
+            EXPECT_EQ(pilot.currentThermal.get(), met);
+            EXPECT_EQ(pilot.turnDirection, c.turn);
+            ASSERT_TRUE(pilot.circleCentreSet);
+            const BtkVec3d core = met->getCorePosition(glider.altitude);
+            EXPECT_NEAR(pilot.circleCentreLatitude, core.x, 1e-7);
+            EXPECT_NEAR(pilot.circleCentreLongitude, core.y, 1e-7);
+        } else {
+            EXPECT_FALSE(pilot.circleCentreSet);
+        }
+        pilot.currentThermal = nullptr;
+        flight.atmosphere = nullptr;
+    }
+}
+
 TEST_F(SoaringPilotTest, OnePointTaskEndsInFollowMode)
 {
     addWaypoint(300.0, 0.0, "Goal");
