@@ -24,6 +24,10 @@ constexpr double rollOutLead = 30.0;        // deg of heading before the course 
 constexpr double levelBank = 10.0 * degToRad;  // rad: rolled out
 constexpr double easeDown = 10.0 * degToRad;    // rad the nose goes below the rolled-out attitude
 constexpr double levelPitch = 2.0 * degToRad;  // rad, about the glide's attitude at the circling speed
+constexpr double crossLookAhead = 12000.0; // m of the way on whose ground a climb goes high enough for
+constexpr double crossStep = 500.0;        // m between the points of that ground
+constexpr double crossClearance = 450.0;   // m the glide on keeps over that ground
+constexpr double keptClimb = 0.3;          // m/s of climb kept while short of that height
 
 std::string number(double value)
 {
@@ -351,7 +355,12 @@ void VntSoaringPilot::thermal(double dt, VntAircraft& a, VntFlightContext* fligh
     climbAverage.tau = std::clamp(modeTime, dt, averageSeconds);
     const double average = climbAverage.step(a.vario, dt);
     const bool weak = threshold > average && std::max(0.0, factor * skill * average) > a.vario;
-    const bool leave = weak || a.altitude > cloudBase - 300.0 ||
+    // Short of the height the glide on needs over the ground ahead, a climb that still goes
+    // is kept.
+    if (modeTime == 0.0)
+        climbTo = heightToCross(a, flight, bearing);
+    const bool shortOfHeight = a.altitude < climbTo && average > keptClimb;
+    const bool leave = (weak && !shortOfHeight) || a.altitude > cloudBase - 300.0 ||
                        (aotp > 300.0 && lastLeg && !searchRequest && finalGlidePlanned);
     if (!leave) {
         maxAltitude = std::max(maxAltitude, a.altitude);
@@ -370,6 +379,19 @@ void VntSoaringPilot::thermal(double dt, VntAircraft& a, VntFlightContext* fligh
         beginExit(a);
     }
     modeTime += dt;
+}
+
+double VntSoaringPilot::heightToCross(VntAircraft& a, VntFlightContext* flight, double bearing)
+{
+    VntTerrainSurface* terrain = flight ? flight->terrain : nullptr;
+    if (!terrain)
+        return 0.0;
+    const double ratio = std::fabs((a.getSpeedToFly() / 3.6) / a.getSinkAtSpeedToFly());
+    const double span = std::min(waypointDistance, crossLookAhead); // m
+    double needed = 0.0;
+    for (double x = crossStep; x <= span; x += crossStep)
+        needed = std::max(needed, terrainElevationAhead(terrain, &a, x, bearing) + crossClearance + x / ratio);
+    return needed;
 }
 
 void VntSoaringPilot::cruise(double dt, VntAircraft& a, VntFlightContext* flight, double bearing, double aotp)

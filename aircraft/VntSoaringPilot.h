@@ -50,6 +50,7 @@ public:
     // The vario averaged since circling began, over its last 30 s once it has lasted as
     // long: the leave rule's average, free of the glide that brought the pilot here.
     VntLowPass climbAverage;
+    double climbTo = 0.0; // m the glide on needs over the ground ahead, taken when circling began
     bool coreKnown = true; // the circle is centred on the core of currentThermal
     double macCreadySetting = 1.0;       // m/s
     double skill = 1.0;
@@ -97,4 +98,7 @@ private:
     // flown, moving as the core does while the glider climbs along its lean.
     void centreOnCore(const VntAircraft& aircraft);
     double height(const VntAircraft& aircraft) const;
+    // Altitude (m) from which the glide at the speed to fly towards the bearing (deg) keeps
+    // its clearance over the ground as far as the next turn point, or a dozen km.
+    double heightToCross(VntAircraft& aircraft, VntFlightContext* flight, double bearing);
 };

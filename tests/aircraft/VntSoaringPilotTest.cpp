@@ -4,6 +4,7 @@
 #include "aircraft/VntSoaringPilot.h"
 #include "base/BtkGeodesy.h"
 #include "base/BtkRandom.h"
+#include "flight/VntAircraftConfig.h"
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntThermal.h"
@@ -143,6 +144,43 @@ TEST_F(SoaringPilotTest, StayOrLeaveByTheClimbAgainstTheGrowingThreshold)
         EXPECT_EQ(pilot.thermalling, c.stays) << c.modeTime << " " << c.climbAverage << " " << c.vario;
         pilot.route.clear();
     }
+}
+
+// Short of the height the glide on needs over high ground ahead, a climb too weak for the
+// rule but still going is kept; one that has stopped is left all the same.
+TEST_F(SoaringPilotTest, AWeakClimbIsKeptWhileTheWayOnNeedsTheHeight)
+{
+    struct Case
+    {
+        bool ridge;          // ground above the glider 3 km out on the way on
+        double climbAverage; // m/s; MacCready 2 makes it weak after a minute
+        bool stays;
+    };
+    const Case cases[] = {{true, 0.5, true}, {false, 0.5, false}, {true, 0.2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ridge << " " << c.climbAverage);
+        WedgeTerrain ridge(latitude, longitude, [](double n, double) { return n > 3000.0 && n < 3500.0; });
+        flight.terrain = c.ridge ? static_cast<VntTerrainSurface*>(&ridge) : &ground;
+        place(glider, 1000.0, 95.0 * kmh);
+        glider.config->setWind(0.0, 0.0, &glider); // the polar of calm air, as the flight's first step fits it
+        pilot.currentThermal = thermalAt(0.0, 0.0);
+        pilot.route.clear();
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.thermalling = pilot.circling = true;
+        pilot.cruising = false;
+        pilot.macCreadySetting = 2.0;
+        pilot.terrainCheckTimer = 0.0;
+        pilot.modeTime = 0.0; // the height needed is taken as the circling begins
+        glider.vario = pilot.climbAverage.value = c.climbAverage;
+        step();
+        ASSERT_TRUE(pilot.thermalling);
+        pilot.modeTime = 60.0;
+        pilot.climbAverage.value = c.climbAverage;
+        glider.vario = 0.0;
+        step();
+        EXPECT_EQ(pilot.thermalling, c.stays);
+    }
+    flight.terrain = &ground;
 }
 
 TEST_F(SoaringPilotTest, LeavingAfterAGoodClimbRaisesTheMacCready)
