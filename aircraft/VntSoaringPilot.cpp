@@ -19,6 +19,7 @@ constexpr double degToRad = M_PI / 180.0;
 constexpr double radToDeg = 180.0 / M_PI;
 constexpr double circlingSpeed = 26.388891; // m/s (95 km/h)
 constexpr double reachedDistance = 450.0;   // m from a turn point
+constexpr double fastestGlide = 200.0;      // km/h, the final glide's speed to fly at most
 constexpr double averageSeconds = 30.0;     // of the climb the leave rule weighs
 constexpr double rollOutLead = 30.0;        // deg of heading before the course the roll-out starts
 constexpr double levelBank = 10.0 * degToRad;  // rad: rolled out
@@ -461,7 +462,8 @@ void VntSoaringPilot::trimFinalGlide(VntAircraft& a, double aotp)
     }
     if (!finalGlide || !finalGlidePlanned)
         return;
-    if (aotp > 200.0 && macCreadySetting < 15.0 && height(a) > 250.0) {
+    // Faster only while the speed to fly stays below the fastest a pilot glides at.
+    if (aotp > 200.0 && macCreadySetting < 15.0 && height(a) > 250.0 && a.getSpeedToFly() < fastestGlide) {
         setMacCready(macCreadySetting + 0.5, a);
         finalGlidePlanned = false;
     } else if (aotp < 80.0) {

@@ -231,6 +231,36 @@ TEST_F(SoaringPilotTest, FinalGlideSwitchesOnAboveAndOffBelowItsArrivalMargins)
 
 // Gliding to a thermal the pilot aims 3 deg to the side away from its turning sense, so
 // that the turn it starts at the core curves round the core rather than away from it.
+// A final glide with height to spare speeds up by a step of MacCready, but not past the
+// fastest a pilot glides at (200 km/h).
+TEST_F(SoaringPilotTest, AFinalGlideWithHeightToSpareSpeedsUpNoFasterThanAPilotGlides)
+{
+    ASSERT_TRUE(fly(glider, 0.02)); // the first step fits the speed polar
+    struct Case
+    {
+        double macCready; // m/s
+        bool faster;
+    };
+    const Case cases[] = {{2.0, true}, {12.0, false}};
+    addWaypoint(3000.0, 0.0, "Goal");
+    pilot.currentThermal = thermalAt(-6000.0, 0.0);
+    pilot.cruising = pilot.lastLeg = pilot.taskStarted = pilot.startPermitted = true;
+    for (const Case& c : cases) {
+        glider.controls->macCready = float(c.macCready);
+        ASSERT_EQ(glider.getSpeedToFly() < 200.0, c.faster) << glider.getSpeedToFly() << " km/h";
+        const double glideRatio = (glider.getSpeedToFly() / 3.6) / glider.getSinkAtSpeedToFly();
+        double distance = 0.0, bearing = 0.0;
+        pilot.route.front().bearingFrom(glider.latitude, glider.longitude, distance, bearing);
+        pilot.route.front().elevation = glider.altitude + distance / glideRatio - 600.0; // 600 m to spare
+        pilot.macCreadySetting = c.macCready;
+        pilot.finalGlide = pilot.finalGlidePlanned = true;
+        pilot.finalGlideCourse = bearing;
+        step();
+        EXPECT_DOUBLE_EQ(pilot.macCreadySetting, c.faster ? c.macCready + 0.5 : c.macCready) << c.macCready;
+        EXPECT_TRUE(pilot.finalGlide);
+    }
+}
+
 TEST_F(SoaringPilotTest, CruiseAimsBesideTheCoreAgainstTheTurningSense)
 {
     struct Case
