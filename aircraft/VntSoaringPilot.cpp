@@ -4,6 +4,7 @@
 #include "aircraft/VntFlightContext.h"
 #include "base/BtkGeodesy.h"
 #include "base/BtkRandom.h"
+#include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
 #include "navdata/VntTask.h"
 #include "weather/VntAtmosphere.h"
@@ -25,10 +26,24 @@ constexpr double rollOutLead = 30.0;        // deg of heading before the course 
 constexpr double levelBank = 10.0 * degToRad;  // rad: rolled out
 constexpr double easeDown = 10.0 * degToRad;    // rad the nose goes below the rolled-out attitude
 constexpr double levelPitch = 2.0 * degToRad;  // rad, about the glide's attitude at the circling speed
+constexpr double decisionHeight = 350.0;   // m above the ground where a field is in mind
+constexpr double thermalArrival = 150.0;   // m a thermal must still be reached above its foot
+constexpr double lowestThermalling = 120.0; // m below which even a climb is left for a field
 constexpr double crossLookAhead = 12000.0; // m of the way on whose ground a climb goes high enough for
 constexpr double crossStep = 500.0;        // m between the points of that ground
-constexpr double crossClearance = 450.0;   // m the glide on keeps over that ground
+constexpr double crossClearance = decisionHeight + 100.0; // m the glide on keeps over that ground
 constexpr double keptClimb = 0.3;          // m/s of climb kept while short of that height
+constexpr double lowTrial = 40.0;          // s a low glider circles in new lift before it counts the climb
+constexpr double lowestFinalGlide = 50.0;  // m above the ground a final glide that gets there goes on
+constexpr double pathClearance = 50.0;     // m a low glide to a thermal keeps over the ground on its way
+constexpr double thermalPathPeriod = 2.0;  // s between the checks of that way
+constexpr double replanPeriod = 5.0;       // s between the checks that the place is still reached
+constexpr double approachSlope = 12.0;     // glide over the ground the airbrakes hold on the approach
+constexpr double approachBrake = 0.5;      // airbrakes that about give that glide
+constexpr double brakeBand = 15.0;         // m off that glide that move the airbrakes fully out or in
+constexpr double flareHeight = 6.0;        // m of the wheels above the ground where the flare begins
+constexpr double flareFloat = 100.0;       // m the flare floats before the wheels touch
+constexpr double flareTime = 3.0;          // s: the sink the flare asks is the wheels' height over it
 
 std::string number(double value)
 {
@@ -109,6 +124,10 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
     else if (h < 50.0)
         a.controls->gearDown = true;
     setFlaps(0.0, &a);
+    if (landingOut) {
+        flyLandOut(dt, a, flight);
+        return;
+    }
     if (!updateRoute(a, flight))
         return;
     double bearing = 0.0;
@@ -121,6 +140,11 @@ void VntSoaringPilot::update(double dt, VntAircraft* aircraft, VntFlightContext*
     // Glide ratio at the speed to fly, negative since the sink is.
     const double glideRatio = (a.getSpeedToFly() / 3.6) / a.getSinkAtSpeedToFly();
     const double aotp = waypointDistance / glideRatio + (a.altitude - route.front().elevation);
+    if (mustLandOut(dt, a, flight, aotp, glideRatio)) {
+        beginLandOut(a, flight);
+        flyLandOut(dt, a, flight);
+        return;
+    }
     if (lastLeg && !finalGlidePlanned && cruising && !taskEnded)
         planFinalGlide(a, flight, bearing, glideRatio);
     if (finalGlidePlanned && lastLeg && cruising && !taskEnded) {
@@ -598,4 +622,185 @@ void VntSoaringPilot::flyExit(double dt, const VntAircraft& a)
         speedPitchController.outputMin = cruisePitchMin;
         exitPhase = Exit::none;
     }
+}
+
+bool VntSoaringPilot::mustLandOut(double dt, VntAircraft& a, VntFlightContext* flight, double aotp, double glideRatio)
+{
+    const double h = height(a);
+    if (h > decisionHeight || initial || takeoffPhase)
+        return false;
+    // The goal within the final glide's reach.
+    if (lastLeg && !taskEnded && aotp > 50.0 && h > lowestFinalGlide)
+        return false;
+    if (h <= lowestThermalling)
+        return true;
+    // A climb holds it, and a thermal just entered is given a few turns.
+    if (thermalling && (climbAverage.value > 0.2 || modeTime < lowTrial))
+        return false;
+    if (!cruising || !currentThermal)
+        return true;
+    // A thermal reached above its foot, over no ground that rises into the glide there.
+    const double arrival = a.altitude + thermalDistance / glideRatio; // glideRatio < 0
+    if (arrival - currentThermal->base() <= thermalArrival)
+        return true;
+    thermalPathTimer += dt;
+    if (thermalPathTimer >= thermalPathPeriod || thermalPathFor != currentThermal.get()) {
+        thermalPathTimer = 0.0;
+        thermalPathFor = currentThermal.get();
+        thermalPathClear = true;
+        VntTerrainSurface* terrain = flight ? flight->terrain : nullptr;
+        const BtkVec3d core = currentThermal->getCorePosition(a.altitude);
+        double courseRad = 0.0, distance = 0.0;
+        greatCircleDistBearing(a.latitude * degToRad, a.longitude * degToRad, core.x * degToRad, core.y * degToRad,
+                               courseRad, distance);
+        const double course = 360.0 - courseRad * radToDeg;
+        for (double x = crossStep; terrain && x < thermalDistance && thermalPathClear; x += crossStep)
+            thermalPathClear =
+                a.altitude + x / glideRatio > terrainElevationAhead(terrain, &a, x, course) + pathClearance;
+    }
+    return !thermalPathClear;
+}
+
+void VntSoaringPilot::beginLandOut(VntAircraft& a, VntFlightContext* flight)
+{
+    landingOut = true;
+    flaring = rollingOut = false;
+    thermalling = circling = cruising = finalGlide = false;
+    exitPhase = Exit::none;
+    speedPitchController.outputMin = cruisePitchMin;
+    VntLandingPlaceFinder::Glide glide;
+    glide.latitude = a.latitude;
+    glide.longitude = a.longitude;
+    glide.altitude = a.altitude;
+    // The wind where the glider is: the weather's, else the drift of its flight.
+    BtkVec3d wind = a.localVelocity - transformVector(a.bodyToLocal, a.airVelocity); // m/s
+    if (flight && flight->atmosphere)
+        wind = flight->atmosphere->getWinds(a);
+    glide.windNorth = wind.x;
+    glide.windEast = wind.y;
+    // The best glide of the polar, kept with a margin for sink on the way.
+    const VntAircraftConfig& polar = *a.config;
+    const double best = std::sqrt(std::max(1.0, polar.scaledC / polar.scaledA)); // km/h
+    const double sink = polar.scaledA * best * best + polar.scaledB * best + polar.scaledC; // m/s, negative
+    glide.airspeed = best / 3.6;
+    glide.glideRatio = 0.7 * glide.airspeed / std::max(0.3, -sink);
+    landingGlide = glide;
+    replanTimer = 0.0;
+    VntLandingPlaceFinder finder(flight ? flight->terrain : nullptr);
+    landingPlace = finder.find(glide, flight ? flight->waypoints : nullptr);
+    if (landingPlace.kind == VntLandingPlace::Kind::none) { // no ground known: straight ahead
+        landingPlace.latitude = a.latitude;
+        landingPlace.longitude = a.longitude;
+        landingPlace.elevation = a.terrainQuery.elevation;
+        landingPlace.heading = a.heading * radToDeg;
+    }
+    log(a, ": Landing out at " + landingPlace.name + ". ");
+    // Into a strong wind the approach is faster by half the wind.
+    approachSpeed = std::clamp(90.0 / 3.6 + 0.5 * std::hypot(wind.x, wind.y), 90.0 / 3.6, 105.0 / 3.6);
+    // The circuit as high as the glider gets there, at most a circuit's height; smaller when lower.
+    const double arrival = a.altitude - landingPlace.elevation - landingPlace.distance / glide.glideRatio;
+    const double circuit = std::clamp(arrival, 60.0, VntLandingPlaceFinder::circuitHeight);
+    route.clear();
+    setupLanding(landingPlace.latitude, landingPlace.longitude, landingPlace.heading, circuit, 2.5 * circuit,
+                 2.5 * circuit, 7.0 * circuit);
+    touchdownHeight = 0.0; // m of the reference point above its lowest wheel
+    for (const VntGearPart& part : a.landingGear.parts)
+        touchdownHeight = std::max(touchdownHeight, part.position.z);
+}
+
+double VntSoaringPilot::approachBrakes(const VntAircraft& a) const
+{
+    if (route.empty())
+        return 1.0; // past the touchdown point
+    double distance = 0.0, bearing = 0.0;
+    route.front().bearingFrom(a.latitude, a.longitude, distance, bearing);
+    // What is left of the pattern: to the next point, then its legs and the turn onto final.
+    // On final, along the landing direction: behind the touchdown point nothing is left.
+    const double turn = 0.5 * M_PI * 2.5 * patternHeight;
+    double left = distance;
+    if (!downwindReached)
+        left += 2.5 * patternHeight + finalLength + turn;
+    else if (!finalReached)
+        left += turn + finalLength;
+    else
+        left = distance * std::cos((bearing - runwayHeading) * degToRad);
+    // The glide meets the flare's height where the flare's float is to begin.
+    left = std::max(0.0, left - flareFloat);
+    const double above = a.altitude - touchdownHeight - landingPlace.elevation; // m
+    const double wanted = flareHeight + left / approachSlope;
+    return std::clamp(approachBrake + (above - wanted) / brakeBand, 0.0, 1.0);
+}
+
+void VntSoaringPilot::flare(double dt, const VntAircraft& a, double wheels)
+{
+    if (!flaring) {
+        flaring = true;
+        flareStartPitch = flarePitch = a.pitch;
+        finalApproachTrack = trackHold = headingByRoll = false;
+        rudderCoordination = rollHold = true;
+    }
+    // The nose comes up as far as it takes to sink no faster than the wheels' height allows,
+    // and back down when the glider floats up, never below the approach's attitude; the
+    // airbrakes stay as they were.
+    const double wantedSink = std::max(0.2, wheels / flareTime); // m/s
+    flarePitch = std::clamp(flarePitch + dt * 0.3 * (a.localVelocity.z - wantedSink), flareStartPitch,
+                            12.0 * degToRad);
+    targetPitch = speedPitchLastOutput = flarePitch;
+    targetRoll = 0.0;
+}
+
+void VntSoaringPilot::flyLandOut(double dt, VntAircraft& a, VntFlightContext* flight)
+{
+    const double wheels = height(a) - touchdownHeight; // m
+    for (const VntGearPart& part : a.landingGear.parts)
+        rollingOut = rollingOut || part.compression > 0.0;
+    heightByPitch = airspeedByThrottle = speedToFly = circling = false;
+    if (rollingOut) {
+        // Down: wings level, nose wheel down, airbrakes and wheel brake out.
+        speedByPitch = pitchHold = headingByRoll = trackHold = finalApproachTrack = false;
+        rollHold = rudderCoordination = true;
+        targetRoll = 0.0;
+        a.controls->elevator = 0.0;
+        a.controls->setAirbrakes(1.0);
+        a.controls->setWheelbrakes(1.0);
+    } else if (flaring || wheels < flareHeight) {
+        speedByPitch = false;
+        pitchHold = true;
+        flare(dt, a, wheels);
+    } else {
+        if (!downwindReached && !placeStillReached(dt, a)) {
+            log(a, ": Cannot reach " + landingPlace.name + ". ");
+            beginLandOut(a, flight);
+        }
+        landingStep(dt, &a);
+        heightByPitch = airspeedByThrottle = false;
+        speedByPitch = pitchHold = true;
+        targetSpeed = approachSpeed;
+        // Far from the circuit the best glide over the ground, slower at the circuit.
+        double distance = 0.0, bearing = 0.0;
+        if (!route.empty())
+            route.front().bearingFrom(a.latitude, a.longitude, distance, bearing);
+        speedToFly = !downwindReached && distance > 1500.0;
+        setMacCready(0.0, a);
+        setFlaps(0.0, &a);
+        a.controls->setAirbrakes(approachBrakes(a));
+    }
+    VntAutoPilot::update(dt, &a, flight);
+}
+
+bool VntSoaringPilot::placeStillReached(double dt, const VntAircraft& a)
+{
+    replanTimer += dt;
+    if (replanTimer < replanPeriod || route.empty())
+        return true;
+    replanTimer = 0.0;
+    double distance = 0.0, bearing = 0.0;
+    route.front().bearingFrom(a.latitude, a.longitude, distance, bearing);
+    VntLandingPlaceFinder::Glide glide = landingGlide;
+    glide.latitude = a.latitude;
+    glide.longitude = a.longitude;
+    glide.altitude = a.altitude;
+    // Reached while it gets to the circuit with half its height.
+    const double arrival = landingPlace.elevation + 0.5 * patternHeight - VntLandingPlaceFinder::circuitHeight;
+    return distance <= VntLandingPlaceFinder::reach(glide, bearing, arrival);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "aircraft/VntAutoPilot.h"
+#include "aircraft/VntLandingPlace.h"
 #include "base/BtkRefPtr.h"
 #include "base/VntLowPass.h"
 
@@ -59,6 +60,22 @@ public:
     int32_t side = 1; // side (+1 right, -1 left) on which the player is followed
     double searchRetryTimer = 0.0; // s glided since a search found no thermal
     double searchRetryLeg = 60.0;  // s of gliding after which a failed search is made again
+    // Landing out: once neither lift nor the goal is within reach, a place picked and flown
+    // to with the landing pattern, the airbrakes holding the glide onto it, then the flare.
+    bool landingOut = false;
+    VntLandingPlace landingPlace; // Kind::none while it flies on
+    bool flaring = false;
+    bool rollingOut = false;      // on the wheels
+    double approachSpeed = 25.0;  // m/s, indicated
+    double flarePitch = 0.0;      // rad, the flare's pitch target
+    double flareStartPitch = 0.0; // rad, the attitude the flare began at
+    // Low on the way to a thermal: whether the glide there clears the ground, checked now
+    // and then.
+    bool thermalPathClear = true;
+    double thermalPathTimer = 0.0;
+    const VntThermal* thermalPathFor = nullptr;
+    VntLandingPlaceFinder::Glide landingGlide; // as the place was picked
+    double replanTimer = 0.0;     // s since the place was last checked
     // Leaving a circle as a pilot does: on round it until the nose nears the new course,
     // rolled out at the circling speed, then the nose eased down to the speed to fly.
     enum class Exit { none, turning, levelling, easing };
@@ -101,4 +118,17 @@ private:
     // Altitude (m) from which the glide at the speed to fly towards the bearing (deg) keeps
     // its clearance over the ground as far as the next turn point, or a dozen km.
     double heightToCross(VntAircraft& aircraft, VntFlightContext* flight, double bearing);
+    // Below the height where a pilot picks a field: true when neither the thermal flown to
+    // (with a circuit's height at its foot, over ground that stays below the glide) nor the
+    // goal is within reach, and no climb holds it; always below the lowest thermalling height.
+    bool mustLandOut(double dt, VntAircraft& aircraft, VntFlightContext* flight, double aotp, double glideRatio);
+    void beginLandOut(VntAircraft& aircraft, VntFlightContext* flight);
+    void flyLandOut(double dt, VntAircraft& aircraft, VntFlightContext* flight);
+    // Airbrakes (0..1) that bring the glider down onto a glide of the approach's slope along
+    // what is left of the pattern.
+    double approachBrakes(const VntAircraft& aircraft) const;
+    // On the way to the circuit, checked now and then: false once the glide no longer gets
+    // there with half the circuit's height.
+    bool placeStillReached(double dt, const VntAircraft& aircraft);
+    void flare(double dt, const VntAircraft& aircraft, double wheels);
 };

@@ -417,6 +417,57 @@ TEST_F(SoaringPilotTest, LiftMetOnTheWayIsCircledRoundItsOwnCoreTurningTowardsIt
     }
 }
 
+// Low, the pilot lands out once neither the thermal it glides to nor the goal is reached
+// with height to spare and no climb holds it; higher, on a final glide that gets there, in
+// a climb or in lift it has only just met, it flies on.
+TEST_F(SoaringPilotTest, LandsOutWhenNeitherLiftNorTheGoalIsInReach)
+{
+    struct Case
+    {
+        const char* name;
+        double height;       // m
+        double thermalNorth; // m to the thermal glided to; 0: circling in it
+        double climb;        // m/s, the climb's average there
+        double circled;      // s
+        bool wall;           // ground above the glider 400 to 600 m north
+        bool goal;           // 2 km north on the last leg
+        bool landsOut;
+    };
+    const Case cases[] = {
+        {"high, thermal far", 1000.0, 8000.0, 0.0, 0.0, false, false, false},
+        {"low, thermal near", 300.0, 1000.0, 0.0, 0.0, false, false, false},
+        {"low, thermal far", 300.0, 8000.0, 0.0, 0.0, false, false, true},
+        {"low, thermal near behind a wall", 300.0, 1000.0, 0.0, 0.0, true, false, true},
+        {"low, climbing", 300.0, 0.0, 0.5, 60.0, false, false, false},
+        {"low, the climb too weak", 300.0, 0.0, 0.1, 60.0, false, false, true},
+        {"low, lift just met", 300.0, 0.0, 0.0, 10.0, false, false, false},
+        {"below the lowest circling, climbing", 110.0, 0.0, 1.0, 60.0, false, false, true},
+        {"low, thermal far, the goal in reach", 300.0, 8000.0, 0.0, 0.0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WedgeTerrain wall(latitude, longitude, [](double n, double) { return n > 400.0 && n < 600.0; });
+        flight.terrain = c.wall ? static_cast<VntTerrainSurface*>(&wall) : &ground;
+        place(glider, c.height, 95.0 * kmh);
+        glider.config->setWind(0.0, 0.0, &glider); // the polar of calm air, as the flight's first step fits it
+        pilot.landingOut = false;
+        pilot.route.clear();
+        addWaypoint(c.goal ? 2000.0 : 20000.0, 0.0, "Goal");
+        pilot.lastLeg = c.goal;
+        pilot.currentThermal = thermalAt(c.thermalNorth, 0.0);
+        pilot.thermalDistance = c.thermalNorth;
+        pilot.cruising = c.thermalNorth > 0.0;
+        pilot.thermalling = pilot.circling = !pilot.cruising;
+        pilot.climbAverage.value = c.climb;
+        pilot.modeTime = c.circled;
+        glider.vario = c.climb;
+        step();
+        EXPECT_EQ(pilot.landingOut, c.landsOut);
+        EXPECT_EQ(errors.find(": Landing out at ") != std::string::npos, c.landsOut) << errors;
+    }
+    flight.terrain = &ground;
+}
+
 TEST_F(SoaringPilotTest, OnePointTaskEndsInFollowMode)
 {
     addWaypoint(300.0, 0.0, "Goal");
