@@ -243,7 +243,7 @@ double VntAutoPilot::terrainElevationAhead(VntTerrainSurface* terrain, const Vnt
     double latitude = 0.0, longitude = 0.0;
     destinationPoint(aircraft->latitude, aircraft->longitude, bearing, distance, latitude, longitude);
     if (terrain)
-        terrain->querySurface(latitude, longitude, terrainQuery);
+        terrain->queryGround(latitude, longitude, terrainQuery);
     return terrainQuery.elevation;
 }
 

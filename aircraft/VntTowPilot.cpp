@@ -279,6 +279,9 @@ void VntTowPilot::flyHome(double dt, VntAircraft& a)
         trackHold = rollByAileronDirect = pitchHold = rudderCoordination = false;
         rollHold = true;
         setElevator(0.6, &a);
+        // Power off for the dive away: at towing power the steep turn runs the towplane
+        // past its manoeuvring speed before the landing pattern's holds take over.
+        setThrottle(0.0, &a);
         // The bank in degrees, held by the roll controller in radians.
         const double bank = std::clamp(releaseTime * turnAwayRollRate * releaseTurnDirection, -turnAwayBank, turnAwayBank);
         targetRoll = bank * degToRad;

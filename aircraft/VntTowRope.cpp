@@ -8,6 +8,7 @@
 #include "flight/VntAircraftConfig.h"
 #include "flight/VntEngineModel.h"
 #include "flight/VntTowHook.h"
+#include "navdata/VntOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,19 @@ void VntTowRope::setSegments(int32_t n)
     segments = std::max<int32_t>(n, 1);
     points.resize(size_t(segments) + 1, VntRopePoint{0.0f, 0.0f, 0.0f});
     pointCount = std::min(pointCount, segments + 1);
+}
+
+void VntTowRope::setUp(const VntOptions& options, const VntAircraft& glider)
+{
+    length = options.tow_rope_length;
+    ropeMass = options.tow_rope_weight;
+    maxForce = options.tow_rope_max_force;
+    if (glider.config && glider.config->towWeakLink > 0.0)
+        maxForce = std::min(maxForce, glider.config->towWeakLink);
+    setSegments(options.tow_rope_segments);
+    springCoeff = options.tow_rope_spring_coeff;
+    dampingCoeff = options.tow_rope_damping_coeff;
+    forceFilter.tau = options.tow_rope_filter_time;
 }
 
 BtkVec3d VntTowRope::towHookPoint(const VntAircraft& aircraft)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class VntAircraft;
+class VntOptions;
 
 // One point of a drawn rope or cable, relative to the scene origin (m).
 using VntRopePoint = std::array<float, 3>;
@@ -26,6 +27,9 @@ public:
     ~VntTowRope() override;
 
     void setSegments(int32_t n);
+    // The rope of the launch options towing this glider: it breaks at the options' load
+    // or at the glider's weak link, whichever is lower.
+    void setUp(const VntOptions& options, const VntAircraft& glider);
     // One physics sub-step of dt seconds: the force on both tow hooks.
     void update(double dt, VntAircraft* towplane, VntAircraft* glider);
     // The drawn shape between the hooks, in coordinates relative to the scene origin

@@ -1,6 +1,29 @@
 #include "base/VntTerrainSurface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+
+bool VntTerrainSurface::queryGround(double latitude, double longitude, VntSurfaceQuery& query)
+{
+    if (querySurface(latitude, longitude, query))
+        return true;
+    constexpr double inside = 1e-5; // deg, about a metre: the edge's own triangles answer there
+    const VntTerrainBounds b = bounds();
+    const double edgeLatitude = std::clamp(latitude, b.south + inside, b.north - inside);
+    const double edgeLongitude = std::clamp(longitude, b.west + inside, b.east - inside);
+    if ((edgeLatitude == latitude && edgeLongitude == longitude) ||
+        !querySurface(edgeLatitude, edgeLongitude, query))
+        return false;
+    // Level under the asked point, not the edge triangle's slope: no smooth normal either.
+    constexpr double degToRad = M_PI / 180.0;
+    const double lat = latitude * degToRad, lon = longitude * degToRad;
+    query.normal = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    query.localNormal = {0.0, 0.0, -1.0};
+    query.normalStale = false;
+    query.level = -1;
+    return true;
+}
 
 double VntTerrainSurface::getElevation(double latitude, double longitude, float maximumError)
 {

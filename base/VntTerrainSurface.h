@@ -46,6 +46,11 @@ public:
     virtual bool querySurface(double latitude, double longitude, VntSurfaceQuery& query) = 0;
     // Recomputes the found triangle's normals and clears the stale flag.
     virtual void calcNormal(VntSurfaceQuery& query) = 0;
+    // The ground the aircraft stand, roll and fly over: the surface query inside the
+    // scenery; beyond its edge the ground continues level at the elevation of the nearest
+    // point inside the edge, its normal straight up and fresh. False only where neither
+    // answers (a hole in the scenery, tiles not loaded); the query then keeps what it held.
+    bool queryGround(double latitude, double longitude, VntSurfaceQuery& query);
 
     // The covered area; an unbounded surface covers the globe.
     virtual VntTerrainBounds bounds() const { return VntTerrainBounds(); }

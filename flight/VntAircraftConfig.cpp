@@ -62,7 +62,7 @@ bool VntAircraftConfig::readConfig(BtkCfgFile& file, VntAircraftBase* aircraft)
     const DoubleKey digestedKeys[] = {{"gmax", &gMax}, {"gmin", &gMin}};
     const DoubleKey flexKeys[] = {
         {"wingflex_c", &wingFlexDamping}, {"wingflex_k", &wingFlexStiffness}, {"wingflex_mass", &wingFlexMass},
-        {"track_ribbon_offset", &trackRibbonOffset},
+        {"track_ribbon_offset", &trackRibbonOffset}, {"tow_weak_link", &towWeakLink},
     };
     auto takeDouble = [](const char* text, const DoubleKey* begin, const DoubleKey* end, MD5* feed) {
         for (const DoubleKey* entry = begin; entry != end; ++entry) {

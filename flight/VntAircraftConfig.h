@@ -70,6 +70,7 @@ public:
     double wingFlexStiffness = 8000.0;
     double wingFlexMass = 50.0; // kg
     double trackRibbonOffset = 0.0;
+    double towWeakLink = 0.0; // N, break load of the tow hook's weak link; 0 without one
     bool groundVehicle = false;
     // How far (m) the cockpit camera may move from eyePosition in each direction.
     double cameraLeft = 0.1, cameraRight = 0.1, cameraTop = 0.05, cameraBottom = 0.1;

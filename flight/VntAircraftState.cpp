@@ -136,7 +136,7 @@ void VntAircraftState::setAirVelocity(const BtkVec3d& velocity)
 double VntAircraftState::getTerrainElevation(VntTerrainSurface* terrain)
 {
     if (terrain)
-        terrain->querySurface(latitude, longitude, terrainQuery);
+        terrain->queryGround(latitude, longitude, terrainQuery);
     return terrainQuery.elevation;
 }
 
@@ -326,7 +326,7 @@ void VntAircraftState::step(double dt, VntAtmosphere* atmosphere, VntTerrainSurf
         shiftPoint(-centreOfGravityOffset(), -centreOfGravityVelocity());
     setGeoFrame(latitude, longitude);
     if (terrain)
-        terrain->querySurface(latitude, longitude, terrainQuery);
+        terrain->queryGround(latitude, longitude, terrainQuery);
     updateEarthBodyFrames();
     updateEulerAngles();
     bodyVelocity = transformVector(localToBody, localVelocity);

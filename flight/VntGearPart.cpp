@@ -35,7 +35,7 @@ double VntGearPart::calcCompression(const VntAircraftState& state, VntTerrainSur
 {
     const BtkVec3d p = state.earthPointOf(position);
     const VntGeoPoint at = VntAircraftState::geoPointOf(p);
-    terrain.querySurface(at.latitude, at.longitude, terrainQuery);
+    terrain.queryGround(at.latitude, at.longitude, terrainQuery);
     if (terrainQuery.normalStale)
         terrain.calcNormal(terrainQuery);
     const BtkVec3d ground = VntAircraftState::earthCentredOf(at.latitude, at.longitude, terrainQuery.elevation);

@@ -46,11 +46,15 @@ struct PolarSet
 };
 
 // Flat-plate deep stall joined to the polar at one stall angle (one side of the polar).
+// Past the stall the centre of pressure moves from the quarter chord to the mid chord at
+// 90 deg, so the section's moment grows nose-down with its normal force; flying backwards
+// it acts near the three-quarter chord.
 struct FlatPlate
 {
-    double cdMax, kLift, kDrag;
+    double cdMax, kLift, kDrag, stallAlpha, stallCm;
 
-    FlatPlate(double maximumDrag, double stallAlpha, double stallCl, double stallCd) : cdMax(maximumDrag)
+    FlatPlate(double maximumDrag, double alphaAtStall, double stallCl, double stallCd, double cmAtStall)
+        : cdMax(maximumDrag), stallAlpha(alphaAtStall), stallCm(cmAtStall)
     {
         const double s = std::sin(stallAlpha), c = std::cos(stallAlpha);
         kDrag = (stallCd - cdMax * s * s) / c;
@@ -68,17 +72,35 @@ struct FlatPlate
         const double s = std::sin(a);
         return cdMax * s * s + kDrag * std::cos(a);
     }
+    // 0 at the stall, 1 at 90 deg
+    double pastStall(double a) const
+    {
+        const double span = M_PI / 2.0 - std::fabs(stallAlpha);
+        return span > 0.0 ? std::min(1.0, std::max(0.0, (std::fabs(a) - std::fabs(stallAlpha)) / span)) : 1.0;
+    }
+    // a is the forward angle; the moment is the one of the angle at, where cl and cd act
+    double moment(double a, double at, double cl, double cd, bool backwards) const
+    {
+        const double normal = cl * std::cos(at) + cd * std::sin(at);
+        const double t = pastStall(a);
+        if (backwards)
+            return -normal * (0.5 - 0.25 * t);
+        return (1.0 - t) * stallCm - 0.25 * t * normal;
+    }
 };
 
 // Appends the extension point at a and its mirror at mirrorBase - a. A point goes in only
 // where the set has none yet: the polar's own point stays the only one at its angle, since
 // a second value there (the plate joined at a stall angle below the last point) would
-// fold the table once the correction to three dimensions shifts the two apart.
+// fold the table once the correction to three dimensions shifts the two apart. Flying
+// backwards the trailing edge leads and the section lifts the other way, weaker: a plate's
+// lift at 180 deg - a is minus its lift at a.
 void addExtension(PolarSet& set, const FlatPlate& plate, double a, double mirrorBase)
 {
     const double cl = plate.lift(a), cd = plate.drag(a);
-    set.addNew(a, cl, cd, 0.0);
-    set.addNew(mirrorBase - a, 0.7 * cl, cd, 0.0);
+    set.addNew(a, cl, cd, plate.moment(a, a, cl, cd, false));
+    const double back = mirrorBase - a;
+    set.addNew(back, -0.7 * cl, cd, plate.moment(a, back, -0.7 * cl, cd, true));
 }
 
 void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, double stallAlphaNeg)
@@ -87,8 +109,8 @@ void extendPostStall(PolarSet& set, double aspectRatio, double stallAlpha, doubl
     const double aPos = (stallAlpha == 0.0 || stallAlpha > last) ? last : stallAlpha;
     const double aNeg = (stallAlphaNeg == 0.0 || stallAlphaNeg < first) ? first : stallAlphaNeg;
     const double cdMax = VntPmAirfoil::maximumDrag(aspectRatio);
-    const FlatPlate positive(cdMax, aPos, set.lift.lookup(aPos), set.drag.lookup(aPos));
-    const FlatPlate negative(cdMax, aNeg, set.lift.lookup(aNeg), set.drag.lookup(aNeg));
+    const FlatPlate positive(cdMax, aPos, set.lift.lookup(aPos), set.drag.lookup(aPos), set.moment.lookup(aPos));
+    const FlatPlate negative(cdMax, aNeg, set.lift.lookup(aNeg), set.drag.lookup(aNeg), set.moment.lookup(aNeg));
 
     if (aNeg > -89.0 * degree) {
         int step = 0;

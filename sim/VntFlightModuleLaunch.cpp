@@ -107,13 +107,7 @@ bool VntFlightModule::initTowplane(const std::string& towplaneId, double heading
     addAircraft(towplane);
 
     towRope = new VntTowRope(scene);
-    towRope->length = theOptions.tow_rope_length;
-    towRope->ropeMass = theOptions.tow_rope_weight;
-    towRope->maxForce = theOptions.tow_rope_max_force;
-    towRope->setSegments(theOptions.tow_rope_segments);
-    towRope->springCoeff = theOptions.tow_rope_spring_coeff;
-    towRope->dampingCoeff = theOptions.tow_rope_damping_coeff;
-    towRope->forceFilter.tau = theOptions.tow_rope_filter_time;
+    towRope->setUp(theOptions, *playerAircraft);
     aircraftGroup->addChild(towRope.get());
     delete aerotowLaunch;
     aerotowLaunch = new VntAerotowLaunch();

@@ -236,6 +236,13 @@ bool VntFlightModule::initPlayerAircraft(const VntSituation& situation, bool res
         }
         playerAircraft->setAttitude(situation.yaw * degToRad, situation.pitch * degToRad, situation.roll * degToRad);
         playerAircraft->setAirspeed(situation.speed);
+        // The situation's speed is through the air: the start moves with the air mass, or
+        // a start into a 20 m/s wind would begin 70 km/h faster through the air.
+        if (situation.speed > 0.0 && atmosphere) {
+            VntAircraft& a = *playerAircraft;
+            a.localVelocity += atmosphere->getWinds(a);
+            a.setBodyVelocity(transformVector(a.localToBody, a.localVelocity));
+        }
     }
     if (!situation.multiplayer && atmosphere)
         atmosphere->initThermals(playerAircraft->latitude, playerAircraft->longitude);

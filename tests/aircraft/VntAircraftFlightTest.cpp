@@ -37,6 +37,22 @@ protected:
         ASSERT_TRUE(load(glider));
         flight.playerAircraft = &glider;
     }
+    // Standing still 1 m above the field at a bank, to settle onto its gear.
+    void setDown(VntAircraft& aircraft, double rollRad)
+    {
+        aircraft.reset();
+        aircraft.setPosition(latitude, longitude, 1.0);
+        aircraft.setAttitude(0.0, 0.0, rollRad);
+        aircraft.setAirspeed(0.0);
+        aircraft.getTerrainElevation(&ground);
+    }
+    // m over the ground from a point
+    double distanceFrom(const VntAircraft& aircraft, double lat, double lon) const
+    {
+        const double metresPerDegree = M_PI / 180.0 * 6378000.0;
+        return std::hypot((aircraft.latitude - lat) * metresPerDegree,
+                          (aircraft.longitude - lon) * metresPerDegree * std::cos(latitude * M_PI / 180.0));
+    }
     VntAircraft glider{"vt-trainer"};
 };
 
@@ -176,11 +192,7 @@ TEST_F(DemoGliderFlight, ParkedWithAWingDownItStaysPutInACrosswind)
         VntAircraft aircraft("vt-trainer");
         ASSERT_TRUE(load(aircraft));
         flight.playerAircraft = &aircraft;
-        aircraft.reset();
-        aircraft.setPosition(latitude, longitude, 1.0);
-        aircraft.setAttitude(0.0, 0.0, -6.0 * M_PI / 180.0);
-        aircraft.setAirspeed(0.0);
-        aircraft.getTerrainElevation(&ground);
+        setDown(aircraft, -6.0 * M_PI / 180.0);
         ASSERT_TRUE(fly(aircraft, 20.0)); // settles onto its wheel and the left tip
         ASSERT_LT(aircraft.roll, -3.0 * M_PI / 180.0);
         UniformWind wind({0.0, windEast, 0.0});
@@ -188,15 +200,71 @@ TEST_F(DemoGliderFlight, ParkedWithAWingDownItStaysPutInACrosswind)
         const double northBefore = aircraft.latitude, eastBefore = aircraft.longitude;
         const double headingBefore = aircraft.heading;
         ASSERT_TRUE(fly(aircraft, 120.0));
-        const double metresPerDegree = M_PI / 180.0 * 6378000.0;
-        const double moved = std::hypot((aircraft.latitude - northBefore) * metresPerDegree,
-                                        (aircraft.longitude - eastBefore) * metresPerDegree *
-                                            std::cos(latitude * M_PI / 180.0));
+        const double moved = distanceFrom(aircraft, northBefore, eastBefore);
         const double turned = std::fabs(std::remainder(aircraft.heading - headingBefore, 2.0 * M_PI));
         std::printf("wind east %+.0f m/s: moved %.4f m, turned %.3f deg in 120 s\n", windEast, moved,
                     turned * 180.0 / M_PI);
         EXPECT_LT(moved, 0.1);
         EXPECT_LT(turned, 1.0 * M_PI / 180.0);
+        EXPECT_TRUE(aircraft.active);
+    }
+}
+
+// On the demo's grass strip from 60 km/h, the pilot holding the wings level with the
+// aileron and the stick neutral: a free roll of 150-300 m, and 40-80 m with the wheel
+// brake held, about a quarter of a g.
+TEST_F(DemoGliderFlight, RollsOutOnGrassAndBrakesOnItsWheel)
+{
+    struct Case
+    {
+        double brake;
+        double shortest, longest; // m
+    };
+    const Case cases[] = {{0.0, 150.0, 300.0}, {1.0, 40.0, 80.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brake);
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        place(aircraft, 1.0, 60.0 * kmh, 0.0);
+        ASSERT_TRUE(fly(aircraft, 0.5)); // down on its wheels
+        const double startLatitude = aircraft.latitude;
+        aircraft.controls->wheelbrakes = c.brake;
+        double seconds = 0.0;
+        for (; seconds < 120.0 && aircraft.speed > 0.3; seconds += 0.02) {
+            aircraft.controls->aileron = std::clamp(-2.0 * aircraft.roll - 0.5 * aircraft.bodyRates.x, -1.0, 1.0);
+            aircraft.update(0.02, &flight);
+        }
+        const double run = (aircraft.latitude - startLatitude) * M_PI / 180.0 * 6378000.0;
+        std::printf("brake %.0f: from 60 km/h to rest in %.0f m, %.1f s\n", c.brake, run, seconds);
+        EXPECT_GE(run, c.shortest);
+        EXPECT_LE(run, c.longest);
+        EXPECT_LT(aircraft.speed, 0.3);
+        EXPECT_TRUE(aircraft.active);
+    }
+}
+
+// Set down level on its wheel, the wheel brake off, in 10 m/s of wind from ahead, behind,
+// either side and two quarters: five minutes later it stands within 2 m of where it was
+// set down, not rocking from tip to tip and rolling away.
+TEST_F(DemoGliderFlight, ParkedWithoutItsBrakeItStaysPutInStrongWind)
+{
+    for (double from : {0.0, 90.0, 180.0, 270.0, 45.0, 225.0}) { // deg, where the wind comes from
+        SCOPED_TRACE(from);
+        VntAircraft aircraft("vt-trainer");
+        ASSERT_TRUE(load(aircraft));
+        flight.playerAircraft = &aircraft;
+        setDown(aircraft, 0.0);
+        const double toward = (from + 180.0) * M_PI / 180.0;
+        UniformWind wind({10.0 * std::cos(toward), 10.0 * std::sin(toward), 0.0});
+        double farthest = 0.0;
+        for (int second = 0; second < 300; ++second) {
+            ASSERT_TRUE(fly(aircraft, 1.0));
+            farthest = std::max(farthest, distanceFrom(aircraft, latitude, longitude));
+        }
+        std::printf("wind from %3.0f deg: moved up to %.2f m, resting at %.1f deg of bank\n", from, farthest,
+                    aircraft.roll * 180.0 / M_PI);
+        EXPECT_LT(farthest, 2.0);
         EXPECT_TRUE(aircraft.active);
     }
 }

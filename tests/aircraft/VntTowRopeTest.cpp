@@ -5,6 +5,7 @@
 #include "aircraft/VntTowRope.h"
 #include "flight/VntAircraftConfig.h"
 #include "flight/VntTowHook.h"
+#include "navdata/VntOptions.h"
 
 namespace {
 
@@ -34,6 +35,27 @@ protected:
         towplane.reset();
         towplane.setPosition(latitude + ahead / metresPerDegree, longitude, 1.0);
         towplane.setAttitude(0.0, 0.0, 0.0);
+    }
+    // The towplane running away from the glider at closing m/s with the rope 1 m slack,
+    // the two masses (a 600 kg glider, a 900 kg towplane) slowed by the rope's pull: the
+    // highest total force until the pull is spent or the rope breaks (N).
+    double snatch(double closing)
+    {
+        constexpr double reducedMass = 600.0 * 900.0 / (600.0 + 900.0); // kg
+        double ahead = 30.0;
+        placeTowplane(ahead);
+        rope.length = hookDistance() + 1.0;
+        rope.forceFilter.value = rope.lastStretch = 0.0;
+        rope.broken = false;
+        double peak = 0.0;
+        for (int i = 0; i < 300 && closing > 0.0 && !rope.broken; ++i) {
+            ahead += closing * 0.02;
+            placeTowplane(ahead);
+            rope.update(0.02, &towplane, &glider);
+            peak = std::max(peak, rope.totalForce);
+            closing -= rope.totalForce / reducedMass * 0.02;
+        }
+        return peak;
     }
     double hookDistance() const
     {
@@ -139,6 +161,41 @@ TEST_F(TowRopeTest, BreaksWhenFilteredForcePlusWeightExceedsTheStrength)
         // The force of the breaking sub-step still pulls.
         EXPECT_NEAR(glider.towHook->force.length(), filtered + weightShare, 1e-6);
     }
+}
+
+TEST_F(TowRopeTest, TheGlidersWeakLinkPartsASnatchButNotATakeUp)
+{
+    VntOptions options;
+    rope.setUp(options, glider);
+    EXPECT_EQ(rope.length, options.tow_rope_length);
+    EXPECT_EQ(rope.springCoeff, options.tow_rope_spring_coeff);
+    // A weak link for the trainer's 600 kg, well below the rope's own strength.
+    const double weakLink = rope.maxForce;
+    EXPECT_GE(weakLink, 7000.0);
+    EXPECT_LE(weakLink, 9000.0);
+    testing::internal::CaptureStderr();
+    // A rope weaker than the weak link breaks first.
+    options.tow_rope_max_force = 5000.0;
+    rope.setUp(options, glider);
+    EXPECT_EQ(rope.maxForce, 5000.0);
+    struct Case
+    {
+        double closing; // m/s as the slack runs out
+        double peakAtLeast, peakBelow; // N, of the unbreakable rope
+        bool breaks;    // at the weak link
+    };
+    const Case cases[] = {{1.5, 1000.0, 5000.0, false}, {8.5, 12000.0, 16000.0, true}};
+    for (const Case& c : cases) {
+        rope.maxForce = 1e9;
+        const double peak = snatch(c.closing);
+        EXPECT_GE(peak, c.peakAtLeast) << c.closing;
+        EXPECT_LT(peak, c.peakBelow) << c.closing;
+        rope.maxForce = weakLink;
+        snatch(c.closing);
+        EXPECT_EQ(rope.broken, c.breaks) << c.closing;
+    }
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("*** LINE BREAK (F = 8"), std::string::npos) << report;
 }
 
 TEST_F(TowRopeTest, TautRopeIsStraightAndSlackRopeSagsBelowTheLine)

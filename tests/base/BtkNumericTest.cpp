@@ -291,8 +291,9 @@ TEST(StdAtmosphere, EveryRowToTwentyKilometresFollowsTheBarometricFormula)
         EXPECT_NEAR(atmosphere.pressure.lookup(altitude) / pascal, 1.0, 3e-3) << altitude;
         EXPECT_NEAR(atmosphere.density.lookup(altitude) / density, 1.0, 3e-3) << altitude;
         EXPECT_NEAR(atmosphere.getSqrtDensityRatio(altitude), std::sqrt(density / seaDensity), 2e-3) << altitude;
-        if (altitude <= 20000.0)
+        if (altitude <= 20000.0) {
             EXPECT_NEAR(atmosphere.temperature.lookup(altitude), kelvin - 273.15, 0.06) << altitude;
+        }
     }
 }
 

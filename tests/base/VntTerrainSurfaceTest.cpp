@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -102,6 +103,65 @@ TEST(TerrainSurface, ElevationIsLargestDoubleWhereNothingIsFound)
     EXPECT_EQ(nowhere.getElevationExact(47.0, 10.0, query), std::numeric_limits<double>::max());
     EXPECT_EQ(surface.getElevationExact(47.0, 10.0, query), 100.0);
     EXPECT_EQ(query.cacheTag, &surface); // the query keeps the tile it found
+}
+
+// Ground rising 1 m per 0.001 deg of latitude and 2 m per 0.001 deg of longitude over
+// 47-47.1 N, 10-10.1 E, with a hole over 47.05-47.06 N; nothing outside.
+class BoundedSlope : public VntTerrainSurface
+{
+public:
+    bool querySurface(double latitude, double longitude, VntSurfaceQuery& query) override
+    {
+        if (!bounds().contains(latitude, longitude) || (latitude > 47.05 && latitude < 47.06))
+            return false;
+        query.elevation = 500.0 + (latitude - 47.0) * 1000.0 + (longitude - 10.0) * 2000.0;
+        query.level = 2;
+        query.cacheTag = this;
+        query.normalStale = true;
+        return true;
+    }
+    void calcNormal(VntSurfaceQuery& query) override
+    {
+        query.localNormal = {-0.1, -0.2, -0.97};
+        query.normalStale = false;
+    }
+    VntTerrainBounds bounds() const override { return {47.0, 10.0, 47.1, 10.1}; }
+};
+
+TEST(TerrainSurface, GroundBeyondTheEdgeContinuesLevelAtTheNearestEdgePoint)
+{
+    struct Case
+    {
+        double latitude, longitude;
+        bool found;
+        double elevation; // m
+        bool beyond;      // level and fresh
+    };
+    const Case cases[] = {
+        {47.02, 10.03, true, 580.0, false},  // inside: the surface's own answer
+        {46.9, 10.03, true, 560.0, true},    // south of the edge
+        {47.5, 10.03, true, 660.0, true},    // north
+        {47.02, 11.0, true, 720.0, true},    // east
+        {46.0, 9.0, true, 500.0, true},      // south-west, beyond the corner
+        {47.055, 10.03, false, -1.0, false}, // the hole inside: nothing, the query as it was
+    };
+    BoundedSlope surface;
+    for (const Case& c : cases) {
+        VntSurfaceQuery query;
+        query.elevation = -1.0;
+        EXPECT_EQ(surface.queryGround(c.latitude, c.longitude, query), c.found) << c.latitude << " " << c.longitude;
+        EXPECT_NEAR(query.elevation, c.elevation, 0.05) << c.latitude << " " << c.longitude;
+        if (c.beyond) {
+            EXPECT_FALSE(query.normalStale);
+            EXPECT_EQ(query.level, -1); // no vertex normals from the edge's tile
+            EXPECT_EQ(surface.getNormal(query), BtkVec3d(0.0, 0.0, -1.0));
+            const double lat = c.latitude * M_PI / 180.0, lon = c.longitude * M_PI / 180.0;
+            const BtkVec3d up(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
+            EXPECT_NEAR((query.normal - up).length(), 0.0, 1e-12);
+        } else if (c.found) {
+            EXPECT_TRUE(query.normalStale);
+        }
+    }
 }
 
 } // namespace

@@ -163,5 +163,5 @@ TEST_F(DemoGliderEvaluation, SubStepsInGustyAirGiveTheBitsOfThePlainPerPanelComp
     // (020a88514eebca19756dfa03bbb3f857); the model that gave it bit for bit gives this on the
     // demo glider's present data. It holds for gcc and clang builds alike; a different libm
     // may round its sines otherwise and need a new reference.
-    EXPECT_EQ(digest.hexDigest(), "c72c1c7503937a314717a281066ef1f5");
+    EXPECT_EQ(digest.hexDigest(), "d36a8599c99ac6ea97f5767c486c227c");
 }

@@ -100,6 +100,73 @@ TEST_F(AirfoilFiles, PolarIsExtendedOverTheWholeCircle)
     EXPECT_TRUE(cl.isLookupReady());
 }
 
+// Flying backwards the trailing edge leads: at 180 deg - a a plate lifts the other way
+// from a, here at 0.7 of the forward lift, on both sides of the circle. Lifting the same
+// way would make a tail slide stable in pitch and a parked glider's wing lift in a
+// tailwind.
+TEST_F(AirfoilFiles, BackwardsTheSectionLiftsTheOtherWay)
+{
+    ASSERT_TRUE(readPolar(linearSet(), "k = 1\naspectratio = 20\n"));
+    const VntInterpTable& cl = lift();
+    auto liftAt = [&](double degrees) {
+        for (size_t i = 0; i < cl.size(); ++i)
+            if (std::fabs(sectionAngle(cl, i) - degrees * degree) < 1e-9)
+                return cl.y[i];
+        ADD_FAILURE() << "no point at " << degrees;
+        return 0.0;
+    };
+    struct Case
+    {
+        double forward, backward; // deg
+    };
+    const Case cases[] = {{14.0, 166.0}, {44.0, 136.0}, {-14.0, -166.0}, {-39.0, -141.0}};
+    for (const Case& c : cases) {
+        const double ahead = liftAt(c.forward);
+        EXPECT_NEAR(liftAt(c.backward), -0.7 * ahead, 1e-9) << c.backward;
+        EXPECT_GT(std::fabs(ahead), 0.3) << c.forward;
+    }
+}
+
+// Past the stall the centre of pressure moves aft, from the quarter chord at the stall to
+// the mid chord at 90 deg; flying backwards it sits at the three-quarter chord. A moment of
+// zero there (the force at the quarter chord) left a glider in a stable flat fall at 88 deg.
+TEST_F(AirfoilFiles, PastTheStallTheCentreOfPressureMovesAft)
+{
+    ASSERT_TRUE(readPolar(linearSet(), "k = 1\naspectratio = 20\n"));
+    const VntInterpTable& cl = lift();
+    const VntInterpTable& cd = airfoil.cdTable.tables.at(0);
+    const VntInterpTable& cm = airfoil.cmTable.tables.at(0);
+    ASSERT_EQ(cd.size(), cl.size()); // the three curves share their angles
+    ASSERT_EQ(cm.size(), cl.size());
+    // chord fraction from the leading edge where the section's normal force acts
+    auto centreOfPressure = [&](double degrees) {
+        for (size_t i = 0; i < cl.size(); ++i)
+            if (std::fabs(sectionAngle(cl, i) - degrees * degree) < 1e-9) {
+                const double a = degrees * degree;
+                const double normal = cl.y[i] * std::cos(a) + cd.y[i] * std::sin(a);
+                return 0.25 - cm.y[i] / normal;
+            }
+        ADD_FAILURE() << "no point at " << degrees;
+        return 0.0;
+    };
+    struct Case
+    {
+        double degrees, chord, tolerance;
+    };
+    // (the normal force takes the tables' drag, which holds the induced drag too)
+    const Case cases[] = {
+        {14.0, 0.25 + 0.05 / 1.4, 0.002}, // the polar's last point: its cm -0.05 at cl 1.4
+        {19.0, 0.30, 0.01},               // just past the stall, near where the polar left it
+        {84.0, 0.48, 0.01},
+        {-84.0, 0.48, 0.01},
+        {-89.0, 0.5, 0.01},   // the mid chord
+        {166.0, 0.75, 0.005}, // backwards past the stall at 14 deg
+        {-166.0, 0.7375, 0.005}, // past the one at -10 deg, 4 deg on towards 90
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(centreOfPressure(c.degrees), c.chord, c.tolerance) << c.degrees;
+}
+
 // A stall angle below the last point joins the flat plate there, but the extension still
 // starts at the last point: the polar's own value at that angle must be the only one, or
 // the induced-angle shift pulls the two apart and the lift table folds back.

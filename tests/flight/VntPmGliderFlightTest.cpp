@@ -222,19 +222,27 @@ TEST_F(DemoGlider, ReleasedHandsOffAtTheSimsStartItSettlesNearItsTrimSpeed)
 
     rig.aircraft.ownControls.elevator = 0.0;
     rig.aircraft.ownControls.trim = 0.0;
-    rig.place(25.0, 0.0, 0.0);
-    const std::vector<GliderRig::Sample> flight = rig.record(10.0, 0.01);
-    double minPitch = INFINITY, maxPitch = -INFINITY;
+    const double releaseSpeed = 25.0;
+    rig.place(releaseSpeed, 0.0, 0.0);
+    const std::vector<GliderRig::Sample> flight = rig.record(40.0, 0.01);
+    double minPitch = INFINITY, maxPitch = -INFINITY, firstSwing = 0.0, laterSwing = 0.0;
     for (const GliderRig::Sample& s : flight) {
-        minPitch = std::min(minPitch, s.pitch);
-        maxPitch = std::max(maxPitch, s.pitch);
+        const double off = std::fabs(s.airspeed - trimSpeed);
+        if (s.time <= 10.0) {
+            minPitch = std::min(minPitch, s.pitch);
+            maxPitch = std::max(maxPitch, s.pitch);
+            firstSwing = std::max(firstSwing, off);
+        } else if (s.time > 30.0) {
+            laterSwing = std::max(laterSwing, off);
+        }
     }
-    const double endSpeed = flight.back().airspeed;
-    std::printf("pitch %.2f .. %.2f deg, speed at 10 s %.2f m/s\n", minPitch / degToRad, maxPitch / degToRad,
-                endSpeed);
+    std::printf("pitch %.2f .. %.2f deg in 10 s; speed off the trim by up to %.2f m/s, after 30 s %.2f m/s\n",
+                minPitch / degToRad, maxPitch / degToRad, firstSwing, laterSwing);
     // released 3 m/s slow and without lift it noses down a little, then swings up past its
-    // glide attitude (3 deg) in the first phugoid cycle
+    // glide attitude (3 deg) in the first phugoid cycle, which never swings the speed
+    // further than it was released and dies away
     EXPECT_GT(minPitch, -5.5 * degToRad);
     EXPECT_LT(maxPitch, 8.5 * degToRad);
-    EXPECT_NEAR(endSpeed, trimSpeed, 1.5);
+    EXPECT_LE(firstSwing, trimSpeed - releaseSpeed + 0.05);
+    EXPECT_LT(laterSwing, 0.9 * firstSwing);
 }

@@ -2,6 +2,7 @@
 // would fly it: the phugoid, the short-period pitch motion, the spiral mode and the roll
 // response, over its speed range at both ends of its centre-of-gravity range.
 #include "GliderRig.h"
+#include "base/BtkRandom.h"
 #include "flight/VntAirProperties.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ struct MassCase
     double frontKg, rearKg;
 };
 // solo with a light pilot (the aft limit of the centre of gravity); two crew at the
-// reference mass (the forward limit)
+// reference mass
 const MassCase massCases[] = {{"solo", 70.0, 0.0}, {"two-seat", 90.0, 90.0}};
 
 class GliderModes : public ::testing::Test
@@ -241,10 +242,10 @@ TEST_F(GliderModes, PhugoidIsDampedAtItsPeriodWithPitchDamping)
         }
 }
 
-// The centre-of-gravity range lies ahead of the neutral point: the pitching moment's slope
-// with angle of attack, over the lift's, puts the neutral point a static margin behind the
-// centre of gravity at both of its limits.
-TEST_F(GliderModes, StaticMarginStaysPositiveAtTheAftLimit)
+// The centre of gravity lies ahead of the neutral point by a trainer's static margin: the
+// pitching moment's slope with angle of attack, over the lift's, puts the neutral point
+// 10-35 % of the mean chord behind the centre of gravity at the aft limit, more with two crew.
+TEST_F(GliderModes, StaticMarginIsATrainersAtTheAftLimit)
 {
     double margins[2] = {0.0, 0.0};
     for (int i = 0; i < 2; ++i) {
@@ -255,8 +256,64 @@ TEST_F(GliderModes, StaticMarginStaysPositiveAtTheAftLimit)
         std::printf("%-8s centre of gravity %.3f m, static margin %.3f m (%.0f %% of the mean chord)\n", m.name,
                     rig.mass.centreOfGravity.x, margins[i], 100.0 * margins[i] / 0.93);
     }
-    EXPECT_GT(margins[0], 0.3); // a third of the mean chord even solo
+    EXPECT_GT(margins[0], 0.1 * 0.93);
+    EXPECT_LT(margins[0], 0.35 * 0.93);
     EXPECT_LT(margins[0], margins[1]);
+}
+
+// From a trimmed 90 km/h glide the stick comes back at an eighth of its travel a second,
+// is held full back, and full rudder joins it (pro-spin controls). At the aft limit of the
+// centre of gravity, a light pilot alone, the wing's lift breaks and the nose drops well
+// through the horizon. At the forward limit, a heavy pilot alone, full back stick only
+// mushes short of the stall, and the pro-spin controls give a turn, not a spin.
+TEST_F(GliderModes, AtTheAftLimitTheStallDropsTheNoseAtTheForwardLimitItMushes)
+{
+    struct Limit
+    {
+        MassCase crew;
+        bool aft;
+    };
+    const Limit limits[] = {{{"aft limit", 70.0, 0.0}, true}, {{"forward limit", 110.0, 0.0}, false}};
+    constexpr double dt = 0.02;
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.crew.name);
+        Btk::srand(7); // the stall buffet's
+        const GliderRig::Trim trim = trimmed(limit.crew, 90.0);
+        VntAircraftControls& c = rig.aircraft.ownControls;
+        const VntAircraftState& s = rig.aircraft;
+        // the highest angle of attack in the pull, the lowest pitch with the stick fully back
+        double lowestPitch = INFINITY, highestAlpha = -INFINITY;
+        for (int i = 0; i < int(20.0 / dt); ++i) {
+            c.elevator = std::min(1.0, trim.elevator + i * dt / 8.0);
+            rig.step(dt);
+            highestAlpha = std::max(highestAlpha, s.alpha);
+            if (c.elevator >= 1.0)
+                lowestPitch = std::min(lowestPitch, s.pitch);
+        }
+        c.rudder = 1.0;
+        double turn = 0.0, alpha = 0.0; // means over the last 7 s of 12
+        for (int i = 0; i < int(12.0 / dt); ++i) {
+            rig.step(dt);
+            if (i >= int(5.0 / dt)) {
+                turn += std::fabs(s.turnRate) / (7.0 / dt);
+                alpha += s.alpha / (7.0 / dt);
+            }
+        }
+        std::printf("%-13s at full back: lowest pitch %5.1f deg, highest alpha %5.1f deg; pro-spin: turn %5.1f deg/s, alpha %5.1f deg\n",
+                    limit.crew.name, lowestPitch / degree, highestAlpha / degree, turn, alpha / degree);
+        // The wing root sits 1.5 deg above the body and its section's lift tops out at
+        // 14-15 deg: a glider whose lift never breaks there porpoises at 14-15 deg, its nose
+        // bobbing a few degrees below the horizon; a stall break carries the wing well past
+        // its top and drops the nose through its slowest glide's attitude.
+        if (limit.aft) {
+            EXPECT_GT(highestAlpha, 16.5 * degree);
+            EXPECT_LT(lowestPitch, -8.0 * degree);
+        } else {
+            EXPECT_LT(highestAlpha, 12.0 * degree);
+            EXPECT_LT(turn, 40.0);
+            EXPECT_LT(alpha, 12.0 * degree);
+        }
+    }
 }
 
 // Stick and trim neutral, hands off: both loadings trim where a trainer is flown.
@@ -361,7 +418,7 @@ TEST_F(GliderModes, TrimElevatorMovesForwardWithSpeed)
     }
 }
 
-// Full airbrakes: a glide no flatter than 1:8 at 1.3 times the stall speed, and at least
+// Full airbrakes: a glide no flatter than 1:7 at 1.3 times the stall speed, and at least
 // 2.5 m/s of sink at 100 km/h, the approach control a trainer's pilot relies on.
 TEST_F(GliderModes, FullAirbrakesSteepenTheGlide)
 {
@@ -377,7 +434,7 @@ TEST_F(GliderModes, FullAirbrakesSteepenTheGlide)
             std::printf("%-8s full airbrakes at %3.0f km/h (stall %2.0f): glide 1:%.1f, sink %.2f m/s\n", m.name,
                         speedKmh, stall, trim.glideRatio(), trim.sink(airspeed));
             if (speedKmh < 100.0 || speedKmh == 1.3 * stall) {
-                EXPECT_LE(trim.glideRatio(), 8.0);
+                EXPECT_LE(trim.glideRatio(), 7.0);
             }
             if (speedKmh == 100.0) {
                 EXPECT_GE(trim.sink(airspeed), 2.5);

@@ -148,8 +148,9 @@ TEST_F(AircraftDialogTest, AnAircraftWhoseFilesAreNotRegularIsLeftOutWithTheReas
         const std::string folder = folders.root.path() + "/data/aircraft/" + c.id;
         EXPECT_TRUE(log.contains("Aircraft " + std::string(c.id) + " not listed: its files in " + folder))
             << c.id << "\n" << log.text();
-        if (*c.reason)
+        if (*c.reason) {
             EXPECT_TRUE(log.contains("Refused to read " + folder + "/" + c.file + ": " + c.reason)) << c.id;
+        }
     }
     alarm(0);
 }

@@ -201,8 +201,9 @@ TEST_F(LogbookWindow, AnIgcFileOlderThanItsFlightLogIsNeitherAnalysedNorFiled)
         EXPECT_EQ(window->analyzeLastFlight(path), c.filed) << c.what;
         EXPECT_EQ(logbook().rowCount(), rows + (c.filed ? 1 : 0)) << c.what;
         EXPECT_EQ(prompts.prompts.size(), c.filed ? 0u : 1u) << c.what;
-        if (!c.filed)
+        if (!c.filed) {
             EXPECT_TRUE(prompts.prompts[0].text.startsWith("The last flight was not saved")) << c.what;
+        }
     }
 }
 

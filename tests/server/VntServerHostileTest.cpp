@@ -614,8 +614,9 @@ TEST(VntServerHostile, HowAConnectionEndsDecidesWhatItsSlotKeeps)
         ASSERT_TRUE(h.connectClient(leaving));
         ASSERT_EQ(h.login(leaving, 0xA).opcode(), VntNet::SERVER_INFO);
         const uint8_t id = uint8_t(idO == 0 ? 1 : 0);
-        if (c.joined)
+        if (c.joined) {
             ASSERT_EQ(h.connectPlayer(leaving, 0xA, id).opcode(), VntNet::CONNECT_OK);
+        }
         observer.received.clear();
         if (c.vanished) {
             h.vanish(leaving);
@@ -811,8 +812,9 @@ TEST(VntServerHostile, MotdIsARegularFileInsideTheServersFolderReadLineByLine)
         ASSERT_EQ(mkfifo(h.dir.file("servers/pipe").c_str(), 0600), 0);
         ASSERT_TRUE(h.start());
         EXPECT_EQ(h.server->motd, c.expected);
-        if (c.expected.empty())
+        if (c.expected.empty()) {
             EXPECT_NE(h.log().find("Couldn't open MOTD file"), std::string::npos);
+        }
     }
 }
 

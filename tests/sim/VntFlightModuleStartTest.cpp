@@ -11,6 +11,7 @@
 #include "base/BtkApplicationPaths.h"
 #include "base/BtkMachineId.h"
 #include "base/BtkRandom.h"
+#include "flight/VntAircraftConfig.h"
 #include "flight/VntAircraftControls.h"
 #include "flight/VntTowHook.h"
 #include "navdata/VntAirspace.h"
@@ -28,6 +29,7 @@
 #include "support/TempDir.h"
 #include "terrain/GgTerrain.h"
 #include "terrain/GgTerrainGroup.h"
+#include "weather/VntAtmosphere.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,30 @@ TEST_F(FlightStart, PlayerStartsAtTheSituationsPointAndIsViewed)
     // The HUD's first frame, before any step, reads the ground under the start from here.
     EXPECT_NEAR(player->altitude - player->terrainQuery.elevation, heightAboveGround(player), 0.5);
     EXPECT_TRUE(flight->paused);
+}
+
+// An air start flies the situation's speed through the air, into the wind or with it: the
+// wind carries it along over the ground.
+TEST_F(FlightStart, AirStartFliesTheSituationsSpeedThroughTheWind)
+{
+    situation.windLayers = {{0.0, 270.0, 15.0}}; // m/s from the west
+    struct Case
+    {
+        double heading, groundSpeed; // deg, m/s
+    } cases[] = {{270.0, 10.0}, {90.0, 40.0}, {0.0, std::hypot(25.0, 15.0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        situation.yaw = c.heading;
+        flight.reset();
+        ASSERT_TRUE(startDemo());
+        VntAircraft& player = *flight->playerAircraft;
+        const BtkVec3d air = player.localVelocity - flight->atmosphere->getWinds(player);
+        const BtkVec3d throughTheAir = transformVector(player.localToBody, air);
+        EXPECT_NEAR(throughTheAir.x, situation.speed, 1e-6); // along the nose
+        EXPECT_NEAR(throughTheAir.y, 0.0, 1e-6);
+        EXPECT_NEAR(throughTheAir.z, 0.0, 1e-6);
+        EXPECT_NEAR(std::hypot(player.localVelocity.x, player.localVelocity.y), c.groundSpeed, 0.01);
+    }
 }
 
 TEST_F(FlightStart, GearIsDownWithinAHundredMetresOfTheGround)
@@ -763,6 +789,9 @@ TEST_F(FlightStart, TowplaneStandsRopeLengthAheadOnTheGlidersAxis)
         EXPECT_DOUBLE_EQ(glider->varioFilter.tau, 3.0);
         ASSERT_TRUE(flight->towRope);
         EXPECT_DOUBLE_EQ(flight->towRope->length, 40);
+        // The glider's weak link, not the options' much stronger rope.
+        EXPECT_GT(glider->config->towWeakLink, 0.0);
+        EXPECT_DOUBLE_EQ(flight->towRope->maxForce, glider->config->towWeakLink);
         EXPECT_NE(flight->aerotowLaunch, nullptr);
         EXPECT_TRUE(log.contains("dist = 47.400000"));
         EXPECT_EQ(services.hud->messages.back(), "Press Space Bar to start aerotow");
