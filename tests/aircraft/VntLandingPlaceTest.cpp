@@ -90,10 +90,11 @@ TEST(LandingPlace, ReachStretchesDownwindAndEndsAtTheCircuitHeight)
     };
     for (const Case& c : cases) {
         const double reach = VntLandingPlaceFinder::reach(glideAt(c.altitude, c.windNorth), c.bearing, 0.0);
-        if (c.reach < 0.0)
+        if (c.reach < 0.0) {
             EXPECT_LT(reach, 0.0) << c.altitude;
-        else
+        } else {
             EXPECT_NEAR(reach, c.reach, 1.0) << c.altitude << " " << c.windNorth << " " << c.bearing;
+        }
     }
 }
 
@@ -159,8 +160,9 @@ TEST(LandingPlace, TheGroundSearchFindsTheLevelPatchWithinReach)
         EXPECT_EQ(place.landable(), c.found) << place.slope;
         double patchLat = 0.0, patchLon = 0.0;
         offset(c.patchNorth, 0.0, patchLat, patchLon);
-        if (c.found)
+        if (c.found) {
             EXPECT_LT(metresBetween(place.latitude, place.longitude, patchLat, patchLon), 500.0);
+        }
     }
 }
 
