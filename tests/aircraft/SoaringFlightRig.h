@@ -109,13 +109,7 @@ protected:
     void SetUp() override
     {
         AircraftTest::SetUp();
-        std::string definition = TempDir::read(folder.file("AI_aircraft.cfg"));
-        for (const char* block : {"ext_visual {", "int_visual {"}) { // headless: no models
-            const size_t visual = definition.find(block);
-            ASSERT_NE(visual, std::string::npos) << block;
-            definition.erase(visual, definition.find("}\n", visual) + 2 - visual);
-        }
-        folder.write("AI_aircraft.cfg", definition);
+        dropVisualBlocks("AI_aircraft.cfg");
         ASSERT_GT(waypoints.readScenery(std::string(VT_SOURCE_DIR) + "/data/scenery/demo"), 0);
     }
 

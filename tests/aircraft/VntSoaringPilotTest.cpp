@@ -595,13 +595,7 @@ TEST_F(SoaringPilotTest, TerrainChecksRunWithoutAThermalAndWhileCircling)
 
 TEST_F(SoaringPilotTest, DemoAiDefinitionFliesWithASoaringPilot)
 {
-    std::string definition = TempDir::read(folder.file("AI_aircraft.cfg"));
-    for (const char* block : {"ext_visual {", "int_visual {"}) { // headless: no models
-        const size_t visual = definition.find(block);
-        ASSERT_NE(visual, std::string::npos) << block;
-        definition.erase(visual, definition.find("}\n", visual) + 2 - visual);
-    }
-    folder.write("AI_aircraft.cfg", definition);
+    dropVisualBlocks("AI_aircraft.cfg");
     VntAircraft aircraft("vt-trainer");
     testing::internal::CaptureStderr();
     const bool loaded = aircraft.initialize(nullptr, folder.path(), "AI_aircraft.cfg", &flight);
