@@ -20,6 +20,7 @@ constexpr double degToRad = M_PI / 180.0;
 constexpr double radToDeg = 180.0 / M_PI;
 constexpr double scheduleSpeed = 27.77778;   // m/s (100 km/h) where the gain schedule starts
 constexpr double maximumPitchSpeed = 69.44445; // m/s (250 km/h), highest speed-by-pitch target
+constexpr double gravity = 9.80665;            // m/s^2
 
 void configure(VntPidController& pid, double kp, double ti, double td, double lag, double low, double high)
 {
@@ -414,9 +415,6 @@ void VntAutoPilot::stepCircling(double dt, VntAircraft& a)
 
 double VntAutoPilot::centringBank(double bank, const VntAircraft& a) const
 {
-    constexpr double g = 9.80665;                // m/s^2
-    constexpr double pull = 0.1;                 // 1/s: m/s of centre speed per m off the centre point
-    constexpr double fastestPull = 6.0;          // m/s
     constexpr double lead = 2.5;                 // s the bank takes to follow its target
     constexpr double overdrive = 1.5;            // the bank limits clip the swing of the radius
     constexpr double shallowest = 25.0 * degToRad; // flatter arcs swing out of the lift
@@ -424,40 +422,65 @@ double VntAutoPilot::centringBank(double bank, const VntAircraft& a) const
     const double speed = std::hypot(air.x, air.y);
     if (speed < 5.0 || bank < 1.0 * degToRad)
         return bank;
-    const double radius = speed * speed / (g * std::tan(bank)); // m
-    const double rate = speed / radius;                           // rad/s
+    if (circleCentreSet)
+        return orbitBank(a, air);
+    const double radius = speed * speed / (gravity * std::tan(bank)); // m
+    const double rate = speed / radius;                                 // rad/s
     const BtkVec3d wind = a.localVelocity - air;
-    BtkVec3d shift = circleGroundVelocity - wind; // m/s the centre must move through the air
+    const BtkVec3d shift = circleGroundVelocity - wind; // m/s the centre must move through the air
     const double heading = std::atan2(air.y, air.x);
-    if (circleCentreSet) {
-        double courseRad = 0.0, distance = 0.0;
-        greatCircleDistBearing(a.latitude * degToRad, a.longitude * degToRad, circleCentreLatitude * degToRad,
-                               circleCentreLongitude * degToRad, courseRad, distance);
-        const double course = -courseRad; // clockwise from north
-        const double along = distance * std::cos(course - heading); // m ahead of the aircraft
-        // A turn started now centres its circle a radius to the side of the point the bank
-        // has followed by: while the point to circle lies ahead of that, flying on straight
-        // carries the circle there faster than any bank would.
-        if (along > speed * lead)
-            return 0.0;
-        // the centre lies a radius to the turn's side of the track through the air
-        const double side = heading + turnDirection * M_PI / 2.0;
-        const double north = distance * std::cos(course) - radius * std::cos(side);
-        const double east = distance * std::sin(course) - radius * std::sin(side);
-        const double apart = std::hypot(north, east); // m
-        if (apart > 1e-9) {
-            const double towards = std::min(fastestPull, pull * apart);
-            shift.x += towards * north / apart;
-            shift.y += towards * east / apart;
-        }
-    }
     // Flying a radius longer by 2 / rate times the track's share of the shift moves the
     // circle's centre at the shift on average over a turn; the track is taken where it will
     // be when the bank has followed.
     const double ahead = heading + turnDirection * rate * lead;
     const double along = std::cos(ahead) * shift.x + std::sin(ahead) * shift.y; // m/s
     const double wanted = std::max(0.5 * radius, radius + overdrive * 2.0 * along / rate);
-    return std::max(std::min(bank, shallowest), std::atan(speed * speed / (g * wanted)));
+    return std::max(std::min(bank, shallowest), std::atan(speed * speed / (gravity * wanted)));
+}
+
+double VntAutoPilot::orbitBank(const VntAircraft& a, const BtkVec3d& air) const
+{
+    constexpr double lead = 1.5;             // s: the field is read where the glider will be
+    constexpr double courseGain = 0.4;       // 1/s of turn rate per rad of course error
+    constexpr double calmBank = 40.0 * degToRad;     // of the circle in calm air
+    // The downwind side's bank in wind, clear of the law's limit for the turns in and out.
+    constexpr double steepestNeed = 38.0 * degToRad;
+    const double speed = std::hypot(air.x, air.y); // m/s through the air
+    // Everything in the frame that moves with the centre: there the air drifts at `drift`.
+    const double vn = a.localVelocity.x - circleGroundVelocity.x, ve = a.localVelocity.y - circleGroundVelocity.y;
+    const double groundSpeed = std::hypot(vn, ve);
+    const double drift = std::hypot(vn - air.x, ve - air.y);
+    // The smallest circle whose downwind side the bank can still hold.
+    const double calmRadius = speed * speed / (gravity * std::tan(calmBank));
+    const double fastest = speed + drift;
+    const double radius = std::max(calmRadius, fastest * fastest / (gravity * std::tan(steepestNeed)));
+    if (groundSpeed < 1.0)
+        return calmBank;
+    double courseRad = 0.0, distance = 0.0;
+    greatCircleDistBearing(circleCentreLatitude * degToRad, circleCentreLongitude * degToRad, a.latitude * degToRad,
+                           a.longitude * degToRad, courseRad, distance);
+    const double fromCentre = -courseRad; // clockwise from north
+    // Where the glider will be when the bank has followed, turning as it turns now.
+    const double crab = std::atan2(air.y, air.x) - std::atan2(ve, vn);
+    const double turnRate = gravity * std::tan(a.roll) * std::cos(crab) / groundSpeed; // rad/s of the track
+    const double course = std::atan2(ve, vn) + turnRate * lead;
+    const double middle = std::atan2(ve, vn) + 0.5 * turnRate * lead;
+    const double rn = distance * std::cos(fromCentre) + groundSpeed * std::cos(middle) * lead;
+    const double re = distance * std::sin(fromCentre) + groundSpeed * std::sin(middle) * lead;
+    const double d = std::max(1.0, std::hypot(rn, re));
+    const double pn = groundSpeed * std::cos(course), pe = groundSpeed * std::sin(course);
+    // The course that leads onto the circle: along it on it, inwards outside it, outwards inside.
+    const double approach = 0.5 * radius; // m over which the course swings from the tangent
+    const double s = turnDirection;
+    const double off = (d - radius) / approach;
+    const double wanted = std::atan2(re, rn) + s * (M_PI / 2.0 + std::atan(off));
+    const double bearingRate = (rn * pe - re * pn) / (d * d);
+    const double closing = (rn * pn + re * pe) / d; // m/s away from the centre
+    const double wantedRate = bearingRate + s * closing / approach / (1.0 + off * off);
+    const double error = std::remainder(wanted - course, 2.0 * M_PI);
+    const double rate = wantedRate + courseGain * error; // rad/s of the track
+    const double bank = std::atan(groundSpeed * rate / (gravity * std::max(0.3, std::cos(crab))));
+    return std::max(0.0, bank * s);
 }
 
 void VntAutoPilot::stepRollHold(double dt, double u, VntAircraft& a)

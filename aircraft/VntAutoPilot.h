@@ -185,6 +185,10 @@ private:
     // go relative to the air, steeper while it points away; wings level while the point to
     // circle lies farther ahead than a turn started now would put the circle's centre.
     double centringBank(double bank, const VntAircraft& aircraft) const;
+    // The bank (rad, in the turn's direction) that flies a circle over the ground round the
+    // centre point as it moves: a circle as small as the bank can hold on its downwind side,
+    // entered from outside along a course that curves onto it.
+    double orbitBank(const VntAircraft& aircraft, const BtkVec3d& airVelocity) const;
     void stepRollHold(double dt, double u, VntAircraft& aircraft);
     void stepPitchHold(double dt, double u, VntAircraft& aircraft);
     void stepRudder(double dt, double u, bool rudderSet, VntAircraft& aircraft);

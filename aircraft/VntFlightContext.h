@@ -15,6 +15,7 @@
 #include "base/BtkVec3d.h"
 
 #include <cstdint>
+#include <vector>
 
 class GgTerrainGroup;
 class GngGroup;
@@ -25,6 +26,7 @@ class VntAtmosphere;
 class VntOptions;
 class VntTerrainSurface;
 class VntViewCamera; // the flight screen's; only compared here
+class VntWaypoint;
 
 class VntFlightContext
 {
@@ -64,6 +66,9 @@ public:
     VntAtmosphere* atmosphere = nullptr;   // none: calm standard air
     GgTerrainGroup* terrainGroup = nullptr;
     VntTerrainSurface* terrain = nullptr;  // the terrain group's query seam; none: no ground
+
+    // The scenery's waypoints (its airfields and outlanding fields among them); none: null.
+    const std::vector<VntWaypoint>* waypoints = nullptr;
 
     double subStepTimeMs = -1.0; // ms of the day; set by the flight screen for each sub-step
     bool thermalVisuals = false;

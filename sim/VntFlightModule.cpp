@@ -624,6 +624,7 @@ void VntFlightModule::updateFlightContext()
     context.atmosphere = atmosphere.get();
     context.terrainGroup = terrainGroup;
     context.terrain = terrainSurface.get();
+    context.waypoints = application ? &application->waypoints.waypoints() : nullptr;
     context.scene = scene;
     context.sceneRoot = scene ? scene->root.get() : nullptr;
     for (int i = 0; i < 3; ++i)

@@ -328,7 +328,8 @@ VntThermal* VntAtmosphere::findThermalInSector(double latitude, double longitude
     double bestScore = DBL_MAX;
     VntThermal* result = nullptr;
     for (const BtkRefPtr<VntThermal>& thermal : thermals) {
-        if (thermal.get() == excluded || thermal->searchExcluded)
+        // A placeholder off the terrain has no lift to fly to.
+        if (thermal.get() == excluded || thermal->searchExcluded || !(thermal->strength > 0.0f))
             continue;
         double d = 0.0, bearing = 0.0;
         distanceAndBearing(latitude, longitude, thermal->getCorePosition(altitude), d, bearing);
@@ -351,7 +352,8 @@ VntThermal* VntAtmosphere::findThermalAhead(double latitude, double longitude, d
     double bestCost = DBL_MAX;
     VntThermal* result = nullptr;
     for (const BtkRefPtr<VntThermal>& thermal : thermals) {
-        if (thermal.get() == excluded || thermal->searchExcluded)
+        // A placeholder off the terrain has no lift to fly to.
+        if (thermal.get() == excluded || thermal->searchExcluded || !(thermal->strength > 0.0f))
             continue;
         double d = 0.0, bearing = 0.0;
         distanceAndBearing(latitude, longitude, thermal->getCorePosition(altitude), d, bearing);

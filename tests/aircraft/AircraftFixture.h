@@ -88,15 +88,15 @@ protected:
     }
 
     // Headless: the models are generated into the build tree and need a scene to load.
-    void dropVisualBlocks()
+    void dropVisualBlocks(const char* definition = "aircraft.cfg")
     {
-        std::string text = TempDir::read(folder.file("aircraft.cfg"));
+        std::string text = TempDir::read(folder.file(definition));
         for (const char* key : {"ext_visual {", "int_visual {"}) {
             const size_t start = text.find(key);
             if (start != std::string::npos)
                 text.erase(start, text.find("}\n", start) + 2 - start);
         }
-        folder.write("aircraft.cfg", text);
+        folder.write(definition, text);
     }
     std::string logText() const { return TempDir::read(user.file("test.log")); }
     // The demo definition with one line replaced (or appended when `from` is empty).

@@ -356,17 +356,22 @@ TEST_F(AutoPilotTest, CirclingInWindSwingsTheBankToHoldTheCircleOverTheGround)
 // Circling round a point met at the edge of its lift, 200 m ahead and a little to the turn's
 // side: the glider flies on into it before it turns, rather than turning at once and leaving
 // it outside the circle, and then holds its circle round it, whether the point stands still
-// in the air or moves through it (as lift standing on the ground does in wind).
+// in the air or moves through it (as lift standing on the ground does in wind). The faster
+// it moves, the wider the circle, so that its downwind side stays within the bank the law
+// holds; in strong drift across the entry the glider turns for it sooner.
 TEST_F(AutoPilotTest, CirclingRoundAPointEntersFromTheEdgeAndHoldsTheCircleOnIt)
 {
     struct Case
     {
         double north, east; // m/s the point moves through the air
         double farthest;    // m from the point, from 30 s into the climb
+        bool entersStraight;
     };
-    const Case cases[] = {{0.0, 0.0, 110.0}, {5.0, 0.0, 140.0}, {-5.0, 0.0, 140.0}, {0.0, 5.0, 140.0}};
+    const Case cases[] = {{0.0, 0.0, 110.0, true},    {5.0, 0.0, 150.0, true},    {-5.0, 0.0, 150.0, true},
+                          {0.0, 5.0, 150.0, true},    {12.0, 0.0, 240.0, true},   {0.0, -12.0, 240.0, false}};
     const double metresPerDegree = VntAircraftState::earthRadius * deg;
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.north << " " << c.east);
         place(glider, 800.0, 95.0 * kmh);
         auto* pilot = new VntAutoPilot;
         ASSERT_TRUE(pilot->initialize(folder.file("autopilot.dat")));
@@ -394,10 +399,14 @@ TEST_F(AutoPilotTest, CirclingRoundAPointEntersFromTheEdgeAndHoldsTheCircleOnIt)
         });
         glider.pilot = nullptr;
         delete pilot;
-        EXPECT_LT(steepestBefore, 5.0) << c.north << " " << c.east;
-        EXPECT_LT(*std::min_element(distance.begin(), distance.end()), 50.0) << c.north << " " << c.east;
-        const double farthest = *std::max_element(distance.begin() + int(30.0 / 0.02), distance.end());
-        EXPECT_LT(farthest, c.farthest) << c.north << " " << c.east;
+        if (c.entersStraight) {
+            EXPECT_LT(steepestBefore, 5.0);
+            EXPECT_LT(*std::min_element(distance.begin(), distance.end()), 50.0);
+        }
+        // Round the point, not drifting off it: the distance stays within a narrow band.
+        const auto held = std::minmax_element(distance.begin() + int(30.0 / 0.02), distance.end());
+        EXPECT_LT(*held.second, c.farthest);
+        EXPECT_LT(*held.second - *held.first, 40.0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "aircraft/VntSoaringPilot.h"
 #include "base/BtkGeodesy.h"
 #include "base/BtkRandom.h"
+#include "flight/VntAircraftConfig.h"
 #include "navdata/VntSituation.h"
 #include "weather/VntAtmosphere.h"
 #include "weather/VntThermal.h"
@@ -122,10 +123,11 @@ TEST_F(SoaringPilotTest, StayOrLeaveByTheClimbAgainstTheGrowingThreshold)
 {
     struct Case
     {
-        double modeTime, varioAverage, vario; // s, m/s, m/s
+        double modeTime, climbAverage, vario; // s, m/s, m/s
         bool stays;
     };
     // At 1000 m with MacCready 2 the threshold after 10 s is min(1.6, 10 * 1.6 / 30) = 0.533.
+    // The aircraft's own average still holds the glide's sink: the rule does not read it.
     const Case cases[] = {{10.0, 1.0, 0.0, true}, {10.0, 0.5, 0.0, false}, {10.0, 0.5, 0.5, true},
                           {60.0, 1.0, 0.0, false}};
     for (const Case& c : cases) {
@@ -135,12 +137,50 @@ TEST_F(SoaringPilotTest, StayOrLeaveByTheClimbAgainstTheGrowingThreshold)
         pilot.cruising = false;
         pilot.macCreadySetting = 2.0;
         pilot.modeTime = c.modeTime;
-        glider.varioAverage = c.varioAverage;
+        pilot.climbAverage.value = c.climbAverage;
+        glider.varioAverage = -1.1;
         glider.vario = c.vario;
         step();
-        EXPECT_EQ(pilot.thermalling, c.stays) << c.modeTime << " " << c.varioAverage << " " << c.vario;
+        EXPECT_EQ(pilot.thermalling, c.stays) << c.modeTime << " " << c.climbAverage << " " << c.vario;
         pilot.route.clear();
     }
+}
+
+// Short of the height the glide on needs over high ground ahead, a climb too weak for the
+// rule but still going is kept; one that has stopped is left all the same.
+TEST_F(SoaringPilotTest, AWeakClimbIsKeptWhileTheWayOnNeedsTheHeight)
+{
+    struct Case
+    {
+        bool ridge;          // ground above the glider 3 km out on the way on
+        double climbAverage; // m/s; MacCready 2 makes it weak after a minute
+        bool stays;
+    };
+    const Case cases[] = {{true, 0.5, true}, {false, 0.5, false}, {true, 0.2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ridge << " " << c.climbAverage);
+        WedgeTerrain ridge(latitude, longitude, [](double n, double) { return n > 3000.0 && n < 3500.0; });
+        flight.terrain = c.ridge ? static_cast<VntTerrainSurface*>(&ridge) : &ground;
+        place(glider, 1000.0, 95.0 * kmh);
+        glider.config->setWind(0.0, 0.0, &glider); // the polar of calm air, as the flight's first step fits it
+        pilot.currentThermal = thermalAt(0.0, 0.0);
+        pilot.route.clear();
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.thermalling = pilot.circling = true;
+        pilot.cruising = false;
+        pilot.macCreadySetting = 2.0;
+        pilot.terrainCheckTimer = 0.0;
+        pilot.modeTime = 0.0; // the height needed is taken as the circling begins
+        glider.vario = pilot.climbAverage.value = c.climbAverage;
+        step();
+        ASSERT_TRUE(pilot.thermalling);
+        pilot.modeTime = 60.0;
+        pilot.climbAverage.value = c.climbAverage;
+        glider.vario = 0.0;
+        step();
+        EXPECT_EQ(pilot.thermalling, c.stays);
+    }
+    flight.terrain = &ground;
 }
 
 TEST_F(SoaringPilotTest, LeavingAfterAGoodClimbRaisesTheMacCready)
@@ -191,6 +231,36 @@ TEST_F(SoaringPilotTest, FinalGlideSwitchesOnAboveAndOffBelowItsArrivalMargins)
 
 // Gliding to a thermal the pilot aims 3 deg to the side away from its turning sense, so
 // that the turn it starts at the core curves round the core rather than away from it.
+// A final glide with height to spare speeds up by a step of MacCready, but not past the
+// fastest a pilot glides at (200 km/h).
+TEST_F(SoaringPilotTest, AFinalGlideWithHeightToSpareSpeedsUpNoFasterThanAPilotGlides)
+{
+    ASSERT_TRUE(fly(glider, 0.02)); // the first step fits the speed polar
+    struct Case
+    {
+        double macCready; // m/s
+        bool faster;
+    };
+    const Case cases[] = {{2.0, true}, {12.0, false}};
+    addWaypoint(3000.0, 0.0, "Goal");
+    pilot.currentThermal = thermalAt(-6000.0, 0.0);
+    pilot.cruising = pilot.lastLeg = pilot.taskStarted = pilot.startPermitted = true;
+    for (const Case& c : cases) {
+        glider.controls->macCready = float(c.macCready);
+        ASSERT_EQ(glider.getSpeedToFly() < 200.0, c.faster) << glider.getSpeedToFly() << " km/h";
+        const double glideRatio = (glider.getSpeedToFly() / 3.6) / glider.getSinkAtSpeedToFly();
+        double distance = 0.0, bearing = 0.0;
+        pilot.route.front().bearingFrom(glider.latitude, glider.longitude, distance, bearing);
+        pilot.route.front().elevation = glider.altitude + distance / glideRatio - 600.0; // 600 m to spare
+        pilot.macCreadySetting = c.macCready;
+        pilot.finalGlide = pilot.finalGlidePlanned = true;
+        pilot.finalGlideCourse = bearing;
+        step();
+        EXPECT_DOUBLE_EQ(pilot.macCreadySetting, c.faster ? c.macCready + 0.5 : c.macCready) << c.macCready;
+        EXPECT_TRUE(pilot.finalGlide);
+    }
+}
+
 TEST_F(SoaringPilotTest, CruiseAimsBesideTheCoreAgainstTheTurningSense)
 {
     struct Case
@@ -293,6 +363,109 @@ TEST_F(SoaringPilotTest, LiftOnTheWayIsCircledAfter25SecondsAboveHalfTheMacCread
         EXPECT_EQ(pilot.circling, c.circles) << c.vario << " after " << c.modeTime;
         EXPECT_FALSE(pilot.currentThermal->searchExcluded) << c.vario;
     }
+}
+
+// Lift met on the way to the thermal flown to: the circle is centred on the core of the
+// thermal whose lift it is, and turns towards the side that core lies on whatever sense
+// the thermal has; in lift of no thermal it is flown where it is, round no centre.
+TEST_F(SoaringPilotTest, LiftMetOnTheWayIsCircledRoundItsOwnCoreTurningTowardsIt)
+{
+    struct Case
+    {
+        double metEast; // m east of the glider to the core of the thermal met; 0: none
+        int turn;       // +1 right, -1 left
+    };
+    const Case cases[] = {{150.0, 1}, {-150.0, -1}, {0.0, 0}};
+    TestSimContext clock;
+    clock.clockMs = 3600e3; // an hour into thermals born at 0 s: at full strength
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metEast);
+        BtkRefPtr<VntAtmosphere> atmosphere = emptyAtmosphere();
+        ASSERT_TRUE(atmosphere);
+        flight.atmosphere = atmosphere.get();
+        VntThermal* aimed = atmosphere->addThermal(latitude + 3000.0 / metresPerDegree, longitude, 0.0, 2500.0,
+                                                   300.0, 2.0, 0.0, 10000.0, 0.0);
+        VntThermal* met = nullptr;
+        if (c.metEast != 0.0) {
+            const double east = c.metEast / (metresPerDegree * std::cos(latitude * M_PI / 180.0)); // deg
+            met = atmosphere->addThermal(latitude, longitude + east, 0.0, 2500.0, 300.0, 2.0, 0.0, 10000.0, 0.0);
+            met->turningSense = -c.turn; // its own sense would turn away from the core
+        }
+        place(glider, 1000.0, 95.0 * kmh);
+        pilot.route.clear();
+        addWaypoint(20000.0, 0.0, "Far");
+        pilot.currentThermal = aimed;
+        pilot.cruising = true;
+        pilot.thermalling = pilot.circling = false;
+        pilot.turnDirection = 0;
+        pilot.modeTime = 30.0;
+        glider.vario = 2.0; // as the lift met lifts it
+        step();
+        ASSERT_TRUE(pilot.circling);
+        if (met) {
+            EXPECT_EQ(pilot.currentThermal.get(), met);
+            EXPECT_EQ(pilot.turnDirection, c.turn);
+            ASSERT_TRUE(pilot.circleCentreSet);
+            const BtkVec3d core = met->getCorePosition(glider.altitude);
+            EXPECT_NEAR(pilot.circleCentreLatitude, core.x, 1e-7);
+            EXPECT_NEAR(pilot.circleCentreLongitude, core.y, 1e-7);
+        } else {
+            EXPECT_FALSE(pilot.circleCentreSet);
+        }
+        pilot.currentThermal = nullptr;
+        flight.atmosphere = nullptr;
+    }
+}
+
+// Low, the pilot lands out once neither the thermal it glides to nor the goal is reached
+// with height to spare and no climb holds it; higher, on a final glide that gets there, in
+// a climb or in lift it has only just met, it flies on.
+TEST_F(SoaringPilotTest, LandsOutWhenNeitherLiftNorTheGoalIsInReach)
+{
+    struct Case
+    {
+        const char* name;
+        double height;       // m
+        double thermalNorth; // m to the thermal glided to; 0: circling in it
+        double climb;        // m/s, the climb's average there
+        double circled;      // s
+        bool wall;           // ground above the glider 400 to 600 m north
+        bool goal;           // 2 km north on the last leg
+        bool landsOut;
+    };
+    const Case cases[] = {
+        {"high, thermal far", 1000.0, 8000.0, 0.0, 0.0, false, false, false},
+        {"low, thermal near", 300.0, 1000.0, 0.0, 0.0, false, false, false},
+        {"low, thermal far", 300.0, 8000.0, 0.0, 0.0, false, false, true},
+        {"low, thermal near behind a wall", 300.0, 1000.0, 0.0, 0.0, true, false, true},
+        {"low, climbing", 300.0, 0.0, 0.5, 60.0, false, false, false},
+        {"low, the climb too weak", 300.0, 0.0, 0.1, 60.0, false, false, true},
+        {"low, lift just met", 300.0, 0.0, 0.0, 10.0, false, false, false},
+        {"below the lowest circling, climbing", 110.0, 0.0, 1.0, 60.0, false, false, true},
+        {"low, thermal far, the goal in reach", 300.0, 8000.0, 0.0, 0.0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WedgeTerrain wall(latitude, longitude, [](double n, double) { return n > 400.0 && n < 600.0; });
+        flight.terrain = c.wall ? static_cast<VntTerrainSurface*>(&wall) : &ground;
+        place(glider, c.height, 95.0 * kmh);
+        glider.config->setWind(0.0, 0.0, &glider); // the polar of calm air, as the flight's first step fits it
+        pilot.landingOut = false;
+        pilot.route.clear();
+        addWaypoint(c.goal ? 2000.0 : 20000.0, 0.0, "Goal");
+        pilot.lastLeg = c.goal;
+        pilot.currentThermal = thermalAt(c.thermalNorth, 0.0);
+        pilot.thermalDistance = c.thermalNorth;
+        pilot.cruising = c.thermalNorth > 0.0;
+        pilot.thermalling = pilot.circling = !pilot.cruising;
+        pilot.climbAverage.value = c.climb;
+        pilot.modeTime = c.circled;
+        glider.vario = c.climb;
+        step();
+        EXPECT_EQ(pilot.landingOut, c.landsOut);
+        EXPECT_EQ(errors.find(": Landing out at ") != std::string::npos, c.landsOut) << errors;
+    }
+    flight.terrain = &ground;
 }
 
 TEST_F(SoaringPilotTest, OnePointTaskEndsInFollowMode)
@@ -422,13 +595,7 @@ TEST_F(SoaringPilotTest, TerrainChecksRunWithoutAThermalAndWhileCircling)
 
 TEST_F(SoaringPilotTest, DemoAiDefinitionFliesWithASoaringPilot)
 {
-    std::string definition = TempDir::read(folder.file("AI_aircraft.cfg"));
-    for (const char* block : {"ext_visual {", "int_visual {"}) { // headless: no models
-        const size_t visual = definition.find(block);
-        ASSERT_NE(visual, std::string::npos) << block;
-        definition.erase(visual, definition.find("}\n", visual) + 2 - visual);
-    }
-    folder.write("AI_aircraft.cfg", definition);
+    dropVisualBlocks("AI_aircraft.cfg");
     VntAircraft aircraft("vt-trainer");
     testing::internal::CaptureStderr();
     const bool loaded = aircraft.initialize(nullptr, folder.path(), "AI_aircraft.cfg", &flight);

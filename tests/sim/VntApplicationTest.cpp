@@ -431,6 +431,32 @@ TEST_F(Application, TheTimeWordSetsTheFlightsClockAndItsOffsetFromUtc)
     }
 }
 
+// The AI pilots look for their airfields and outlanding fields among the scenery's own
+// waypoints, which the flight screen hands them with its flight context.
+TEST_F(Application, TheFlightContextCarriesTheSceneryWaypoints)
+{
+    SimFolders folders;
+    folders.root.write("data/scenery/demo/waypoints.cup",
+                       "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+                       "\"Home\",HOME,XX,4705.388N,01009.894E,520m,2,180,800m,122.500,\"\"\n"
+                       "\"Meadow\",MEAD,XX,4710.000N,01010.000E,560m,3,,,,\"\"\n");
+    ShellCapture capture;
+    FlightRecord record;
+    bool theList = false;
+    size_t count = 0;
+    std::string first;
+    record.onAppRender = [&](VntApplication& app, int) {
+        const std::vector<VntWaypoint>* handed = app.flightModule->flightContext.waypoints;
+        theList = handed == &app.waypoints.waypoints();
+        count = handed ? handed->size() : 0;
+        first = count ? handed->front().name : "";
+    };
+    EXPECT_EQ(runRecorded(folders, record, {}), 0);
+    EXPECT_TRUE(theList) << "the application's own list";
+    EXPECT_EQ(count, 2u) << "the scenery's";
+    EXPECT_EQ(first, "Home");
+}
+
 TEST_F(Application, WinchCableLengthZeroTakesTheOption)
 {
     struct Case

@@ -283,6 +283,22 @@ TEST_F(ThermalField, FindThermalAheadTakesThePlainHeadingDifference)
               atmosphere->findThermalInSector(midLat, midLon, 1500.0, distance, nullptr, -9999, 9999));
 }
 
+// The placeholders beyond the terrain hold no lift: neither search flies to one, however
+// near and straight ahead it lies.
+TEST_F(ThermalField, SearchesPassOverPlaceholders)
+{
+    build();
+    VntThermal* real = thermalAt(30.0, 3000.0);
+    double latitude = 0.0, longitude = 0.0;
+    offset(0.0, 1500.0, latitude, longitude);
+    BtkRefPtr<VntThermal> placeholder = new VntThermal(atmosphere.get(), latitude, longitude, 0.0, 0.0f, 0.0f, 0.0f,
+                                                       0.0f, 1000.0f, -1.0f);
+    atmosphere->thermals.push_back(placeholder);
+    double distance = 0.0;
+    EXPECT_EQ(atmosphere->findThermalAhead(midLat, midLon, 1500.0, distance, 0.0, 30.0, nullptr, -9999, 9999), real);
+    EXPECT_EQ(atmosphere->findThermalInSector(midLat, midLon, 1500.0, distance, nullptr, -9999, 9999), real);
+}
+
 // The cloud bonus of the search ahead: a thermal 3000 m away 1 deg off the heading costs
 // 24000; one with a cloud at 30 deg costs 0.03 x 720000 = 21600 and wins, at 37 deg
 // 0.03 x 888000 = 26640 and loses.
